@@ -1,0 +1,78 @@
+// The engine side of the interface with the executable: the Qt application and its root view.
+#include "moteur.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TzVue {
+  std::vector<std::string> arguments;
+  std::vector<char*> argv;
+  int argc = 0;
+  std::unique_ptr<QApplication> application;
+  std::unique_ptr<QWidget> racine;
+};
+
+extern "C" {
+
+TZ_MOTEUR_API TzVue* tz_vue_creer(const TzDescription* description, int largeur, int hauteur)
+{
+  if (!description)
+    return nullptr;
+  auto vue = std::make_unique<TzVue>();
+  vue->arguments.emplace_back("Tenzal");
+  for (int i = 0; i < description->nbArguments; ++i)
+    vue->arguments.emplace_back(description->arguments[i] ? description->arguments[i] : "");
+  for (auto& a : vue->arguments)
+    vue->argv.push_back(a.data());
+  vue->argv.push_back(nullptr);
+  vue->argc = static_cast<int>(vue->arguments.size());
+  if (!QApplication::instance())
+    vue->application = std::make_unique<QApplication>(vue->argc, vue->argv.data());
+
+  vue->racine = std::make_unique<QWidget>();
+  vue->racine->setWindowTitle(QStringLiteral("Tenzal"));
+  auto* disposition = new QVBoxLayout(vue->racine.get());
+  disposition->addWidget(new QLabel(QStringLiteral("Tenzal"), vue->racine.get()), 0, Qt::AlignCenter);
+  vue->racine->resize(largeur, hauteur);
+  return vue.release();
+}
+
+TZ_MOTEUR_API void* tz_vue_fenetre(TzVue* vue)
+{
+  return vue && vue->racine ? reinterpret_cast<void*>(vue->racine->winId()) : nullptr;
+}
+
+TZ_MOTEUR_API void tz_vue_apres_image(TzVue* vue, TzRappel rappel, void* donnees)
+{
+  if (!vue || !rappel)
+    return;
+  QTimer::singleShot(0, vue->racine.get(), [rappel, donnees] { rappel(donnees); });
+}
+
+TZ_MOTEUR_API int tz_vue_message(TzVue*, void*, uint32_t, uintptr_t, intptr_t, intptr_t*) { return 0; }
+
+TZ_MOTEUR_API void tz_vue_recharger_polices(TzVue*) {}
+
+TZ_MOTEUR_API void* tz_vue_registraire(TzVue*, const char*) { return nullptr; }
+
+TZ_MOTEUR_API int tz_vue_executer(TzVue* vue)
+{
+  if (!vue)
+    return 1;
+  vue->racine->show();
+  return QApplication::exec();
+}
+
+TZ_MOTEUR_API void tz_vue_detruire(TzVue* vue)
+{
+  delete vue;
+}
+
+} // extern "C"

@@ -1,0 +1,293 @@
+#!/usr/bin/env python3
+"""Local test server of the Tenzal API, on 127.0.0.1 only.
+
+Two uses in one process:
+- scripted answers for the HTTP client's tests: POST /__test__/script queues answers (status,
+  headers, body, a delay before the headers, a body that stalls), GET /__test__/requetes gives every
+  request received, in order, with its headers in the order they came;
+- fixture answers for the screens and the demo: API paths answered from the JSON files under
+  donnees/, with a little state (a login that issues a token, created, changed and deleted objects).
+
+Prints "PORT <n>" on its first line once it listens.
+"""
+
+import argparse
+import base64
+import copy
+import json
+import os
+import re
+import secrets
+import ssl
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import urlsplit
+
+ICI = os.path.dirname(os.path.abspath(__file__))
+API = "/api/v1/"
+
+
+class Etat:
+    """Everything the server remembers; guarded by one lock."""
+
+    def __init__(self, dossier):
+        self.verrou = threading.Lock()
+        self.dossier = dossier
+        self.reinitialiser()
+
+    def reinitialiser(self):
+        self.script = []
+        self.requetes = []
+        self.jetons = {}  # token -> account identifier
+        self.donnees = {}  # API path (without /api/v1/) -> JSON value
+        self.prochain_id = 100000
+        self.comptes = []
+        if self.dossier and os.path.isdir(self.dossier):
+            for racine, _, fichiers in os.walk(self.dossier):
+                for nom in sorted(fichiers):
+                    if not nom.endswith(".json"):
+                        continue
+                    chemin = os.path.join(racine, nom)
+                    relatif = os.path.relpath(chemin, self.dossier)[: -len(".json")]
+                    with open(chemin, encoding="utf-8") as f:
+                        valeur = json.load(f)
+                    if relatif == "_comptes":
+                        self.comptes = valeur
+                    else:
+                        self.donnees[relatif.replace(os.sep, "/") + "/"] = valeur
+
+
+def mot_de_passe_demo():
+    mdp = os.environ.get("TENZAL_MOT_DE_PASSE_DEMO")
+    if mdp:
+        return mdp
+    try:
+        with open(os.path.join(ICI, "reglages.json"), encoding="utf-8") as f:
+            return json.load(f).get("mot_de_passe_demo")
+    except OSError:
+        return None
+
+
+class Gestionnaire(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "TenzalTest/1"
+
+    def log_message(self, *args):
+        pass
+
+    # --- plumbing ---
+
+    def _lire_corps(self):
+        longueur = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(longueur) if longueur else b""
+
+    def _envoyer(self, statut, corps=b"", type_contenu="application/json", entetes=()):
+        if isinstance(corps, (dict, list)):
+            corps = json.dumps(corps, ensure_ascii=False).encode("utf-8")
+        elif isinstance(corps, str):
+            corps = corps.encode("utf-8")
+        self.send_response(statut)
+        deja = {k.lower() for k, _ in entetes}
+        for k, v in entetes:
+            self.send_header(k, v)
+        if corps and "content-type" not in deja and type_contenu:
+            self.send_header("Content-Type", type_contenu)
+        if "content-length" not in deja:
+            self.send_header("Content-Length", str(len(corps)))
+        self.end_headers()
+        if corps and self.command != "HEAD":
+            self.wfile.write(corps)
+
+    def _traiter(self):
+        corps = self._lire_corps()
+        url = urlsplit(self.path)
+        etat = self.server.etat
+        if url.path.startswith("/__test__/"):
+            return self._controle(url.path, corps)
+        with etat.verrou:
+            etat.requetes.append({
+                "methode": self.command,
+                "chemin": self.path,
+                "entetes": [[k, v] for k, v in self.headers.items()],
+                "corps": base64.b64encode(corps).decode("ascii"),
+            })
+            reponse = None
+            for i, r in enumerate(etat.script):
+                motif = r.get("chemin")
+                if motif is None or re.fullmatch(motif, url.path):
+                    reponse = etat.script.pop(i)
+                    break
+        if reponse is not None:
+            return self._scriptee(reponse)
+        return self._fixture(url, corps)
+
+    def _scriptee(self, r):
+        time.sleep(r.get("delai", 0) / 1000.0)
+        if "corps_b64" in r:
+            corps = base64.b64decode(r["corps_b64"])
+        elif "json" in r:
+            corps = json.dumps(r["json"], ensure_ascii=False).encode("utf-8")
+        else:
+            corps = r.get("corps", "").encode("utf-8")
+        entetes = [tuple(e) for e in r.get("entetes", [])]
+        statut = r.get("statut", 200)
+        bloquer = r.get("bloquer_corps", 0)
+        if bloquer:
+            # Headers, half the body, then nothing for `bloquer` ms.
+            self.send_response(statut)
+            for k, v in entetes:
+                self.send_header(k, v)
+            self.send_header("Content-Length", str(len(corps) * 2 + 10))
+            self.end_headers()
+            self.wfile.write(corps)
+            self.wfile.flush()
+            time.sleep(bloquer / 1000.0)
+            self.close_connection = True
+            return
+        self._envoyer(statut, corps, type_contenu=r.get("type", "application/json"), entetes=entetes)
+
+    def _controle(self, chemin, corps):
+        etat = self.server.etat
+        with etat.verrou:
+            if chemin == "/__test__/script":
+                etat.script.extend(json.loads(corps or b"[]"))
+                return self._envoyer(200, {"ok": True})
+            if chemin == "/__test__/requetes":
+                return self._envoyer(200, etat.requetes)
+            if chemin == "/__test__/reinitialiser":
+                etat.reinitialiser()
+                return self._envoyer(200, {"ok": True})
+            if chemin == "/__test__/donnees":
+                # Replaces or adds fixture values: {"travaux/": [...], ...}
+                etat.donnees.update(json.loads(corps or b"{}"))
+                return self._envoyer(200, {"ok": True})
+        return self._envoyer(404, {"detail": "Contrôle inconnu."})
+
+    # --- fixture mode ---
+
+    def _compte(self):
+        auth = self.headers.get("Authorization", "")
+        if not auth.startswith("Bearer "):
+            return None
+        return self.server.etat.jetons.get(auth[len("Bearer "):])
+
+    def _fixture(self, url, corps):
+        etat = self.server.etat
+        if not url.path.startswith(API):
+            return self._envoyer(404, {"detail": "Introuvable."})
+        chemin = url.path[len(API):]
+        try:
+            donnees = json.loads(corps) if corps else {}
+        except ValueError:
+            return self._envoyer(400, {"detail": "JSON invalide."})
+        with etat.verrou:
+            if chemin == "auth/connexion/" and self.command == "POST":
+                return self._connexion(donnees)
+            compte = self._compte()
+            if compte is None:
+                return self._envoyer(401, {"detail": "Non authentifié."})
+            if chemin == "moi/" and self.command == "GET":
+                return self._envoyer(200, compte["utilisateur"])
+            if chemin == "auth/deconnexion/" and self.command == "POST":
+                jeton = self.headers.get("Authorization", "")[len("Bearer "):]
+                etat.jetons.pop(jeton, None)
+                return self._envoyer(200, {})
+            if chemin == "moi/mot-de-passe/" and self.command == "POST":
+                if donnees.get("actuel") != compte.get("mot_de_passe", mot_de_passe_demo()):
+                    return self._envoyer(400, {"detail": "Mot de passe actuel incorrect."})
+                compte["mot_de_passe"] = donnees.get("nouveau")
+                compte["utilisateur"]["doit_changer_mot_de_passe"] = False
+                return self._envoyer(200, {})
+            return self._ressource(chemin, donnees)
+
+    def _connexion(self, donnees):
+        etat = self.server.etat
+        for compte in etat.comptes:
+            if compte.get("identifiant") != donnees.get("identifiant"):
+                continue
+            attendu = compte.get("mot_de_passe", mot_de_passe_demo())
+            if attendu and donnees.get("mot_de_passe") == attendu:
+                jeton = secrets.token_urlsafe(24)
+                etat.jetons[jeton] = compte
+                return self._envoyer(200, {"jeton": jeton, "utilisateur": compte["utilisateur"]})
+        return self._envoyer(400, {"detail": "Identifiant ou mot de passe incorrect."})
+
+    def _ressource(self, chemin, donnees):
+        etat = self.server.etat
+        methode = self.command
+        cle = f"{methode} {chemin}"
+        if cle in etat.donnees:  # a fixed answer for one verb: "POST travaux/12/transition/"
+            return self._envoyer(200, etat.donnees[cle])
+        m = re.fullmatch(r"(.*/)?([^/]+)/(\d+)/", chemin)
+        collection, ident = (f"{m.group(1) or ''}{m.group(2)}/", int(m.group(3))) if m else (None, None)
+        if methode == "GET":
+            if chemin in etat.donnees:
+                return self._envoyer(200, etat.donnees[chemin])
+            if collection in etat.donnees and isinstance(etat.donnees[collection], list):
+                for item in etat.donnees[collection]:
+                    if isinstance(item, dict) and item.get("id") == ident:
+                        return self._envoyer(200, item)
+            return self._envoyer(404, {"detail": "Introuvable."})
+        if methode == "POST":
+            liste = etat.donnees.get(chemin)
+            if isinstance(liste, list) or liste is None:
+                etat.prochain_id += 1
+                objet = dict(donnees)
+                objet["id"] = etat.prochain_id
+                etat.donnees.setdefault(chemin, []).append(objet)
+                return self._envoyer(201, objet)
+            return self._envoyer(200, liste)
+        if methode == "PATCH" and collection:
+            for item in etat.donnees.get(collection, []):
+                if isinstance(item, dict) and item.get("id") == ident:
+                    item.update(donnees)
+                    return self._envoyer(200, item)
+            return self._envoyer(404, {"detail": "Introuvable."})
+        if methode == "DELETE" and collection:
+            liste = etat.donnees.get(collection, [])
+            avant = len(liste)
+            liste[:] = [i for i in liste if not (isinstance(i, dict) and i.get("id") == ident)]
+            return self._envoyer(204 if len(liste) < avant else 404,
+                                 b"" if len(liste) < avant else {"detail": "Introuvable."})
+        return self._envoyer(405, {"detail": "Méthode non permise."})
+
+    do_GET = do_POST = do_PATCH = do_DELETE = do_PUT = _traiter
+
+
+class Serveur(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--port", type=int, default=0)
+    p.add_argument("--donnees", default=os.path.join(ICI, "donnees"))
+    p.add_argument("--certificat")
+    p.add_argument("--cle")
+    p.add_argument("--surveiller-stdin", action="store_true",
+                   help="exit when standard input closes (the test that started us is gone)")
+    args = p.parse_args()
+    if args.surveiller_stdin:
+        def surveiller():
+            sys.stdin.read()
+            os._exit(0)
+        threading.Thread(target=surveiller, daemon=True).start()
+
+    serveur = Serveur(("127.0.0.1", args.port), Gestionnaire)
+    serveur.etat = Etat(args.donnees)
+    if args.certificat:
+        contexte = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        contexte.load_cert_chain(args.certificat, args.cle)
+        serveur.socket = contexte.wrap_socket(serveur.socket, server_side=True)
+    print(f"PORT {serveur.server_address[1]}", flush=True)
+    try:
+        serveur.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
