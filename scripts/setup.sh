@@ -34,9 +34,7 @@ if ((${#manquants[@]})); then
   $SUDO apt-get install -y -qq --no-install-recommends "${manquants[@]}"
 fi
 
-# Jost, from its npm package, into assets/fonts (not committed).
-if ! ls assets/fonts/jost-*.ttf >/dev/null 2>&1 && ! ls assets/fonts/jost-*.woff2 >/dev/null 2>&1; then
-  (cd assets && npm install --no-audit --no-fund --silent)
-  mkdir -p assets/fonts
-  node assets/copier-polices.js
+# Fonts and other assets fetched from npm.
+if [ -x scripts/polices.sh ]; then
+  scripts/polices.sh
 fi

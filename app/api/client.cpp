@@ -189,11 +189,10 @@ QCoro::Task<ClientApi::Reponse> ClientApi::_executer(Methode methode, QUrl url, 
   const QVariant statutBrut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (expire)
     throw ErreurApi(QString::fromUtf8(messages::tropLong));
-  // Network-layer, proxy and protocol failures: no usable answer.
+  // Network-layer and proxy failures, or no HTTP answer at all. Qt also reports HTTP statuses as
+  // errors (400 as a protocol error, 404 as a content error): those are answers, read below.
   const bool transport = erreur != QNetworkReply::NoError &&
-                         (erreur < QNetworkReply::ContentAccessDenied ||
-                          (erreur >= QNetworkReply::ProtocolUnknownError && erreur < QNetworkReply::InternalServerError) ||
-                          !statutBrut.isValid());
+                         (erreur < QNetworkReply::ContentAccessDenied || !statutBrut.isValid());
   if (transport) {
     if (erreur == QNetworkReply::TimeoutError)
       throw ErreurApi(QString::fromUtf8(messages::tropLong));

@@ -260,6 +260,13 @@ class Serveur(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def handle_error(self, request, client_address):
+        # A client that gave up (a time-out under test) is expected; anything else is shown.
+        erreur = sys.exc_info()[1]
+        if isinstance(erreur, (BrokenPipeError, ConnectionResetError, ssl.SSLError)):
+            return
+        super().handle_error(request, client_address)
+
 
 def main():
     p = argparse.ArgumentParser()

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the CI build (warnings are errors), the
+# same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export CI="${CI:-}"
+
+scripts/setup.sh
+
+JOBS=$(nproc)
+echo "== Build (warnings are errors)"
+cmake --preset ci >/dev/null
+cmake --build build/ci -j"$JOBS"
+echo "== Tests"
+ctest --preset ci
+
+echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset asan >/dev/null
+cmake --build build/asan -j"$JOBS"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --preset asan
+
+if [ -x scripts/windows/tester.sh ]; then
+  echo "== Windows build under Wine"
+  scripts/windows/tester.sh
+fi

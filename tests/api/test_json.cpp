@@ -1,0 +1,115 @@
+// The JSON layer: kinds told apart, order kept, strict UTF-8, text forms, ordered writing.
+#include "api/json.h"
+
+#include <QTest>
+
+class TestJson : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void sortes_data()
+  {
+    QTest::addColumn<QByteArray>("texte");
+    QTest::addColumn<int>("type");
+    QTest::newRow("entier") << QByteArray("5") << int(json::Type::Entier);
+    QTest::newRow("entier négatif") << QByteArray("-12") << int(json::Type::Entier);
+    QTest::newRow("5.0 est décimal") << QByteArray("5.0") << int(json::Type::Decimal);
+    QTest::newRow("exposant est décimal") << QByteArray("5e2") << int(json::Type::Decimal);
+    QTest::newRow("au-delà de int64") << QByteArray("18446744073709551615") << int(json::Type::Decimal);
+    QTest::newRow("texte") << QByteArray("\"a\"") << int(json::Type::Texte);
+    QTest::newRow("vrai") << QByteArray("true") << int(json::Type::Booleen);
+    QTest::newRow("null") << QByteArray("null") << int(json::Type::Nul);
+    QTest::newRow("liste") << QByteArray("[]") << int(json::Type::Liste);
+    QTest::newRow("objet") << QByteArray("{}") << int(json::Type::Objet);
+  }
+  void sortes()
+  {
+    QFETCH(QByteArray, texte);
+    QFETCH(int, type);
+    QCOMPARE(int(json::Document::analyser(texte).racine().type()), type);
+  }
+
+  void refus_data()
+  {
+    QTest::addColumn<QByteArray>("texte");
+    QTest::newRow("utf8 invalide") << QByteArray("\"\xc3\x28\"");
+    QTest::newRow("tronqué") << QByteArray("{\"a\":");
+    QTest::newRow("vide") << QByteArray("");
+    QTest::newRow("virgule finale") << QByteArray("[1,]");
+  }
+  void refus()
+  {
+    QFETCH(QByteArray, texte);
+    QVERIFY_THROWS_EXCEPTION(json::ErreurLecture, json::Document::analyser(texte));
+  }
+
+  void ordreEtAcces()
+  {
+    const auto doc = json::Document::analyser(QByteArray(R"({"z":1,"a":[10,"x",null],"m":{"k":true}})"));
+    const auto entrees = doc.racine().entrees();
+    QCOMPARE(entrees.size(), size_t{3});
+    QCOMPARE(QByteArray(entrees[0].first.data(), 1), QByteArray("z"));
+    QCOMPARE(QByteArray(entrees[1].first.data(), 1), QByteArray("a"));
+    QCOMPARE(QByteArray(entrees[2].first.data(), 1), QByteArray("m"));
+    QCOMPARE(doc["a"].taille(), size_t{3});
+    QCOMPARE(doc["a"][size_t{0}].entier(), 10);
+    QVERIFY(doc["a"][size_t{2}].estNul());
+    QVERIFY(!doc["a"][size_t{2}].estAbsent());
+    QVERIFY(doc["a"][size_t{9}].estAbsent());
+    QVERIFY(doc["absent"].estNul());
+    QVERIFY(doc["m"]["k"].booleen());
+    QVERIFY(doc["z"]["k"].estAbsent());
+    QVERIFY(json::Document().racine().estAbsent());
+  }
+
+  void formeTexte_data()
+  {
+    QTest::addColumn<QByteArray>("texte");
+    QTest::addColumn<QString>("forme");
+    QTest::newRow("texte") << QByteArray("\"é\"") << "é";
+    QTest::newRow("entier") << QByteArray("-42") << "-42";
+    QTest::newRow("2.0") << QByteArray("2.0") << "2.0";
+    QTest::newRow("0.5") << QByteArray("0.5") << "0.5";
+    QTest::newRow("12.50") << QByteArray("12.50") << "12.5";
+    QTest::newRow("0.1") << QByteArray("0.1") << "0.1";
+    QTest::newRow("1e21") << QByteArray("1e21") << "1e+21";
+    QTest::newRow("1e20") << QByteArray("1e20") << "100000000000000000000.0";
+    QTest::newRow("1e-7") << QByteArray("1e-7") << "1e-7";
+    QTest::newRow("0.000001") << QByteArray("0.000001") << "0.000001";
+    QTest::newRow("-1.5") << QByteArray("-1.5") << "-1.5";
+    QTest::newRow("vrai") << QByteArray("true") << "true";
+    QTest::newRow("null") << QByteArray("null") << "";
+    QTest::newRow("liste") << QByteArray("[1, \"a\"]") << "[1,\"a\"]";
+  }
+  void formeTexte()
+  {
+    QFETCH(QByteArray, texte);
+    QFETCH(QString, forme);
+    QCOMPARE(json::Document::analyser(texte).racine().texteForme(), forme);
+  }
+
+  void ecriture()
+  {
+    json::Ecrit o = json::Ecrit::objet({{"z", 1.0}, {"a", 2}, {"t", "l’été \"x\""}});
+    o.inserer("liste", json::Ecrit::liste({true, nullptr, 0.5}));
+    o.inserer("z", 3.25); // replaced in place
+    QCOMPARE(o.enTexte(), QByteArray("{\"z\":3.25,\"a\":2,\"t\":\"l’été \\\"x\\\"\",\"liste\":[true,null,0.5]}"));
+    QCOMPARE(json::Ecrit(1.0).enTexte(), QByteArray("1.0"));
+    o.retirer("a");
+    QVERIFY(!o.contient("a"));
+    const auto relu = json::Document::analyser(o.enTexte());
+    QCOMPARE(json::Ecrit::depuis(relu.racine()).enTexte(), o.enTexte());
+  }
+
+  void source()
+  {
+    const QByteArray texte = R"({"jeton":"abc","utilisateur": {"id":1, "b":1.50, "x":[1 , 2]} , "z":0})";
+    QCOMPARE(json::texteSource(texte, "utilisateur"), QByteArray(R"({"id":1, "b":1.50, "x":[1 , 2]})"));
+    QCOMPARE(json::texteSource(texte, "jeton"), QByteArray("\"abc\""));
+    QVERIFY(json::texteSource(texte, "absent").isEmpty());
+    QVERIFY(json::texteSource("[1]", "a").isEmpty());
+  }
+};
+
+QTEST_APPLESS_MAIN(TestJson)
+#include "test_json.moc"
