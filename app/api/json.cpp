@@ -16,6 +16,7 @@ static_assert(sizeof(dom::element) <= 16, "dom::element must fit in Valeur");
 static_assert(std::is_trivially_copyable_v<dom::element>);
 
 struct Document::Impl {
+  QByteArray source;
   dom::document doc;
   dom::element racine;
 };
@@ -251,23 +252,38 @@ std::vector<std::pair<std::string_view, Valeur>> Valeur::entrees() const
 
 // --- Document ---
 
-Document Document::analyser(std::string_view texte)
+namespace {
+
+std::shared_ptr<Document::Impl> analyserDans(std::string_view texte)
 {
-  auto impl = std::make_shared<Impl>();
+  auto impl = std::make_shared<Document::Impl>();
   auto resultat = parseur().parse_into_document(impl->doc, reinterpret_cast<const uint8_t*>(texte.data()),
                                                 texte.size(), true);
   if (resultat.error())
     throw ErreurLecture(std::string("Réponse JSON invalide : ") + simdjson::error_message(resultat.error()));
   impl->racine = resultat.value_unsafe();
+  return impl;
+}
+
+} // namespace
+
+Document Document::analyser(std::string_view texte)
+{
   Document d;
-  d.impl_ = std::move(impl);
+  d.impl_ = analyserDans(texte);
   return d;
 }
 
 Document Document::analyser(const QByteArray& texte)
 {
-  return analyser(std::string_view(texte.constData(), static_cast<size_t>(texte.size())));
+  auto impl = analyserDans(std::string_view(texte.constData(), static_cast<size_t>(texte.size())));
+  impl->source = texte;
+  Document d;
+  d.impl_ = std::move(impl);
+  return d;
 }
+
+QByteArray Document::source() const { return impl_ ? impl_->source : QByteArray(); }
 
 Valeur Document::racine() const
 {

@@ -87,10 +87,13 @@ public:
 
   bool estAbsent() const { return !impl_; }
   Valeur racine() const;
+  // The text as it was parsed (shared, not copied).
+  QByteArray source() const;
   Valeur operator[](std::string_view cle) const { return racine()[cle]; }
 
-private:
   struct Impl;
+
+private:
   std::shared_ptr<const Impl> impl_;
 };
 
