@@ -1,10 +1,11 @@
 // The engine side of the interface with the executable: the Qt application and its root view.
 #include "moteur.h"
 
+#include "app.h"
+#include "main.h"
+
 #include <QApplication>
-#include <QLabel>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
@@ -16,8 +17,21 @@ struct TzVue {
   std::vector<char*> argv;
   int argc = 0;
   std::unique_ptr<QApplication> application;
-  std::unique_ptr<QWidget> racine;
+  std::unique_ptr<Application> tenzal;
+  QWidget* racine = nullptr;
 };
+
+namespace {
+
+// The root view of the application, live before the session's restore ends.
+void creerRacine(TzVue& vue)
+{
+  vue.tenzal = creerApplication();
+  vue.racine = vue.tenzal->vue.get();
+  demarrerApplication(*vue.tenzal);
+}
+
+} // namespace
 
 extern "C" {
 
@@ -36,10 +50,7 @@ TZ_MOTEUR_API TzVue* tz_vue_creer(const TzDescription* description, int largeur,
   if (!QApplication::instance())
     vue->application = std::make_unique<QApplication>(vue->argc, vue->argv.data());
 
-  vue->racine = std::make_unique<QWidget>();
-  vue->racine->setWindowTitle(QStringLiteral("Tenzal"));
-  auto* disposition = new QVBoxLayout(vue->racine.get());
-  disposition->addWidget(new QLabel(QStringLiteral("Tenzal"), vue->racine.get()), 0, Qt::AlignCenter);
+  creerRacine(*vue);
   vue->racine->resize(largeur, hauteur);
   return vue.release();
 }
@@ -53,7 +64,7 @@ TZ_MOTEUR_API void tz_vue_apres_image(TzVue* vue, TzRappel rappel, void* donnees
 {
   if (!vue || !rappel)
     return;
-  QTimer::singleShot(0, vue->racine.get(), [rappel, donnees] { rappel(donnees); });
+  QTimer::singleShot(0, vue->racine, [rappel, donnees] { rappel(donnees); });
 }
 
 TZ_MOTEUR_API int tz_vue_message(TzVue*, void*, uint32_t, uintptr_t, intptr_t, intptr_t*) { return 0; }
@@ -72,6 +83,8 @@ TZ_MOTEUR_API int tz_vue_executer(TzVue* vue)
 
 TZ_MOTEUR_API void tz_vue_detruire(TzVue* vue)
 {
+  if (vue)
+    vue->tenzal.reset();
   delete vue;
 }
 

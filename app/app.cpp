@@ -1,0 +1,84 @@
+#include "app.h"
+
+#include "bureau.h"
+#include "ecrans/accueil.h"
+#include "ecrans/connexion.h"
+#include "palette.h"
+#include "session.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+Racine::Racine(Session& session, Tenzal& tenzal, Push& push)
+    : Route(Sorte::Page), session_(session), tenzal_(tenzal), push_(push)
+{
+  setObjectName(QStringLiteral("Racine"));
+  auto* disposition = new QVBoxLayout(this);
+  disposition->setContentsMargins(0, 0, 0, 0);
+  connect(&session_, &Session::change, this, &Racine::choisir);
+  choisir();
+}
+
+void Racine::choisir()
+{
+  Etat etat;
+  const std::optional<Moi>& moi = session_.moi();
+  if (!session_.pret())
+    etat = Etat::Demarrage;
+  else if (!moi)
+    etat = Etat::Connexion;
+  else if (moi->doit_changer_mot_de_passe)
+    etat = Etat::MotDePasse;
+  else
+    etat = Etat::Accueil;
+  const qint64 utilisateur = moi ? moi->id : -1;
+  // The home screen is kept while the same user stays logged in.
+  if (etat == etat_ && (etat != Etat::Accueil || utilisateur == utilisateur_) && ecran_)
+    return;
+  etat_ = etat;
+  utilisateur_ = utilisateur;
+  delete ecran_.data();
+  switch (etat) {
+  case Etat::Aucun:
+  case Etat::Demarrage: ecran_ = new Demarrage(this); break;
+  case Etat::Connexion: ecran_ = new EcranConnexion(session_, this); break;
+  case Etat::MotDePasse: ecran_ = new EcranMotDePasse(session_, true, this); break;
+  case Etat::Accueil: ecran_ = new Accueil(session_, tenzal_, push_, this); break;
+  }
+  layout()->addWidget(ecran_);
+  ecran_->show();
+}
+
+Demarrage::Demarrage(QWidget* parent) : QWidget(parent)
+{
+  setObjectName(QStringLiteral("Demarrage"));
+}
+
+void Demarrage::paintEvent(QPaintEvent*)
+{
+  QPainter p(this);
+  p.fillRect(rect(), palette::accent);
+  QSvgRenderer logo(QStringLiteral(":/images/logo.svg"));
+  if (logo.isValid()) {
+    QSize taille = logo.defaultSize();
+    taille.scale(std::min(width() / 2, 320), std::min(height() / 3, 200), Qt::KeepAspectRatio);
+    logo.render(&p, QRectF(QPointF((width() - taille.width()) / 2.0, (height() - taille.height()) / 2.0), taille));
+  }
+}
+
+TenzalApp::TenzalApp(Session& session, Tenzal& tenzal, Push& push, QWidget* parent) : QWidget(parent)
+{
+  setObjectName(QStringLiteral("TenzalApp"));
+  setWindowTitle(QStringLiteral("Tenzal"));
+  navigateur_ = new Navigateur;
+  definirCleNavigation(navigateur_);
+  cadre_ = new CadreBureau(&session, navigateur_, this);
+  auto* disposition = new QVBoxLayout(this);
+  disposition->setContentsMargins(0, 0, 0, 0);
+  disposition->addWidget(cadre_);
+  racine_ = new Racine(session, tenzal, push);
+  navigateur_->pousser(racine_);
+}
+
+TenzalApp::~TenzalApp() = default;

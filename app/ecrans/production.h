@@ -1,0 +1,59 @@
+// Production stations: dashboard, tasks, printing, installation and machines.
+#pragma once
+
+#include "ecrans/provisoire.h"
+
+class EcranTableauDeBord : public EcranProvisoire {
+  Q_OBJECT
+public:
+  explicit EcranTableauDeBord(QWidget* parent = nullptr) : EcranProvisoire(QStringLiteral("Tableau de bord"), parent)
+  {
+    setObjectName(QStringLiteral("EcranTableauDeBord"));
+  }
+};
+
+class EcranTaches : public EcranProvisoire {
+  Q_OBJECT
+public:
+  explicit EcranTaches(QWidget* parent = nullptr) : EcranProvisoire(QStringLiteral("Mes tâches"), parent)
+  {
+    setObjectName(QStringLiteral("EcranTaches"));
+  }
+};
+
+class EcranImpression : public EcranProvisoire {
+  Q_OBJECT
+public:
+  explicit EcranImpression(qint64 travail, QWidget* parent = nullptr)
+      : EcranProvisoire(QStringLiteral("Impression"), parent), travail_(travail)
+  {
+    setObjectName(QStringLiteral("EcranImpression"));
+  }
+  qint64 travail() const { return travail_; }
+
+private:
+  qint64 travail_;
+};
+
+class EcranPose : public EcranProvisoire {
+  Q_OBJECT
+public:
+  explicit EcranPose(qint64 travail, QWidget* parent = nullptr)
+      : EcranProvisoire(QStringLiteral("Pose"), parent), travail_(travail)
+  {
+    setObjectName(QStringLiteral("EcranPose"));
+  }
+  qint64 travail() const { return travail_; }
+
+private:
+  qint64 travail_;
+};
+
+class EcranMachines : public EcranProvisoire {
+  Q_OBJECT
+public:
+  explicit EcranMachines(QWidget* parent = nullptr) : EcranProvisoire(QStringLiteral("Machines"), parent)
+  {
+    setObjectName(QStringLiteral("EcranMachines"));
+  }
+};

@@ -1,0 +1,44 @@
+#include "main.h"
+
+#include "api/client.h"
+#include "api/tenzal.h"
+#include "app.h"
+#include "plantages.h"
+#include "push.h"
+#include "services.h"
+#include "session.h"
+#include "theme.h"
+
+#include <QLocale>
+
+Application::~Application()
+{
+  vue.reset();
+  push.reset();
+  services() = Services{};
+  tenzal.reset();
+  session.reset();
+  client.reset();
+}
+
+std::unique_ptr<Application> creerApplication()
+{
+  auto a = std::make_unique<Application>();
+  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  a->client = std::make_unique<ClientApi>();
+  a->session = std::make_unique<Session>(*a->client);
+  a->tenzal = std::make_unique<Tenzal>(*a->client);
+  a->push = std::make_unique<Push>(*a->tenzal, *a->session);
+  services() = Services{a->session.get(), a->tenzal.get(), a->push.get()};
+  Plantages::suivre(*a->session);
+  appliquerTheme();
+  a->vue = std::make_unique<TenzalApp>(*a->session, *a->tenzal, *a->push);
+  return a;
+}
+
+QCoro::Task<void> demarrerApplication(Application& application)
+{
+  co_await Plantages::demarrer();
+  co_await application.session->demarrer();
+  co_await application.push->demarrer();
+}

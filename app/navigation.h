@@ -1,0 +1,142 @@
+// Moving around the application: the home tabs, the views of a job, the refresh and current-tab
+// notifiers, the navigator with its stack of pages and layers, and the ways to open a job or the
+// target of a notification.
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct Moi;
+struct Services;
+
+enum class Onglet { tableau, taches, travaux, stock, vehicules, magasins, conges, export_, administration, alertes };
+enum class Vue { fiche, brief, impression, pose };
+
+QString libelleLateral(Onglet onglet); // side-bar label
+QString libelleBas(Onglet onglet);     // bottom-bar label
+QString nomIcone(Onglet onglet, bool barreLaterale);
+
+bool voitTableauDeBord(const Moi& moi);
+std::vector<Onglet> ongletsDe(const Moi& moi, bool bureau);
+Vue vuePourAction(const QString& action);
+Vue vuePourEvenement(const QString& evenement, const std::optional<Moi>& moi);
+
+// "Data changed: every shown list or detail reloads."
+class Actualisation : public QObject {
+  Q_OBJECT
+public:
+  void notifier() { Q_EMIT notifie(); }
+Q_SIGNALS:
+  void notifie();
+};
+Actualisation& actualisation();
+
+// The current home tab.
+class Navigation : public QObject {
+  Q_OBJECT
+public:
+  Onglet courant() const { return courant_; }
+  // Resets the tab for a new home screen, and notifies after the next frame.
+  void demarrer(const Moi& moi);
+  // Chooses a tab; choosing the one shown reloads the data instead.
+  void choisir(Onglet onglet);
+Q_SIGNALS:
+  void change();
+
+private:
+  Onglet courant_ = Onglet::taches;
+};
+Navigation& navigation();
+
+// One entry of the navigator's stack: an opaque page, or a layer (dialog, sheet) above the page.
+class Route : public QWidget {
+  Q_OBJECT
+public:
+  enum class Sorte { Page, Calque };
+  explicit Route(Sorte sorte, QWidget* parent = nullptr) : QWidget(parent), sorte_(sorte) {}
+  Sorte sorte() const { return sorte_; }
+  // Closes this route with a result (absent when dismissed).
+  void fermer(QVariant resultat = {});
+  // Asks whether the route may close (dismissal by the user); the default accepts.
+  virtual bool peutFermer() { return true; }
+
+Q_SIGNALS:
+  void fermee(QVariant resultat);
+
+private:
+  Sorte sorte_;
+  bool fermeeDeja_ = false;
+  friend class Navigateur;
+};
+
+// A full page pushed on the navigator: centred in the reading column in desktop mode unless it
+// asks for the full width.
+class PageTenzal : public Route {
+  Q_OBJECT
+public:
+  using Constructeur = std::function<QWidget*(QWidget* parent)>;
+  PageTenzal(const Constructeur& constructeur, bool pleineLargeur = false);
+  QWidget* contenu() const { return contenu_; }
+  bool pleineLargeur() const { return pleineLargeur_; }
+  void appliquerMode(bool bureau);
+
+private:
+  QWidget* contenu_ = nullptr;
+  QWidget* colonne_ = nullptr;
+  bool pleineLargeur_;
+  std::optional<bool> mode_;
+};
+
+// The stack of pages and layers. Pages hide the routes below them; layers show the page under them.
+class Navigateur : public QWidget {
+  Q_OBJECT
+public:
+  explicit Navigateur(QWidget* parent = nullptr);
+  ~Navigateur() override;
+
+  void pousser(Route* route);
+  // Pushes and completes with the route's result when it closes.
+  QCoro::Task<QVariant> pousserEtAttendre(Route* route);
+  // Replaces `ancienne` (closed without result) by `nouvelle` at the same place.
+  void remplacer(Route* ancienne, Route* nouvelle);
+  void depiler(QVariant resultat = {});
+  // Closes every route above the first.
+  void depilerJusquauPremier();
+
+  int profondeur() const { return static_cast<int>(routes_.size()); }
+  Route* sommet() const;
+  Route* route(int index) const;
+
+  // The nearest navigator above a widget.
+  static Navigateur* de(const QWidget* widget);
+
+Q_SIGNALS:
+  void pileChangee();
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+
+private:
+  void retirer(Route* route);
+  void disposer();
+  friend class Route;
+  std::vector<QPointer<Route>> routes_;
+};
+
+// The application's navigator, for code outside the page stack (side bar, toasts).
+Navigateur* cleNavigation();
+void definirCleNavigation(Navigateur* navigateur);
+
+// Pushes the screen of a view of a job; completes when its page closes.
+QCoro::Task<QVariant> ouvrirTravail(QWidget* contexte, qint64 travail, Vue vue = Vue::fiche);
+// Opens the target of a notification; does nothing without a navigator, an id or a user.
+void ouvrirCible(const QString& evenement, std::optional<qint64> cibleId, const std::optional<QString>& cibleType,
+                 QWidget* contexte = nullptr);

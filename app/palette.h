@@ -1,0 +1,19 @@
+// The one palette of the application.
+#pragma once
+
+#include <QColor>
+
+namespace palette {
+inline const QColor primaire{0x14, 0x72, 0x9A};
+inline const QColor accent{0x1C, 0x90, 0xBF};
+inline const QColor texte{0x0F, 0x3A, 0x4D};
+inline const QColor texteSecondaire{0x4D, 0x6B, 0x78};
+inline const QColor erreur{0xB4, 0x23, 0x18};
+inline const QColor fond{0xF4, 0xF8, 0xFA};
+inline const QColor bordure{0xD3, 0xE4, 0xEC};
+inline const QColor teinte{0xE6, 0xF3, 0xF9};
+inline const QColor avertissement{0x7A, 0x52, 0x00};
+inline const QColor desactive{0xA9, 0xC6, 0xD3};
+inline const QColor succes{0x1E, 0x7A, 0x3C};
+inline const QColor enAttente{0xF2, 0xCF, 0x6B};
+} // namespace palette

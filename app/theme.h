@@ -1,0 +1,3 @@
+// TEMPORARY stand-in until the theme lands.
+#pragma once
+inline void appliquerTheme() {}

@@ -1,0 +1,230 @@
+// The root view and the home screen, driven against the local server: the screen for each session
+// state, desktop mode at 1000 px with the page stack kept, the periodic checks and the update banner.
+#include "api/client.h"
+#include "api/tenzal.h"
+#include "app.h"
+#include "bureau.h"
+#include "ecrans/accueil.h"
+#include "ecrans/connexion.h"
+#include "plateforme/coffre.h"
+#include "push.h"
+#include "services.h"
+#include "session.h"
+#include "support/attente.h"
+#include "support/serveur_test.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+struct Monde {
+  explicit Monde(const QString& adresse)
+      : client(adresse), session(client, std::make_unique<CoffreMemoire>()), tenzal(client), push(tenzal, session)
+  {
+    services() = Services{&session, &tenzal, &push};
+    vue = std::make_unique<TenzalApp>(session, tenzal, push);
+    vue->resize(1280, 800);
+    vue->show();
+  }
+  ~Monde()
+  {
+    vue.reset();
+    services() = Services{};
+  }
+  QString ecran() const { return vue->racine()->ecran() ? vue->racine()->ecran()->objectName() : QString(); }
+  bool barreLaterale() const { return vue->cadre()->barreLaterale() && vue->cadre()->barreLaterale()->isVisible(); }
+  Accueil* accueil() const { return qobject_cast<Accueil*>(vue->racine()->ecran()); }
+  void connecter(const QString& identifiant)
+  {
+    attendre(session.connecter(identifiant, QString::fromUtf8(qgetenv("TENZAL_MOT_DE_PASSE_DEMO"))));
+  }
+
+  ClientApi client;
+  Session session;
+  Tenzal tenzal;
+  Push push;
+  std::unique_ptr<TenzalApp> vue;
+};
+
+} // namespace
+
+class TestRacine : public QObject {
+  Q_OBJECT
+  std::unique_ptr<ServeurTest> serveur;
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    serveur = std::make_unique<ServeurTest>();
+    QVERIFY(serveur->demarre());
+    Accueil::intervalles() = {150, 3600000};
+  }
+  void init() { serveur->reinitialiser(); }
+
+  void ecransSelonLaSession()
+  {
+    Monde m(serveur->adresse());
+    QCOMPARE(m.ecran(), QStringLiteral("Demarrage"));
+    QVERIFY(!m.barreLaterale());
+    attendre(m.session.demarrer());
+    QCOMPARE(m.ecran(), QStringLiteral("EcranConnexion"));
+    QVERIFY(!m.barreLaterale());
+
+    m.connecter("demo");
+    QCOMPARE(m.ecran(), QStringLiteral("Accueil"));
+    QVERIFY(m.barreLaterale());
+    Accueil* premier = m.accueil();
+    QCOMPARE(m.vue->windowTitle(), QStringLiteral("Tenzal"));
+
+    // The same user across session notifications keeps the home screen.
+    m.session.majNonLues(9);
+    QCOMPARE(m.accueil(), premier);
+
+    attendre(m.session.deconnecter());
+    QCOMPARE(m.ecran(), QStringLiteral("EcranConnexion"));
+    QVERIFY(!m.barreLaterale());
+    m.connecter("demo");
+    QVERIFY(m.accueil());
+    QVERIFY(m.accueil() != premier);
+  }
+
+  void motDePasseObligatoireSansBarre()
+  {
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("nouveau");
+    QCOMPARE(m.ecran(), QStringLiteral("EcranMotDePasse"));
+    QVERIFY(qobject_cast<EcranMotDePasse*>(m.vue->racine()->ecran())->obligatoire());
+    QVERIFY(!m.barreLaterale());
+  }
+
+  void modeBureauA1000()
+  {
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    QVERIFY(m.barreLaterale());
+    QCOMPARE(m.vue->cadre()->barreLaterale()->width(), 232);
+    QVERIFY(!m.accueil()->barreBasVisible());
+    QCOMPARE(m.accueil()->onglets().size(), size_t{10});
+
+    // A page pushed in desktop mode survives the switch, and leaves the reading column.
+    auto* page = new PageTenzal([](QWidget* p) {
+      auto* w = new QWidget(p);
+      w->setObjectName("pageTest");
+      return w;
+    });
+    m.vue->navigateur()->pousser(page);
+    QTest::qWait(1);
+    QVERIFY(page->contenu()->width() <= 1040);
+    m.vue->resize(999, 800);
+    QTRY_VERIFY(!m.barreLaterale());
+    QCOMPARE(m.vue->navigateur()->profondeur(), 2);
+    QCOMPARE(m.vue->navigateur()->sommet(), page);
+    QTRY_COMPARE(page->contenu()->width(), 999);
+    QVERIFY(m.accueil()->barreBasVisible());
+    QCOMPARE(m.accueil()->onglets().size(), size_t{5});
+
+    m.vue->resize(1000, 800);
+    QTRY_VERIFY(m.barreLaterale());
+    QCOMPARE(m.vue->navigateur()->sommet(), page);
+
+    // A side-bar entry closes the pages above the home screen and shows its tab.
+    auto entrees = m.vue->cadre()->barreLaterale()->entrees();
+    QAbstractButton* stock = nullptr;
+    for (auto* e : entrees)
+      if (e->text() == QStringLiteral("Stock"))
+        stock = e;
+    QVERIFY(stock);
+    QTest::mouseClick(stock, Qt::LeftButton);
+    QCOMPARE(m.vue->navigateur()->profondeur(), 1);
+    QCOMPARE(m.accueil()->ongletAffiche(), Onglet::stock);
+  }
+
+  void badgeDesNotifications()
+  {
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    QAbstractButton* alertes = nullptr;
+    for (auto* e : m.vue->cadre()->barreLaterale()->entrees())
+      if (e->text() == QStringLiteral("Notifications"))
+        alertes = e;
+    QVERIFY(alertes);
+    m.session.majNonLues(0);
+    QCOMPARE(alertes->accessibleName(), QStringLiteral("Notifications"));
+    m.session.majNonLues(3);
+    QCOMPARE(alertes->accessibleName(), QStringLiteral("Notifications, 3 non lues"));
+  }
+
+  void verificationsPeriodiques()
+  {
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    QCOMPARE(m.session.nonLues(), 2);
+    QTRY_COMPARE(m.push.appels, 1); // the silent first poll after the first frame
+    QSignalSpy recharge(&actualisation(), &Actualisation::notifie);
+
+    // A count that grows reloads the screens and polls the toasts.
+    serveur->donnees(json::Ecrit::objet({{"notifications/compteur/", json::Ecrit::objet({{"non_lues", 5}})}}));
+    QTRY_COMPARE(m.session.nonLues(), 5);
+    QCOMPARE(m.push.appels, 2);
+    QVERIFY(recharge.count() >= 1);
+
+    // One that drops only updates the count.
+    const int avant = recharge.count();
+    serveur->donnees(json::Ecrit::objet({{"notifications/compteur/", json::Ecrit::objet({{"non_lues", 1}})}}));
+    QTRY_COMPARE(m.session.nonLues(), 1);
+    QCOMPARE(m.push.appels, 2);
+    QCOMPARE(recharge.count(), avant);
+
+    // Server errors are swallowed: the count stays.
+    serveur->scripter(QByteArray(R"([{"chemin":"/api/v1/notifications/compteur/","statut":500},)"
+                                 R"({"chemin":"/api/v1/notifications/compteur/","statut":500}])"));
+    QTest::qWait(400);
+    QCOMPARE(m.session.nonLues(), 1);
+  }
+
+  void captures()
+  {
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    const QString dossier = QStringLiteral(TZ_CAPTURES);
+    QDir().mkpath(dossier);
+    QTest::qWait(50);
+    QVERIFY(m.vue->grab().save(dossier + "/accueil_bureau.png"));
+    m.vue->resize(900, 700);
+    QTest::qWait(50);
+    QVERIFY(m.vue->grab().save(dossier + "/accueil_etroit.png"));
+  }
+
+  void banniereDeMiseAJour_data()
+  {
+    QTest::addColumn<QByteArray>("reponse");
+    QTest::addColumn<bool>("banniere");
+    QTest::newRow("50") << QByteArray(R"({"build":60,"plateformes":{"windows":{"build":50}}})") << false;
+    QTest::newRow("51") << QByteArray(R"({"build":1,"plateformes":{"windows":{"build":51}}})") << true;
+    QTest::newRow("sans windows") << QByteArray(R"({"build":99,"plateformes":{"android":{"build":99}}})") << false;
+    QTest::newRow("build texte") << QByteArray(R"({"build":99,"plateformes":{"windows":{"build":"51"}}})") << false;
+  }
+  void banniereDeMiseAJour()
+  {
+    QFETCH(QByteArray, reponse);
+    QFETCH(bool, banniere);
+    serveur->scripter("[{\"chemin\":\"/api/v1/application/\",\"corps\":" +
+                      json::Ecrit(QString::fromUtf8(reponse)).enTexte() + "}]");
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    QTest::qWait(300);
+    QCOMPARE(m.accueil()->banniereVisible(), banniere);
+  }
+};
+
+QTEST_MAIN(TestRacine)
+#include "test_racine.moc"
