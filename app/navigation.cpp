@@ -209,6 +209,14 @@ QPointer<Navigateur>& cle()
 } // namespace
 
 Navigateur* cleNavigation() { return cle().data(); }
+
+Route* routeDe(const QWidget* widget)
+{
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (auto* r = qobject_cast<const Route*>(w))
+      return const_cast<Route*>(r);
+  return nullptr;
+}
 void definirCleNavigation(Navigateur* navigateur) { cle() = navigateur; }
 
 Navigateur::Navigateur(QWidget* parent) : QWidget(parent)

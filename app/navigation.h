@@ -131,6 +131,9 @@ private:
   std::vector<QPointer<Route>> routes_;
 };
 
+// The route that holds a widget, or null.
+Route* routeDe(const QWidget* widget);
+
 // The application's navigator, for code outside the page stack (side bar, toasts).
 Navigateur* cleNavigation();
 void definirCleNavigation(Navigateur* navigateur);
