@@ -106,7 +106,7 @@ ClientApi::ClientApi(const QString& adresseBase, Delais delais)
 
 ClientApi::~ClientApi() = default;
 
-QUrl ClientApi::uri(const QString& chemin, const Parametres& requete) const
+QUrl ClientApi::uri(const QString& chemin, const ClientApi::Parametres& requete) const
 {
   const QString complet = chemin.startsWith(u'/') ? chemin : QStringLiteral("/api/v1/") + chemin;
   QUrl url(base_ + complet);

@@ -41,8 +41,6 @@ private:
   QByteArray utf8_;
 };
 
-// Query parameters, in the order they are sent.
-using Parametres = std::vector<std::pair<QString, QString>>;
 // Headers, in the order they are sent.
 using Entetes = std::vector<std::pair<QByteArray, QByteArray>>;
 
@@ -55,6 +53,8 @@ struct DelaisApi {
 class ClientApi {
 public:
   using Delais = DelaisApi;
+  // Query parameters, in the order they are sent.
+  using Parametres = std::vector<std::pair<QString, QString>>;
 
   // The address compiled into the application.
   static QString adresseParDefaut();

@@ -294,6 +294,16 @@ Valeur Document::racine() const
 
 QByteArray texteSource(const QByteArray& texte, std::string_view cle)
 {
+  // The on-demand reader below does not validate what it skips: a malformed text would give a
+  // fragment of itself. The whole text is checked first.
+  {
+    dom::document verification;
+    if (parseur()
+          .parse_into_document(verification, reinterpret_cast<const uint8_t*>(texte.constData()),
+                               static_cast<size_t>(texte.size()), true)
+          .error())
+      return {};
+  }
   simdjson::ondemand::parser p;
   simdjson::padded_string copie(texte.constData(), static_cast<size_t>(texte.size()));
   simdjson::ondemand::document doc;

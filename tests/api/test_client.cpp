@@ -64,7 +64,7 @@ private Q_SLOTS:
     QFETCH(QStringList, requete);
     QFETCH(QString, attendu);
     ClientApi client(QStringLiteral("https://serveur.example"));
-    Parametres p;
+    ClientApi::Parametres p;
     for (int i = 0; i + 1 < requete.size(); i += 2)
       p.emplace_back(requete[i], requete[i + 1]);
     QCOMPARE(client.uri(chemin, p).toString(QUrl::FullyEncoded), attendu);

@@ -108,6 +108,11 @@ private Q_SLOTS:
     QCOMPARE(json::texteSource(texte, "jeton"), QByteArray("\"abc\""));
     QVERIFY(json::texteSource(texte, "absent").isEmpty());
     QVERIFY(json::texteSource("[1]", "a").isEmpty());
+    // A malformed text has no source, even when the key's value reads before the fault.
+    QVERIFY(json::texteSource(R"({"u":{"id":1})", "u").isEmpty());
+    QVERIFY(json::texteSource(R"({"u":{"id":1},"v":[1,})", "u").isEmpty());
+    const QByteArray trompeur = "{\"a\":\"{\\\"u\\\":1}\",\"u\":{\"n\":\"x}\"}}";
+    QCOMPARE(json::texteSource(trompeur, "u"), QByteArray("{\"n\":\"x}\"}"));
   }
 };
 
