@@ -9,8 +9,8 @@
 
 namespace {
 
-const QString cleJeton = QStringLiteral("jeton");
-const QString cleMoi = QStringLiteral("moi");
+const QString cleJeton = QString::fromLatin1(coffre::cleJeton);
+const QString cleMoi = QString::fromLatin1(coffre::cleMoi);
 
 // The computer's name, or "Appareil" when it cannot be read within two seconds.
 QCoro::Task<QString> nomAppareil()
@@ -21,16 +21,6 @@ QCoro::Task<QString> nomAppareil()
   } catch (...) {
     co_return QStringLiteral("Appareil");
   }
-}
-
-// The user object as the server sent it: a whole body, or one key of it.
-QString texteUtilisateur(const json::Document& doc, std::string_view cle = {})
-{
-  const QByteArray source = cle.empty() ? doc.source().trimmed() : json::texteSource(doc.source(), cle);
-  if (!source.isEmpty())
-    return QString::fromUtf8(source);
-  const json::Valeur v = cle.empty() ? doc.racine() : doc[cle];
-  return QString::fromStdString(v.enJson());
 }
 
 // Bodies are built outside the coroutines: GCC 12 mishandles braced lists of literals in a coroutine frame.
@@ -49,10 +39,19 @@ json::Ecrit corpsMotDePasse(const QString& actuel, const QString& nouveau)
 
 } // namespace
 
-Session::Session(ClientApi& client, QObject* parent) : Session(client, CoffreSecurise::systeme(), parent) {}
+Session::Session(ClientApi& client, QObject* parent)
+    : QObject(parent), client_(client), coffre_(std::make_unique<CoffreSecurise>())
+{
+  installerExpiration();
+}
 
-Session::Session(ClientApi& client, std::unique_ptr<CoffreSecurise> coffre, QObject* parent)
-    : QObject(parent), client_(client), coffre_(coffre ? std::move(coffre) : CoffreSecurise::systeme())
+Session::Session(ClientApi& client, std::shared_ptr<MoteurCoffre> moteur, QObject* parent)
+    : QObject(parent), client_(client), coffre_(std::make_unique<CoffreSecurise>(std::move(moteur)))
+{
+  installerExpiration();
+}
+
+void Session::installerExpiration()
 {
   QPointer<Session> garde(this);
   client_.surExpiration = [garde] {
@@ -80,11 +79,16 @@ QCoro::Task<void> Session::_majMoi(Moi moi)
   nonLues_ = moi.notifications_non_lues;
   moi_ = std::move(moi);
   Q_EMIT change();
+  co_await _enregistrer(cleMoi, texte);
+}
+
+// A store that cannot be written keeps the session in memory; the store has said why on the
+// debug console, and the next start asks for a login again.
+QCoro::Task<void> Session::_enregistrer(QString cle, QString valeur)
+{
   try {
-    co_await coffre_->ecrire(cleMoi, texte);
-  } catch (const std::exception& e) {
-    // The session stays in memory: the next start will ask for a login again.
-    qWarning().noquote() << "Coffre sécurisé indisponible, session gardée en mémoire :" << e.what();
+    co_await coffre_->ecrire(cle, valeur);
+  } catch (const ErreurCoffre&) {
   }
 }
 
@@ -98,8 +102,7 @@ QCoro::Task<void> Session::_oublier(std::optional<QString> message)
   try {
     co_await coffre_->supprimer(cleJeton);
     co_await coffre_->supprimer(cleMoi);
-  } catch (const std::exception& e) {
-    qWarning().noquote() << "Coffre sécurisé indisponible :" << e.what();
+  } catch (const ErreurCoffre&) {
   }
 }
 
@@ -112,13 +115,7 @@ QCoro::Task<void> Session::connecter(QString identifiant, QString motDePasse)
   if (!jeton.estTexte())
     throw json::ErreurLecture("réponse de connexion sans jeton");
   client_.jeton = jeton.texte();
-  bool enregistre = true;
-  try {
-    co_await coffre_->ecrire(cleJeton, jeton.texte());
-  } catch (const std::exception& e) {
-    enregistre = false;
-    qWarning().noquote() << "Coffre sécurisé indisponible, session gardée en mémoire :" << e.what();
-  }
+  co_await _enregistrer(cleJeton, jeton.texte());
   message_.reset();
 
   const json::Valeur utilisateur = reponse["utilisateur"];
@@ -126,20 +123,16 @@ QCoro::Task<void> Session::connecter(QString identifiant, QString motDePasse)
   try {
     if (!utilisateur.estObjet())
       throw json::ErreurLecture("réponse de connexion sans utilisateur");
-    Moi moi = Moi::json(utilisateur);
-    moi.source = texteUtilisateur(reponse, "utilisateur");
-    co_await _majMoi(std::move(moi));
+    co_await _majMoi(Moi::json(reponse.source(), "utilisateur"));
   } catch (...) {
     echec = std::current_exception();
   }
   if (echec) {
     // A login that cannot be completed leaves no token behind.
     client_.jeton.reset();
-    if (enregistre) {
-      try {
-        co_await coffre_->supprimer(cleJeton);
-      } catch (...) {
-      }
+    try {
+      co_await coffre_->supprimer(cleJeton);
+    } catch (const ErreurCoffre&) {
     }
     std::rethrow_exception(echec);
   }
@@ -150,9 +143,7 @@ QCoro::Task<void> Session::rafraichir()
   const json::Document reponse = co_await client_.get(QStringLiteral("moi/"));
   if (!reponse.racine().estObjet())
     throw json::ErreurLecture("réponse « moi » qui n’est pas un objet");
-  Moi moi = Moi::json(reponse.racine());
-  moi.source = texteUtilisateur(reponse);
-  co_await _majMoi(std::move(moi));
+  co_await _majMoi(Moi::json(reponse.source()));
 }
 
 QCoro::Task<void> Session::changerMotDePasse(QString actuel, QString nouveau)
@@ -184,11 +175,7 @@ QCoro::Task<void> Session::demarrer()
       try {
         const std::optional<QString> texte = co_await coffre_->lire(cleMoi);
         if (texte) {
-          const json::Document doc = json::Document::analyser(texte->toUtf8());
-          if (!doc.racine().estObjet())
-            throw json::ErreurLecture("utilisateur enregistré qui n’est pas un objet");
-          Moi moi = Moi::json(doc.racine());
-          moi.source = *texte;
+          Moi moi = Moi::json(texte->toUtf8());
           nonLues_ = moi.notifications_non_lues;
           moi_ = std::move(moi);
         }

@@ -12,13 +12,14 @@
 
 class ClientApi;
 class CoffreSecurise;
+class MoteurCoffre;
 
 class Session : public QObject {
   Q_OBJECT
 public:
-  // Over the platform's secure store, or over the given one.
+  // Over the platform's secure store, or over the given backend.
   explicit Session(ClientApi& client, QObject* parent = nullptr);
-  Session(ClientApi& client, std::unique_ptr<CoffreSecurise> coffre, QObject* parent = nullptr);
+  Session(ClientApi& client, std::shared_ptr<MoteurCoffre> moteur, QObject* parent = nullptr);
   ~Session() override;
 
   ClientApi& client() const { return client_; }
@@ -39,7 +40,9 @@ Q_SIGNALS:
 
 private:
   QCoro::Task<void> _oublier(std::optional<QString> message = std::nullopt);
+  void installerExpiration();
   QCoro::Task<void> _majMoi(Moi moi);
+  QCoro::Task<void> _enregistrer(QString cle, QString valeur);
 
   ClientApi& client_;
   std::unique_ptr<CoffreSecurise> coffre_;

@@ -4,7 +4,10 @@
 #include <QPointer>
 #include <QWidget>
 
-class QLabel;
+#include <optional>
+
+#include <QLabel>
+
 class QLineEdit;
 class QPushButton;
 class Session;

@@ -6,7 +6,7 @@
 #include "bureau.h"
 #include "ecrans/accueil.h"
 #include "ecrans/connexion.h"
-#include "plateforme/coffre.h"
+#include "support/coffre_memoire.h"
 #include "push.h"
 #include "services.h"
 #include "session.h"
@@ -22,7 +22,7 @@ namespace {
 
 struct Monde {
   explicit Monde(const QString& adresse)
-      : client(adresse), session(client, std::make_unique<CoffreMemoire>()), tenzal(client), push(tenzal, session)
+      : client(adresse), session(client, std::make_shared<MoteurMemoire>()), tenzal(client), push(tenzal, session)
   {
     services() = Services{&session, &tenzal, &push};
     vue = std::make_unique<TenzalApp>(session, tenzal, push);
