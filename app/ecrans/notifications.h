@@ -1,13 +1,45 @@
-// The notifications screen.
+// The notifications tab: the user's notifications, a tap sets one read and opens its target.
 #pragma once
 
-#include "ecrans/provisoire.h"
+#include "api/modeles.h"
 
-class EcranNotifications : public EcranProvisoire {
+#include <QColor>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <vector>
+
+template <typename T> class Chargeur;
+class EnTeteBleu;
+class QPushButton;
+
+struct Apparence {
+  QColor couleur;
+  QString glyphe;
+};
+// The colour and glyph that tell a notification's kind.
+Apparence apparence(const NotificationTenzal& notification);
+
+class EcranNotifications : public QWidget {
   Q_OBJECT
 public:
-  explicit EcranNotifications(QWidget* parent = nullptr) : EcranProvisoire(QStringLiteral("Notifications"), parent)
-  {
-    setObjectName(QStringLiteral("EcranNotifications"));
-  }
+  explicit EcranNotifications(QWidget* parent = nullptr);
+
+  void _ouvrir(const NotificationTenzal& notification);
+  QCoro::Task<void> _toutLire();
+  void _actualiser();
+
+  Chargeur<std::vector<NotificationTenzal>>* chargeur() const { return chargeur_; }
+  bool afficheeLue(const NotificationTenzal& notification) const;
+
+private:
+  QWidget* construireListe(QWidget* parent, const std::vector<NotificationTenzal>& notifications);
+  void majEnTete();
+  void majLignes();
+
+  EnTeteBleu* entete_ = nullptr;
+  QPushButton* toutLire_ = nullptr;
+  Chargeur<std::vector<NotificationTenzal>>* chargeur_ = nullptr;
+  QSet<qint64> lues_;
 };
