@@ -1,6 +1,8 @@
 // The engine side of the interface with the executable: the Qt application and its root view.
 #include "moteur.h"
 
+#include "theme.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
@@ -35,6 +37,12 @@ TZ_MOTEUR_API TzVue* tz_vue_creer(const TzDescription* description, int largeur,
   vue->argc = static_cast<int>(vue->arguments.size());
   if (!QApplication::instance())
     vue->application = std::make_unique<QApplication>(vue->argc, vue->argv.data());
+  if (description->dossierAssets && *description->dossierAssets) {
+    const QString assets = QString::fromUtf8(description->dossierAssets);
+    theme::definirDossierAssets(assets);
+    theme::chargerPolices(assets);
+  }
+  theme::appliquer(*qApp);
 
   vue->racine = std::make_unique<QWidget>();
   vue->racine->setWindowTitle(QStringLiteral("Tenzal"));

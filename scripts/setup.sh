@@ -34,9 +34,31 @@ if ((${#manquants[@]})); then
   $SUDO apt-get install -y -qq --no-install-recommends "${manquants[@]}"
 fi
 
-# Jost, from its npm package, into assets/fonts (not committed).
-if ! ls assets/fonts/jost-*.ttf >/dev/null 2>&1 && ! ls assets/fonts/jost-*.woff2 >/dev/null 2>&1; then
-  (cd assets && npm install --no-audit --no-fund --silent)
+# Jost, from its npm package (pinned in assets/package.json), converted from WOFF to TrueType into
+# assets/fonts (neither the package nor the fonts are committed).
+POIDS=(400 500 600 700)
+SOUS_ENSEMBLES=(latin latin-ext)
+polices_manquantes=0
+for s in "${SOUS_ENSEMBLES[@]}"; do
+  for w in "${POIDS[@]}"; do
+    [ -s "assets/fonts/jost-$s-$w-normal.ttf" ] || polices_manquantes=1
+  done
+done
+if ((polices_manquantes)); then
+  if [ -f assets/package-lock.json ]; then
+    (cd assets && npm ci --no-audit --no-fund --silent)
+  else
+    (cd assets && npm install --no-audit --no-fund --silent)
+  fi
+  PYTHON=python3; [ -x /usr/bin/python3 ] && PYTHON=/usr/bin/python3
   mkdir -p assets/fonts
-  node assets/copier-polices.js
+  paires=()
+  for s in "${SOUS_ENSEMBLES[@]}"; do
+    for w in "${POIDS[@]}"; do
+      paires+=("assets/node_modules/@fontsource/jost/files/jost-$s-$w-normal.woff"
+               "assets/fonts/jost-$s-$w-normal.ttf")
+    done
+  done
+  "$PYTHON" scripts/woff_ttf.py "${paires[@]}"
+  cp assets/node_modules/@fontsource/jost/LICENSE assets/fonts/LICENSE-Jost.txt
 fi
