@@ -62,6 +62,12 @@ QLineEdit[lectureSeule="true"] { background: white; }
 QLineEdit[lectureSeule="true"]:disabled { background: @fond; }
 
 QScrollArea, QScrollArea > QWidget > QWidget#contenuDefilant { background: transparent; border: none; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 0px; }
+QScrollBar:horizontal { background: transparent; height: 8px; margin: 0px; }
+QScrollBar::handle { background: @desactive; min-height: 24px; min-width: 24px; }
+QScrollBar::handle:hover { background: @texteSecondaire; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 
 /* App bars and headers */
 BarreDetail { background: white; border-bottom: 1px solid @bordure; }
@@ -205,6 +211,7 @@ QPalette palette()
 QFont police()
 {
   QFont f(famille);
+  f.setFamilies({famille, familleEtendue});
   f.setPixelSize(taillePolice);
   f.setStyleStrategy(QFont::PreferAntialias);
   f.setHintingPreference(QFont::PreferNoHinting);

@@ -29,6 +29,7 @@ inline constexpr QRgb blanc = 0xFFFFFFFF;
 namespace theme {
 
 inline const QString famille = QStringLiteral("Jost");
+inline const QString familleEtendue = QStringLiteral("Jost Latin Ext"); // the latin-ext subset
 inline constexpr int taillePolice = 14; // pixels
 
 // Loads every TrueType font of `dossierAssets`/fonts; answers how many were loaded. The engine

@@ -52,13 +52,16 @@ if ((polices_manquantes)); then
   fi
   PYTHON=python3; [ -x /usr/bin/python3 ] && PYTHON=/usr/bin/python3
   mkdir -p assets/fonts
-  paires=()
+  # The latin-ext subset lacks the basic Latin letters: it gets a family of its own, which the
+  # theme lists after Jost, so that a renderer never takes it for Jost itself.
   for s in "${SOUS_ENSEMBLES[@]}"; do
+    famille=(); [ "$s" = latin-ext ] && famille=(--famille "Jost Latin Ext")
+    paires=()
     for w in "${POIDS[@]}"; do
       paires+=("assets/node_modules/@fontsource/jost/files/jost-$s-$w-normal.woff"
                "assets/fonts/jost-$s-$w-normal.ttf")
     done
+    "$PYTHON" scripts/woff_ttf.py "${famille[@]}" "${paires[@]}"
   done
-  "$PYTHON" scripts/woff_ttf.py "${paires[@]}"
   cp assets/node_modules/@fontsource/jost/LICENSE assets/fonts/LICENSE-Jost.txt
 fi
