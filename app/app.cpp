@@ -3,7 +3,7 @@
 #include "bureau.h"
 #include "ecrans/accueil.h"
 #include "ecrans/connexion.h"
-#include "palette.h"
+#include "theme.h"
 #include "session.h"
 
 #include <QPainter>
@@ -58,7 +58,7 @@ Demarrage::Demarrage(QWidget* parent) : QWidget(parent)
 void Demarrage::paintEvent(QPaintEvent*)
 {
   QPainter p(this);
-  p.fillRect(rect(), palette::accent);
+  p.fillRect(rect(), QColor(couleurs::accent));
   QSvgRenderer logo(QStringLiteral(":/images/logo.svg"));
   if (logo.isValid()) {
     QSize taille = logo.defaultSize();

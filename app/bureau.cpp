@@ -3,7 +3,7 @@
 #include "api/modeles.h"
 #include "ecrans/compte.h"
 #include "ecrans/formulaire_travail.h"
-#include "palette.h"
+#include "theme.h"
 #include "plateforme/systeme.h"
 #include "session.h"
 #include "widgets/icones.h"
@@ -19,12 +19,6 @@
 #include <QVBoxLayout>
 
 // --- Helpers ---
-
-bool ModeBureau::de(const QWidget* widget)
-{
-  const CadreBureau* cadre = CadreBureau::de(widget);
-  return cadre && cadre->bureau();
-}
 
 int largeurPages(const QWidget* widget)
 {
@@ -91,6 +85,7 @@ void CadreBureau::mettreAJour()
     static_cast<QHBoxLayout*>(layout())->insertWidget(0, barre_);
     barre_->show();
   }
+  setProperty("modeBureau", bureau);
   if (bureau != bureau_) {
     bureau_ = bureau;
     for (int i = 0; i < navigateur_->profondeur(); ++i)
@@ -140,11 +135,11 @@ void ColonneLecture::resizeEvent(QResizeEvent*)
 void ColonneLecture::paintEvent(QPaintEvent*)
 {
   QPainter p(this);
-  p.fillRect(rect(), palette::fond);
+  p.fillRect(rect(), QColor(couleurs::fond));
   if (active_ && page_) {
     const QRect g = page_->geometry();
-    p.fillRect(QRect(g.left() - 1, 0, 1, height()), palette::bordure);
-    p.fillRect(QRect(g.right() + 1, 0, 1, height()), palette::bordure);
+    p.fillRect(QRect(g.left() - 1, 0, 1, height()), QColor(couleurs::bordure));
+    p.fillRect(QRect(g.right() + 1, 0, 1, height()), QColor(couleurs::bordure));
   }
 }
 
@@ -155,8 +150,8 @@ namespace {
 // One entry of the side bar: icon, label, and the unread badge of the notifications entry.
 class Entree : public QAbstractButton {
 public:
-  Entree(const QString& nomIcone, const QString& libelle, QWidget* parent)
-      : QAbstractButton(parent), nomIcone_(nomIcone), libelle_(libelle)
+  Entree(Icone icone, const QString& libelle, QWidget* parent)
+      : QAbstractButton(parent), icone_(icone), libelle_(libelle)
   {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -183,8 +178,8 @@ protected:
       p.fillRect(rect(), Qt::white);
     else if (underMouse())
       p.fillRect(rect(), QColor(255, 255, 255, 28));
-    const QColor encre = choisi ? palette::primaire : QColor(Qt::white);
-    p.drawPixmap(16, (height() - 20) / 2, pixmapIcone(nomIcone_, encre, 20, devicePixelRatioF()));
+    const QColor encre = choisi ? QColor(couleurs::primaire) : QColor(Qt::white);
+    p.drawPixmap(16, (height() - 20) / 2, pixmapIcone(icone_, encre, 20, devicePixelRatioF()));
     QFont f = font();
     f.setWeight(choisi ? QFont::DemiBold : QFont::Normal);
     p.setFont(f);
@@ -194,8 +189,8 @@ protected:
       const QFontMetrics fm(f);
       const int l = std::max(20, fm.horizontalAdvance(badge_) + 10);
       const QRect r(droite - l, (height() - 20) / 2, l, 20);
-      p.fillRect(r, choisi ? palette::primaire : QColor(Qt::white));
-      p.setPen(choisi ? QColor(Qt::white) : palette::primaire);
+      p.fillRect(r, choisi ? QColor(couleurs::primaire) : QColor(Qt::white));
+      p.setPen(choisi ? QColor(Qt::white) : QColor(couleurs::primaire));
       p.drawText(r, Qt::AlignCenter, badge_);
       p.setPen(encre);
       droite = r.left() - 8;
@@ -209,7 +204,7 @@ private:
     setText(libelle_);
     setAccessibleName(badge_.isEmpty() ? libelle_ : QStringLiteral("%1, %2 non lues").arg(libelle_, badge_));
   }
-  QString nomIcone_;
+  Icone icone_;
   QString libelle_;
   QString badge_;
 };
@@ -222,7 +217,7 @@ BarreLaterale::BarreLaterale(Session* session, QWidget* parent) : QWidget(parent
   setFixedWidth(largeurBarreLaterale);
   setAutoFillBackground(true);
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, palette::primaire);
+  pal.setColor(QPalette::Window, QColor(couleurs::primaire));
   pal.setColor(QPalette::WindowText, Qt::white);
   setPalette(pal);
 
@@ -244,7 +239,7 @@ BarreLaterale::BarreLaterale(Session* session, QWidget* parent) : QWidget(parent
   colonne->addLayout(entete);
 
   if (session_->moi() && session_->moi()->peut(QStringLiteral("creer_demande"))) {
-    nouveau_ = new QPushButton(icone(QStringLiteral("plus"), Qt::white), QStringLiteral("Nouveau travail"), this);
+    nouveau_ = new QPushButton(qicone(Icone::Plus, Qt::white), QStringLiteral("Nouveau travail"), this);
     nouveau_->setObjectName(QStringLiteral("nouveauTravailLateral"));
     nouveau_->setCursor(Qt::PointingHandCursor);
     nouveau_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: 1px solid "
@@ -301,7 +296,7 @@ BarreLaterale::BarreLaterale(Session* session, QWidget* parent) : QWidget(parent
   textes->addWidget(role_);
   rangeePied->addLayout(textes, 1);
   auto* chevron = new QLabel(pied);
-  chevron->setPixmap(pixmapIcone(QStringLiteral("chevron_haut"), Qt::white, 18));
+  chevron->setPixmap(pixmapIcone(Icone::ChevronHaut, Qt::white, 18));
   rangeePied->addWidget(chevron);
   connect(pied, &QPushButton::clicked, this, [] {
     if (Navigateur* n = cleNavigation())
@@ -342,7 +337,7 @@ void BarreLaterale::reconstruire()
     boutons_.clear();
     int position = 0;
     for (Onglet o : onglets) {
-      auto* e = new Entree(nomIcone(o, true), libelleLateral(o), contenuListe_);
+      auto* e = new Entree(iconeOnglet(o, true), libelleLateral(o), contenuListe_);
       e->setObjectName(QStringLiteral("entree_%1").arg(libelleBas(o)));
       connect(e, &QAbstractButton::clicked, this, [this, o] { aller(o); });
       liste_->insertWidget(position++, e);

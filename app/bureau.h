@@ -13,14 +13,17 @@ class QPushButton;
 class QVBoxLayout;
 class Session;
 
-// Desktop mode from 1000 px of window width, with a user logged in who need not change the password.
-constexpr int largeurBureau = 1000;
+#include "widgets/couches.h" // largeurBureau, estEnModeBureau
+
+// Desktop mode from `largeurBureau` px of window width, with a user logged in who need not change
+// the password.
 constexpr int largeurBarreLaterale = 232;
 constexpr int largeurColonneLecture = 1040;
 
 namespace ModeBureau {
-// The desktop-mode flag of the nearest frame above the widget; false when there is none.
-bool de(const QWidget* widget);
+// The desktop-mode flag of the nearest frame above the widget (the frame publishes it as the
+// property "modeBureau").
+inline bool de(const QWidget* widget) { return estEnModeBureau(widget); }
 } // namespace ModeBureau
 
 // The window width minus the side bar in desktop mode, else the window width.

@@ -7,7 +7,6 @@
 #include "push.h"
 #include "services.h"
 #include "session.h"
-#include "theme.h"
 
 #include <QLocale>
 
@@ -31,7 +30,6 @@ std::unique_ptr<Application> creerApplication()
   a->push = std::make_unique<Push>(*a->tenzal, *a->session);
   services() = Services{a->session.get(), a->tenzal.get(), a->push.get()};
   Plantages::suivre(*a->session);
-  appliquerTheme();
   a->vue = std::make_unique<TenzalApp>(*a->session, *a->tenzal, *a->push);
   return a;
 }

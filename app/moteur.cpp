@@ -3,6 +3,7 @@
 
 #include "app.h"
 #include "main.h"
+#include "theme.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -49,6 +50,12 @@ TZ_MOTEUR_API TzVue* tz_vue_creer(const TzDescription* description, int largeur,
   vue->argc = static_cast<int>(vue->arguments.size());
   if (!QApplication::instance())
     vue->application = std::make_unique<QApplication>(vue->argc, vue->argv.data());
+  if (description->dossierAssets && *description->dossierAssets) {
+    const QString assets = QString::fromUtf8(description->dossierAssets);
+    theme::definirDossierAssets(assets);
+    theme::chargerPolices(assets);
+  }
+  theme::appliquer(*qApp);
 
   creerRacine(*vue);
   vue->racine->resize(largeur, hauteur);

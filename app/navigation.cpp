@@ -7,6 +7,7 @@
 #include "ecrans/stock.h"
 #include "ecrans/travaux.h"
 #include "services.h"
+#include "widgets/icones.h"
 #include "session.h"
 
 #include <QCoroSignal>
@@ -57,21 +58,21 @@ QString libelleBas(Onglet o)
   return {};
 }
 
-QString nomIcone(Onglet o, bool barreLaterale)
+Icone iconeOnglet(Onglet o, bool barreLaterale)
 {
   switch (o) {
-  case Onglet::tableau: return QStringLiteral("tableau");
-  case Onglet::taches: return QStringLiteral("taches");
-  case Onglet::travaux: return barreLaterale ? QStringLiteral("colonnes") : QStringLiteral("liste");
-  case Onglet::stock: return QStringLiteral("stock");
-  case Onglet::vehicules: return QStringLiteral("camion");
-  case Onglet::magasins: return QStringLiteral("magasin");
-  case Onglet::conges: return QStringLiteral("parasol");
-  case Onglet::export_: return QStringLiteral("recu");
-  case Onglet::administration: return QStringLiteral("bouclier");
-  case Onglet::alertes: return QStringLiteral("cloche");
+  case Onglet::tableau: return Icone::Tableau;
+  case Onglet::taches: return Icone::Taches;
+  case Onglet::travaux: return barreLaterale ? Icone::Colonnes : Icone::Liste;
+  case Onglet::stock: return Icone::Stock;
+  case Onglet::vehicules: return Icone::Camion;
+  case Onglet::magasins: return Icone::Magasin;
+  case Onglet::conges: return Icone::Parasol;
+  case Onglet::export_: return Icone::Recu;
+  case Onglet::administration: return Icone::Bouclier;
+  case Onglet::alertes: return Icone::Cloche;
   }
-  return {};
+  return Icone::Erreur;
 }
 
 bool voitTableauDeBord(const Moi& moi) { return moi.est_direction || moi.peut(QStringLiteral("creer_demande")); }
@@ -222,6 +223,7 @@ void definirCleNavigation(Navigateur* navigateur) { cle() = navigateur; }
 Navigateur::Navigateur(QWidget* parent) : QWidget(parent)
 {
   setObjectName(QStringLiteral("pages"));
+  setProperty("hoteCouches", true); // dialogs and sheets open in the page area, not over the side bar
 }
 
 Navigateur::~Navigateur()
@@ -351,6 +353,10 @@ void Navigateur::disposer()
     if (i >= premierVisible)
       r->raise();
   }
+  // Whatever else the page area holds (the snack bar) stays above the routes.
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!qobject_cast<Route*>(w) && w->isVisible())
+      w->raise();
 }
 
 void Navigateur::resizeEvent(QResizeEvent* event)

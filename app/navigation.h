@@ -21,7 +21,8 @@ enum class Vue { fiche, brief, impression, pose };
 
 QString libelleLateral(Onglet onglet); // side-bar label
 QString libelleBas(Onglet onglet);     // bottom-bar label
-QString nomIcone(Onglet onglet, bool barreLaterale);
+enum class Icone;
+Icone iconeOnglet(Onglet onglet, bool barreLaterale);
 
 bool voitTableauDeBord(const Moi& moi);
 std::vector<Onglet> ongletsDe(const Moi& moi, bool bureau);

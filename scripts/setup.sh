@@ -34,7 +34,34 @@ if ((${#manquants[@]})); then
   $SUDO apt-get install -y -qq --no-install-recommends "${manquants[@]}"
 fi
 
-# Fonts and other assets fetched from npm.
-if [ -x scripts/polices.sh ]; then
-  scripts/polices.sh
+# Jost, from its npm package (pinned in assets/package.json), converted from WOFF to TrueType into
+# assets/fonts (neither the package nor the fonts are committed).
+POIDS=(400 500 600 700)
+SOUS_ENSEMBLES=(latin latin-ext)
+polices_manquantes=0
+for s in "${SOUS_ENSEMBLES[@]}"; do
+  for w in "${POIDS[@]}"; do
+    [ -s "assets/fonts/jost-$s-$w-normal.ttf" ] || polices_manquantes=1
+  done
+done
+if ((polices_manquantes)); then
+  if [ -f assets/package-lock.json ]; then
+    (cd assets && npm ci --no-audit --no-fund --silent)
+  else
+    (cd assets && npm install --no-audit --no-fund --silent)
+  fi
+  PYTHON=python3; [ -x /usr/bin/python3 ] && PYTHON=/usr/bin/python3
+  mkdir -p assets/fonts
+  # The latin-ext subset lacks the basic Latin letters: it gets a family of its own, which the
+  # theme lists after Jost, so that a renderer never takes it for Jost itself.
+  for s in "${SOUS_ENSEMBLES[@]}"; do
+    famille=(); [ "$s" = latin-ext ] && famille=(--famille "Jost Latin Ext")
+    paires=()
+    for w in "${POIDS[@]}"; do
+      paires+=("assets/node_modules/@fontsource/jost/files/jost-$s-$w-normal.woff"
+               "assets/fonts/jost-$s-$w-normal.ttf")
+    done
+    "$PYTHON" scripts/woff_ttf.py "${famille[@]}" "${paires[@]}"
+  done
+  cp assets/node_modules/@fontsource/jost/LICENSE assets/fonts/LICENSE-Jost.txt
 fi

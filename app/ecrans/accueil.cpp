@@ -14,7 +14,7 @@
 #include "ecrans/travaux.h"
 #include "ecrans/vehicules.h"
 #include "outils/fichiers.h"
-#include "palette.h"
+#include "theme.h"
 #include "push.h"
 #include "session.h"
 #include "widgets/icones.h"
@@ -73,7 +73,7 @@ protected:
   {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    p.fillRect(QRect(0, 0, width(), 1), palette::bordure);
+    p.fillRect(QRect(0, 0, width(), 1), QColor(couleurs::bordure));
   }
 
 private:
@@ -97,13 +97,13 @@ private:
     {
       QPainter p(this);
       p.setRenderHint(QPainter::Antialiasing);
-      const QColor encre = choisi_ ? palette::primaire : palette::texteSecondaire;
+      const QColor encre = choisi_ ? QColor(couleurs::primaire) : QColor(couleurs::texteSecondaire);
       if (choisi_)
-        p.fillRect(QRect(0, 0, width(), 2), palette::primaire);
+        p.fillRect(QRect(0, 0, width(), 2), QColor(couleurs::primaire));
       const int x = (width() - 22) / 2;
-      p.drawPixmap(x, 9, pixmapIcone(nomIcone(onglet_, false), encre, 22, devicePixelRatioF()));
+      p.drawPixmap(x, 9, pixmapIcone(iconeOnglet(onglet_, false), encre, 22, devicePixelRatioF()));
       if (point_)
-        p.fillRect(QRect(x + 17, 7, 7, 7), palette::accent);
+        p.fillRect(QRect(x + 17, 7, 7, 7), QColor(couleurs::accent));
       QFont f = font();
       f.setPointSizeF(f.pointSizeF() * 0.85);
       f.setWeight(choisi_ ? QFont::Bold : QFont::Normal);
@@ -141,13 +141,13 @@ Accueil::Accueil(Session& session, Tenzal& tenzal, Push& push, QWidget* parent)
   pile_ = new QStackedWidget(this);
   colonne->addWidget(pile_, 1);
 
-  banniere_ = new QPushButton(icone(QStringLiteral("mise_a_jour"), Qt::white),
+  banniere_ = new QPushButton(qicone(Icone::MiseAJour, Qt::white),
                               QStringLiteral("Nouvelle version de Tenzal disponible"), this);
   banniere_->setObjectName(QStringLiteral("banniereMiseAJour"));
   banniere_->setCursor(Qt::PointingHandCursor);
   banniere_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; padding: 10px "
                                           "16px; text-align: left; }")
-                             .arg(palette::texte.name()));
+                             .arg(QColor(couleurs::texte).name()));
   auto* installer = new QLabel(QStringLiteral("Installer"), banniere_);
   installer->setStyleSheet(QStringLiteral("color: white; font-weight: 600; background: transparent;"));
   installer->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -162,12 +162,12 @@ Accueil::Accueil(Session& session, Tenzal& tenzal, Push& push, QWidget* parent)
   barreBas_ = new _BarreNavigation(this);
   colonne->addWidget(barreBas_);
 
-  flottant_ = new QPushButton(icone(QStringLiteral("plus"), Qt::white), QStringLiteral("Nouveau travail"), this);
+  flottant_ = new QPushButton(qicone(Icone::Plus, Qt::white), QStringLiteral("Nouveau travail"), this);
   flottant_->setObjectName(QStringLiteral("nouveauTravailFlottant"));
   flottant_->setCursor(Qt::PointingHandCursor);
   flottant_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; padding: 12px "
                                           "18px; font-weight: 600; }")
-                             .arg(palette::primaire.name()));
+                             .arg(QColor(couleurs::primaire).name()));
   connect(flottant_, &QPushButton::clicked, this, [this] {
     [](QPointer<Accueil> moi) -> QCoro::Task<void> {
       co_await nouveauTravail(moi);

@@ -2,7 +2,7 @@
 
 #include "api/client.h"
 #include "navigation.h"
-#include "palette.h"
+#include "theme.h"
 #include "session.h"
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSvgWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,7 +41,7 @@ QLineEdit* champ(QWidget* parent, const QString& nom, const QString& texteIndica
 QLabel* libelle(const QString& texte, QWidget* parent)
 {
   auto* l = new QLabel(texte, parent);
-  l->setStyleSheet(QStringLiteral("color: %1; font-weight: 500;").arg(palette::texte.name()));
+  l->setStyleSheet(QStringLiteral("color: %1; font-weight: 500;").arg(QColor(couleurs::texte).name()));
   return l;
 }
 
@@ -51,7 +50,7 @@ QLabel* libelle(const QString& texte, QWidget* parent)
 _Alerte::_Alerte(QWidget* parent) : QLabel(parent)
 {
   setWordWrap(true);
-  setStyleSheet(QStringLiteral("QLabel { color: %1; background: #FBEAE8; padding: 10px 12px; }").arg(palette::erreur.name()));
+  setStyleSheet(QStringLiteral("QLabel { color: %1; background: #FBEAE8; padding: 10px 12px; }").arg(QColor(couleurs::erreur).name()));
   hide();
 }
 
@@ -62,7 +61,7 @@ EcranConnexion::EcranConnexion(Session& session, QWidget* parent) : QWidget(pare
   setObjectName(QStringLiteral("EcranConnexion"));
   setAutoFillBackground(true);
   QPalette p = palette();
-  p.setColor(QPalette::Window, palette::accent);
+  p.setColor(QPalette::Window, QColor(couleurs::accent));
   setPalette(p);
 
   auto* defilement = new QScrollArea(this);
@@ -86,9 +85,9 @@ EcranConnexion::EcranConnexion(Session& session, QWidget* parent) : QWidget(pare
   colonne->setSpacing(16);
   colonne->addStretch(1);
 
-  auto* logo = new QSvgWidget(QStringLiteral(":/images/logo.svg"), colonneW);
-  const QSize naturelle = logo->sizeHint().isValid() ? logo->sizeHint() : QSize(132, 44);
-  logo->setFixedSize(132, naturelle.width() > 0 ? 132 * naturelle.height() / naturelle.width() : 44);
+  auto* logo = new QLabel(colonneW);
+  logo->setObjectName(QStringLiteral("logo"));
+  logo->setPixmap(theme::logo(132, devicePixelRatioF()));
   colonne->addWidget(logo, 0, Qt::AlignHCenter);
   auto* sousTitre = new QLabel(QStringLiteral("gestion de production"), colonneW);
   sousTitre->setAlignment(Qt::AlignCenter);
@@ -115,12 +114,12 @@ EcranConnexion::EcranConnexion(Session& session, QWidget* parent) : QWidget(pare
   motDePasse_ = champ(carte, QStringLiteral("motDePasse"), QString());
   motDePasse_->setEchoMode(QLineEdit::Password);
   motDePasse_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-  oeil_ = motDePasse_->addAction(qicone(Icone::Oeil, palette::texteSecondaire, 20), QLineEdit::TrailingPosition);
+  oeil_ = motDePasse_->addAction(qqicone(Icone::Oeil, QColor(couleurs::texteSecondaire), 20), QLineEdit::TrailingPosition);
   oeil_->setObjectName(QStringLiteral("oeil"));
   connect(oeil_, &QAction::triggered, this, [this] {
     masque_ = !masque_;
     motDePasse_->setEchoMode(masque_ ? QLineEdit::Password : QLineEdit::Normal);
-    oeil_->setIcon(qicone(masque_ ? Icone::Oeil : Icone::OeilBarre, palette::texteSecondaire, 20));
+    oeil_->setIcon(qicone(masque_ ? Icone::Oeil : Icone::OeilBarre, QColor(couleurs::texteSecondaire), 20));
     oeil_->setToolTip(masque_ ? QStringLiteral("Afficher le mot de passe") : QStringLiteral("Masquer le mot de passe"));
   });
   oeil_->setToolTip(QStringLiteral("Afficher le mot de passe"));
@@ -236,7 +235,7 @@ EcranMotDePasse::EcranMotDePasse(Session& session, bool obligatoire, QWidget* pa
     const QString prenom = session_.moi() ? session_.moi()->prenom.toLower() : QString();
     auto* bienvenue = new QLabel(QStringLiteral("bienvenue ") + prenom, colonneW);
     bienvenue->setObjectName(QStringLiteral("bienvenue"));
-    bienvenue->setStyleSheet(QStringLiteral("color: %1; font-size: 30px; font-weight: 300;").arg(palette::primaire.name()));
+    bienvenue->setStyleSheet(QStringLiteral("color: %1; font-size: 30px; font-weight: 300;").arg(QColor(couleurs::primaire).name()));
     colonne->addWidget(bienvenue);
     auto* explication =
       new QLabel(QStringLiteral("Choisissez votre mot de passe personnel. Le mot de passe provisoire ne servira plus."),
@@ -258,7 +257,7 @@ EcranMotDePasse::EcranMotDePasse(Session& session, bool obligatoire, QWidget* pa
                          QStringLiteral("actuel"));
   nouveau_ = ajouterChamp(QStringLiteral("Nouveau mot de passe"), QStringLiteral("nouveau"));
   auto* aide = new QLabel(QStringLiteral("8 caractères au moins, pas uniquement des chiffres"), colonneW);
-  aide->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(palette::texteSecondaire.name()));
+  aide->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(QColor(couleurs::texteSecondaire).name()));
   colonne->addWidget(aide);
   confirmation_ = ajouterChamp(QStringLiteral("Nouveau mot de passe, encore une fois"), QStringLiteral("confirmation"));
 

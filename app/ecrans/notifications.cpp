@@ -4,7 +4,7 @@
 #include "bureau.h"
 #include "navigation.h"
 #include "outils/format.h"
-#include "palette.h"
+#include "theme.h"
 #include "services.h"
 #include "session.h"
 #include "widgets/chargeur.h"
@@ -27,18 +27,18 @@ Apparence apparence(const NotificationTenzal& n)
     return false;
   };
   if (n.titre.startsWith(QLatin1String("Urgent")))
-    return {palette::erreur, QStringLiteral("●")};
+    return {QColor(couleurs::erreur), QStringLiteral("●")};
   if (parmi({"livraison_retard", "machine_panne", "brief_refuse", "lancement_refuse"}))
-    return {palette::erreur, QStringLiteral("●")};
+    return {QColor(couleurs::erreur), QStringLiteral("●")};
   if (parmi({"stock_seuil", "bat_corrections", "brief_renvoye"}))
-    return {palette::avertissement, QStringLiteral("▲")};
+    return {QColor(couleurs::alerte), QStringLiteral("▲")};
   if (parmi({"devis_valide"}))
-    return {palette::texteSecondaire, QStringLiteral("✓")};
+    return {QColor(couleurs::texteSecondaire), QStringLiteral("✓")};
   if (parmi({"nouvelle_demande", "pose_planifiee", "instructions_pose"}))
-    return {palette::texteSecondaire, QStringLiteral("+")};
+    return {QColor(couleurs::texteSecondaire), QStringLiteral("+")};
   if (parmi({"mention"}))
-    return {palette::texteSecondaire, QStringLiteral("…")};
-  return {palette::primaire, QStringLiteral("!")};
+    return {QColor(couleurs::texteSecondaire), QStringLiteral("…")};
+  return {QColor(couleurs::primaire), QStringLiteral("!")};
 }
 
 namespace {
@@ -69,7 +69,7 @@ public:
     if (!n.texte.isEmpty()) {
       auto* texte = new QLabel(n.texte, this);
       texte->setWordWrap(true);
-      texte->setStyleSheet(QStringLiteral("color: %1;").arg(palette::texteSecondaire.name()));
+      texte->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(couleurs::texteSecondaire).name()));
       textes->addWidget(texte);
     }
     QStringList details;
@@ -79,7 +79,7 @@ public:
       details << *n.travail_reference;
     if (!details.isEmpty()) {
       auto* ligne = new QLabel(details.join(QStringLiteral(" · ")), this);
-      ligne->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(palette::texteSecondaire.name()));
+      ligne->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(QColor(couleurs::texteSecondaire).name()));
       textes->addWidget(ligne);
     }
     rangee->addLayout(textes, 1);
@@ -97,9 +97,9 @@ public:
     QFont f = titre_->font();
     f.setWeight(lue ? QFont::Normal : QFont::Bold);
     titre_->setFont(f);
-    titre_->setStyleSheet(QStringLiteral("color: %1;").arg(palette::texte.name()));
+    titre_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(couleurs::texte).name()));
     point_->setStyleSheet(lue ? QStringLiteral("background: transparent;")
-                              : QStringLiteral("background: %1;").arg(palette::accent.name()));
+                              : QStringLiteral("background: %1;").arg(QColor(couleurs::accent).name()));
     setAccessibleDescription(lue ? QString() : QStringLiteral("non lue"));
     lue_ = lue;
   }
@@ -110,7 +110,7 @@ protected:
   void paintEvent(QPaintEvent*) override
   {
     QPainter p(this);
-    p.fillRect(rect(), underMouse() ? palette::teinte : QColor(Qt::white));
+    p.fillRect(rect(), underMouse() ? QColor(couleurs::teinte) : QColor(Qt::white));
   }
 
 private:
@@ -203,7 +203,7 @@ QWidget* EcranNotifications::construireListe(QWidget* parent, const std::vector<
     if (!premiere) {
       auto* trait = new QFrame(liste);
       trait->setFixedHeight(1);
-      trait->setStyleSheet(QStringLiteral("background: %1;").arg(palette::bordure.name()));
+      trait->setStyleSheet(QStringLiteral("background: %1;").arg(QColor(couleurs::bordure).name()));
       liste->colonne()->addWidget(trait);
     }
     premiere = false;

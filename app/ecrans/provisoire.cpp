@@ -1,6 +1,6 @@
 #include "ecrans/provisoire.h"
 
-#include "palette.h"
+#include "theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -11,10 +11,10 @@ EcranProvisoire::EcranProvisoire(const QString& titre, QWidget* parent) : QWidge
   colonne->setContentsMargins(24, 24, 24, 24);
   auto* t = new QLabel(titre, this);
   t->setObjectName(QStringLiteral("titreEcran"));
-  t->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600; color: %1;").arg(palette::texte.name()));
+  t->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600; color: %1;").arg(QColor(couleurs::texte).name()));
   colonne->addWidget(t);
   auto* ligne = new QLabel(QStringLiteral("Cet écran sera disponible dans une prochaine version."), this);
-  ligne->setStyleSheet(QStringLiteral("color: %1;").arg(palette::texteSecondaire.name()));
+  ligne->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(couleurs::texteSecondaire).name()));
   colonne->addWidget(ligne);
   colonne->addStretch(1);
 }

@@ -1,77 +1,117 @@
 #include "widgets/icones.h"
 
-#include <QHash>
-#include <QIconEngine>
+#include "theme.h"
+
 #include <QPainter>
-#include <QPixmap>
 #include <QSvgRenderer>
 
 namespace {
 
-// Simple line icons on a 24 × 24 grid, drawn with the current colour.
-const QHash<QString, QString>& traces()
+// Figures on a 24 × 24 grid; "C" stands for the colour.
+const char* _figure(Icone icone)
 {
-  static const QHash<QString, QString> t{
-    {"tableau", R"(<rect x="3" y="3" width="8" height="10"/><rect x="13" y="3" width="8" height="6"/><rect x="13" y="11" width="8" height="10"/><rect x="3" y="15" width="8" height="6"/>)"},
-    {"taches", R"(<rect x="3" y="3" width="18" height="18"/><path d="M7 12l3 3 7-7"/>)"},
-    {"colonnes", R"(<rect x="3" y="4" width="5" height="16"/><rect x="10" y="4" width="5" height="11"/><rect x="17" y="4" width="4" height="7"/>)"},
-    {"liste", R"(<path d="M8 6h13M8 12h13M8 18h13M3 6h2M3 12h2M3 18h2"/>)"},
-    {"stock", R"(<path d="M3 7l9-4 9 4v10l-9 4-9-4z"/><path d="M3 7l9 4 9-4M12 11v10"/>)"},
-    {"camion", R"(<rect x="2" y="6" width="12" height="10"/><path d="M14 9h4l3 4v3h-7z"/><circle cx="6" cy="18" r="2"/><circle cx="17" cy="18" r="2"/>)"},
-    {"magasin", R"(<path d="M3 9l2-5h14l2 5"/><path d="M3 9h18v3H3z"/><path d="M5 12v8h14v-8M10 20v-5h4v5"/>)"},
-    {"parasol", R"(<path d="M3 11a9 7 0 0 1 18 0z"/><path d="M12 11v8a2 2 0 0 1-4 0"/>)"},
-    {"recu", R"(<path d="M6 2h12v20l-3-2-3 2-3-2-3 2z"/><path d="M9 7h6M9 11h6M9 15h4"/>)"},
-    {"bouclier", R"(<path d="M12 2l8 3v6c0 5-3.5 9-8 11-4.5-2-8-6-8-11V5z"/><circle cx="12" cy="10" r="2.5"/><path d="M8 17c1-2 2.5-3 4-3s3 1 4 3"/>)"},
-    {"cloche", R"(<path d="M6 16V11a6 6 0 0 1 12 0v5l2 2H4z"/><path d="M10 20a2 2 0 0 0 4 0"/>)"},
-    {"plus", R"(<path d="M12 5v14M5 12h14"/>)"},
-    {"chevron_haut", R"(<path d="M6 15l6-6 6 6"/>)"},
-    {"chevron_droite", R"(<path d="M9 6l6 6-6 6"/>)"},
-    {"mise_a_jour", R"(<path d="M20 12a8 8 0 1 1-2.3-5.7"/><path d="M20 4v5h-5"/>)"},
-    {"erreur", R"(<circle cx="12" cy="12" r="9"/><path d="M12 7v6M12 16v1"/>)"},
-    {"coche", R"(<path d="M5 12l5 5 9-10"/>)"},
-    {"hors_ligne", R"(<path d="M2 8a15 15 0 0 1 20 0M5 12a10 10 0 0 1 14 0M8.5 15.5a5 5 0 0 1 7 0M12 19v.5"/><path d="M3 3l18 18"/>)"},
-    {"cadenas", R"(<rect x="5" y="11" width="14" height="10"/><path d="M8 11V7a4 4 0 0 1 8 0v4"/>)"},
-    {"deconnexion", R"(<path d="M10 4H4v16h6"/><path d="M14 8l4 4-4 4M8 12h10"/>)"},
-    {"fermer", R"(<path d="M6 6l12 12M18 6L6 18"/>)"},
-    {"retour", R"(<path d="M15 6l-6 6 6 6"/>)"},
-    {"recherche", R"(<circle cx="11" cy="11" r="6"/><path d="M16 16l5 5"/>)"},
-    {"oeil", R"(<path d="M2 12s4-7 10-7 10 7 10 7-4 7-10 7S2 12 2 12z"/><circle cx="12" cy="12" r="3"/>)"},
-    {"oeil_barre", R"(<path d="M2 12s4-7 10-7 10 7 10 7-4 7-10 7S2 12 2 12z"/><path d="M3 3l18 18"/>)"},
-    {"attention", R"(<path d="M12 3l10 18H2z"/><path d="M12 10v5M12 18v.5"/>)"},
-    {"tout_lu", R"(<path d="M2 12l5 5 9-10M12 17l9-10"/>)"},
-  };
-  return t;
-}
-
-QByteArray svg(const QString& nom, const QColor& couleur)
-{
-  const QString trace = traces().value(nom, traces().value(QStringLiteral("erreur")));
-  return QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="%1" )"
-                        R"(stroke-width="1.8" stroke-linecap="square" stroke-linejoin="miter">%2</svg>)")
-    .arg(couleur.name(), trace)
-    .toUtf8();
+  switch (icone) {
+  case Icone::Erreur:
+    return R"(<circle cx="12" cy="12" r="9" fill="none" stroke="C" stroke-width="2"/>)"
+           R"(<path d="M12 7v6.5" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)"
+           R"(<circle cx="12" cy="16.8" r="1.3" fill="C"/>)";
+  case Icone::Validation:
+    return R"(<path d="M4.5 12.5l5 5L19.5 7" fill="none" stroke="C" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"/>)";
+  case Icone::HorsLigne:
+    return R"(<path d="M2.5 9a14 14 0 0 1 19 0M5.8 12.5a9.5 9.5 0 0 1 12.4 0M9.2 16a4.6 4.6 0 0 1 5.6 0" fill="none" stroke="C" stroke-width="2" stroke-linecap="round"/>)"
+           R"(<circle cx="12" cy="19.5" r="1.4" fill="C"/>)"
+           R"(<path d="M3.5 3.5l17 17" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)";
+  case Icone::Calendrier:
+    return R"(<rect x="3.5" y="5" width="17" height="15.5" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<path d="M3.5 10h17M8 3v4M16 3v4" stroke="C" stroke-width="1.8"/>)"
+           R"(<rect x="7" y="13" width="3" height="3" fill="C"/>)";
+  case Icone::Horloge:
+    return R"(<circle cx="12" cy="12" r="9" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<path d="M12 7v5l3.5 2" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)";
+  case Icone::Fermer:
+    return R"(<path d="M6 6l12 12M18 6L6 18" stroke="C" stroke-width="2" stroke-linecap="round"/>)";
+  case Icone::Cloche:
+    return R"(<path d="M6 17v-6a6 6 0 0 1 12 0v6l1.5 1.5h-15z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
+           R"(<path d="M10 21h4M12 3v2" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)";
+  case Icone::Plus:
+    return R"(<path d="M12 5v14M5 12h14" stroke="C" stroke-width="2" stroke-linecap="round"/>)";
+  case Icone::Boite:
+    return R"(<path d="M3 13l3-8h12l3 8v6H3z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
+           R"(<path d="M3 13h5l1.5 2.5h5L16 13h5" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)";
+  case Icone::ChevronHaut:
+    return R"(<path d="M6 15l6-6 6 6" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)";
+  case Icone::ChevronBas:
+    return R"(<path d="M6 9l6 6 6-6" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)";
+  case Icone::Retour:
+    return R"(<path d="M19 12H5M11 6l-6 6 6 6" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)";
+  case Icone::Recherche:
+    return R"(<circle cx="10.5" cy="10.5" r="6" fill="none" stroke="C" stroke-width="2"/>)"
+           R"(<path d="M15 15l5 5" stroke="C" stroke-width="2" stroke-linecap="round"/>)";
+  case Icone::ChevronDroite:
+    return R"(<path d="M9 6l6 6-6 6" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)";
+  case Icone::Tableau:
+    return R"(<rect x="3.5" y="3.5" width="7" height="9" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><rect x="13.5" y="3.5" width="7" height="5" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><rect x="13.5" y="11.5" width="7" height="9" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><rect x="3.5" y="15.5" width="7" height="5" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/>)";
+  case Icone::Taches:
+    return R"(<rect x="3.5" y="3.5" width="17" height="17" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><path d="M7.5 12l3 3 6-6.5" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/>)";
+  case Icone::Colonnes:
+    return R"(<rect x="3.5" y="4" width="4.5" height="16" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><rect x="9.8" y="4" width="4.5" height="11" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><rect x="16" y="4" width="4.5" height="7" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/>)";
+  case Icone::Liste:
+    return R"(<path d="M9 6.5h11M9 12h11M9 17.5h11" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><path d="M4 6.5h1.5M4 12h1.5M4 17.5h1.5" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)";
+  case Icone::Stock:
+    return R"(<path d="M3.5 7.5L12 3.5l8.5 4v9L12 20.5l-8.5-4z" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><path d="M3.5 7.5L12 11.5l8.5-4M12 11.5v9" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/>)";
+  case Icone::Camion:
+    return R"(<path d="M2.5 6.5h11v9.5h-11z" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><path d="M13.5 9.5h4l3 3.5v3h-7" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><circle cx="6.5" cy="17.5" r="1.8" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><circle cx="16.5" cy="17.5" r="1.8" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/>)";
+  case Icone::Magasin:
+    return R"(<path d="M3.5 9.5l2-5.5h13l2 5.5z" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><path d="M5 9.5v10.5h14V9.5M10 20v-5h4v5" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/>)";
+  case Icone::Parasol:
+    return R"(<path d="M3 11.5a9 7 0 0 1 18 0z" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><path d="M12 11.5v7a2 2 0 0 1-4 0" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/>)";
+  case Icone::Recu:
+    return R"(<path d="M6 2.5h12v19l-3-2-3 2-3-2-3 2z" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><path d="M9 7.5h6M9 11h6M9 14.5h4" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/>)";
+  case Icone::Bouclier:
+    return R"(<path d="M12 2.5l8 3v6c0 5-3.5 8.5-8 10.5-4.5-2-8-5.5-8-10.5v-6z" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><circle cx="12" cy="10" r="2.3" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><path d="M8.3 16.5c.9-1.7 2.2-2.5 3.7-2.5s2.8.8 3.7 2.5" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/>)";
+  case Icone::MiseAJour:
+    return R"(<path d="M19.5 12a7.5 7.5 0 1 1-2.2-5.3" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><path d="M19.5 4v4.5H15" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/>)";
+  case Icone::Cadenas:
+    return R"(<rect x="5" y="10.5" width="14" height="10" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><path d="M8 10.5V7a4 4 0 0 1 8 0v3.5" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/>)";
+  case Icone::Deconnexion:
+    return R"(<path d="M10 4H4.5v16H10" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><path d="M14 8l4 4-4 4M8.5 12H18" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/>)";
+  case Icone::Oeil:
+    return R"(<path d="M2 12s3.8-6.5 10-6.5S22 12 22 12s-3.8 6.5-10 6.5S2 12 2 12z" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><circle cx="12" cy="12" r="3" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/>)";
+  case Icone::OeilBarre:
+    return R"(<path d="M2 12s3.8-6.5 10-6.5S22 12 22 12s-3.8 6.5-10 6.5S2 12 2 12z" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><path d="M4 4l16 16" stroke="C" stroke-width="2" stroke-linecap="round"/>)";
+  case Icone::Attention:
+    return R"(<path d="M12 3.5l9.5 17h-19z" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><path d="M12 10v4.5" stroke="C" stroke-width="2" stroke-linecap="round"/><circle cx="12" cy="17.3" r="1.1" fill="C"/>)";
+  }
+  return "";
 }
 
 } // namespace
 
-QPixmap pixmapIcone(const QString& nom, const QColor& couleur, int taille, qreal ratio)
+QPixmap pixmapIcone(Icone icone, const QColor& couleur, int taille, qreal ratio)
 {
-  QPixmap p(QSize(taille, taille) * ratio);
-  p.fill(Qt::transparent);
-  QSvgRenderer rendu(svg(nom, couleur));
-  QPainter peintre(&p);
-  peintre.setRenderHint(QPainter::Antialiasing);
-  rendu.render(&peintre);
-  p.setDevicePixelRatio(ratio);
-  return p;
+  QString figure = QString::fromLatin1(_figure(icone));
+  figure.replace(QLatin1String("\"C\""), QLatin1Char('"') + couleur.name(QColor::HexRgb) + QLatin1Char('"'));
+  const QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">%1</svg>)").arg(figure);
+  QSvgRenderer rendu(svg.toUtf8());
+  const int cote = qMax(1, qRound(taille * ratio));
+  QPixmap pixmap(cote, cote);
+  pixmap.fill(Qt::transparent);
+  {
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(couleur.alphaF());
+    rendu.render(&p);
+  }
+  pixmap.setDevicePixelRatio(ratio);
+  return pixmap;
 }
 
-QIcon icone(const QString& nom, const QColor& couleur, int taille)
+QIcon qicone(Icone icone, const QColor& couleur, int taille)
 {
-  QIcon i;
-  i.addPixmap(pixmapIcone(nom, couleur, taille, 1.0));
-  i.addPixmap(pixmapIcone(nom, couleur, taille, 2.0));
-  return i;
+  QIcon resultat;
+  for (const qreal ratio : {1.0, 2.0}) {
+    resultat.addPixmap(pixmapIcone(icone, couleur, taille, ratio), QIcon::Normal);
+    resultat.addPixmap(pixmapIcone(icone, QColor::fromRgba(couleurs::desactive), taille, ratio), QIcon::Disabled);
+  }
+  return resultat;
 }
-
-bool iconeConnue(const QString& nom) { return traces().contains(nom); }

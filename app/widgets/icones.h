@@ -1,11 +1,44 @@
-// The application's line icons, drawn in any colour.
+// The application's line icons, drawn from small SVG figures in any colour and size.
 #pragma once
 
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
-#include <QString>
 
-QIcon icone(const QString& nom, const QColor& couleur, int taille = 20);
-QPixmap pixmapIcone(const QString& nom, const QColor& couleur, int taille = 20, qreal ratio = 1.0);
-bool iconeConnue(const QString& nom);
+enum class Icone {
+  Erreur,     // an exclamation sign in a circle
+  Validation, // a check sign
+  HorsLigne,  // a crossed-out network
+  Calendrier,
+  Horloge,
+  Fermer,
+  Cloche,
+  Plus,
+  Boite,      // an empty tray
+  ChevronHaut,
+  ChevronBas,
+  Retour,
+  Recherche,
+  ChevronDroite,
+  Tableau,     // the dashboard: four tiles
+  Taches,      // a ticked box
+  Colonnes,    // the board by step
+  Liste,
+  Stock,       // an inventory box
+  Camion,      // a delivery truck
+  Magasin,     // a shop front
+  Parasol,     // leave
+  Recu,        // a long receipt
+  Bouclier,    // a shield with a person
+  MiseAJour,
+  Cadenas,
+  Deconnexion,
+  Oeil,
+  OeilBarre,
+  Attention,   // a warning triangle
+};
+
+// The icon drawn at `taille` logical pixels for a device pixel ratio.
+QPixmap pixmapIcone(Icone icone, const QColor& couleur, int taille, qreal ratio = 1.0);
+// The same as a QIcon (normal state; the disabled state in the disabled colour).
+QIcon qicone(Icone icone, const QColor& couleur, int taille = 24);
