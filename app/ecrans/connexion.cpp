@@ -59,10 +59,8 @@ _Alerte::_Alerte(QWidget* parent) : QLabel(parent)
 EcranConnexion::EcranConnexion(Session& session, QWidget* parent) : QWidget(parent), session_(session)
 {
   setObjectName(QStringLiteral("EcranConnexion"));
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, QColor(couleurs::accent));
-  setPalette(p);
+  setAttribute(Qt::WA_StyledBackground, true);
+  setStyleSheet(QStringLiteral("#EcranConnexion { background: %1; }").arg(QColor(couleurs::accent).name()));
 
   auto* defilement = new QScrollArea(this);
   defilement->setFrameShape(QFrame::NoFrame);
@@ -114,7 +112,7 @@ EcranConnexion::EcranConnexion(Session& session, QWidget* parent) : QWidget(pare
   motDePasse_ = champ(carte, QStringLiteral("motDePasse"), QString());
   motDePasse_->setEchoMode(QLineEdit::Password);
   motDePasse_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-  oeil_ = motDePasse_->addAction(qqicone(Icone::Oeil, QColor(couleurs::texteSecondaire), 20), QLineEdit::TrailingPosition);
+  oeil_ = motDePasse_->addAction(qicone(Icone::Oeil, QColor(couleurs::texteSecondaire), 20), QLineEdit::TrailingPosition);
   oeil_->setObjectName(QStringLiteral("oeil"));
   connect(oeil_, &QAction::triggered, this, [this] {
     masque_ = !masque_;
@@ -131,7 +129,7 @@ EcranConnexion::EcranConnexion(Session& session, QWidget* parent) : QWidget(pare
 
   bouton_ = new QPushButton(QStringLiteral("Se connecter"), carte);
   bouton_->setObjectName(QStringLiteral("seConnecter"));
-  bouton_->setProperty("rempli", true);
+  bouton_->setProperty("role", "plein");
   bouton_->setMinimumHeight(44);
   auto* dansBouton = new QHBoxLayout(bouton_);
   dansBouton->setContentsMargins(0, 0, 0, 0);
@@ -214,7 +212,7 @@ EcranMotDePasse::EcranMotDePasse(Session& session, bool obligatoire, QWidget* pa
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
   if (!obligatoire_)
-    racine->addWidget(new BarreDetail(QStringLiteral("mot de passe"), this));
+    racine->addWidget(new BarreDetail(QStringLiteral("mot de passe"), QString(), this));
 
   auto* defilement = new QScrollArea(this);
   defilement->setFrameShape(QFrame::NoFrame);
@@ -267,15 +265,14 @@ EcranMotDePasse::EcranMotDePasse(Session& session, bool obligatoire, QWidget* pa
 
   enregistrer_ = new QPushButton(QStringLiteral("Enregistrer le mot de passe"), colonneW);
   enregistrer_->setObjectName(QStringLiteral("enregistrerMotDePasse"));
-  enregistrer_->setProperty("rempli", true);
+  enregistrer_->setProperty("role", "plein");
   enregistrer_->setMinimumHeight(44);
   colonne->addSpacing(6);
   colonne->addWidget(enregistrer_);
   if (obligatoire_) {
     deconnecter_ = new QPushButton(QStringLiteral("Ce n’est pas mon compte : se déconnecter"), colonneW);
     deconnecter_->setObjectName(QStringLiteral("pasMonCompte"));
-    deconnecter_->setFlat(true);
-    deconnecter_->setProperty("texte", true);
+    deconnecter_->setProperty("role", "texte");
     colonne->addWidget(deconnecter_);
     connect(deconnecter_, &QPushButton::clicked, this, [this] { session_.deconnecter(); });
   }

@@ -169,9 +169,11 @@ EcranNotifications::EcranNotifications(QWidget* parent) : QWidget(parent)
   entete_->ajouterAction(toutLire_);
   colonne->addWidget(entete_);
 
-  chargeur_ = new Chargeur<std::vector<NotificationTenzal>>(
+  chargeur_ = new Chargeur<QList<NotificationTenzal>>(
     [] { return services().tenzal->notifications(); },
-    [this](QWidget* parent, const std::vector<NotificationTenzal>& liste, auto) { return construireListe(parent, liste); },
+    [this](QWidget* parent, const QList<NotificationTenzal>& liste, std::function<void()>) {
+      return construireListe(parent, liste);
+    },
     this);
   colonne->addWidget(chargeur_, 1);
 
@@ -190,7 +192,7 @@ bool EcranNotifications::afficheeLue(const NotificationTenzal& n) const
   return n.lue || lues_.contains(n.id) || !session || session->nonLues() == 0;
 }
 
-QWidget* EcranNotifications::construireListe(QWidget* parent, const std::vector<NotificationTenzal>& notifications)
+QWidget* EcranNotifications::construireListe(QWidget* parent, const QList<NotificationTenzal>& notifications)
 {
   auto* liste = new _Liste(parent);
   if (notifications.empty()) {
@@ -243,14 +245,16 @@ void EcranNotifications::_ouvrir(const NotificationTenzal& n)
   if (!n.lue && !lues_.contains(n.id)) {
     lues_.insert(n.id);
     majLignes();
-    [](qint64 id) -> QCoro::Task<void> {
+    QList<qint64> ids;
+    ids.append(n.id);
+    [](QList<qint64> ids) -> QCoro::Task<void> {
       try {
-        const qint64 nonLues = co_await services().tenzal->lireNotifications({id});
+        const qint64 nonLues = co_await services().tenzal->lireNotifications(ids);
         if (services().session)
           services().session->majNonLues(nonLues);
       } catch (...) {
       }
-    }(n.id);
+    }(ids);
   }
   ouvrirCible(n.evenement, n.cibleId ? n.cibleId : n.travail, n.cibleType, this);
 }
@@ -260,7 +264,7 @@ QCoro::Task<void> EcranNotifications::_toutLire()
   QPointer<EcranNotifications> garde(this);
   std::exception_ptr echec;
   try {
-    const qint64 nonLues = co_await services().tenzal->lireNotifications({});
+    const qint64 nonLues = co_await services().tenzal->lireNotifications();
     if (services().session)
       services().session->majNonLues(nonLues);
     if (garde)

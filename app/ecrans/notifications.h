@@ -4,6 +4,7 @@
 #include "api/modeles.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -30,16 +31,16 @@ public:
   QCoro::Task<void> _toutLire();
   void _actualiser();
 
-  Chargeur<std::vector<NotificationTenzal>>* chargeur() const { return chargeur_; }
+  Chargeur<QList<NotificationTenzal>>* chargeur() const { return chargeur_; }
   bool afficheeLue(const NotificationTenzal& notification) const;
 
 private:
-  QWidget* construireListe(QWidget* parent, const std::vector<NotificationTenzal>& notifications);
+  QWidget* construireListe(QWidget* parent, const QList<NotificationTenzal>& notifications);
   void majEnTete();
   void majLignes();
 
   EnTeteBleu* entete_ = nullptr;
   QPushButton* toutLire_ = nullptr;
-  Chargeur<std::vector<NotificationTenzal>>* chargeur_ = nullptr;
+  Chargeur<QList<NotificationTenzal>>* chargeur_ = nullptr;
   QSet<qint64> lues_;
 };

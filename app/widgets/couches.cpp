@@ -287,7 +287,7 @@ bool BarreMessage::eventFilter(QObject* objet, QEvent* evenement)
     _placer();
   else if (objet == parentWidget() && evenement->type() == QEvent::ChildAdded)
     QTimer::singleShot(0, this, [this] { raise(); });
-  return Route::eventFilter(objet, evenement);
+  return QWidget::eventFilter(objet, evenement);
 }
 
 void BarreMessage::paintEvent(QPaintEvent*)

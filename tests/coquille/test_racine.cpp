@@ -7,6 +7,7 @@
 #include "ecrans/accueil.h"
 #include "ecrans/connexion.h"
 #include "support/coffre_memoire.h"
+#include "support/fenetre_test.h"
 #include "push.h"
 #include "services.h"
 #include "session.h"
@@ -58,6 +59,7 @@ class TestRacine : public QObject {
 private Q_SLOTS:
   void initTestCase()
   {
+    QVERIFY(preparerTheme());
     serveur = std::make_unique<ServeurTest>();
     QVERIFY(serveur->demarre());
     Accueil::intervalles() = {150, 3600000};
@@ -194,13 +196,20 @@ private Q_SLOTS:
     Monde m(serveur->adresse());
     attendre(m.session.demarrer());
     m.connecter("demo");
-    const QString dossier = QStringLiteral(TZ_CAPTURES);
-    QDir().mkpath(dossier);
     QTest::qWait(50);
-    QVERIFY(m.vue->grab().save(dossier + "/accueil_bureau.png"));
+    QVERIFY(!capturer(m.vue.get(), "accueil_bureau").isEmpty());
     m.vue->resize(900, 700);
     QTest::qWait(50);
-    QVERIFY(m.vue->grab().save(dossier + "/accueil_etroit.png"));
+    QVERIFY(!capturer(m.vue.get(), "accueil_etroit").isEmpty());
+
+    // The login screen and the forced password change.
+    Monde autre(serveur->adresse());
+    attendre(autre.session.demarrer());
+    QTest::qWait(20);
+    QVERIFY(!capturer(autre.vue.get(), "connexion").isEmpty());
+    autre.connecter("nouveau");
+    QTest::qWait(20);
+    QVERIFY(!capturer(autre.vue.get(), "mot_de_passe_obligatoire").isEmpty());
   }
 
   void banniereDeMiseAJour_data()
