@@ -24,11 +24,6 @@ struct Resultat {
 // A name with each of the nine characters that Windows refuses in file names replaced by "_".
 std::wstring nomPermis(std::wstring nom);
 
-// The executable's version text of `champ` (for example L"CompanyName"); empty when missing.
-std::wstring texteVersion(const std::wstring& executable, const wchar_t* champ);
-// The full path of the running executable.
-std::wstring cheminExecutable();
-
 // The folder of the file: <roaming application data>\<company>\<product>; absent with a reason
 // when Windows knows no such folder.
 std::optional<std::wstring> dossier(std::wstring& raison);
