@@ -7,7 +7,6 @@
 #include "session.h"
 
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 Racine::Racine(Session& session, Tenzal& tenzal, Push& push)
@@ -59,12 +58,10 @@ void Demarrage::paintEvent(QPaintEvent*)
 {
   QPainter p(this);
   p.fillRect(rect(), QColor(couleurs::accent));
-  QSvgRenderer logo(QStringLiteral(":/images/logo.svg"));
-  if (logo.isValid()) {
-    QSize taille = logo.defaultSize();
-    taille.scale(std::min(width() / 2, 320), std::min(height() / 3, 200), Qt::KeepAspectRatio);
-    logo.render(&p, QRectF(QPointF((width() - taille.width()) / 2.0, (height() - taille.height()) / 2.0), taille));
-  }
+  const int cote = std::min({width() / 2, height() / 2, 200});
+  const QPixmap logo = theme::logo(cote, devicePixelRatioF());
+  if (!logo.isNull())
+    p.drawPixmap((width() - cote) / 2, (height() - cote) / 2, logo);
 }
 
 TenzalApp::TenzalApp(Session& session, Tenzal& tenzal, Push& push, QWidget* parent) : QWidget(parent)

@@ -37,7 +37,7 @@ bool installeeParLeStore(const QString& cheminExecutable)
   return cheminExecutable.toLower().contains(QLatin1String("\\windowsapps\\"));
 }
 
-bool installeeParLeStore() { return installeeParLeStore(systeme::cheminExecutable()); }
+bool installeeParLeStore() { return installeeParLeStore(InfosSysteme::courant().cheminExecutable()); }
 
 // --- CadreBureau ---
 
@@ -230,8 +230,7 @@ BarreLaterale::BarreLaterale(Session* session, QWidget* parent) : QWidget(parent
   entete->setContentsMargins(16, 20, 16, 16);
   auto* logo = new QLabel(this);
   logo->setFixedSize(36, 36);
-  logo->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")).scaled(36, 36, Qt::KeepAspectRatioByExpanding,
-                                                                       Qt::SmoothTransformation));
+  logo->setPixmap(theme::logo(36, devicePixelRatioF()));
   entete->addWidget(logo);
   auto* titre = new QLabel(QStringLiteral("gestion atelier"), this);
   titre->setStyleSheet(QStringLiteral("color: white; font-size: 13px; letter-spacing: 1px;"));

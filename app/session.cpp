@@ -4,7 +4,9 @@
 #include "plateforme/coffre.h"
 #include "plateforme/systeme.h"
 
+#include <QCoroSignal>
 #include <QDebug>
+#include <QTimer>
 #include <QPointer>
 
 namespace {
@@ -12,15 +14,46 @@ namespace {
 const QString cleJeton = QString::fromLatin1(coffre::cleJeton);
 const QString cleMoi = QString::fromLatin1(coffre::cleMoi);
 
+// The first of two answers: the computer's name, or the end of the wait.
+class _Course : public QObject {
+  Q_OBJECT
+public:
+  std::optional<QString> nom;
+  bool finie = false;
+  void finir(std::optional<QString> n = std::nullopt)
+  {
+    if (finie)
+      return;
+    finie = true;
+    nom = std::move(n);
+    Q_EMIT fin();
+  }
+Q_SIGNALS:
+  void fin();
+};
+
+QCoro::Task<void> _lireNom(QPointer<_Course> course)
+{
+  std::optional<QString> nom;
+  try {
+    nom = co_await InfosSysteme::courant().nomOrdinateur();
+  } catch (...) {
+  }
+  if (course)
+    course->finir(std::move(nom));
+}
+
 // The computer's name, or "Appareil" when it cannot be read within two seconds.
 QCoro::Task<QString> nomAppareil()
 {
-  try {
-    QString nom = systeme::nomOrdinateur().trimmed();
-    co_return nom.isEmpty() ? QStringLiteral("Appareil") : nom;
-  } catch (...) {
-    co_return QStringLiteral("Appareil");
-  }
+  auto* course = new _Course;
+  QTimer::singleShot(dureeNomAppareil(), course, [course] { course->finir(); });
+  _lireNom(course);
+  if (!course->finie)
+    co_await qCoro(course, &_Course::fin);
+  const QString nom = course->nom.value_or(QString()).trimmed();
+  course->deleteLater();
+  co_return nom.isEmpty() ? QStringLiteral("Appareil") : nom;
 }
 
 // Bodies are built outside the coroutines: GCC 12 mishandles braced lists of literals in a coroutine frame.
@@ -38,6 +71,12 @@ json::Ecrit corpsMotDePasse(const QString& actuel, const QString& nouveau)
 }
 
 } // namespace
+
+int& dureeNomAppareil()
+{
+  static int duree = 2000;
+  return duree;
+}
 
 Session::Session(ClientApi& client, QObject* parent)
     : QObject(parent), client_(client), coffre_(std::make_unique<CoffreSecurise>())
@@ -204,3 +243,5 @@ QCoro::Task<void> Session::demarrer()
   pret_ = true;
   Q_EMIT change();
 }
+
+#include "session.moc"

@@ -14,6 +14,9 @@ class ClientApi;
 class CoffreSecurise;
 class MoteurCoffre;
 
+// How long a login waits for the computer's name, in ms (tests shorten it).
+int& dureeNomAppareil();
+
 class Session : public QObject {
   Q_OBJECT
 public:

@@ -17,6 +17,11 @@ PAQUETS=(
   nodejs npm
 )
 
+# Windows: the MinGW-w64 cross compiler for the Win32 sources (app/plateforme/windows, host/windows).
+PAQUETS+=(
+  g++-mingw-w64-x86-64-posix
+)
+
 manquants=()
 for p in "${PAQUETS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || manquants+=("$p")

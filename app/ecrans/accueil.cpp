@@ -13,7 +13,7 @@
 #include "ecrans/stock.h"
 #include "ecrans/travaux.h"
 #include "ecrans/vehicules.h"
-#include "outils/fichiers.h"
+#include "plateforme/lanceur.h"
 #include "theme.h"
 #include "push.h"
 #include "session.h"
@@ -105,7 +105,7 @@ private:
       if (point_)
         p.fillRect(QRect(x + 17, 7, 7, 7), QColor(couleurs::accent));
       QFont f = font();
-      f.setPointSizeF(f.pointSizeF() * 0.85);
+      f.setPixelSize(11);
       f.setWeight(choisi_ ? QFont::Bold : QFont::Normal);
       p.setFont(f);
       p.setPen(encre);
@@ -360,5 +360,7 @@ QCoro::Task<void> Accueil::_verifierMiseAJour()
 
 void Accueil::_installer()
 {
-  ouvrirLien(QUrl(tenzal_.api.adresseBase() + QStringLiteral("/telecharger/")));
+  const QUrl page(tenzal_.api.adresseBase() + QStringLiteral("/telecharger/"));
+  if (Lanceur::estLienWeb(page))
+    Lanceur::courant().ouvrir(page);
 }

@@ -88,7 +88,15 @@ using Entrees = std::vector<std::pair<QString, QString>>;
 // fails, while a write starts again from an empty object.
 QCoro::Task<Entrees> _entrees(MoteurCoffre& moteur, bool pourEcrire)
 {
-  const std::optional<QByteArray> octets = co_await moteur.charger();
+  std::optional<QByteArray> octets;
+  try {
+    octets = co_await moteur.charger();
+  } catch (const ErreurCoffre& erreur) {
+    // Data the platform could not decode is already deleted: a write starts afresh.
+    if (erreur.genre != ErreurCoffre::Genre::Corrompu || !pourEcrire)
+      throw;
+    _signaler(erreur);
+  }
   if (!octets)
     co_return Entrees{};
   bool objet = false;
@@ -151,8 +159,7 @@ QCoro::Task<std::optional<QString>> CoffreSecurise::lire(QString cle)
     }
     co_return std::nullopt;
   } catch (const ErreurCoffre& erreur) {
-    if (erreur.genre != ErreurCoffre::Genre::Corrompu)
-      _signaler(erreur);
+    _signaler(erreur);
     co_return std::nullopt;
   } catch (const std::exception& erreur) {
     _signaler(ErreurCoffre(ErreurCoffre::Genre::Echec, QString::fromUtf8(erreur.what())));

@@ -310,14 +310,22 @@ private Q_SLOTS:
     ClientApi client(serveur->adresse());
     client.jeton = QStringLiteral("secret");
 
-    // Same origin: followed.
-    serveur->scripter("[{\"statut\":302,\"entetes\":[[\"Location\",\"/api/v1/ici/\"]],\"chemin\":\"/api/v1/la/\"}," +
-                      reponse(200, "{\"ici\":true}") + "]");
+    // Same origin: followed. The answers repeat: under load Qt may send a redirected GET twice.
+    const auto renvoi = [](const QString& vers) {
+      return json::Ecrit::objet({{"statut", 302},
+                                 {"entetes", json::Ecrit::liste({json::Ecrit::liste({"Location", vers})})},
+                                 {"chemin", "/api/v1/la/"},
+                                 {"repeter", true}});
+    };
+    serveur->scripter(json::Ecrit::liste(
+      {renvoi("/api/v1/ici/"),
+       json::Ecrit::objet({{"statut", 200}, {"corps", "{\"ici\":true}"}, {"chemin", "/api/v1/ici/"}, {"repeter", true}})}));
     QVERIFY(attendre(client.get(QStringLiteral("la/"))).racine()["ici"].booleen());
 
     // Another origin: not followed, and the token never reaches it.
     const QByteArray ailleurs = (autre.adresse() + "/api/v1/vol/").toUtf8();
-    serveur->scripter("[{\"statut\":302,\"entetes\":[[\"Location\",\"" + ailleurs + "\"]]}]");
+    serveur->reinitialiser();
+    serveur->scripter(json::Ecrit::liste({renvoi(QString::fromUtf8(ailleurs))}));
     autre.scripter("[" + reponse(200, "{}") + "]");
     bool echec = false;
     try {

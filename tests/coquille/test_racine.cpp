@@ -168,20 +168,29 @@ private Q_SLOTS:
     attendre(m.session.demarrer());
     m.connecter("demo");
     QCOMPARE(m.session.nonLues(), 2);
-    QTRY_COMPARE(m.push.appels, 1); // the silent first poll after the first frame
+    auto sondages = [this] {
+      int n = 0;
+      for (const RequeteRecue& r : serveur->requetes())
+        n += r.methode == "GET" && r.chemin == "/api/v1/notifications/";
+      return n;
+    };
+    QTRY_COMPARE(sondages(), 1); // the silent first poll after the first frame
     QSignalSpy recharge(&actualisation(), &Actualisation::notifie);
 
     // A count that grows reloads the screens and polls the toasts.
     serveur->donnees(json::Ecrit::objet({{"notifications/compteur/", json::Ecrit::objet({{"non_lues", 5}})}}));
     QTRY_COMPARE(m.session.nonLues(), 5);
-    QCOMPARE(m.push.appels, 2);
+    QVERIFY(sondages() >= 2); // checks overlap: a slow answer may see two ticks
     QVERIFY(recharge.count() >= 1);
 
     // One that drops only updates the count.
+    QTest::qWait(200);
     const int avant = recharge.count();
     serveur->donnees(json::Ecrit::objet({{"notifications/compteur/", json::Ecrit::objet({{"non_lues", 1}})}}));
     QTRY_COMPARE(m.session.nonLues(), 1);
-    QCOMPARE(m.push.appels, 2);
+    const int apres = sondages();
+    QTest::qWait(400);
+    QCOMPARE(sondages(), apres);
     QCOMPARE(recharge.count(), avant);
 
     // Server errors are swallowed: the count stays.

@@ -3,7 +3,8 @@
 
 Two uses in one process:
 - scripted answers for the HTTP client's tests: POST /__test__/script queues answers (status,
-  headers, body, a delay before the headers, a body that stalls), GET /__test__/requetes gives every
+  headers, body, a delay before the headers, a body that stalls; "repeter" keeps an answer for every
+  request of its path), GET /__test__/requetes gives every
   request received, in order, with its headers in the order they came;
 - fixture answers for the screens and the demo: API paths answered from the JSON files under
   donnees/, with a little state (a login that issues a token, created, changed and deleted objects).
@@ -117,7 +118,7 @@ class Gestionnaire(BaseHTTPRequestHandler):
             for i, r in enumerate(etat.script):
                 motif = r.get("chemin")
                 if motif is None or re.fullmatch(motif, url.path):
-                    reponse = etat.script.pop(i)
+                    reponse = r if r.get("repeter") else etat.script.pop(i)
                     break
         if reponse is not None:
             return self._scriptee(reponse)
