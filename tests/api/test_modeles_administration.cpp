@@ -14,10 +14,11 @@ private Q_SLOTS:
 
   void utilisateur()
   {
-    const UtilisateurAdmin u = lireJson(R"({"id": 3, "username": "lina", "first_name": "Lina", "last_name": "M.",
+    const UtilisateurAdmin u =
+        lireJson(R"({"id": 3, "username": "lina", "first_name": "Lina", "last_name": "M.",
                                             "nom": "Lina M.", "initiales": "LM", "telephone": null, "role": 2,
                                             "role_code": "infographiste", "derniere_activite": "2026-06-01T08:00:00Z"})",
-                                        UtilisateurAdmin::json);
+                 UtilisateurAdmin::json);
     QCOMPARE(u.id, 3);
     QCOMPARE(u.username, QStringLiteral("lina"));
     QCOMPARE(u.first_name, QStringLiteral("Lina"));
@@ -44,7 +45,8 @@ private Q_SLOTS:
     QTest::newRow("utilisateurs en texte") << "role" << QByteArray(R"({"id": 1, "nb_utilisateurs": "2"})");
     QTest::newRow("appareil sans id") << "appareil" << QByteArray(R"({"nom": "PC"})");
     QTest::newRow("appareil à nom nombre") << "appareil" << QByteArray(R"({"id": 1, "nom": 3})");
-    QTest::newRow("appareil d’une personne sans id") << "appareil" << QByteArray(R"({"id": 1, "utilisateur": {}})");
+    QTest::newRow("appareil d’une personne sans id")
+        << "appareil" << QByteArray(R"({"id": 1, "utilisateur": {}})");
   }
   void echecs()
   {
@@ -60,10 +62,11 @@ private Q_SLOTS:
 
   void role()
   {
-    const RoleAdmin r = lireJson(R"({"id": 2, "code": "infographiste", "nom": "Infographiste", "description": "PAO",
+    const RoleAdmin r =
+        lireJson(R"({"id": 2, "code": "infographiste", "nom": "Infographiste", "description": "PAO",
                                      "droits": ["preparer_brief", "preparer_brief", 3], "notifications": "bat",
                                      "nb_utilisateurs": 4, "taux_horaire": "18.5"})",
-                                 RoleAdmin::json);
+                 RoleAdmin::json);
     QCOMPARE(r.nom, QStringLiteral("Infographiste"));
     QCOMPARE(r.description, QStringLiteral("PAO"));
     QVERIFY(!r.tous_les_droits);
@@ -75,9 +78,10 @@ private Q_SLOTS:
 
   void catalogue()
   {
-    const Catalogue c = lireJson(R"({"droits": [{"code": "poser", "libelle": "Poser"}, {"code": "imprimer"}, 3],
+    const Catalogue c =
+        lireJson(R"({"droits": [{"code": "poser", "libelle": "Poser"}, {"code": "imprimer"}, 3],
                                      "evenements": {"code": "x"}})",
-                                 Catalogue::json);
+                 Catalogue::json);
     QCOMPARE(c.droits.size(), 2);
     QCOMPARE(c.droits[0].code, QStringLiteral("poser"));
     QCOMPARE(c.droits[0].libelle, QStringLiteral("Poser"));
@@ -87,9 +91,10 @@ private Q_SLOTS:
 
   void appareil()
   {
-    const AppareilConnecte a = lireJson(R"({"id": 11, "utilisateur": {"id": 3, "nom": "Lina"}, "nom": "PC-ATELIER",
+    const AppareilConnecte a =
+        lireJson(R"({"id": 11, "utilisateur": {"id": 3, "nom": "Lina"}, "nom": "PC-ATELIER",
                                             "cree_le": "2026-05-01T07:00:00Z", "push": true})",
-                                        AppareilConnecte::json);
+                 AppareilConnecte::json);
     QCOMPARE(a.plateforme, QStringLiteral("autre"));
     QCOMPARE(a.nom, QStringLiteral("PC-ATELIER"));
     QCOMPARE(a.utilisateur->id, 3);
@@ -102,12 +107,18 @@ private Q_SLOTS:
   {
     QTest::addColumn<QString>("cle");
     QTest::addColumn<QString>("attendu");
-    QTest::newRow("texte") << "entreprise_nom" << "Atelier d’enseignes";
-    QTest::newRow("nombre") << "jours_alerte_livraison" << "3";
-    QTest::newRow("décimal") << "coefficient_vente" << "1.0";
-    QTest::newRow("null") << "entreprise_site" << "";
-    QTest::newRow("absente") << "entreprise_email" << "";
-    QTest::newRow("objet") << "coefficients_vente" << "{\"plv\":2.2}";
+    QTest::newRow("texte") << "entreprise_nom"
+                           << "Atelier d’enseignes";
+    QTest::newRow("nombre") << "jours_alerte_livraison"
+                            << "3";
+    QTest::newRow("décimal") << "coefficient_vente"
+                             << "1.0";
+    QTest::newRow("null") << "entreprise_site"
+                          << "";
+    QTest::newRow("absente") << "entreprise_email"
+                             << "";
+    QTest::newRow("objet") << "coefficients_vente"
+                           << "{\"plv\":2.2}";
   }
   void parametresTexte()
   {
@@ -149,16 +160,17 @@ private Q_SLOTS:
     QFETCH(QString, attendu);
     const Parametres p = lireJson("{\"heure_rappel_pose\": " + valeur + "}", Parametres::json);
     const auto h = p.heure(QStringLiteral("heure_rappel_pose"));
-    QCOMPARE(h ? QString::number(h->first) + QLatin1Char(':') + QString::number(h->second) : QStringLiteral("∅"),
+    QCOMPARE(h ? QString::number(h->first) + QLatin1Char(':') + QString::number(h->second)
+               : QStringLiteral("∅"),
              attendu);
     QVERIFY(!p.heure(QStringLiteral("heure_point_retards")));
   }
 
   void joursFeries()
   {
-    const Parametres p =
-      lireJson(R"({"jours_feries": ["2026-05-01", "01/05/2026", 12, "2026-05-01", "2026-08-13T00:00:00Z"]})",
-               Parametres::json);
+    const Parametres p = lireJson(
+        R"({"jours_feries": ["2026-05-01", "01/05/2026", 12, "2026-05-01", "2026-08-13T00:00:00Z"]})",
+        Parametres::json);
     const QList<QDateTime> jours = p.joursFeries();
     QCOMPARE(jours.size(), 3);
     QCOMPARE(jours[0], local(2026, 5, 1));

@@ -96,10 +96,12 @@ private Q_SLOTS:
     QTest::newRow("type en nombre") << QByteArray(R"({"id": 1, "type": 1})");
     QTest::newRow("motif en liste") << QByteArray(R"({"id": 1, "motif": []})");
     QTest::newRow("collègue sans id") << QByteArray(R"({"id": 1, "collegues_absents": [{"statut": "x"}]})");
-    QTest::newRow("travail concerné sans id") << QByteArray(R"({"id": 1, "travaux_concernes": [{"titre": "x"}]})");
+    QTest::newRow("travail concerné sans id")
+        << QByteArray(R"({"id": 1, "travaux_concernes": [{"titre": "x"}]})");
     QTest::newRow("client du travail en nombre")
-      << QByteArray(R"({"id": 1, "travaux_concernes": [{"id": 2, "client": 3}]})");
-    QTest::newRow("modification à « après » nombre") << QByteArray(R"({"id": 1, "modifications": [{"apres": 1}]})");
+        << QByteArray(R"({"id": 1, "travaux_concernes": [{"id": 2, "client": 3}]})");
+    QTest::newRow("modification à « après » nombre")
+        << QByteArray(R"({"id": 1, "modifications": [{"apres": 1}]})");
   }
   void congeEchecs()
   {
@@ -131,10 +133,10 @@ private Q_SLOTS:
     QTest::newRow("dimanche avant") << false << false << local(2026, 3, 1, 15) << false;
     QTest::newRow("jeudi après") << false << false << local(2026, 3, 5, 9) << false;
     QTest::newRow("minuit du premier jour") << false << false << local(2026, 3, 2) << true;
-    QTest::newRow("instant en UTC, matin local") << false << false
-                                                 << QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC) << true;
-    QTest::newRow("instant en UTC, jeudi local") << false << false
-                                                 << QDateTime(QDate(2026, 3, 5), QTime(2, 0), Qt::UTC) << true;
+    QTest::newRow("instant en UTC, matin local")
+        << false << false << QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC) << true;
+    QTest::newRow("instant en UTC, jeudi local")
+        << false << false << QDateTime(QDate(2026, 3, 5), QTime(2, 0), Qt::UTC) << true;
     QTest::newRow("après-midi : lundi matin") << true << false << local(2026, 3, 2, 9) << false;
     QTest::newRow("après-midi : lundi après-midi") << true << false << local(2026, 3, 2, 15) << true;
     QTest::newRow("après-midi : lundi 12:30") << true << false << local(2026, 3, 2, 12, 30) << false;
@@ -165,7 +167,8 @@ private Q_SLOTS:
 
   void bornesManquantes()
   {
-    for (const Conge& c : {_conge("2026-03-02", nullptr), _conge(nullptr, "2026-03-04"), _conge("x", "2026-03-04")}) {
+    for (const Conge& c :
+         {_conge("2026-03-02", nullptr), _conge(nullptr, "2026-03-04"), _conge("x", "2026-03-04")}) {
       QVERIFY(!c.couvre(local(2026, 3, 3, 9)));
       QVERIFY(!c.touche(local(2026, 3, 3, 9)));
     }
@@ -210,23 +213,26 @@ private Q_SLOTS:
     const QByteArray jour = "2018-11-04", veille = "2018-11-03", lendemain = "2018-11-05";
     QTest::newRow("ce jour, matin") << jour << jour << false << local(2018, 11, 4, 9) << true << true;
     QTest::newRow("ce jour, après-midi") << jour << jour << false << local(2018, 11, 4, 15) << true << true;
-    QTest::newRow("ce jour, premier instant") << jour << jour << false << local(2018, 11, 4, 1) << true << true;
-    QTest::newRow("ce jour, dernier instant") << jour << jour << false << local(2018, 11, 4, 23, 59, 59) << true
-                                              << true;
-    QTest::newRow("ce jour dès l’après-midi, matin") << jour << jour << true << local(2018, 11, 4, 9) << false << true;
-    QTest::newRow("ce jour dès l’après-midi, après-midi") << jour << jour << true << local(2018, 11, 4, 15) << true
-                                                          << true;
-    QTest::newRow("veille seule, ce jour") << veille << veille << false << local(2018, 11, 4, 9) << false << false;
-    QTest::newRow("veille seule, veille au soir") << veille << veille << false << local(2018, 11, 3, 23, 30) << true
-                                                  << true;
-    QTest::newRow("lendemain seul, ce jour") << lendemain << lendemain << false << local(2018, 11, 4, 15) << false
-                                             << false;
-    QTest::newRow("de ce jour au lendemain, ce jour") << jour << lendemain << false << local(2018, 11, 4, 9) << true
-                                                      << true;
-    QTest::newRow("de la veille à ce jour, ce jour") << veille << jour << false << local(2018, 11, 4, 20) << true
-                                                     << true;
-    QTest::newRow("de la veille à ce jour, lendemain") << veille << jour << false << local(2018, 11, 5, 0) << false
-                                                       << false;
+    QTest::newRow("ce jour, premier instant")
+        << jour << jour << false << local(2018, 11, 4, 1) << true << true;
+    QTest::newRow("ce jour, dernier instant")
+        << jour << jour << false << local(2018, 11, 4, 23, 59, 59) << true << true;
+    QTest::newRow("ce jour dès l’après-midi, matin")
+        << jour << jour << true << local(2018, 11, 4, 9) << false << true;
+    QTest::newRow("ce jour dès l’après-midi, après-midi")
+        << jour << jour << true << local(2018, 11, 4, 15) << true << true;
+    QTest::newRow("veille seule, ce jour")
+        << veille << veille << false << local(2018, 11, 4, 9) << false << false;
+    QTest::newRow("veille seule, veille au soir")
+        << veille << veille << false << local(2018, 11, 3, 23, 30) << true << true;
+    QTest::newRow("lendemain seul, ce jour")
+        << lendemain << lendemain << false << local(2018, 11, 4, 15) << false << false;
+    QTest::newRow("de ce jour au lendemain, ce jour")
+        << jour << lendemain << false << local(2018, 11, 4, 9) << true << true;
+    QTest::newRow("de la veille à ce jour, ce jour")
+        << veille << jour << false << local(2018, 11, 4, 20) << true << true;
+    QTest::newRow("de la veille à ce jour, lendemain")
+        << veille << jour << false << local(2018, 11, 5, 0) << false << false;
   }
   void jourSansMinuit()
   {
@@ -280,8 +286,10 @@ private Q_SLOTS:
     QTest::newRow("année en texte") << QByteArray(R"({"annee": "2026"})");
     QTest::newRow("droit réglé en texte") << QByteArray(R"({"droit_regle_en": "2024"})");
     QTest::newRow("correction sans id") << QByteArray(R"({"corrections_detail": [{"jours": 1}]})");
-    QTest::newRow("correction à année décimale") << QByteArray(R"({"corrections_detail": [{"id": 1, "annee": 2026.0}]})");
-    QTest::newRow("correction à motif nombre") << QByteArray(R"({"corrections_detail": [{"id": 1, "motif": 3}]})");
+    QTest::newRow("correction à année décimale")
+        << QByteArray(R"({"corrections_detail": [{"id": 1, "annee": 2026.0}]})");
+    QTest::newRow("correction à motif nombre")
+        << QByteArray(R"({"corrections_detail": [{"id": 1, "motif": 3}]})");
   }
   void soldeEchecs()
   {
@@ -291,7 +299,8 @@ private Q_SLOTS:
 
   void decompte()
   {
-    const DecompteConge d = lireJson(R"({"texte": "2,5 jours", "erreur": "", "jours": "x"})", DecompteConge::json);
+    const DecompteConge d =
+        lireJson(R"({"texte": "2,5 jours", "erreur": "", "jours": "x"})", DecompteConge::json);
     QCOMPARE(d.texte, QStringLiteral("2,5 jours"));
     QVERIFY(d.erreur.isEmpty());
     QVERIFY_THROWS_EXCEPTION(json::ErreurLecture, lireJson(R"({"erreur": 1})", DecompteConge::json));

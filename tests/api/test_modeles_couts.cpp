@@ -52,7 +52,8 @@ private Q_SLOTS:
 
   void paires()
   {
-    const CoutsTravail c = lireJson(R"({"matieres": null, "impression": {"reel": {"total": 8}}})", CoutsTravail::json);
+    const CoutsTravail c =
+        lireJson(R"({"matieres": null, "impression": {"reel": {"total": 8}}})", CoutsTravail::json);
     QCOMPARE(c.matieres.estime.total, 0.0);
     QVERIFY(c.matieres.estime.complet);
     QVERIFY(c.matieres.reel.complet);
@@ -93,8 +94,9 @@ private Q_SLOTS:
 
   void prixEtMarge()
   {
-    const CoutsTravail c = lireJson(R"({"prix_conseille": {"montant": "100"}, "marge": {"montant": 5, "complet": false}})",
-                                    CoutsTravail::json);
+    const CoutsTravail c =
+        lireJson(R"({"prix_conseille": {"montant": "100"}, "marge": {"montant": 5, "complet": false}})",
+                 CoutsTravail::json);
     QCOMPARE(c.prix_conseille->coefficient, 1.0);
     QCOMPARE(c.prix_conseille->montant, 100.0);
     QVERIFY(c.prix_conseille->complet);
@@ -155,15 +157,15 @@ private Q_SLOTS:
     QTest::newRow("sans pose") << base << false << 10.0 << 4.0 << 24.0 << true;
     QTest::newRow("pose sans taux") << base << true << 10.0 << 4.0 << 24.0 << false;
     QTest::newRow("toutes les étapes")
-      << QByteArray(R"({"temps_standard_m2": {"infographie": "6", "impression": 30, "pose": 20},
+        << QByteArray(R"({"temps_standard_m2": {"infographie": "6", "impression": 30, "pose": 20},
                         "taux_horaires": {"infographie": 20, "impression": 12, "pose": 15}})")
-      << true << 10.0 << 4.0 << (10.0 * 6 / 60 * 20 + 4.0 * 30 / 60 * 12 + 10.0 * 20 / 60 * 15) << true;
-    QTest::newRow("temps négatif ignoré") << QByteArray(R"({"temps_standard_m2": {"finition": -5}})") << true << 10.0
-                                          << 4.0 << 0.0 << true;
-    QTest::newRow("carte vide") << QByteArray(R"({"taux_horaires": {"impression": 12}})") << true << 10.0 << 4.0
-                                << 0.0 << false;
-    QTest::newRow("étape inconnue sans taux") << QByteArray(R"({"temps_standard_m2": {"autre": 3}})") << false
-                                              << 1.0 << 1.0 << 0.0 << false;
+        << true << 10.0 << 4.0 << (10.0 * 6 / 60 * 20 + 4.0 * 30 / 60 * 12 + 10.0 * 20 / 60 * 15) << true;
+    QTest::newRow("temps négatif ignoré")
+        << QByteArray(R"({"temps_standard_m2": {"finition": -5}})") << true << 10.0 << 4.0 << 0.0 << true;
+    QTest::newRow("carte vide") << QByteArray(R"({"taux_horaires": {"impression": 12}})") << true << 10.0
+                                << 4.0 << 0.0 << false;
+    QTest::newRow("étape inconnue sans taux")
+        << QByteArray(R"({"temps_standard_m2": {"autre": 3}})") << false << 1.0 << 1.0 << 0.0 << false;
   }
   void mainOeuvrePrevue()
   {
@@ -173,7 +175,8 @@ private Q_SLOTS:
     QFETCH(double, surfaceImprimee);
     QFETCH(double, montant);
     QFETCH(bool, complet);
-    const MainOeuvre m = lireJson(references, ReferencesCouts::json).mainOeuvrePrevue(avecPose, surface, surfaceImprimee);
+    const MainOeuvre m =
+        lireJson(references, ReferencesCouts::json).mainOeuvrePrevue(avecPose, surface, surfaceImprimee);
     QCOMPARE(m.montant, montant);
     QCOMPARE(m.complet, complet);
   }
@@ -183,13 +186,19 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("references");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("attendu");
-    const QByteArray avec = R"({"coefficients_vente": {"plv": 2.2, "autre": "x"}, "coefficient_vente": "1.8"})";
-    QTest::newRow("type donné") << avec << "plv" << "2.2";
-    QTest::newRow("type non numérique") << avec << "autre" << "1.8";
-    QTest::newRow("type absent") << avec << "grand_format" << "1.8";
-    QTest::newRow("sans défaut") << QByteArray(R"({"coefficients_vente": {"plv": 2.2}})") << "autre" << "∅";
+    const QByteArray avec =
+        R"({"coefficients_vente": {"plv": 2.2, "autre": "x"}, "coefficient_vente": "1.8"})";
+    QTest::newRow("type donné") << avec << "plv"
+                                << "2.2";
+    QTest::newRow("type non numérique") << avec << "autre"
+                                        << "1.8";
+    QTest::newRow("type absent") << avec << "grand_format"
+                                 << "1.8";
+    QTest::newRow("sans défaut") << QByteArray(R"({"coefficients_vente": {"plv": 2.2}})") << "autre"
+                                 << "∅";
     QTest::newRow("carte en liste") << QByteArray(R"({"coefficients_vente": [2], "coefficient_vente": 1.5})")
-                                    << "plv" << "1.5";
+                                    << "plv"
+                                    << "1.5";
   }
   void coefficient()
   {

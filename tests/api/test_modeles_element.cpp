@@ -34,8 +34,10 @@ private Q_SLOTS:
     QTest::addColumn<QString>("attendu");
     QTest::newRow("les deux") << QByteArray(R"("plaques_estimees": 2, "besoin_plaques": 5)") << "2.0";
     QTest::newRow("la seconde seule") << QByteArray(R"("besoin_plaques": "5.5")") << "5.5";
-    QTest::newRow("la première nulle") << QByteArray(R"("plaques_estimees": null, "besoin_plaques": 5)") << "5.0";
-    QTest::newRow("la première illisible") << QByteArray(R"("plaques_estimees": "x", "besoin_plaques": 5)") << "∅";
+    QTest::newRow("la première nulle")
+        << QByteArray(R"("plaques_estimees": null, "besoin_plaques": 5)") << "5.0";
+    QTest::newRow("la première illisible")
+        << QByteArray(R"("plaques_estimees": "x", "besoin_plaques": 5)") << "∅";
     QTest::newRow("aucune") << QByteArray(R"("autre": 1)") << "∅";
   }
   void plaques()
@@ -62,7 +64,8 @@ private Q_SLOTS:
     QFETCH(QString, nomCourt);
     QString obtenu;
     try {
-      const ElementTravail e = lireJson("{\"id\": 1, \"machine_detail\": " + detail + "}", ElementTravail::json);
+      const ElementTravail e =
+          lireJson("{\"id\": 1, \"machine_detail\": " + detail + "}", ElementTravail::json);
       obtenu = e.machine_nom_court.value_or(QStringLiteral("∅"));
     } catch (const json::ErreurLecture&) {
       obtenu = QStringLiteral("!");
@@ -91,9 +94,11 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("cles");
     QTest::addColumn<bool>("sousTraite");
     QTest::newRow("entier") << QByteArray(R"("sous_traitee": true)") << true;
-    QTest::newRow("une finition") << QByteArray(R"("sous_traitee": false, "finitions_sous_traitees": ["oeillets"])")
+    QTest::newRow("une finition") << QByteArray(
+                                         R"("sous_traitee": false, "finitions_sous_traitees": ["oeillets"])")
                                   << true;
-    QTest::newRow("aucune") << QByteArray(R"("sous_traitee": "true", "finitions_sous_traitees": "oeillets")") << false;
+    QTest::newRow("aucune") << QByteArray(R"("sous_traitee": "true", "finitions_sous_traitees": "oeillets")")
+                            << false;
   }
   void sousTraitance()
   {
@@ -112,7 +117,8 @@ private Q_SLOTS:
     QTest::newRow("type de plaque en objet") << QByteArray(R"({"id": 1, "type_plaque": {"id": 2}})");
     QTest::newRow("nom de plaque en nombre") << QByteArray(R"({"id": 1, "type_plaque_nom": 3})");
     QTest::newRow("fichier en nombre") << QByteArray(R"({"id": 1, "fichier": 3})");
-    QTest::newRow("article sans id") << QByteArray(R"({"id": 1, "plaque_detail": {"designation": "Dibond"}})");
+    QTest::newRow("article sans id") << QByteArray(
+        R"({"id": 1, "plaque_detail": {"designation": "Dibond"}})");
   }
   void echecs()
   {
@@ -122,7 +128,8 @@ private Q_SLOTS:
 
   void articleCourt()
   {
-    const ArticleCourt a = lireJson(R"({"id": 3, "designation": "Dibond 3 mm", "unite": "plaques"})", ArticleCourt::json);
+    const ArticleCourt a =
+        lireJson(R"({"id": 3, "designation": "Dibond 3 mm", "unite": "plaques"})", ArticleCourt::json);
     QCOMPARE(a.stock, 0.0);
     QCOMPARE(a.unite, QStringLiteral("plaques"));
     QVERIFY(!lireJson("[1]", ArticleCourt::ou));
@@ -161,12 +168,13 @@ private Q_SLOTS:
 
   void pointDeVente()
   {
-    const PointDeVente p = lireJson(R"({"id": 4, "magasin_detail": {"id": 12, "nom": 42, "latitude": "36.8"}})",
-                                    PointDeVente::json);
+    const PointDeVente p = lireJson(
+        R"({"id": 4, "magasin_detail": {"id": 12, "nom": 42, "latitude": "36.8"}})", PointDeVente::json);
     QCOMPARE(p.brief_decision, QStringLiteral("en_attente"));
     QCOMPARE(p.magasin_detail->nom, QStringLiteral("42"));
     QVERIFY(!p.magasin_detail->position);
-    QVERIFY_THROWS_EXCEPTION(json::ErreurLecture, lireJson(R"({"id": 4, "brief_motif": []})", PointDeVente::json));
+    QVERIFY_THROWS_EXCEPTION(json::ErreurLecture,
+                             lireJson(R"({"id": 4, "brief_motif": []})", PointDeVente::json));
   }
 
   void bonLivraison_data()
@@ -185,7 +193,8 @@ private Q_SLOTS:
   {
     QFETCH(QByteArray, points);
     QFETCH(QString, attendu);
-    const QByteArray texte = points.isNull() ? QByteArray(R"({"id": 9})") : "{\"id\": 9, \"points_de_vente\": " + points + "}";
+    const QByteArray texte =
+        points.isNull() ? QByteArray(R"({"id": 9})") : "{\"id\": 9, \"points_de_vente\": " + points + "}";
     QString obtenu;
     try {
       QStringList ids;
@@ -208,7 +217,8 @@ private Q_SLOTS:
     QVERIFY(!b.date_du);
     QVERIFY_THROWS_EXCEPTION(json::ErreurLecture,
                              lireJson(R"({"id": 9, "contenu_libelle": false})", BonLivraison::json));
-    QVERIFY_THROWS_EXCEPTION(json::ErreurLecture, lireJson(R"({"id": 9, "quantite": "2"})", BonLivraison::json));
+    QVERIFY_THROWS_EXCEPTION(json::ErreurLecture,
+                             lireJson(R"({"id": 9, "quantite": "2"})", BonLivraison::json));
   }
 };
 

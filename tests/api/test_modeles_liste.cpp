@@ -67,8 +67,8 @@ private Q_SLOTS:
 
   void carteParDefaut()
   {
-    const TravailCarte c = lireJson(R"({"id": 1, "client": null, "machines": "Roland", "responsable": "Lina"})",
-                                    TravailCarte::json);
+    const TravailCarte c = lireJson(
+        R"({"id": 1, "client": null, "machines": "Roland", "responsable": "Lina"})", TravailCarte::json);
     QVERIFY(c.client.isEmpty());
     QVERIFY(c.machines.isEmpty());
     QVERIFY(!c.responsable);
@@ -94,8 +94,9 @@ private Q_SLOTS:
 
   void colonne()
   {
-    const ColonneProduction c = lireJson(
-      R"({"nom": "Impression", "role": "Imprimeurs", "travaux": [{"id": 3}, null, {"id": 1}]})", ColonneProduction::json);
+    const ColonneProduction c =
+        lireJson(R"({"nom": "Impression", "role": "Imprimeurs", "travaux": [{"id": 3}, null, {"id": 1}]})",
+                 ColonneProduction::json);
     QCOMPARE(c.nom, QStringLiteral("Impression"));
     QCOMPARE(c.role, QStringLiteral("Imprimeurs"));
     QCOMPARE(c.travaux.size(), 2);
@@ -103,16 +104,18 @@ private Q_SLOTS:
     QCOMPARE(c.travaux[1].id, 1);
     // One bad summary fails the whole board.
     QVERIFY_THROWS_EXCEPTION(
-      json::ErreurLecture,
-      lireJson(R"([{"nom": "A", "travaux": [{"id": 1}]}, {"nom": "B", "travaux": [{"id": 2}, {"id": "3"}]}])",
-               [](const json::Valeur& v) { return liste(v, ColonneProduction::json); }));
+        json::ErreurLecture,
+        lireJson(
+            R"([{"nom": "A", "travaux": [{"id": 1}]}, {"nom": "B", "travaux": [{"id": 2}, {"id": "3"}]}])",
+            [](const json::Valeur& v) { return liste(v, ColonneProduction::json); }));
   }
 
   void taches()
   {
-    const Taches t = lireJson(R"({"a_faire": [{"id": 1}], "en_cours": {"id": 2}, "fait": [{"id": 3}, {"id": 4}],
+    const Taches t =
+        lireJson(R"({"a_faire": [{"id": 1}], "en_cours": {"id": 2}, "fait": [{"id": 3}, {"id": 4}],
                                   "conges_a_approuver": [{"id": 70, "statut": "en_attente"}]})",
-                              Taches::json);
+                 Taches::json);
     QCOMPARE(t.a_faire.size(), 1);
     QVERIFY(t.en_cours.isEmpty());
     QCOMPARE(t.fait.size(), 2);

@@ -9,7 +9,10 @@ using namespace modeles;
 
 namespace {
 
-QString _lien(const std::optional<QUrl>& lien) { return lien ? lien->toString(QUrl::FullyEncoded) : QStringLiteral("∅"); }
+QString _lien(const std::optional<QUrl>& lien)
+{
+  return lien ? lien->toString(QUrl::FullyEncoded) : QStringLiteral("∅");
+}
 
 const QString recherche = QStringLiteral("https://www.google.com/maps/search/?api=1&query=");
 
@@ -107,10 +110,13 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("texte");
     QTest::newRow("magasin sans id") << "magasin" << QByteArray(R"({"nom": "x"})");
     QTest::newRow("client en texte") << "magasin" << QByteArray(R"({"id": 1, "client": "12"})");
-    QTest::newRow("mobilier sans id") << "magasin" << QByteArray(R"({"id": 1, "mobilier": [{"type": "tg"}]})");
-    QTest::newRow("quantité en texte") << "magasin" << QByteArray(R"({"id": 1, "mobilier": [{"id": 2, "quantite": "2"}]})");
+    QTest::newRow("mobilier sans id")
+        << "magasin" << QByteArray(R"({"id": 1, "mobilier": [{"type": "tg"}]})");
+    QTest::newRow("quantité en texte")
+        << "magasin" << QByteArray(R"({"id": 1, "mobilier": [{"id": 2, "quantite": "2"}]})");
     QTest::newRow("fichier sans id") << "magasin" << QByteArray(R"({"id": 1, "fichiers": [{"nom": "x"}]})");
-    QTest::newRow("habillage sans id") << "magasin" << QByteArray(R"({"id": 1, "habillages": [{"titre": "x"}]})");
+    QTest::newRow("habillage sans id")
+        << "magasin" << QByteArray(R"({"id": 1, "habillages": [{"titre": "x"}]})");
     QTest::newRow("entrée sans id") << "resume" << QByteArray(R"({"nom": "x"})");
     QTest::newRow("entrée à client texte") << "resume" << QByteArray(R"({"id": 1, "client": "3"})");
     QTest::newRow("compte en texte") << "resume" << QByteArray(R"({"id": 1, "nb_tg": "2"})");
@@ -131,10 +137,11 @@ private Q_SLOTS:
 
   void resume()
   {
-    const MagasinResume r = lireJson(R"({"id": 5, "enseigne": "Monoprix", "nom": "Sousse", "gouvernorat": "Sousse",
+    const MagasinResume r =
+        lireJson(R"({"id": 5, "enseigne": "Monoprix", "nom": "Sousse", "gouvernorat": "Sousse",
                                          "client": 31, "client_nom": "Société", "nb_tg": 3, "nb_cp": 1, "nb_ac": 0,
                                          "nb_vitrines": 2, "nb_murs": 1, "nb_fichiers": 4, "format_libelle": 2})",
-                                     MagasinResume::json);
+                 MagasinResume::json);
     QCOMPARE(r.format, QStringLiteral("autre"));
     QCOMPARE(r.format_libelle, QStringLiteral("2"));
     QCOMPARE(r.client, std::optional<qint64>(31));
@@ -159,10 +166,18 @@ private Q_SLOTS:
     QTest::addColumn<QString>("enseigne");
     QTest::addColumn<QString>("nom");
     QTest::addColumn<QString>("titre");
-    QTest::newRow("les deux") << "Aziza" << "Menzah" << "Aziza Menzah";
-    QTest::newRow("sans enseigne") << "" << "Menzah" << "Menzah";
-    QTest::newRow("sans nom") << "Aziza" << "" << "Aziza";
-    QTest::newRow("aucun") << "" << "" << "";
+    QTest::newRow("les deux") << "Aziza"
+                              << "Menzah"
+                              << "Aziza Menzah";
+    QTest::newRow("sans enseigne") << ""
+                                   << "Menzah"
+                                   << "Menzah";
+    QTest::newRow("sans nom") << "Aziza"
+                              << ""
+                              << "Aziza";
+    QTest::newRow("aucun") << ""
+                           << ""
+                           << "";
   }
   void resumeTitre()
   {
@@ -232,13 +247,20 @@ private Q_SLOTS:
     QTest::addColumn<int>("nombre");
     QTest::addColumn<QString>("premier");
     QTest::addColumn<QString>("dernier");
-    QTest::newRow("tg") << "tg" << 9 << "fronton_largeur_cm" << "cotes_profondeur_cm";
-    QTest::newRow("ac") << "ac" << 9 << "bas_largeur_cm" << "poutres_profondeur_cm";
-    QTest::newRow("cp") << "cp" << 3 << "longueur_cm" << "hauteur_cm";
-    QTest::newRow("vitrine") << "vitrine" << 2 << "largeur_cm" << "hauteur_cm";
-    QTest::newRow("mur") << "mur" << 2 << "largeur_cm" << "hauteur_cm";
-    QTest::newRow("CP en capitales") << "CP" << 0 << "" << "";
-    QTest::newRow("inconnu") << "banque" << 0 << "" << "";
+    QTest::newRow("tg") << "tg" << 9 << "fronton_largeur_cm"
+                        << "cotes_profondeur_cm";
+    QTest::newRow("ac") << "ac" << 9 << "bas_largeur_cm"
+                        << "poutres_profondeur_cm";
+    QTest::newRow("cp") << "cp" << 3 << "longueur_cm"
+                        << "hauteur_cm";
+    QTest::newRow("vitrine") << "vitrine" << 2 << "largeur_cm"
+                             << "hauteur_cm";
+    QTest::newRow("mur") << "mur" << 2 << "largeur_cm"
+                         << "hauteur_cm";
+    QTest::newRow("CP en capitales") << "CP" << 0 << ""
+                                     << "";
+    QTest::newRow("inconnu") << "banque" << 0 << ""
+                             << "";
   }
   void dimensionsDuType()
   {
@@ -258,31 +280,50 @@ private Q_SLOTS:
   {
     QTest::addColumn<QString>("texte");
     QTest::addColumn<QString>("attendu");
-    QTest::newRow("virgule") << "12.5, 45.25" << "12.5 45.25";
-    QTest::newRow("virgules décimales et point-virgule") << "12,5;45,25" << "12.5 45.25";
-    QTest::newRow("espace") << "-8.5 -35.25" << "-8.5 -35.25";
-    QTest::newRow("virgules décimales et espace") << "36,8 10,1" << "36.8 10.1";
-    QTest::newRow("entiers") << "36,10" << "36 10";
-    QTest::newRow("blancs autour") << "  36.8 ,  10.18\t" << "36.8 10.18";
-    QTest::newRow("espace insécable") << "\u00a036.8,10.18\u00a0" << "36.8 10.18";
-    QTest::newRow("bornes") << "-90,180" << "-90 180";
-    QTest::newRow("un seul nombre") << "36.8" << "∅";
-    QTest::newRow("quatre chiffres") << "1234.5, 10" << "∅";
-    QTest::newRow("latitude trop grande") << "95, 10" << "∅";
-    QTest::newRow("longitude trop grande") << "45, 190" << "∅";
-    QTest::newRow("tabulation seule") << "36.8\t10.18" << "∅";
-    QTest::newRow("deux séparateurs") << "36.8,,10.18" << "∅";
-    QTest::newRow("chiffres non ASCII") << "٣٦, 10" << "∅";
-    QTest::newRow("signe plus") << "+36, 10" << "∅";
-    QTest::newRow("vide") << "" << "∅";
-    QTest::newRow("texte après") << "36.8, 10.18 N" << "∅";
+    QTest::newRow("virgule") << "12.5, 45.25"
+                             << "12.5 45.25";
+    QTest::newRow("virgules décimales et point-virgule") << "12,5;45,25"
+                                                         << "12.5 45.25";
+    QTest::newRow("espace") << "-8.5 -35.25"
+                            << "-8.5 -35.25";
+    QTest::newRow("virgules décimales et espace") << "36,8 10,1"
+                                                  << "36.8 10.1";
+    QTest::newRow("entiers") << "36,10"
+                             << "36 10";
+    QTest::newRow("blancs autour") << "  36.8 ,  10.18\t"
+                                   << "36.8 10.18";
+    QTest::newRow("espace insécable") << "\u00a036.8,10.18\u00a0"
+                                      << "36.8 10.18";
+    QTest::newRow("bornes") << "-90,180"
+                            << "-90 180";
+    QTest::newRow("un seul nombre") << "36.8"
+                                    << "∅";
+    QTest::newRow("quatre chiffres") << "1234.5, 10"
+                                     << "∅";
+    QTest::newRow("latitude trop grande") << "95, 10"
+                                          << "∅";
+    QTest::newRow("longitude trop grande") << "45, 190"
+                                           << "∅";
+    QTest::newRow("tabulation seule") << "36.8\t10.18"
+                                      << "∅";
+    QTest::newRow("deux séparateurs") << "36.8,,10.18"
+                                      << "∅";
+    QTest::newRow("chiffres non ASCII") << "٣٦, 10"
+                                        << "∅";
+    QTest::newRow("signe plus") << "+36, 10"
+                                << "∅";
+    QTest::newRow("vide") << ""
+                          << "∅";
+    QTest::newRow("texte après") << "36.8, 10.18 N"
+                                 << "∅";
   }
   void positionsTapees()
   {
     QFETCH(QString, texte);
     QFETCH(QString, attendu);
     const auto p = lirePositionTexte(texte);
-    QCOMPARE(p ? QString::number(p->latitude) + QLatin1Char(' ') + QString::number(p->longitude) : QStringLiteral("∅"),
+    QCOMPARE(p ? QString::number(p->latitude) + QLatin1Char(' ') + QString::number(p->longitude)
+               : QStringLiteral("∅"),
              attendu);
   }
 
@@ -313,18 +354,43 @@ private Q_SLOTS:
     QTest::addColumn<QString>("nom");
     QTest::addColumn<bool>("avecPosition");
     QTest::addColumn<QString>("attendu");
-    QTest::newRow("recherche") << "B" << "G" << "" << "N" << false << recherche + "B+N%2C+G%2C+Tunisie";
-    QTest::newRow("lien de blancs") << "B" << "" << "   " << "N" << false << recherche + "B+N%2C+Tunisie";
-    QTest::newRow("lien propre") << "B" << "G" << "  x  " << "N" << false << "x";
-    QTest::newRow("lien propre gardé tel quel") << "B" << "G" << "javascript:alert(1)" << "N" << false
-                                               << "javascript:alert(1)";
-    QTest::newRow("lien invalide") << "B" << "G" << "http://exa mple.com/" << "N" << true << "∅";
-    QTest::newRow("position") << "B" << "G" << "" << "N" << true << recherche + "36.800000%2C10.180000";
-    QTest::newRow("tout vide") << "" << "" << "" << "" << false << recherche + "%2C+Tunisie";
-    QTest::newRow("barres et parenthèses") << "A/B (centre)" << "" << "" << "C" << false
-                                           << recherche + "A+B+centre+C%2C+Tunisie";
-    QTest::newRow("accents et signes") << "Géant" << "Ben Arous" << "" << "M&M’s ~ 1+1" << false
-                                       << recherche + "G%C3%A9ant+M%26M%E2%80%99s+~+1%2B1%2C+Ben+Arous%2C+Tunisie";
+    QTest::newRow("recherche") << "B"
+                               << "G"
+                               << ""
+                               << "N" << false << recherche + "B+N%2C+G%2C+Tunisie";
+    QTest::newRow("lien de blancs") << "B"
+                                    << ""
+                                    << "   "
+                                    << "N" << false << recherche + "B+N%2C+Tunisie";
+    QTest::newRow("lien propre") << "B"
+                                 << "G"
+                                 << "  x  "
+                                 << "N" << false << "x";
+    QTest::newRow("lien propre gardé tel quel") << "B"
+                                                << "G"
+                                                << "javascript:alert(1)"
+                                                << "N" << false << "javascript:alert(1)";
+    QTest::newRow("lien invalide") << "B"
+                                   << "G"
+                                   << "http://exa mple.com/"
+                                   << "N" << true << "∅";
+    QTest::newRow("position") << "B"
+                              << "G"
+                              << ""
+                              << "N" << true << recherche + "36.800000%2C10.180000";
+    QTest::newRow("tout vide") << ""
+                               << ""
+                               << ""
+                               << "" << false << recherche + "%2C+Tunisie";
+    QTest::newRow("barres et parenthèses") << "A/B (centre)"
+                                           << ""
+                                           << ""
+                                           << "C" << false << recherche + "A+B+centre+C%2C+Tunisie";
+    QTest::newRow("accents et signes")
+        << "Géant"
+        << "Ben Arous"
+        << ""
+        << "M&M’s ~ 1+1" << false << recherche + "G%C3%A9ant+M%26M%E2%80%99s+~+1%2B1%2C+Ben+Arous%2C+Tunisie";
   }
   void liensDeCarte()
   {
@@ -335,7 +401,7 @@ private Q_SLOTS:
     QFETCH(bool, avecPosition);
     QFETCH(QString, attendu);
     const std::optional<Position> position =
-      avecPosition ? std::optional<Position>(Position{36.8, 10.18}) : std::nullopt;
+        avecPosition ? std::optional<Position>(Position{36.8, 10.18}) : std::nullopt;
     QCOMPARE(_lien(lienGoogleMaps(enseigne, gouvernorat, lienMaps, nom, position)), attendu);
   }
 

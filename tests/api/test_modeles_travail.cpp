@@ -111,7 +111,10 @@ const QByteArray travailComplet = R"({
                      {"id": 42, "points_de_vente": null}]
 })";
 
-Travail _lireTravail(const QByteArray& texte) { return lireJson(texte, Travail::json); }
+Travail _lireTravail(const QByteArray& texte)
+{
+  return lireJson(texte, Travail::json);
+}
 
 } // namespace
 
@@ -407,10 +410,12 @@ private Q_SLOTS:
     };
     ligne("id du travail en texte", R"("id": 812,)", R"("id": "812",)");
     ligne("sans client", R"("client": {"id": 31,)", R"("clientele": {"id": 31,)");
-    ligne("client null", R"("client": {"id": 31, "nom": "Société d’affichage", "contact": "Mme Ben Ali", "telephone": "71 000 000",
+    ligne(
+        "client null",
+        R"("client": {"id": 31, "nom": "Société d’affichage", "contact": "Mme Ben Ali", "telephone": "71 000 000",
              "email": "contact@example.tn", "adresse": "Rue 1, Tunis", "matricule_fiscal": "1234567A",
              "delai_grand_tunis_nord": 3, "delai_centre_sud": null},)",
-          R"("client": null,)");
+        R"("client": null,)");
     ligne("id du client en texte", R"("id": 31,)", R"("id": "31",)");
     ligne("courriel du client en nombre", R"("email": "contact@example.tn")", R"("email": 5)");
     ligne("étape 3.0", R"("numero_etape": 10,)", R"("numero_etape": 10.0,)");
@@ -419,7 +424,8 @@ private Q_SLOTS:
     ligne("élément à id texte", R"("id": 101,)", R"("id": "101",)");
     ligne("détail machine en texte", R"("machine_detail": null)", R"("machine_detail": "Roland")");
     ligne("nom de matière en nombre", R"("type_matiere_nom": "Vinyle")", R"("type_matiere_nom": 2)");
-    ligne("article d’élément sans id", R"({"id": 40, "designation": "Vinyle blanc", "unite": "m", "stock": "55.5"})",
+    ligne("article d’élément sans id",
+          R"({"id": 40, "designation": "Vinyle blanc", "unite": "m", "stock": "55.5"})",
           R"({"designation": "Vinyle blanc"})");
     ligne("épreuve sans id", R"({"id": 2, "version": 2,)", R"({"version": 2,)");
     ligne("version d’épreuve en texte", R"("version": 3,)", R"("version": "3",)");
@@ -434,12 +440,15 @@ private Q_SLOTS:
     ligne("point de vente à id null", R"({"id": 502,)", R"({"id": null,)");
     ligne("ordre de point en texte", R"("ordre": 2,)", R"("ordre": "2",)");
     ligne("magasin à id texte", R"({"id": 9001,)", R"({"id": "9001",)");
-    ligne("bon sur un point en texte", R"("points_de_vente": [501, 502])", R"("points_de_vente": [501, "502"])");
+    ligne("bon sur un point en texte", R"("points_de_vente": [501, 502])",
+          R"("points_de_vente": [501, "502"])");
     ligne("bon sur des points en objet", R"("points_de_vente": null)", R"("points_de_vente": {})");
-    ligne("auteur du bon sans id", R"("cree_par": {"id": 2, "nom": "Karim S."},)", R"("cree_par": {"nom": "K"},)");
-    ligne("besoin sans article", R"("article": {"id": 40, "designation": "Vinyle blanc", "unite": "m", "stock": 55.5},)",
-          R"()");
-    ligne("besoin à article texte", R"("article": {"id": 40, "designation": "Vinyle blanc", "unite": "m", "stock": 55.5},)",
+    ligne("auteur du bon sans id", R"("cree_par": {"id": 2, "nom": "Karim S."},)",
+          R"("cree_par": {"nom": "K"},)");
+    ligne("besoin sans article",
+          R"("article": {"id": 40, "designation": "Vinyle blanc", "unite": "m", "stock": 55.5},)", R"()");
+    ligne("besoin à article texte",
+          R"("article": {"id": 40, "designation": "Vinyle blanc", "unite": "m", "stock": 55.5},)",
           R"("article": "Vinyle",)");
     ligne("action à code nombre", R"("code": "annuler")", R"("code": 4)");
     ligne("retour à étape texte", R"("etape": 8,)", R"("etape": "8",)");
@@ -477,9 +486,10 @@ private Q_SLOTS:
                                        << QByteArray(R"("devis_montant_ht": "4 250,5 DT")");
     QTest::newRow("date illisible") << QByteArray(R"("date_livraison": "2026-07-01")")
                                     << QByteArray(R"("date_livraison": "1er juillet")");
-    QTest::newRow("liste en objet") << QByteArray(R"("bats": [)") << QByteArray(R"("bats": {"x": 1}, "y": [)");
-    QTest::newRow("personne en texte") << QByteArray(R"("infographiste": null)")
-                                       << QByteArray(R"("infographiste": "Lina")");
+    QTest::newRow("liste en objet") << QByteArray(R"("bats": [)")
+                                    << QByteArray(R"("bats": {"x": 1}, "y": [)");
+    QTest::newRow("personne en texte")
+        << QByteArray(R"("infographiste": null)") << QByteArray(R"("infographiste": "Lina")");
     QTest::newRow("coûts en liste") << QByteArray(R"("couts": {)") << QByteArray(R"("couts": [], "z": {)");
     QTest::newRow("pause en texte") << QByteArray(R"("pause": null)") << QByteArray(R"("pause": "oui")");
   }
@@ -541,7 +551,7 @@ private Q_SLOTS:
   void pause()
   {
     const Travail t = _lireTravail(
-      R"({"id": 1, "client": {"id": 2}, "pause": {"debut": "2026-06-02T07:00:00Z", "etape": "impression"}})");
+        R"({"id": 1, "client": {"id": 2}, "pause": {"debut": "2026-06-02T07:00:00Z", "etape": "impression"}})");
     QCOMPARE(*t.pause->debut, local(2026, 6, 2, 8));
     QCOMPARE(t.pause->etape, QStringLiteral("impression"));
   }
@@ -570,7 +580,8 @@ private Q_SLOTS:
     const QByteArray texte = "{\"id\":1,\"client\":{\"id\":2},\"priorite\":" + QByteArray::number(priorite) +
                              ",\"numero_etape\":" + etape + "}";
     QCOMPARE(_lireTravail(texte).urgent(), urgent);
-    const QByteArray carte = "{\"id\":1,\"priorite\":" + QByteArray::number(priorite) + ",\"numero_etape\":" + etape + "}";
+    const QByteArray carte =
+        "{\"id\":1,\"priorite\":" + QByteArray::number(priorite) + ",\"numero_etape\":" + etape + "}";
     QCOMPARE(lireJson(carte, TravailCarte::json).urgent(), urgent);
   }
 
@@ -580,8 +591,8 @@ private Q_SLOTS:
     QTest::addColumn<bool>("modifiables");
     QTest::addColumn<bool>("ajoutables");
     QTest::addColumn<bool>("actif");
-    for (const char* s : {"demande", "devis_envoye", "devis_valide", "lancement_a_approuver", "bat_a_preparer",
-                          "bat_production", "bat_client", "brief"})
+    for (const char* s : {"demande", "devis_envoye", "devis_valide", "lancement_a_approuver",
+                          "bat_a_preparer", "bat_production", "bat_client", "brief"})
       QTest::newRow(s) << QString::fromLatin1(s) << true << false << true;
     QTest::newRow("pret_impression") << "pret_impression" << false << true << true;
     QTest::newRow("impression") << "impression" << false << true << true;
@@ -597,8 +608,7 @@ private Q_SLOTS:
     QFETCH(bool, modifiables);
     QFETCH(bool, ajoutables);
     QFETCH(bool, actif);
-    const Travail t =
-      _lireTravail("{\"id\":1,\"client\":{\"id\":2},\"statut\":\"" + statut.toUtf8() + "\"}");
+    const Travail t = _lireTravail("{\"id\":1,\"client\":{\"id\":2},\"statut\":\"" + statut.toUtf8() + "\"}");
     QCOMPARE(t.elementsModifiables(), modifiables);
     QCOMPARE(t.elementsAjoutables(), ajoutables);
     QCOMPARE(t.estActif(), actif);

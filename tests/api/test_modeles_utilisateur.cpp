@@ -37,15 +37,23 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("cles");
     QTest::addColumn<QString>("nom");
     QTest::addColumn<QString>("prenom");
-    QTest::newRow("nom nul, identifiant") << QByteArray(R"("nom": null, "username": "sami")") << "sami" << "sami";
-    QTest::newRow("prénom blanc") << QByteArray(R"("nom": "Sami Ben", "first_name": "   ")") << "Sami Ben" << "Sami";
-    QTest::newRow("nom qui commence par un blanc") << QByteArray(R"("nom": " Sami")") << " Sami" << "";
-    QTest::newRow("nom sans blanc") << QByteArray(R"("nom": "Sami")") << "Sami" << "Sami";
-    QTest::newRow("nom en nombre") << QByteArray(R"("nom": 42)") << "42" << "42";
-    QTest::newRow("prénom en nombre") << QByteArray(R"("nom": "A B", "first_name": 7)") << "A B" << "7";
-    QTest::newRow("rien") << QByteArray(R"("x": 1)") << "" << "";
-    QTest::newRow("tabulation n’est pas un blanc de coupe") << QByteArray(R"("nom": "Sami\tBen")") << "Sami\tBen"
-                                                           << "Sami\tBen";
+    QTest::newRow("nom nul, identifiant") << QByteArray(R"("nom": null, "username": "sami")") << "sami"
+                                          << "sami";
+    QTest::newRow("prénom blanc") << QByteArray(R"("nom": "Sami Ben", "first_name": "   ")") << "Sami Ben"
+                                  << "Sami";
+    QTest::newRow("nom qui commence par un blanc") << QByteArray(R"("nom": " Sami")") << " Sami"
+                                                   << "";
+    QTest::newRow("nom sans blanc") << QByteArray(R"("nom": "Sami")") << "Sami"
+                                    << "Sami";
+    QTest::newRow("nom en nombre") << QByteArray(R"("nom": 42)") << "42"
+                                   << "42";
+    QTest::newRow("prénom en nombre") << QByteArray(R"("nom": "A B", "first_name": 7)") << "A B"
+                                      << "7";
+    QTest::newRow("rien") << QByteArray(R"("x": 1)") << ""
+                          << "";
+    QTest::newRow("tabulation n’est pas un blanc de coupe")
+        << QByteArray(R"("nom": "Sami\tBen")") << "Sami\tBen"
+        << "Sami\tBen";
   }
   void nomEtPrenom()
   {
@@ -64,7 +72,8 @@ private Q_SLOTS:
     QCOMPARE(m.droits.size(), 2);
     QVERIFY(m.peut(QStringLiteral("7")));
     QVERIFY(m.est_direction);
-    const Moi sans = lireJson(R"({"id": 1, "est_direction": true})", [](const json::Valeur& v) { return Moi::json(v); });
+    const Moi sans =
+        lireJson(R"({"id": 1, "est_direction": true})", [](const json::Valeur& v) { return Moi::json(v); });
     QVERIFY(!sans.peut(QStringLiteral("creer_demande")));
     QVERIFY(!sans.peut(QString()));
   }
@@ -81,7 +90,8 @@ private Q_SLOTS:
   void moiEchecs()
   {
     QFETCH(QByteArray, texte);
-    QVERIFY_THROWS_EXCEPTION(json::ErreurLecture, lireJson(texte, [](const json::Valeur& v) { return Moi::json(v); }));
+    QVERIFY_THROWS_EXCEPTION(json::ErreurLecture,
+                             lireJson(texte, [](const json::Valeur& v) { return Moi::json(v); }));
   }
 
   void moiParDefaut()
@@ -100,8 +110,9 @@ private Q_SLOTS:
   void source()
   {
     const QByteArray utilisateur =
-      R"({"id": 4,  "nom": "Sami \u00e9t\u00e9", "taux": 1.50, "grand": 1e2, "droits": ["poser"], "autre": {"x": [1 , 2]}})";
-    const QByteArray connexion = R"({"jeton": "abc", "utilisateur": )" + utilisateur + R"( , "expire": 3600})";
+        R"({"id": 4,  "nom": "Sami \u00e9t\u00e9", "taux": 1.50, "grand": 1e2, "droits": ["poser"], "autre": {"x": [1 , 2]}})";
+    const QByteArray connexion =
+        R"({"jeton": "abc", "utilisateur": )" + utilisateur + R"( , "expire": 3600})";
     const Moi m = Moi::json(connexion, "utilisateur");
     QCOMPARE(m.id, 4);
     QCOMPARE(m.nom, QStringLiteral("Sami été"));
@@ -122,9 +133,12 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("texte");
     QTest::addColumn<QByteArray>("cle");
     QTest::newRow("sans utilisateur") << QByteArray(R"({"jeton": "abc"})") << QByteArray("utilisateur");
-    QTest::newRow("utilisateur en texte") << QByteArray(R"({"utilisateur": "sami"})") << QByteArray("utilisateur");
-    QTest::newRow("utilisateur sans id") << QByteArray(R"({"utilisateur": {"nom": "x"}})") << QByteArray("utilisateur");
-    QTest::newRow("texte malformé") << QByteArray(R"({"utilisateur": {"id": 1})") << QByteArray("utilisateur");
+    QTest::newRow("utilisateur en texte")
+        << QByteArray(R"({"utilisateur": "sami"})") << QByteArray("utilisateur");
+    QTest::newRow("utilisateur sans id")
+        << QByteArray(R"({"utilisateur": {"nom": "x"}})") << QByteArray("utilisateur");
+    QTest::newRow("texte malformé") << QByteArray(R"({"utilisateur": {"id": 1})")
+                                    << QByteArray("utilisateur");
     QTest::newRow("liste") << QByteArray(R"([{"id": 1}])") << QByteArray();
     QTest::newRow("vide") << QByteArray("") << QByteArray();
     QTest::newRow("pas du JSON") << QByteArray("{id: 1}") << QByteArray();
@@ -133,8 +147,9 @@ private Q_SLOTS:
   {
     QFETCH(QByteArray, texte);
     QFETCH(QByteArray, cle);
-    QVERIFY_THROWS_EXCEPTION(json::ErreurLecture,
-                             Moi::json(texte, std::string_view(cle.constData(), static_cast<size_t>(cle.size()))));
+    QVERIFY_THROWS_EXCEPTION(
+        json::ErreurLecture,
+        Moi::json(texte, std::string_view(cle.constData(), static_cast<size_t>(cle.size()))));
   }
 
   void notification()
@@ -161,12 +176,18 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("cible");
     QTest::addColumn<QString>("type"); // "!" for a failed read
     QTest::addColumn<QString>("id");
-    QTest::newRow("texte") << QByteArray(R"("travail")") << "∅" << "∅";
-    QTest::newRow("null") << QByteArray("null") << "∅" << "∅";
-    QTest::newRow("objet vide") << QByteArray("{}") << "∅" << "∅";
-    QTest::newRow("type nul") << QByteArray(R"({"type": null, "id": 3})") << "∅" << "3";
-    QTest::newRow("id en texte") << QByteArray(R"({"type": "article", "id": "12"})") << "!" << "!";
-    QTest::newRow("type en nombre") << QByteArray(R"({"type": 1})") << "!" << "!";
+    QTest::newRow("texte") << QByteArray(R"("travail")") << "∅"
+                           << "∅";
+    QTest::newRow("null") << QByteArray("null") << "∅"
+                          << "∅";
+    QTest::newRow("objet vide") << QByteArray("{}") << "∅"
+                                << "∅";
+    QTest::newRow("type nul") << QByteArray(R"({"type": null, "id": 3})") << "∅"
+                              << "3";
+    QTest::newRow("id en texte") << QByteArray(R"({"type": "article", "id": "12"})") << "!"
+                                 << "!";
+    QTest::newRow("type en nombre") << QByteArray(R"({"type": 1})") << "!"
+                                    << "!";
   }
   void cible()
   {
@@ -175,7 +196,8 @@ private Q_SLOTS:
     QFETCH(QString, id);
     QString t, i;
     try {
-      const NotificationTenzal n = lireJson("{\"id\": 1, \"cible\": " + cible + "}", NotificationTenzal::json);
+      const NotificationTenzal n =
+          lireJson("{\"id\": 1, \"cible\": " + cible + "}", NotificationTenzal::json);
       t = n.cibleType.value_or(QStringLiteral("∅"));
       i = n.cibleId ? QString::number(*n.cibleId) : QStringLiteral("∅");
     } catch (const json::ErreurLecture&) {
@@ -188,7 +210,8 @@ private Q_SLOTS:
   void notificationEchecs()
   {
     QVERIFY_THROWS_EXCEPTION(json::ErreurLecture, lireJson(R"({"titre": "x"})", NotificationTenzal::json));
-    QVERIFY_THROWS_EXCEPTION(json::ErreurLecture, lireJson(R"({"id": 1, "travail": "8"})", NotificationTenzal::json));
+    QVERIFY_THROWS_EXCEPTION(json::ErreurLecture,
+                             lireJson(R"({"id": 1, "travail": "8"})", NotificationTenzal::json));
     QVERIFY_THROWS_EXCEPTION(json::ErreurLecture,
                              lireJson(R"({"id": 1, "travail_reference": 8})", NotificationTenzal::json));
   }
@@ -200,14 +223,21 @@ private Q_SLOTS:
     QTest::addColumn<QString>("attendu");
     const QByteArray v = R"({"build": 48, "version": "1.4", "url": "/telecharger/",
                              "plateformes": {"windows": {"build": 51}, "macos": {"build": "52"}, "linux": 3}})";
-    QTest::newRow("windows") << v << "windows" << "51";
-    QTest::newRow("build en texte") << v << "macos" << "∅";
-    QTest::newRow("entrée qui n’est pas un objet") << v << "linux" << "∅";
-    QTest::newRow("android sans entrée") << v << "android" << "48";
-    QTest::newRow("windows sans entrée") << QByteArray(R"({"build": 60})") << "windows" << "∅";
-    QTest::newRow("android avec entrée") << QByteArray(R"({"build": 60, "plateformes": {"android": {"build": 9}}})")
-                                         << "android" << "9";
-    QTest::newRow("plateformes en liste") << QByteArray(R"({"build": 60, "plateformes": [1]})") << "android" << "60";
+    QTest::newRow("windows") << v << "windows"
+                             << "51";
+    QTest::newRow("build en texte") << v << "macos"
+                                    << "∅";
+    QTest::newRow("entrée qui n’est pas un objet") << v << "linux"
+                                                   << "∅";
+    QTest::newRow("android sans entrée") << v << "android"
+                                         << "48";
+    QTest::newRow("windows sans entrée") << QByteArray(R"({"build": 60})") << "windows"
+                                         << "∅";
+    QTest::newRow("android avec entrée")
+        << QByteArray(R"({"build": 60, "plateformes": {"android": {"build": 9}}})") << "android"
+        << "9";
+    QTest::newRow("plateformes en liste") << QByteArray(R"({"build": 60, "plateformes": [1]})") << "android"
+                                          << "60";
   }
   void version()
   {
