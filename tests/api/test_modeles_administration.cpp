@@ -29,7 +29,7 @@ private Q_SLOTS:
     QCOMPARE(u.role, std::optional<qint64>(2));
     QVERIFY(u.is_active);
     QVERIFY(!u.doit_changer_mot_de_passe);
-    QCOMPARE(*u.derniere_activite, local(2026, 6, 1, 9));
+    QCOMPARE(*u.derniere_activite, utc(2026, 6, 1, 8));
     QVERIFY(!lireJson(R"({"id": 3, "is_active": false})", UtilisateurAdmin::json).is_active);
   }
 
@@ -98,7 +98,7 @@ private Q_SLOTS:
     QCOMPARE(a.plateforme, QStringLiteral("autre"));
     QCOMPARE(a.nom, QStringLiteral("PC-ATELIER"));
     QCOMPARE(a.utilisateur->id, 3);
-    QCOMPARE(*a.cree_le, local(2026, 5, 1, 8));
+    QCOMPARE(*a.cree_le, utc(2026, 5, 1, 7));
     QVERIFY(!a.derniere_activite);
     QVERIFY(a.push);
   }

@@ -66,7 +66,7 @@ private Q_SLOTS:
     QVERIFY(c.peut_annuler);
     QVERIFY(!c.peut_modifier);
     QCOMPARE(c.modifications.size(), 1);
-    QCOMPARE(*c.modifications[0].le, local(2026, 2, 20, 7));
+    QCOMPARE(*c.modifications[0].le, utc(2026, 2, 20, 10));
     QCOMPARE(c.modifications[0].par, QStringLiteral("Karim S."));
     QCOMPARE(c.modifications[0].avant, QStringLiteral("du 1er au 3"));
     QCOMPARE(c.travaux_concernes.size(), 1);
@@ -133,10 +133,9 @@ private Q_SLOTS:
     QTest::newRow("dimanche avant") << false << false << local(2026, 3, 1, 15) << false;
     QTest::newRow("jeudi après") << false << false << local(2026, 3, 5, 9) << false;
     QTest::newRow("minuit du premier jour") << false << false << local(2026, 3, 2) << true;
-    QTest::newRow("instant en UTC, matin local")
-        << false << false << QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC) << true;
-    QTest::newRow("instant en UTC, jeudi local")
-        << false << false << QDateTime(QDate(2026, 3, 5), QTime(2, 0), Qt::UTC) << true;
+    QTest::newRow("instant en UTC, matin local") << false << false << local(2026, 3, 2, 9).toUTC() << true;
+    QTest::newRow("instant en UTC, mercredi soir local")
+        << false << false << local(2026, 3, 4, 23).toUTC() << true;
     QTest::newRow("après-midi : lundi matin") << true << false << local(2026, 3, 2, 9) << false;
     QTest::newRow("après-midi : lundi après-midi") << true << false << local(2026, 3, 2, 15) << true;
     QTest::newRow("après-midi : lundi 12:30") << true << false << local(2026, 3, 2, 12, 30) << false;

@@ -284,7 +284,7 @@ private Q_SLOTS:
     QVERIFY(t.livre);
     QCOMPARE(*t.devis_montant_ht, 4250.5);
     QVERIFY(!t.facture_montant_ht);
-    QCOMPARE(*t.exporte_facturation_le, local(2026, 7, 1, 10));
+    QCOMPARE(*t.exporte_facturation_le, utc(2026, 7, 1, 9));
     QCOMPARE(t.exporte_facturation_par->nom, QStringLiteral("Karim"));
   }
 

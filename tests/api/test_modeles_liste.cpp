@@ -33,13 +33,13 @@ private Q_SLOTS:
     QCOMPARE(*c.date_livraison, local(2026, 7, 1));
     QVERIFY(!c.en_retard);
     QVERIFY(c.pose_requise);
-    QCOMPARE(*c.date_pose, local(2026, 7, 2, 9));
+    QCOMPARE(*c.date_pose, utc(2026, 7, 2, 8));
     QCOMPARE(c.machines, (QStringList{"Roland", "2"}));
     QCOMPARE(c.responsable->nom, QStringLiteral("Lina"));
     QCOMPARE(c.action->code, QStringLiteral("imprimer"));
     QCOMPARE(c.action->libelle, QStringLiteral("Imprimer"));
     QCOMPARE(*c.devis_montant_ht, 980.5);
-    QCOMPARE(*c.pause->debut, local(2026, 6, 30, 11));
+    QCOMPARE(*c.pause->debut, utc(2026, 6, 30, 10));
     QVERIFY(!c.urgent());
   }
 

@@ -71,7 +71,7 @@ private Q_SLOTS:
     QVERIFY(!m.client);
     QCOMPARE(m.zone, QStringLiteral("Berges du Lac"));
     QCOMPARE(m.cree_par->nom, QStringLiteral("Karim"));
-    QCOMPARE(*m.cree_le, local(2026, 1, 5, 9));
+    QCOMPARE(*m.cree_le, utc(2026, 1, 5, 8));
     QVERIFY(!m.modifie_par);
     QCOMPARE(*m.modifie_le, local(2026, 2, 1));
     QVERIFY(!m.estAgence());

@@ -200,7 +200,7 @@ private Q_SLOTS:
       "travail": {"id": 812, "titre": 5}, "fournisseur": null, "document": "", "note": "Impression",
       "cout_unitaire": "3.25", "piece": "7"})",
                                       MouvementStock::json);
-    QCOMPARE(*m.date, local(2026, 6, 1, 9));
+    QCOMPARE(*m.date, utc(2026, 6, 1, 8));
     QCOMPARE(m.article.id, 40);
     QCOMPARE(m.type, QStringLiteral("sortie"));
     QCOMPARE(m.type_libelle, QStringLiteral("Sortie"));

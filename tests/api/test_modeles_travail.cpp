@@ -158,7 +158,7 @@ private Q_SLOTS:
     QCOMPARE(t.instructions_impression, QStringLiteral("Profil brillant"));
     QVERIFY(t.pose_requise);
     QCOMPARE(t.lieu_pose, QStringLiteral("Tunis, Sousse"));
-    QCOMPARE(*t.date_pose, local(2026, 6, 28, 9));
+    QCOMPARE(*t.date_pose, utc(2026, 6, 28, 8));
     QCOMPARE(t.poseurs.size(), 1);
     QCOMPARE(t.poseurs[0].nom, QStringLiteral("Sami B."));
     QCOMPARE(t.poseurs_en_conge.size(), 1);
@@ -172,7 +172,7 @@ private Q_SLOTS:
     QCOMPARE(t.instructions_pose_vocal->nom_fichier, QStringLiteral("message.m4a"));
     QCOMPARE(t.instructions_pose_vocal->duree, std::optional<qint64>(14));
     QVERIFY(!t.pause);
-    QCOMPARE(*t.pose_debut, local(2026, 6, 28, 9, 15));
+    QCOMPARE(*t.pose_debut, utc(2026, 6, 28, 8, 15));
     QVERIFY(t.compte_rendu_pose.isEmpty());
     QVERIFY(!t.livre_le);
     QCOMPARE(t.surface_totale, 18.75);
@@ -257,7 +257,7 @@ private Q_SLOTS:
     QCOMPARE(*e.besoin_matiere, 3.2);
     QCOMPARE(*e.plaques_estimees, 1.5);
     QCOMPARE(e.exemplaires_imprimes, 3);
-    QCOMPARE(*e.imprime_le, local(2026, 6, 20, 15));
+    QCOMPARE(*e.imprime_le, utc(2026, 6, 20, 14));
     QCOMPARE(e.imprime_par->nom, QStringLiteral("Ali"));
     QCOMPARE(*e.consommation, 3.4);
     QCOMPARE(*e.gache, 0.2);
@@ -289,7 +289,7 @@ private Q_SLOTS:
     QCOMPARE(dernier->version, 3);
     QCOMPARE(dernier->url, QStringLiteral("/media/bat/3.jpeg"));
     QCOMPARE(dernier->cree_par->nom, QStringLiteral("Lina M."));
-    QCOMPARE(*dernier->cree_le, local(2026, 6, 10, 10));
+    QCOMPARE(*dernier->cree_le, utc(2026, 6, 10, 9));
     QVERIFY(dernier->estImage());
     QVERIFY(!t.bats[0].estImage());
     QCOMPARE(t.bats[1].version, 3); // the list keeps the server's order
@@ -334,7 +334,7 @@ private Q_SLOTS:
     QCOMPARE(t.historique.size(), 1);
     const Evenement& h = t.historique[0];
     QCOMPARE(h.type, QStringLiteral("transition"));
-    QCOMPARE(*h.date, local(2026, 6, 1, 10));
+    QCOMPARE(*h.date, utc(2026, 6, 1, 9));
     QCOMPARE(h.auteur->id, 2);
     QCOMPARE(h.statut_apres, QStringLiteral("devis_envoye"));
     QCOMPARE(h.statut_apres_libelle, QStringLiteral("Devis envoyé"));
@@ -350,7 +350,7 @@ private Q_SLOTS:
     QVERIFY(p.briefApprouve());
     QVERIFY(!p.briefEnAttente());
     QCOMPARE(p.brief_decide_par->id, 2);
-    QCOMPARE(*p.brief_decide_le, local(2026, 6, 5, 12));
+    QCOMPARE(*p.brief_decide_le, utc(2026, 6, 5, 11));
     QCOMPARE(p.magasin_detail->id, 9001);
     QCOMPARE(p.magasin_detail->titre, QStringLiteral("Carrefour Lac"));
     QCOMPARE(p.magasin_detail->gouvernorat, QStringLiteral("Tunis"));
@@ -552,7 +552,7 @@ private Q_SLOTS:
   {
     const Travail t = _lireTravail(
         R"({"id": 1, "client": {"id": 2}, "pause": {"debut": "2026-06-02T07:00:00Z", "etape": "impression"}})");
-    QCOMPARE(*t.pause->debut, local(2026, 6, 2, 8));
+    QCOMPARE(*t.pause->debut, utc(2026, 6, 2, 7));
     QCOMPARE(t.pause->etape, QStringLiteral("impression"));
   }
 

@@ -61,7 +61,7 @@ private Q_SLOTS:
     QCOMPARE(v.fichiers.size(), 1);
     QCOMPARE(v.fichiers[0].type, QStringLiteral("gabarit"));
     QVERIFY(!v.fichiers[0].est_image);
-    QCOMPARE(*v.cree_le, local(2026, 3, 1, 11));
+    QCOMPARE(*v.cree_le, utc(2026, 3, 1, 10));
     QVERIFY(!v.modifie_par);
     QVERIFY(!v.modifie_le);
   }
