@@ -14,9 +14,8 @@ namespace {
 
 QByteArray reponse(int statut, const QByteArray& corps, int delai = 0, const QByteArray& extra = {})
 {
-  return "{\"statut\":" + QByteArray::number(statut) +
-         ",\"corps\":" + json::Ecrit(QString::fromUtf8(corps)).enTexte() +
-         ",\"delai\":" + QByteArray::number(delai) + extra + "}";
+  return "{\"statut\":" + QByteArray::number(statut) + ",\"corps\":" +
+         json::Ecrit(QString::fromUtf8(corps)).enTexte() + ",\"delai\":" + QByteArray::number(delai) + extra + "}";
 }
 
 template <typename F> ErreurApi erreurDe(F&& f)
@@ -52,8 +51,8 @@ private Q_SLOTS:
     const QString b = QStringLiteral("https://serveur.example");
     QTest::newRow("relatif") << "travaux/12/" << QStringList{} << b + "/api/v1/travaux/12/";
     QTest::newRow("racine") << "/media/bat/1.pdf" << QStringList{} << b + "/media/bat/1.pdf";
-    QTest::newRow("requete dans le chemin gardee")
-        << "marges/csv/?mois=2024-03" << QStringList{} << b + "/api/v1/marges/csv/?mois=2024-03";
+    QTest::newRow("requete dans le chemin gardee") << "marges/csv/?mois=2024-03" << QStringList{}
+                                                    << b + "/api/v1/marges/csv/?mois=2024-03";
     QTest::newRow("requete vide sans ?") << "travaux/" << QStringList{} << b + "/api/v1/travaux/";
     QTest::newRow("ordre et encodage") << "travaux/" << QStringList{"q", "a+b c", "etape", "3", "é", "&="}
                                        << b + "/api/v1/travaux/?q=a%2Bb%20c&etape=3&%C3%A9=%26%3D";
@@ -102,8 +101,8 @@ private Q_SLOTS:
   {
     ClientApi client(serveur->adresse());
     serveur->scripter("[" + reponse(200, "[1, 2.0, \"é\"]") + "]");
-    const auto doc = attendre(client.patch(
-        QStringLiteral("frais/3/"), json::Ecrit::objet({{"montant", "12.50"}, {"quantite", 1.0}, {"a", 2}})));
+    const auto doc = attendre(client.patch(QStringLiteral("frais/3/"),
+                                           json::Ecrit::objet({{"montant", "12.50"}, {"quantite", 1.0}, {"a", 2}})));
     QCOMPARE(serveur->requetes().at(0).corps, QByteArray("{\"montant\":\"12.50\",\"quantite\":1.0,\"a\":2}"));
     QCOMPARE(serveur->requetes().at(0).methode, QStringLiteral("PATCH"));
     QVERIFY(doc.racine().estListe());
@@ -132,8 +131,8 @@ private Q_SLOTS:
     QTest::addColumn<QStringList>("erreurs");
     QTest::newRow("400 detail et erreurs") << 400 << QByteArray(R"({"detail":"Refusé.","erreurs":["a","b"]})")
                                            << "Refusé." << QStringList{"a", "b"};
-    QTest::newRow("400 erreurs nombres")
-        << 400 << QByteArray(R"({"detail":"X","erreurs":[1,2.5]})") << "X" << QStringList{"1", "2.5"};
+    QTest::newRow("400 erreurs nombres") << 400 << QByteArray(R"({"detail":"X","erreurs":[1,2.5]})") << "X"
+                                         << QStringList{"1", "2.5"};
     QTest::newRow("400 vide") << 400 << QByteArray() << "Erreur inattendue (400)." << QStringList{};
     QTest::newRow("400 liste") << 400 << QByteArray("[1]") << "Erreur inattendue (400)." << QStringList{};
     QTest::newRow("400 texte") << 400 << QByteArray("<html>") << "Erreur inattendue (400)." << QStringList{};
@@ -141,10 +140,9 @@ private Q_SLOTS:
     QTest::newRow("422 detail vide") << 422 << QByteArray(R"({"detail":"  "})") << "Données invalides."
                                      << QStringList{};
     QTest::newRow("409 detail nombre") << 409 << QByteArray(R"({"detail":12})") << "12" << QStringList{};
-    QTest::newRow("401") << 401 << QByteArray(R"({"detail":"x"})")
-                         << "Votre session a expiré : reconnectez-vous." << QStringList{};
-    QTest::newRow("403 detail") << 403 << QByteArray(R"({"detail":"Réservé."})") << "Réservé."
-                                << QStringList{};
+    QTest::newRow("401") << 401 << QByteArray(R"({"detail":"x"})") << "Votre session a expiré : reconnectez-vous."
+                         << QStringList{};
+    QTest::newRow("403 detail") << 403 << QByteArray(R"({"detail":"Réservé."})") << "Réservé." << QStringList{};
     QTest::newRow("403 pas json") << 403 << QByteArray("non") << "Votre rôle ne permet pas cette action."
                                   << QStringList{};
     QTest::newRow("403 detail vide") << 403 << QByteArray(R"({"detail":""})")
@@ -152,14 +150,13 @@ private Q_SLOTS:
     QTest::newRow("404 null") << 404 << QByteArray(R"({"detail":null})")
                               << "Élément introuvable : il a peut-être été supprimé." << QStringList{};
     QTest::newRow("413") << 413 << QByteArray() << "Fichier trop volumineux." << QStringList{};
-    QTest::newRow("429") << 429 << QByteArray() << "Trop de tentatives : patientez une minute."
-                         << QStringList{};
+    QTest::newRow("429") << 429 << QByteArray() << "Trop de tentatives : patientez une minute." << QStringList{};
     QTest::newRow("500") << 500 << QByteArray(R"({"detail":"x"})")
                          << "Le serveur rencontre un problème. Réessayez dans un instant." << QStringList{};
     QTest::newRow("502") << 502 << QByteArray("<html>")
                          << "Le serveur rencontre un problème. Réessayez dans un instant." << QStringList{};
-    QTest::newRow("418 utf8 invalide")
-        << 418 << QByteArray("{\"detail\":\"a\xff\"}") << "a\uFFFD" << QStringList{};
+    QTest::newRow("418 utf8 invalide") << 418 << QByteArray("{\"detail\":\"a\xff\"}") << "a\uFFFD"
+                                       << QStringList{};
   }
   void statuts()
   {
@@ -232,12 +229,10 @@ private Q_SLOTS:
 
     // Uploads and long POSTs get the long limit.
     serveur->reinitialiser();
-    serveur->scripter("[" + reponse(200, "{\"ok\":true}", 800) + "," + reponse(200, "{\"ok\":true}", 800) +
-                      "]");
-    QVERIFY(attendre(
-                client.envoyerFichier(QStringLiteral("travaux/1/fichiers/"), QStringLiteral("a.pdf"), "%PDF"))
-                .racine()["ok"]
-                .booleen());
+    serveur->scripter("[" + reponse(200, "{\"ok\":true}", 800) + "," + reponse(200, "{\"ok\":true}", 800) + "]");
+    QVERIFY(attendre(client.envoyerFichier(QStringLiteral("travaux/1/fichiers/"), QStringLiteral("a.pdf"), "%PDF"))
+              .racine()["ok"]
+              .booleen());
     QVERIFY(attendre(client.postLong(QStringLiteral("stock/recalculer/"))).racine()["ok"].booleen());
   }
 
@@ -258,9 +253,9 @@ private Q_SLOTS:
     ClientApi client(serveur->adresse());
     client.jeton = QStringLiteral("t");
     serveur->scripter("[" + reponse(201, "{\"id\":4}") + "]");
-    const auto doc = attendre(
-        client.envoyerFichier(QStringLiteral("travaux/3/vocal/"), QStringLiteral("note \"1\".m4a"),
-                              QByteArray("\x00\x01son", 5), {{"type", "consigne"}, {"duree", "12"}}));
+    const auto doc = attendre(client.envoyerFichier(QStringLiteral("travaux/3/vocal/"), QStringLiteral("note \"1\".m4a"),
+                                                    QByteArray("\x00\x01son", 5),
+                                                    {{"type", "consigne"}, {"duree", "12"}}));
     QCOMPARE(doc.racine()["id"].entier(), 4);
     const RequeteRecue r = serveur->requetes().at(0);
     QCOMPARE(r.methode, QStringLiteral("POST"));
@@ -316,9 +311,8 @@ private Q_SLOTS:
     client.jeton = QStringLiteral("secret");
 
     // Same origin: followed.
-    serveur->scripter(
-        "[{\"statut\":302,\"entetes\":[[\"Location\",\"/api/v1/ici/\"]],\"chemin\":\"/api/v1/la/\"}," +
-        reponse(200, "{\"ici\":true}") + "]");
+    serveur->scripter("[{\"statut\":302,\"entetes\":[[\"Location\",\"/api/v1/ici/\"]],\"chemin\":\"/api/v1/la/\"}," +
+                      reponse(200, "{\"ici\":true}") + "]");
     QVERIFY(attendre(client.get(QStringLiteral("la/"))).racine()["ici"].booleen());
 
     // Another origin: not followed, and the token never reaches it.

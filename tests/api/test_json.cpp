@@ -93,8 +93,7 @@ private Q_SLOTS:
     json::Ecrit o = json::Ecrit::objet({{"z", 1.0}, {"a", 2}, {"t", "l’été \"x\""}});
     o.inserer("liste", json::Ecrit::liste({true, nullptr, 0.5}));
     o.inserer("z", 3.25); // replaced in place
-    QCOMPARE(o.enTexte(),
-             QByteArray("{\"z\":3.25,\"a\":2,\"t\":\"l’été \\\"x\\\"\",\"liste\":[true,null,0.5]}"));
+    QCOMPARE(o.enTexte(), QByteArray("{\"z\":3.25,\"a\":2,\"t\":\"l’été \\\"x\\\"\",\"liste\":[true,null,0.5]}"));
     QCOMPARE(json::Ecrit(1.0).enTexte(), QByteArray("1.0"));
     o.retirer("a");
     QVERIFY(!o.contient("a"));

@@ -30,19 +30,17 @@ private Q_SLOTS:
     QVERIFY(refuse);
 
     const auto connexion = attendre(client.post(
-        QStringLiteral("auth/connexion/"),
-        json::Ecrit::objet({{"identifiant", "demo"}, {"mot_de_passe", QString::fromUtf8(motDePasse)}})));
+      QStringLiteral("auth/connexion/"),
+      json::Ecrit::objet({{"identifiant", "demo"}, {"mot_de_passe", QString::fromUtf8(motDePasse)}})));
     QVERIFY(connexion["jeton"].estTexte());
     client.jeton = connexion["jeton"].texte();
     QCOMPARE(attendre(client.get(QStringLiteral("moi/")))["username"].texte(), QStringLiteral("demo"));
 
-    const auto cree =
-        attendre(client.post(QStringLiteral("frais-test/"), json::Ecrit::objet({{"libelle", "A"}})));
+    const auto cree = attendre(client.post(QStringLiteral("frais-test/"), json::Ecrit::objet({{"libelle", "A"}})));
     const qint64 id = cree["id"].entier();
     QVERIFY(id > 0);
     attendre(client.patch(QStringLiteral("frais-test/%1/").arg(id), json::Ecrit::objet({{"libelle", "B"}})));
-    QCOMPARE(attendre(client.get(QStringLiteral("frais-test/%1/").arg(id)))["libelle"].texte(),
-             QStringLiteral("B"));
+    QCOMPARE(attendre(client.get(QStringLiteral("frais-test/%1/").arg(id)))["libelle"].texte(), QStringLiteral("B"));
     QCOMPARE(attendre(client.get(QStringLiteral("frais-test/"))).racine().taille(), size_t{1});
     attendre(client.supprimer(QStringLiteral("frais-test/%1/").arg(id)));
     QCOMPARE(attendre(client.get(QStringLiteral("frais-test/"))).racine().taille(), size_t{0});
