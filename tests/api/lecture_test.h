@@ -16,11 +16,17 @@ template <class F> auto lireJson(const QByteArray& texte, F&& fabrique)
   return fabrique(document.racine());
 }
 
-// Sets the local time zone of the process, for tests of local-time rules.
+// Sets the local time zone of the process, for tests of local-time rules. Where the C library
+// does not take zone names from TZ, the zone stays the system's: tests compare instants, and the
+// tests of a given zone's days check that the zone took first.
 inline void fixerFuseau(const char* fuseau)
 {
   qputenv("TZ", fuseau);
+#ifdef _WIN32
+  _tzset();
+#else
   tzset();
+#endif
 }
 
 // True when the local zone skips midnight of 4 November 2018 (São Paulo's summer time start), so
@@ -33,4 +39,9 @@ inline bool minuitSaute()
 inline QDateTime local(int a, int m, int j, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
   return QDateTime(QDate(a, m, j), QTime(h, mi, s, ms), Qt::LocalTime);
+}
+
+inline QDateTime utc(int a, int m, int j, int h = 0, int mi = 0, int s = 0, int ms = 0)
+{
+  return QDateTime(QDate(a, m, j), QTime(h, mi, s, ms), Qt::UTC);
 }

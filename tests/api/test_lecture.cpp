@@ -216,7 +216,6 @@ private Q_SLOTS:
   {
     QTest::addColumn<QByteArray>("valeur");
     QTest::addColumn<QDateTime>("attendu"); // invalid: absent
-    // São Paulo is at -03:00 outside its old summer time.
     QTest::newRow("date seule") << QByteArray("\"2024-03-05\"") << local(2024, 3, 5);
     QTest::newRow("date compacte") << QByteArray("\"20240305\"") << local(2024, 3, 5);
     QTest::newRow("date en nombre") << QByteArray("20240305") << local(2024, 3, 5);
@@ -224,16 +223,15 @@ private Q_SLOTS:
     QTest::newRow("blanc au lieu de T") << QByteArray("\"2024-03-05 08:30\"") << local(2024, 3, 5, 8, 30);
     QTest::newRow("heure seule") << QByteArray("\"2024-03-05T08\"") << local(2024, 3, 5, 8);
     QTest::newRow("sans deux-points") << QByteArray("\"2024-03-05T083015\"") << local(2024, 3, 5, 8, 30, 15);
-    QTest::newRow("Z") << QByteArray("\"2024-03-05T08:30:00Z\"") << local(2024, 3, 5, 5, 30);
-    QTest::newRow("décalage") << QByteArray("\"2024-03-05T08:30:00+01:00\"") << local(2024, 3, 5, 4, 30);
-    QTest::newRow("décalage en heures") << QByteArray("\"2024-03-05T08:30-02\"") << local(2024, 3, 5, 7, 30);
-    QTest::newRow("décalage compact") << QByteArray("\"2024-03-05T08:30+0130\"") << local(2024, 3, 5, 4, 0);
+    QTest::newRow("Z") << QByteArray("\"2024-03-05T08:30:00Z\"") << utc(2024, 3, 5, 8, 30);
+    QTest::newRow("décalage") << QByteArray("\"2024-03-05T08:30:00+01:00\"") << utc(2024, 3, 5, 7, 30);
+    QTest::newRow("décalage en heures") << QByteArray("\"2024-03-05T08:30-02\"") << utc(2024, 3, 5, 10, 30);
+    QTest::newRow("décalage compact") << QByteArray("\"2024-03-05T08:30+0130\"") << utc(2024, 3, 5, 7, 0);
     QTest::newRow("fraction point") << QByteArray("\"2024-03-05T08:30:00.1256Z\"")
-                                    << local(2024, 3, 5, 5, 30, 0, 125);
+                                    << utc(2024, 3, 5, 8, 30, 0, 125);
     QTest::newRow("fraction virgule")
         << QByteArray("\"2024-03-05T08:30:00,5\"") << local(2024, 3, 5, 8, 30, 0, 500);
-    QTest::newRow("jour d’un autre jour en local")
-        << QByteArray("\"2024-03-05T01:00:00Z\"") << local(2024, 3, 4, 22);
+    QTest::newRow("Z tôt le matin") << QByteArray("\"2024-03-05T01:00:00Z\"") << utc(2024, 3, 5, 1);
     QTest::newRow("jour en premier") << QByteArray("\"05/03/2024\"") << QDateTime();
     QTest::newRow("tirets jour en premier") << QByteArray("\"05-03-2024\"") << QDateTime();
     QTest::newRow("vide") << QByteArray("\"\"") << QDateTime();
@@ -259,8 +257,9 @@ private Q_SLOTS:
     if (d) {
       QVERIFY(d->isValid());
       QCOMPARE(d->timeSpec(), Qt::LocalTime);
-      QCOMPARE(*d, attendu);
-      QCOMPARE(d->toLocalTime().time(), attendu.time());
+      QCOMPARE(*d, attendu); // the same instant
+      if (attendu.timeSpec() == Qt::LocalTime)
+        QCOMPARE(d->time(), attendu.time()); // a value without a zone keeps its wall time
     }
   }
 
@@ -376,7 +375,7 @@ private Q_SLOTS:
     QVERIFY(pause->etape.isEmpty());
     const auto enCours = lireJson(R"({"debut":"2024-03-05T08:30:00Z","etape":5})",
                                   [](const json::Valeur& v) { return lirePause(v); });
-    QCOMPARE(*enCours->debut, local(2024, 3, 5, 5, 30));
+    QCOMPARE(*enCours->debut, utc(2024, 3, 5, 8, 30));
     QCOMPARE(enCours->etape, QStringLiteral("5"));
     QVERIFY(!lireJson("\"pause\"", [](const json::Valeur& v) { return lirePause(v); }));
     QVERIFY(!lirePause(json::Valeur()));
