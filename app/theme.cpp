@@ -98,13 +98,15 @@ LigneValeur QLabel#libelleLigne { color: @texteSecondaire; }
 LigneValeur QLabel#valeurLigne[gras="true"] { font-weight: 600; }
 Vide QLabel#texteVide { color: @texteSecondaire; }
 Compteur QLabel#valeurCompteur { background: @teinte; color: @texte; font-size: 18px; font-weight: 600; padding: 6px; }
-Compteur QPushButton { font-size: 20px; padding: 4px 0px; min-width: 48px; }
+Compteur QPushButton { font-size: 20px; padding: 8px 0px; min-width: 52px; min-height: 26px; }
+Compteur QPushButton:focus { padding: 7px 0px; }
 
 /* Forms */
 Formulaire QLabel#titreFormulaire { color: @primaire; font-size: 20px; font-weight: 600; }
 Formulaire QLabel#sousTitreFormulaire { color: @texteSecondaire; }
 LegendeObligatoire { color: @texteSecondaire; font-size: 12px; }
-QPushButton[role="puce"] { padding: 8px 14px; font-weight: 500; }
+QPushButton[role="puce"] { padding: 8px 14px; font-weight: 500; min-height: 22px; }
+QPushButton[role="puce"]:focus { padding: 7px 13px; }
 QPushButton[role="puce"][choisi="true"] { background: @primaire; color: white; border-color: @primaire; }
 QPushButton[role="puce"]:disabled { border-color: @desactive; color: @desactive; background: white; }
 QPushButton[role="puce"][choisi="true"]:disabled { background: @desactive; color: white; }

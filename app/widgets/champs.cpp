@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -368,6 +369,14 @@ QCoro::Task<> ChampDate::choisir()
       calendrier->setDateRange(premiere, derniere);
       calendrier->setSelectedDate(initiale);
       calendrier->setMinimumHeight(260);
+      QTextCharFormat jours;
+      jours.setForeground(QColor::fromRgba(couleurs::texte));
+      calendrier->setWeekdayTextFormat(Qt::Saturday, jours);
+      calendrier->setWeekdayTextFormat(Qt::Sunday, jours);
+      if (auto* precedent = calendrier->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
+        precedent->setIcon(qicone(Icone::Retour, Qt::white, 20));
+      if (auto* suivant = calendrier->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
+        suivant->setIcon(qicone(Icone::Retour, Qt::white, 20).pixmap(20).transformed(QTransform().rotate(180)));
       return new _Choix(titre, calendrier, [calendrier] { return std::any(calendrier->selectedDate()); }, couche);
     },
     true);
@@ -454,7 +463,7 @@ QSize DispositionFlux::sizeHint() const
   int largeur = 0;
   int hauteur = 0;
   for (QLayoutItem* item : items_) {
-    const QSize s = item->sizeHint();
+    const QSize s = item->sizeHint().expandedTo(item->minimumSize());
     largeur += (largeur ? ecartH_ : 0) + s.width();
     hauteur = qMax(hauteur, s.height());
   }
@@ -478,7 +487,8 @@ int DispositionFlux::_disposer(const QRect& rect, bool appliquer) const
   for (QLayoutItem* item : items_) {
     if (item->isEmpty())
       continue;
-    const QSize s = item->sizeHint();
+    QSize s = item->sizeHint().expandedTo(item->minimumSize());
+    s.setWidth(qMin(s.width(), qMax(1, zone.width())));
     if (x > zone.x() && x + s.width() > zone.right() + 1) {
       x = zone.x();
       y += hauteurLigne + ecartV_;
