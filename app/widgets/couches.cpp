@@ -47,7 +47,8 @@ constexpr int _margeDialogue = 24;
 constexpr int _margeFeuille = 24; // room left above a sheet that would take the full height
 } // namespace
 
-Couche::Couche(QWidget* hote, Forme forme) : QWidget(hote), forme_(forme), hote_(hote)
+Couche::Couche(QWidget* hote, Forme forme)
+    : QWidget(hote), forme_(forme), hote_(hote), focusAvant_(QApplication::focusWidget())
 {
   setObjectName(QStringLiteral("couche"));
   setAttribute(Qt::WA_StyledBackground, false);
@@ -131,8 +132,15 @@ void Couche::fermer(std::any valeur)
   etat_->resultat = std::move(valeur);
   _reprendre(etat_);
   hide();
+  _rendreFocus();
   deleteLater();
   Q_EMIT fermee();
+}
+
+void Couche::_rendreFocus()
+{
+  if (focusAvant_ && focusAvant_->isVisible() && focusAvant_->isEnabled() && !isAncestorOf(focusAvant_))
+    focusAvant_->setFocus(Qt::OtherFocusReason);
 }
 
 Couche* Couche::de(const QWidget* widget)

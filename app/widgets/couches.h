@@ -86,8 +86,11 @@ private:
   void _placer();
   static void _reprendre(const std::shared_ptr<Attente>& etat);
 
+  void _rendreFocus();
+
   Forme forme_;
   QPointer<QWidget> hote_;
+  QPointer<QWidget> focusAvant_; // gets the focus back when the layer closes
   QWidget* panneau_ = nullptr;
   QWidget* contenu_ = nullptr;
   std::shared_ptr<Attente> etat_ = std::make_shared<Attente>();

@@ -245,11 +245,16 @@ void TestCouches::modePublieParLeCadre()
 void TestCouches::annulerEtEchap()
 {
   FenetreTest fenetre({1200, 720});
+  auto* avant = new QLineEdit;
+  fenetre.poser(avant);
   QVERIFY(fenetre.montrer());
+  avant->setFocus();
+  QTRY_VERIFY(avant->hasFocus());
   Suivi<QString> resultat = suivre(afficherFormulaire<QString>(&fenetre, &formulaireTexte));
   QTest::mouseClick(fenetre.findChild<QPushButton*>(QStringLiteral("annuler")), Qt::LeftButton);
   QTRY_VERIFY(resultat->has_value());
   QCOMPARE(**resultat, std::nullopt);
+  QVERIFY(avant->hasFocus()); // the focus comes back where it was
 
   resultat = suivre(afficherFormulaire<QString>(&fenetre, &formulaireTexte));
   QTRY_VERIFY(QApplication::focusWidget() && fenetre.findChild<Couche*>()->isAncestorOf(QApplication::focusWidget()));
