@@ -189,7 +189,7 @@ void TestChargeur::rechargementEchoueGardeLesDonnees()
 {
   ClientApi client(serveur_.adresse());
   serveur_.scripter("[" + reponse("liste/", 200, R"(["a", "b"])") + "," +
-                    reponse("liste/", 400, R"({"detail": "Filtre inconnu.", "erreurs": {"filtre": ["inconnu"]}})", 100) +
+                    reponse("liste/", 403, R"({"detail": "Filtre réservé à la direction."})", 100) +
                     "]");
   FenetreTest fenetre({900, 600});
   Vues vues;
@@ -208,8 +208,7 @@ void TestChargeur::rechargementEchoueGardeLesDonnees()
   const auto visibles = barres(&fenetre);
   QCOMPARE(visibles.size(), 1);
   QVERIFY(visibles.first()->erreur());
-  QVERIFY(!visibles.first()->texte().isEmpty());
-  QCOMPARE(visibles.first()->texte(), texteErreur(chargeur->etat().erreur));
+  QCOMPARE(visibles.first()->texte(), QStringLiteral("Filtre réservé à la direction."));
   capturer(&fenetre, QStringLiteral("chargeur-rechargement-echoue"));
 }
 
