@@ -59,7 +59,8 @@ void TestTheme::feuilleDeStyle()
   const QString feuille = qApp->styleSheet();
   QCOMPARE(feuille, theme::feuilleDeStyle());
   // Every colour name was filled in, and corners are square.
-  QVERIFY2(!feuille.contains(QLatin1Char('@')), qPrintable(feuille.mid(feuille.indexOf(QLatin1Char('@')), 40)));
+  QVERIFY2(!feuille.contains(QLatin1Char('@')),
+           qPrintable(feuille.mid(feuille.indexOf(QLatin1Char('@')), 40)));
   QVERIFY(feuille.contains(QStringLiteral("border-radius: 0px")));
   const QRegularExpression arrondi(QStringLiteral("border-radius:\\s*[1-9]"));
   QVERIFY(!arrondi.match(feuille).hasMatch());
@@ -85,7 +86,8 @@ void TestTheme::boutons()
   const auto milieu = [](QPushButton* b) { return b->grab().toImage().pixelColor(6, b->height() / 2); };
   QCOMPARE(milieu(plein), QColor::fromRgba(couleurs::primaire));
   QCOMPARE(milieu(contour), QColor(Qt::white));
-  QCOMPARE(contour->grab().toImage().pixelColor(0, contour->height() / 2), QColor::fromRgba(couleurs::primaire));
+  QCOMPARE(contour->grab().toImage().pixelColor(0, contour->height() / 2),
+           QColor::fromRgba(couleurs::primaire));
   QCOMPARE(milieu(inactif), QColor::fromRgba(couleurs::desactive));
   // Square corners: the corner pixel of a filled button is filled.
   QCOMPARE(plein->grab().toImage().pixelColor(0, 0), QColor::fromRgba(couleurs::primaire));

@@ -13,7 +13,8 @@
 
 // --- Indicateur ---
 
-Indicateur::Indicateur(QWidget* parent, int taille) : QWidget(parent), taille_(taille), minuterie_(new QTimer(this))
+Indicateur::Indicateur(QWidget* parent, int taille)
+    : QWidget(parent), taille_(taille), minuterie_(new QTimer(this))
 {
   setObjectName(QStringLiteral("indicateur"));
   setFixedSize(taille, taille);

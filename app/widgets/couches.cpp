@@ -92,12 +92,12 @@ void Couche::_reprendre(const std::shared_ptr<Attente>& etat)
   if (!etat->suite)
     return;
   QMetaObject::invokeMethod(
-    qApp,
-    [etat] {
-      if (auto suite = std::exchange(etat->suite, {}))
-        suite.resume();
-    },
-    Qt::QueuedConnection);
+      qApp,
+      [etat] {
+        if (auto suite = std::exchange(etat->suite, {}))
+          suite.resume();
+      },
+      Qt::QueuedConnection);
 }
 
 void Couche::definirContenu(QWidget* contenu)
@@ -116,7 +116,8 @@ void Couche::definirContenu(QWidget* contenu)
   // The first control of the content takes the focus.
   QWidget* premier = contenu;
   for (QWidget* w = contenu->nextInFocusChain(); w && w != contenu; w = w->nextInFocusChain()) {
-    if (contenu->isAncestorOf(w) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this)) {
+    if (contenu->isAncestorOf(w) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+        w->isVisibleTo(this)) {
       premier = w;
       break;
     }
@@ -164,7 +165,8 @@ void Couche::_placer()
   const int marge = forme_ == Forme::Dialogue ? 2 * _margeDialogue : _margeFeuille;
   int hauteur = 1;
   if (contenu_)
-    hauteur = contenu_->hasHeightForWidth() ? contenu_->heightForWidth(largeur) : contenu_->sizeHint().height();
+    hauteur =
+        contenu_->hasHeightForWidth() ? contenu_->heightForWidth(largeur) : contenu_->sizeHint().height();
   hauteur = qMax(1, qMin(hauteur, H - marge));
   if (forme_ == Forme::Dialogue)
     panneau_->setGeometry((L - largeur) / 2, (H - hauteur) / 2, largeur, hauteur);
@@ -213,7 +215,8 @@ bool Couche::focusNextPrevChild(bool suivant)
     w = suivant ? w->nextInFocusChain() : w->previousInFocusChain();
     if (!w || w == depart)
       break;
-    if (panneau_->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
+    if (panneau_->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) &&
+        (w->focusPolicy() & Qt::TabFocus)) {
       w->setFocus(suivant ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return true;
     }
@@ -251,7 +254,8 @@ BarreMessage::BarreMessage(QWidget* hote, const QString& texte, bool erreur) : Q
   ligne->setSpacing(10);
   auto* icone = new QLabel(this);
   icone->setObjectName(QStringLiteral("iconeMessage"));
-  icone->setPixmap(pixmapIcone(erreur ? Icone::Erreur : Icone::Validation, Qt::white, 20, devicePixelRatioF()));
+  icone->setPixmap(
+      pixmapIcone(erreur ? Icone::Erreur : Icone::Validation, Qt::white, 20, devicePixelRatioF()));
   icone->setFixedSize(20, 20);
   icone->setProperty("icone", erreur ? QStringLiteral("erreur") : QStringLiteral("validation"));
   ligne->addWidget(icone, 0, Qt::AlignTop);
@@ -338,7 +342,8 @@ void afficherErreur(QWidget* contexte, const std::exception& echec)
     afficherMessage(contexte, erreurGenerique, true);
     return;
   }
-  afficherMessage(contexte, api->erreurs.size() >= 2 ? api->erreurs.join(QLatin1Char('\n')) : api->message, true);
+  afficherMessage(contexte, api->erreurs.size() >= 2 ? api->erreurs.join(QLatin1Char('\n')) : api->message,
+                  true);
 }
 
 QString messageErreur(std::exception_ptr echec)

@@ -90,9 +90,11 @@ void TestChamps::champNombreLit()
 void TestChamps::champNombreDecoration()
 {
   FenetreTest fenetre({600, 300});
-  auto* champ = new ChampNombre(QStringLiteral("Prix"),
-                                {.suffixe = QStringLiteral("DT HT"), .entier = true, .autofocus = true,
-                                 .obligatoire = true, .aide = QStringLiteral("Hors taxes")});
+  auto* champ = new ChampNombre(QStringLiteral("Prix"), {.suffixe = QStringLiteral("DT HT"),
+                                                         .entier = true,
+                                                         .autofocus = true,
+                                                         .obligatoire = true,
+                                                         .aide = QStringLiteral("Hors taxes")});
   auto* inactif = new ChampNombre(QStringLiteral("Poids"), {.actif = false});
   fenetre.poser(champ);
   fenetre.poser(inactif);
@@ -120,7 +122,8 @@ void TestChamps::libelleEtLegende()
   QVERIFY(legende.text().contains(QStringLiteral("champ obligatoire")));
   ChampTexte requis(decorationChamp(QStringLiteral("Nom"), {.obligatoire = true}));
   QCOMPARE(requis.libelle()->accessibleName(), QStringLiteral("Nom, obligatoire"));
-  ChampTexte simple(decorationChamp(QStringLiteral("Note"), {.exemple = QStringLiteral("Facultatif")}), nullptr, true);
+  ChampTexte simple(decorationChamp(QStringLiteral("Note"), {.exemple = QStringLiteral("Facultatif")}),
+                    nullptr, true);
   QVERIFY(!qobject_cast<LibelleObligatoire*>(simple.libelle()));
   QVERIFY(simple.zone());
   QCOMPARE(simple.zone()->placeholderText(), QStringLiteral("Facultatif"));
@@ -132,6 +135,10 @@ void TestChamps::formulaireOccupe()
   auto* f = new Formulaire(QStringLiteral("Congé"), {.libelleSoumission = QStringLiteral("Envoyer")});
   auto* extra = new QPushButton(QStringLiteral("Supprimer"));
   f->ajouterAction(extra);
+  auto* debut = new ChampDate(QStringLiteral("Début"), std::nullopt);
+  auto* fin = new ChampDate(QStringLiteral("Fin"), std::nullopt);
+  f->ajouterChamp(debut);
+  f->ajouterChamp(fin);
   fenetre.poser(f);
   QVERIFY(fenetre.montrer());
   QSignalSpy soumis(f, &Formulaire::soumettre);
@@ -151,6 +158,13 @@ void TestChamps::formulaireOccupe()
   QCOMPARE(annule.size(), 1);
   // The extra action stands between the submit button and "Annuler".
   QVERIFY(extra->y() > f->boutonSoumettre()->y() && extra->y() < f->boutonAnnuler()->y());
+  QCOMPARE(extra->y() - f->boutonSoumettre()->geometry().bottom() - 1, 8);
+  QCOMPARE(f->boutonAnnuler()->y() - extra->geometry().bottom() - 1, 8);
+  QCOMPARE(fin->y() - debut->geometry().bottom() - 1, 10); // fields 10 apart
+  // Tab goes through the fields first, although they were added after the buttons were made.
+  f->boutonSoumettre()->setFocus();
+  QTest::keyClick(f->boutonSoumettre(), Qt::Key_Backtab);
+  QVERIFY(fin->isAncestorOf(QApplication::focusWidget()));
 }
 
 void TestChamps::champDateTexte()
@@ -171,8 +185,8 @@ void TestChamps::champDateTexte()
 void TestChamps::champDateEffacer()
 {
   FenetreTest fenetre({600, 300});
-  auto* champ = new ChampDate(QStringLiteral("Livraison"), QDateTime(QDate::currentDate(), QTime(0, 0)), false,
-                              true, true);
+  auto* champ = new ChampDate(QStringLiteral("Livraison"), QDateTime(QDate::currentDate(), QTime(0, 0)),
+                              false, true, true);
   fenetre.poser(champ);
   QVERIFY(fenetre.montrer());
   auto* effacer = champ->findChild<QToolButton*>(QStringLiteral("effacer"));
@@ -291,11 +305,12 @@ void TestChamps::boutonsChoix()
 {
   FenetreTest fenetre({320, 400});
   QStringList touches;
-  auto* choix = new BoutonsChoix<QString>({{QStringLiteral("urgent"), QStringLiteral("Urgente")},
-                                           {QStringLiteral("normal"), QStringLiteral("Normale")},
-                                           {QStringLiteral("basse"), QStringLiteral("Basse")},
-                                           {QStringLiteral("attente"), QStringLiteral("En attente du client")}},
-                                          {}, [&touches](const QString& v) { touches << v; });
+  auto* choix =
+      new BoutonsChoix<QString>({{QStringLiteral("urgent"), QStringLiteral("Urgente")},
+                                 {QStringLiteral("normal"), QStringLiteral("Normale")},
+                                 {QStringLiteral("basse"), QStringLiteral("Basse")},
+                                 {QStringLiteral("attente"), QStringLiteral("En attente du client")}},
+                                {}, [&touches](const QString& v) { touches << v; });
   fenetre.poser(choix);
   QVERIFY(fenetre.montrer());
   for (int i = 0; i < choix->nombre(); ++i) {

@@ -53,11 +53,16 @@ void TestCommuns::cloche_data()
   QTest::addColumn<int>("nombre");
   QTest::addColumn<QString>("badge");
   QTest::addColumn<QString>("nom");
-  QTest::newRow("0") << 0 << "" << "Notifications";
-  QTest::newRow("negative") << -2 << "" << "Notifications";
-  QTest::newRow("3") << 3 << "3" << "Notifications, 3 non lues";
-  QTest::newRow("99") << 99 << "99" << "Notifications, 99 non lues";
-  QTest::newRow("100") << 100 << "99+" << "Notifications, 100 non lues";
+  QTest::newRow("0") << 0 << ""
+                     << "Notifications";
+  QTest::newRow("negative") << -2 << ""
+                            << "Notifications";
+  QTest::newRow("3") << 3 << "3"
+                     << "Notifications, 3 non lues";
+  QTest::newRow("99") << 99 << "99"
+                      << "Notifications, 99 non lues";
+  QTest::newRow("100") << 100 << "99+"
+                       << "Notifications, 100 non lues";
 }
 
 void TestCommuns::cloche()
@@ -83,12 +88,18 @@ void TestCommuns::barreEtapes_data()
   QTest::addColumn<bool>("actif");
   QTest::addColumn<QString>("couleurs"); // a: accent, d: dark, b: border
   QTest::addColumn<QString>("nom");
-  QTest::newRow("none") << std::optional<int>() << false << "bbbbbbbbbbbbb" << "Travail clôturé";
-  QTest::newRow("0") << std::optional<int>(0) << true << "bbbbbbbbbbbbb" << "Travail clôturé";
-  QTest::newRow("5 worked on") << std::optional<int>(5) << true << "aaaaabbbbbbbb" << "Étape 5 sur 13";
-  QTest::newRow("5 waiting") << std::optional<int>(5) << false << "aaaadbbbbbbbb" << "Étape 5 sur 13";
-  QTest::newRow("13 waiting") << std::optional<int>(13) << false << "aaaaaaaaaaaad" << "Étape 13 sur 13";
-  QTest::newRow("1") << std::optional<int>(1) << false << "dbbbbbbbbbbbb" << "Étape 1 sur 13";
+  QTest::newRow("none") << std::optional<int>() << false << "bbbbbbbbbbbbb"
+                        << "Travail clôturé";
+  QTest::newRow("0") << std::optional<int>(0) << true << "bbbbbbbbbbbbb"
+                     << "Travail clôturé";
+  QTest::newRow("5 worked on") << std::optional<int>(5) << true << "aaaaabbbbbbbb"
+                               << "Étape 5 sur 13";
+  QTest::newRow("5 waiting") << std::optional<int>(5) << false << "aaaadbbbbbbbb"
+                             << "Étape 5 sur 13";
+  QTest::newRow("13 waiting") << std::optional<int>(13) << false << "aaaaaaaaaaaad"
+                              << "Étape 13 sur 13";
+  QTest::newRow("1") << std::optional<int>(1) << false << "dbbbbbbbbbbbb"
+                     << "Étape 1 sur 13";
 }
 
 void TestCommuns::barreEtapes()
@@ -195,7 +206,8 @@ void TestCommuns::section()
   fenetre.poser(sansTitre);
   fenetre.poser(avecTitre);
   QVERIFY(fenetre.montrer());
-  QCOMPARE(premier->y(), sansTitre->contentsRect().top() + sansTitre->layout()->contentsMargins().top()); // no gap above
+  QCOMPARE(premier->y(),
+           sansTitre->contentsRect().top() + sansTitre->layout()->contentsMargins().top()); // no gap above
   QCOMPARE(second->y() - premier->geometry().bottom() - 1, 10);
   QCOMPARE(premier->width(), sansTitre->contentsRect().width() - 32); // stretched to the full width
   QLabel* titre = avecTitre->titre();
@@ -253,10 +265,10 @@ void TestCommuns::etiquettes()
 {
   FenetreTest fenetre({500, 200});
   const std::pair<TonEtiquette, std::pair<QRgb, QRgb>> tons[] = {
-    {TonEtiquette::danger, {0xFFFDECEA, couleurs::erreur}},
-    {TonEtiquette::alerte, {0xFFFDF3D7, couleurs::alerte}},
-    {TonEtiquette::succes, {0xFFE5F3E9, couleurs::succes}},
-    {TonEtiquette::plein, {couleurs::primaire, couleurs::blanc}},
+      {TonEtiquette::danger, {0xFFFDECEA, couleurs::erreur}},
+      {TonEtiquette::alerte, {0xFFFDF3D7, couleurs::alerte}},
+      {TonEtiquette::succes, {0xFFE5F3E9, couleurs::succes}},
+      {TonEtiquette::plein, {couleurs::primaire, couleurs::blanc}},
   };
   QList<Etiquette*> etiquettes;
   auto* ligne = new QWidget;
@@ -336,7 +348,8 @@ void TestCommuns::galerie()
   entete->ajouterLigne(onglets);
   colonne->addWidget(entete);
 
-  auto* barre = new BarreDetail(QStringLiteral("Travail 1042 — Vitrine Carthage"), QStringLiteral("Étape 8 sur 13"));
+  auto* barre =
+      new BarreDetail(QStringLiteral("Travail 1042 — Vitrine Carthage"), QStringLiteral("Étape 8 sur 13"));
   barre->ajouterAction(new QPushButton(QStringLiteral("Modifier")));
   colonne->addWidget(barre);
 
@@ -378,18 +391,24 @@ void TestCommuns::galerie()
   auto* bouton = new QPushButton(QStringLiteral("Marquer imprimé"));
   bouton->setProperty("role", QStringLiteral("plein"));
   cadre->ajouter(bouton);
-  cadre->ajouter(new Confirmation(QStringLiteral("Envoyé en finition"), QStringLiteral("Les 10 exemplaires sont imprimés.")));
+  cadre->ajouter(new Confirmation(QStringLiteral("Envoyé en finition"),
+                                  QStringLiteral("Les 10 exemplaires sont imprimés.")));
   cc->addWidget(cadre);
 
   auto* saisie = new Section(QStringLiteral("Saisie"));
-  auto* largeur = new ChampNombre(QStringLiteral("Largeur"), {.suffixe = QStringLiteral("cm"), .obligatoire = true});
+  auto* largeur =
+      new ChampNombre(QStringLiteral("Largeur"), {.suffixe = QStringLiteral("cm"), .obligatoire = true});
   largeur->definirTexte(Format::saisie(120.5));
   saisie->ajouter(largeur);
-  saisie->ajouter(new ChampDate(QStringLiteral("Date de pose"), QDateTime(QDate(2026, 3, 5), QTime(14, 30)), true));
+  saisie->ajouter(
+      new ChampDate(QStringLiteral("Date de pose"), QDateTime(QDate(2026, 3, 5), QTime(14, 30)), true));
   saisie->ajouter(new ChampDate(QStringLiteral("Livraison"), std::nullopt, false, true, true));
-  saisie->ajouter(new ChampTexte(decorationChamp(QStringLiteral("Remarque"), {.aide = QStringLiteral("Visible par l’atelier"), .exemple = QStringLiteral("Facultatif")})));
-  saisie->ajouter(new BoutonsChoix<int>({{1, QStringLiteral("Urgente")}, {2, QStringLiteral("Normale")}, {3, QStringLiteral("Basse")}},
-                                        {2}, [](const int&) {}));
+  saisie->ajouter(new ChampTexte(
+      decorationChamp(QStringLiteral("Remarque"), {.aide = QStringLiteral("Visible par l’atelier"),
+                                                   .exemple = QStringLiteral("Facultatif")})));
+  saisie->ajouter(new BoutonsChoix<int>(
+      {{1, QStringLiteral("Urgente")}, {2, QStringLiteral("Normale")}, {3, QStringLiteral("Basse")}}, {2},
+      [](const int&) {}));
   cc->addWidget(saisie);
   cc->addWidget(new Vide(QStringLiteral("Aucun bon de livraison pour ce travail.")));
   colonne->addWidget(corps);
