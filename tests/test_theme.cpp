@@ -4,6 +4,7 @@
 #include "widgets/communs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPushButton>
@@ -109,6 +110,8 @@ void TestTheme::logo()
     for (int y = 0; y < image.height() && !texte; ++y)
       texte = image.pixelColor(x, y) == QColor::fromRgba(couleurs::texte);
   QVERIFY(texte);
+  QVERIFY(QDir().mkpath(QStringLiteral(TZ_CAPTURES)));
+  QVERIFY(theme::logo(200).save(QStringLiteral(TZ_CAPTURES "/logo.png")));
 }
 
 QTEST_MAIN(TestTheme)
