@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QPainter>
 #include <QSvgRenderer>
 #include <QWidget>
 
@@ -98,16 +98,18 @@ LigneValeur QLabel#libelleLigne { color: @texteSecondaire; }
 LigneValeur QLabel#valeurLigne[gras="true"] { font-weight: 600; }
 Vide QLabel#texteVide { color: @texteSecondaire; }
 Compteur QLabel#valeurCompteur { background: @teinte; color: @texte; font-size: 18px; font-weight: 600; padding: 6px; }
-Compteur QPushButton { font-size: 20px; padding: 4px 0px; min-width: 48px; }
+Compteur QPushButton { font-size: 20px; padding: 8px 0px; min-width: 52px; min-height: 26px; }
+Compteur QPushButton:focus { padding: 7px 0px; }
 
 /* Forms */
 Formulaire QLabel#titreFormulaire { color: @primaire; font-size: 20px; font-weight: 600; }
 Formulaire QLabel#sousTitreFormulaire { color: @texteSecondaire; }
 LegendeObligatoire { color: @texteSecondaire; font-size: 12px; }
-QPushButton[role="puce"] { padding: 8px 14px; font-weight: 500; }
+QPushButton[role="puce"] { padding: 8px 14px; font-weight: 500; min-height: 22px; }
+QPushButton[role="puce"]:focus { padding: 7px 13px; }
 QPushButton[role="puce"][choisi="true"] { background: @primaire; color: white; border-color: @primaire; }
 QPushButton[role="puce"]:disabled { border-color: @desactive; color: @desactive; background: white; }
-QPushButton[role="puce"][choisi="true"]:disabled { background: @desactive; color: white; }
+QPushButton[role="puce"][choisi="true"]:disabled { background: @primaire; color: white; border-color: @desactive; }
 
 /* Layers and messages */
 Couche QWidget#panneauCouche { background: white; }
@@ -128,7 +130,8 @@ int chargerPolices(const QString& dossierAssets)
 {
   const QDir dossier(QDir(dossierAssets).filePath(QStringLiteral("fonts")));
   int chargees = 0;
-  const QStringList fichiers = dossier.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
+  const QStringList fichiers =
+      dossier.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
   for (const QString& nom : fichiers)
     if (QFontDatabase::addApplicationFont(dossier.filePath(nom)) >= 0)
       ++chargees;
@@ -223,12 +226,18 @@ QString feuilleDeStyle()
   static const QString feuille = [] {
     QString s = QString::fromUtf8(_modele);
     // Longer names first, so that @texte does not eat @texteSecondaire.
-    const std::pair<const char*, QRgb> noms[] = {
-      {"@texteSecondaire", couleurs::texteSecondaire}, {"@primaire", couleurs::primaire},
-      {"@accent", couleurs::accent}, {"@texte", couleurs::texte}, {"@erreur", couleurs::erreur},
-      {"@fond", couleurs::fond}, {"@bordure", couleurs::bordure}, {"@teinte", couleurs::teinte},
-      {"@alerte", couleurs::alerte}, {"@desactive", couleurs::desactive}, {"@succes", couleurs::succes},
-      {"@attente", couleurs::attente}};
+    const std::pair<const char*, QRgb> noms[] = {{"@texteSecondaire", couleurs::texteSecondaire},
+                                                 {"@primaire", couleurs::primaire},
+                                                 {"@accent", couleurs::accent},
+                                                 {"@texte", couleurs::texte},
+                                                 {"@erreur", couleurs::erreur},
+                                                 {"@fond", couleurs::fond},
+                                                 {"@bordure", couleurs::bordure},
+                                                 {"@teinte", couleurs::teinte},
+                                                 {"@alerte", couleurs::alerte},
+                                                 {"@desactive", couleurs::desactive},
+                                                 {"@succes", couleurs::succes},
+                                                 {"@attente", couleurs::attente}};
     for (const auto& [nom, couleur] : noms)
       s.replace(QLatin1String(nom), _hex(couleur));
     return s;

@@ -13,16 +13,16 @@ class QWidget;
 namespace couleurs {
 inline constexpr QRgb primaire = 0xFF14729A;
 inline constexpr QRgb accent = 0xFF1C90BF;
-inline constexpr QRgb texte = 0xFF0F3A4D;           // dark text
+inline constexpr QRgb texte = 0xFF0F3A4D; // dark text
 inline constexpr QRgb texteSecondaire = 0xFF4D6B78;
 inline constexpr QRgb erreur = 0xFFB42318;
-inline constexpr QRgb fond = 0xFFF4F8FA;            // page background
+inline constexpr QRgb fond = 0xFFF4F8FA; // page background
 inline constexpr QRgb bordure = 0xFFD3E4EC;
-inline constexpr QRgb teinte = 0xFFE6F3F9;          // light tint
-inline constexpr QRgb alerte = 0xFF7A5200;          // warning text
+inline constexpr QRgb teinte = 0xFFE6F3F9; // light tint
+inline constexpr QRgb alerte = 0xFF7A5200; // warning text
 inline constexpr QRgb desactive = 0xFFA9C6D3;
 inline constexpr QRgb succes = 0xFF1E7A3C;
-inline constexpr QRgb attente = 0xFFF2CF6B;         // pending
+inline constexpr QRgb attente = 0xFFF2CF6B; // pending
 inline constexpr QRgb blanc = 0xFFFFFFFF;
 } // namespace couleurs
 
@@ -30,7 +30,7 @@ namespace theme {
 
 inline const QString famille = QStringLiteral("Jost");
 inline const QString familleEtendue = QStringLiteral("Jost Latin Ext"); // the latin-ext subset
-inline constexpr int taillePolice = 14; // pixels
+inline constexpr int taillePolice = 14;                                 // pixels
 
 // Loads every TrueType font of `dossierAssets`/fonts; answers how many were loaded. The engine
 // passes its data/assets folder; tests pass the source tree's assets folder.

@@ -97,7 +97,8 @@ QString Format::unitePour(const QString& unite, double quantite)
     return unite;
   if (!_queDesLettres(unite))
     return unite;
-  if (unite.endsWith(QLatin1Char('s')) || unite.endsWith(QLatin1Char('x')) || unite.endsWith(QLatin1Char('z')))
+  if (unite.endsWith(QLatin1Char('s')) || unite.endsWith(QLatin1Char('x')) ||
+      unite.endsWith(QLatin1Char('z')))
     return unite;
   if (unite.endsWith(QLatin1String("eau")))
     return unite + QLatin1Char('x');
@@ -151,7 +152,8 @@ std::optional<double> Format::lire(const QString& texte)
       continue;
     propre += c == QLatin1Char(',') ? QLatin1Char('.') : c;
   }
-  static const QRegularExpression forme(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+  static const QRegularExpression forme(
+      QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
   if (!forme.match(propre).hasMatch())
     return std::nullopt;
   bool ok = false;
@@ -212,7 +214,9 @@ QString Format::rendezVous(const QDateTime& moment, const QDateTime& maintenant)
 {
   const QTime t = moment.time();
   const QString temps = t.hour() != 0 || t.minute() != 0 ? heure(moment) : QString();
-  const auto suivi = [&temps](const QString& mot) { return temps.isEmpty() ? mot : mot + QLatin1Char(' ') + temps; };
+  const auto suivi = [&temps](const QString& mot) {
+    return temps.isEmpty() ? mot : mot + QLatin1Char(' ') + temps;
+  };
   const std::int64_t k = maintenant.date().daysTo(moment.date());
   if (k == 0)
     return suivi(QStringLiteral("aujourd'hui"));

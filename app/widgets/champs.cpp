@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -38,7 +39,8 @@ Decoration decorationChamp(const QString& libelle, const OptionsDecoration& opti
   return d;
 }
 
-LibelleObligatoire::LibelleObligatoire(const QString& libelle, QWidget* parent) : QLabel(parent), libelle_(libelle)
+LibelleObligatoire::LibelleObligatoire(const QString& libelle, QWidget* parent)
+    : QLabel(parent), libelle_(libelle)
 {
   setObjectName(QStringLiteral("libelleObligatoire"));
   setProperty("role", QStringLiteral("libelle"));
@@ -221,7 +223,8 @@ public:
     boutons->addWidget(ok);
     colonne->addLayout(boutons);
     connect(annuler, &QPushButton::clicked, this, [this] { fermerFormulaire(this); });
-    connect(ok, &QPushButton::clicked, this, [this, valeur = std::move(valeur)] { fermerFormulaire(this, valeur()); });
+    connect(ok, &QPushButton::clicked, this,
+            [this, valeur = std::move(valeur)] { fermerFormulaire(this, valeur()); });
   }
 };
 
@@ -301,9 +304,9 @@ void ChampDate::_actualiser()
   const bool effacable = valeur_.has_value() && actif_;
   effacer_->setVisible(effacable);
   calendrier_->setVisible(!effacable);
-  calendrier_->setPixmap(pixmapIcone(Icone::Calendrier,
-                                     QColor::fromRgba(actif_ ? couleurs::texteSecondaire : couleurs::desactive), 20,
-                                     devicePixelRatioF()));
+  calendrier_->setPixmap(pixmapIcone(
+      Icone::Calendrier, QColor::fromRgba(actif_ ? couleurs::texteSecondaire : couleurs::desactive), 20,
+      devicePixelRatioF()));
   QLineEdit* ligne = champ_->ligne();
   const int h = ligne->height();
   calendrier_->move(ligne->width() - 20 - 10, (h - 20) / 2);
@@ -357,20 +360,30 @@ QCoro::Task<> ChampDate::choisir()
   const QString titre = libelle_;
 
   const std::optional<QDate> date = co_await afficherFormulaire<QDate>(
-    this,
-    [=](QWidget* couche) {
-      auto* calendrier = new QCalendarWidget;
-      calendrier->setObjectName(QStringLiteral("calendrier"));
-      calendrier->setLocale(QLocale(QLocale::French, QLocale::France));
-      calendrier->setFirstDayOfWeek(Qt::Monday);
-      calendrier->setGridVisible(false);
-      calendrier->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-      calendrier->setDateRange(premiere, derniere);
-      calendrier->setSelectedDate(initiale);
-      calendrier->setMinimumHeight(260);
-      return new _Choix(titre, calendrier, [calendrier] { return std::any(calendrier->selectedDate()); }, couche);
-    },
-    true);
+      this,
+      [=](QWidget* couche) {
+        auto* calendrier = new QCalendarWidget;
+        calendrier->setObjectName(QStringLiteral("calendrier"));
+        calendrier->setLocale(QLocale(QLocale::French, QLocale::France));
+        calendrier->setFirstDayOfWeek(Qt::Monday);
+        calendrier->setGridVisible(false);
+        calendrier->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        calendrier->setDateRange(premiere, derniere);
+        calendrier->setSelectedDate(initiale);
+        calendrier->setMinimumHeight(260);
+        QTextCharFormat jours;
+        jours.setForeground(QColor::fromRgba(couleurs::texte));
+        calendrier->setWeekdayTextFormat(Qt::Saturday, jours);
+        calendrier->setWeekdayTextFormat(Qt::Sunday, jours);
+        if (auto* precedent = calendrier->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
+          precedent->setIcon(qicone(Icone::Retour, Qt::white, 20));
+        if (auto* suivant = calendrier->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
+          suivant->setIcon(
+              qicone(Icone::Retour, Qt::white, 20).pixmap(20).transformed(QTransform().rotate(180)));
+        return new _Choix(
+            titre, calendrier, [calendrier] { return std::any(calendrier->selectedDate()); }, couche);
+      },
+      true);
   if (!garde)
     co_return;
   if (!date || !isVisible()) {
@@ -384,16 +397,17 @@ QCoro::Task<> ChampDate::choisir()
   }
   const QTime heureInitiale = valeur_ ? QTime(valeur_->time().hour(), valeur_->time().minute()) : QTime(9, 0);
   const std::optional<QTime> heure = co_await afficherFormulaire<QTime>(
-    this,
-    [=](QWidget* couche) {
-      auto* choix = new QTimeEdit;
-      choix->setObjectName(QStringLiteral("choixHeure"));
-      choix->setDisplayFormat(QStringLiteral("HH:mm"));
-      choix->setTime(heureInitiale);
-      choix->setWrapping(true);
-      return new _Choix(titre, choix, [choix] { return std::any(choix->time()); }, couche);
-    },
-    true);
+      this,
+      [=](QWidget* couche) {
+        auto* choix = new QTimeEdit;
+        choix->setObjectName(QStringLiteral("choixHeure"));
+        choix->setDisplayFormat(QStringLiteral("HH:mm"));
+        choix->setTime(heureInitiale);
+        choix->setWrapping(true);
+        return new _Choix(
+            titre, choix, [choix] { return std::any(choix->time()); }, couche);
+      },
+      true);
   if (!garde)
     co_return;
   choixEnCours_ = false;
@@ -454,7 +468,7 @@ QSize DispositionFlux::sizeHint() const
   int largeur = 0;
   int hauteur = 0;
   for (QLayoutItem* item : items_) {
-    const QSize s = item->sizeHint();
+    const QSize s = item->sizeHint().expandedTo(item->minimumSize());
     largeur += (largeur ? ecartH_ : 0) + s.width();
     hauteur = qMax(hauteur, s.height());
   }
@@ -478,7 +492,8 @@ int DispositionFlux::_disposer(const QRect& rect, bool appliquer) const
   for (QLayoutItem* item : items_) {
     if (item->isEmpty())
       continue;
-    const QSize s = item->sizeHint();
+    QSize s = item->sizeHint().expandedTo(item->minimumSize());
+    s.setWidth(qMin(s.width(), qMax(1, zone.width())));
     if (x > zone.x() && x + s.width() > zone.right() + 1) {
       x = zone.x();
       y += hauteurLigne + ecartV_;
@@ -546,7 +561,8 @@ void BoutonsChoixBase::definirActif(bool actif)
 
 // --- Formulaire ---
 
-Formulaire::Formulaire(const QString& titre, const OptionsFormulaire& options, QWidget* parent) : QWidget(parent)
+Formulaire::Formulaire(const QString& titre, const OptionsFormulaire& options, QWidget* parent)
+    : QWidget(parent)
 {
   setObjectName(QStringLiteral("formulaire"));
   QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -586,19 +602,17 @@ Formulaire::Formulaire(const QString& titre, const OptionsFormulaire& options, Q
   colonne->addLayout(champs_);
   colonne->addSpacing(18);
 
+  // The submit button, the extra actions and "Annuler", 8 apart.
+  actions_ = new QVBoxLayout;
+  actions_->setSpacing(8);
+  colonne->addLayout(actions_);
   soumettre_ = new QPushButton(options.libelleSoumission, contenu_);
   soumettre_->setObjectName(QStringLiteral("soumettre"));
   soumettre_->setProperty("role", QStringLiteral("plein"));
-  colonne->addWidget(soumettre_);
-
-  actions_ = new QVBoxLayout;
-  actions_->setSpacing(8);
-  actions_->setContentsMargins(0, 2, 0, 2);
-  colonne->addLayout(actions_);
-
+  actions_->addWidget(soumettre_);
   annuler_ = new QPushButton(QStringLiteral("Annuler"), contenu_);
   annuler_->setObjectName(QStringLiteral("annuler"));
-  colonne->addWidget(annuler_);
+  actions_->addWidget(annuler_);
   colonne->addStretch(1);
   defilement_->setWidget(contenu_);
 
@@ -620,7 +634,7 @@ void Formulaire::ajouterChamp(QWidget* champ)
 void Formulaire::ajouterAction(QWidget* action)
 {
   action->setParent(contenu_);
-  actions_->addWidget(action);
+  actions_->insertWidget(actions_->indexOf(annuler_), action);
   listeActions_.push_back(action);
   _ordonnerTabulation();
 }

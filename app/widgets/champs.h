@@ -67,8 +67,8 @@ class ChampTexte : public QWidget {
 public:
   explicit ChampTexte(const Decoration& decoration, QWidget* parent = nullptr, bool plusieursLignes = false);
 
-  QLineEdit* ligne() const { return ligne_; }        // null for a field of several lines
-  QPlainTextEdit* zone() const { return zone_; }     // null for a one-line field
+  QLineEdit* ligne() const { return ligne_; }    // null for a field of several lines
+  QPlainTextEdit* zone() const { return zone_; } // null for a one-line field
   QWidget* editeur() const;
   QWidget* libelle() const { return libelle_; }
   QLabel* aide() const { return aide_; }
@@ -100,7 +100,7 @@ private:
 
 struct OptionsNombre {
   QString suffixe{};
-  bool entier = false;     // no decimal key
+  bool entier = false; // no decimal key
   bool autofocus = false;
   bool actif = true;
   bool obligatoire = false;
@@ -139,8 +139,8 @@ class ChampDate : public QWidget {
   Q_OBJECT
 
 public:
-  ChampDate(const QString& libelle, std::optional<QDateTime> valeur, bool avecHeure = false, bool actif = true,
-            bool obligatoire = false, QWidget* parent = nullptr);
+  ChampDate(const QString& libelle, std::optional<QDateTime> valeur, bool avecHeure = false,
+            bool actif = true, bool obligatoire = false, QWidget* parent = nullptr);
 
   const std::optional<QDateTime>& valeur() const { return valeur_; }
   void definirValeur(std::optional<QDateTime> valeur);

@@ -104,7 +104,8 @@ public:
   // Optional: updates the view in place for new data; answering false asks for a new view.
   using MiseAJour = std::function<bool(QWidget* vue, const T& donnees)>;
 
-  Chargeur(Operation operation, Constructeur constructeur, QWidget* parent = nullptr, MiseAJour miseAJour = {})
+  Chargeur(Operation operation, Constructeur constructeur, QWidget* parent = nullptr,
+           MiseAJour miseAJour = {})
       : ChargeurBase(parent), operation_(std::move(operation)), constructeur_(std::move(constructeur)),
         miseAJour_(std::move(miseAJour))
   {

@@ -91,7 +91,8 @@ void EnTeteBleu::actualiserMode()
 void EnTeteBleu::_eliderTitre()
 {
   const int largeur = titreLabel_->width();
-  titreLabel_->setText(largeur > 0 ? titreLabel_->fontMetrics().elidedText(titre_, Qt::ElideRight, largeur) : titre_);
+  titreLabel_->setText(largeur > 0 ? titreLabel_->fontMetrics().elidedText(titre_, Qt::ElideRight, largeur)
+                                   : titre_);
 }
 
 bool EnTeteBleu::eventFilter(QObject* objet, QEvent* evenement)
@@ -339,7 +340,8 @@ Pastille::Pastille(const QString& texte, QWidget* parent) : QLabel(texte, parent
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-Etiquette::Etiquette(const QString& texte, TonEtiquette ton, QWidget* parent) : QLabel(texte, parent), ton_(ton)
+Etiquette::Etiquette(const QString& texte, TonEtiquette ton, QWidget* parent)
+    : QLabel(texte, parent), ton_(ton)
 {
   setObjectName(QStringLiteral("etiquette"));
   setTextFormat(Qt::PlainText);
@@ -349,10 +351,14 @@ Etiquette::Etiquette(const QString& texte, TonEtiquette ton, QWidget* parent) : 
 QString Etiquette::nomTon() const
 {
   switch (ton_) {
-  case TonEtiquette::danger: return QStringLiteral("danger");
-  case TonEtiquette::alerte: return QStringLiteral("alerte");
-  case TonEtiquette::succes: return QStringLiteral("succes");
-  case TonEtiquette::plein: return QStringLiteral("plein");
+  case TonEtiquette::danger:
+    return QStringLiteral("danger");
+  case TonEtiquette::alerte:
+    return QStringLiteral("alerte");
+  case TonEtiquette::succes:
+    return QStringLiteral("succes");
+  case TonEtiquette::plein:
+    return QStringLiteral("plein");
   }
   return {};
 }
@@ -490,9 +496,9 @@ void Compteur::definir(int valeur, int total, bool actif)
 void Compteur::_actualiser()
 {
   valeurLabel_->setText(QStringLiteral("%1 <span style=\"color:%2\">/ %3</span>")
-                          .arg(valeur_)
-                          .arg(_hex(couleurs::texteSecondaire))
-                          .arg(total_));
+                            .arg(valeur_)
+                            .arg(_hex(couleurs::texteSecondaire))
+                            .arg(total_));
   valeurLabel_->setAccessibleName(QStringLiteral("%1 sur %2 imprimés").arg(valeur_).arg(total_));
   moins_->setEnabled(actif_ && valeur_ > 0);
   plus_->setEnabled(actif_ && valeur_ < total_);

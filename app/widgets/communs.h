@@ -117,7 +117,8 @@ class Section : public QFrame {
   Q_OBJECT
 
 public:
-  explicit Section(const QString& titre = {}, QWidget* parent = nullptr, int ecart = 10, QWidget* action = nullptr);
+  explicit Section(const QString& titre = {}, QWidget* parent = nullptr, int ecart = 10,
+                   QWidget* action = nullptr);
   void ajouter(QWidget* enfant);
   QLabel* titre() const { return titre_; }
 

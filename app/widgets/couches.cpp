@@ -47,7 +47,8 @@ constexpr int _margeDialogue = 24;
 constexpr int _margeFeuille = 24; // room left above a sheet that would take the full height
 } // namespace
 
-Couche::Couche(QWidget* hote, Forme forme) : Route(Route::Sorte::Calque, hote), forme_(forme), hote_(hote)
+Couche::Couche(QWidget* hote, Forme forme)
+    : Route(Route::Sorte::Calque, hote), forme_(forme), hote_(hote), focusAvant_(QApplication::focusWidget())
 {
   setObjectName(QStringLiteral("couche"));
   setAttribute(Qt::WA_StyledBackground, false);
@@ -95,12 +96,12 @@ void Couche::_reprendre(const std::shared_ptr<Attente>& etat)
   if (!etat->suite)
     return;
   QMetaObject::invokeMethod(
-    qApp,
-    [etat] {
-      if (auto suite = std::exchange(etat->suite, {}))
-        suite.resume();
-    },
-    Qt::QueuedConnection);
+      qApp,
+      [etat] {
+        if (auto suite = std::exchange(etat->suite, {}))
+          suite.resume();
+      },
+      Qt::QueuedConnection);
 }
 
 void Couche::definirContenu(QWidget* contenu)
@@ -119,7 +120,8 @@ void Couche::definirContenu(QWidget* contenu)
   // The first control of the content takes the focus.
   QWidget* premier = contenu;
   for (QWidget* w = contenu->nextInFocusChain(); w && w != contenu; w = w->nextInFocusChain()) {
-    if (contenu->isAncestorOf(w) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this)) {
+    if (contenu->isAncestorOf(w) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+        w->isVisibleTo(this)) {
       premier = w;
       break;
     }
@@ -135,7 +137,14 @@ void Couche::fermer(std::any valeur)
   etat_->resultat = std::move(valeur);
   _reprendre(etat_);
   hide();
+  _rendreFocus();
   Route::fermer();
+}
+
+void Couche::_rendreFocus()
+{
+  if (focusAvant_ && focusAvant_->isVisible() && focusAvant_->isEnabled() && !isAncestorOf(focusAvant_))
+    focusAvant_->setFocus(Qt::OtherFocusReason);
 }
 
 Couche* Couche::de(const QWidget* widget)
@@ -159,7 +168,8 @@ void Couche::_placer()
   const int marge = forme_ == Forme::Dialogue ? 2 * _margeDialogue : _margeFeuille;
   int hauteur = 1;
   if (contenu_)
-    hauteur = contenu_->hasHeightForWidth() ? contenu_->heightForWidth(largeur) : contenu_->sizeHint().height();
+    hauteur =
+        contenu_->hasHeightForWidth() ? contenu_->heightForWidth(largeur) : contenu_->sizeHint().height();
   hauteur = qMax(1, qMin(hauteur, H - marge));
   if (forme_ == Forme::Dialogue)
     panneau_->setGeometry((L - largeur) / 2, (H - hauteur) / 2, largeur, hauteur);
@@ -208,7 +218,8 @@ bool Couche::focusNextPrevChild(bool suivant)
     w = suivant ? w->nextInFocusChain() : w->previousInFocusChain();
     if (!w || w == depart)
       break;
-    if (panneau_->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
+    if (panneau_->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) &&
+        (w->focusPolicy() & Qt::TabFocus)) {
       w->setFocus(suivant ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return true;
     }
@@ -246,7 +257,8 @@ BarreMessage::BarreMessage(QWidget* hote, const QString& texte, bool erreur) : Q
   ligne->setSpacing(10);
   auto* icone = new QLabel(this);
   icone->setObjectName(QStringLiteral("iconeMessage"));
-  icone->setPixmap(pixmapIcone(erreur ? Icone::Erreur : Icone::Validation, Qt::white, 20, devicePixelRatioF()));
+  icone->setPixmap(
+      pixmapIcone(erreur ? Icone::Erreur : Icone::Validation, Qt::white, 20, devicePixelRatioF()));
   icone->setFixedSize(20, 20);
   icone->setProperty("icone", erreur ? QStringLiteral("erreur") : QStringLiteral("validation"));
   ligne->addWidget(icone, 0, Qt::AlignTop);
@@ -333,7 +345,8 @@ void afficherErreur(QWidget* contexte, const std::exception& echec)
     afficherMessage(contexte, erreurGenerique, true);
     return;
   }
-  afficherMessage(contexte, api->erreurs.size() >= 2 ? api->erreurs.join(QLatin1Char('\n')) : api->message, true);
+  afficherMessage(contexte, api->erreurs.size() >= 2 ? api->erreurs.join(QLatin1Char('\n')) : api->message,
+                  true);
 }
 
 QString messageErreur(std::exception_ptr echec)

@@ -49,7 +49,10 @@ public:
   ~Couche() override;
 
   Forme forme() const { return forme_; }
-  QString nomForme() const { return forme_ == Forme::Dialogue ? QStringLiteral("dialogue") : QStringLiteral("feuille"); }
+  QString nomForme() const
+  {
+    return forme_ == Forme::Dialogue ? QStringLiteral("dialogue") : QStringLiteral("feuille");
+  }
   QWidget* panneau() const { return panneau_; }
   QWidget* contenu() const { return contenu_; }
   // Puts the content in the panel (the layer takes ownership) and gives it the focus.
@@ -88,8 +91,11 @@ private:
   void _placer();
   static void _reprendre(const std::shared_ptr<Attente>& etat);
 
+  void _rendreFocus();
+
   Forme forme_;
   QPointer<QWidget> hote_;
+  QPointer<QWidget> focusAvant_; // gets the focus back when the layer closes
   QWidget* panneau_ = nullptr;
   QWidget* contenu_ = nullptr;
   std::shared_ptr<Attente> etat_ = std::make_shared<Attente>();
@@ -107,7 +113,8 @@ void fermerFormulaire(const QWidget* depuis, std::any valeur = {});
 // 560 px wide in desktop mode, a bottom sheet otherwise; `bureau` forces the choice, and by default
 // the mode is `estEnModeBureau(contexte)`. A value of another type than T also answers none.
 template <typename T>
-QCoro::Task<std::optional<T>> afficherFormulaire(QWidget* contexte, std::function<QWidget*(QWidget*)> constructeur,
+QCoro::Task<std::optional<T>> afficherFormulaire(QWidget* contexte,
+                                                 std::function<QWidget*(QWidget*)> constructeur,
                                                  std::optional<bool> bureau = std::nullopt)
 {
   Couche* couche = ouvrirCouche(contexte, bureau.value_or(estEnModeBureau(contexte)));

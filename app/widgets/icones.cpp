@@ -91,7 +91,8 @@ QPixmap pixmapIcone(Icone icone, const QColor& couleur, int taille, qreal ratio)
 {
   QString figure = QString::fromLatin1(_figure(icone));
   figure.replace(QLatin1String("\"C\""), QLatin1Char('"') + couleur.name(QColor::HexRgb) + QLatin1Char('"'));
-  const QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">%1</svg>)").arg(figure);
+  const QString svg =
+      QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">%1</svg>)").arg(figure);
   QSvgRenderer rendu(svg.toUtf8());
   const int cote = qMax(1, qRound(taille * ratio));
   QPixmap pixmap(cote, cote);
@@ -111,7 +112,8 @@ QIcon qicone(Icone icone, const QColor& couleur, int taille)
   QIcon resultat;
   for (const qreal ratio : {1.0, 2.0}) {
     resultat.addPixmap(pixmapIcone(icone, couleur, taille, ratio), QIcon::Normal);
-    resultat.addPixmap(pixmapIcone(icone, QColor::fromRgba(couleurs::desactive), taille, ratio), QIcon::Disabled);
+    resultat.addPixmap(pixmapIcone(icone, QColor::fromRgba(couleurs::desactive), taille, ratio),
+                       QIcon::Disabled);
   }
   return resultat;
 }

@@ -14,7 +14,7 @@ enum class Icone {
   Fermer,
   Cloche,
   Plus,
-  Boite,      // an empty tray
+  Boite, // an empty tray
   ChevronHaut,
   ChevronBas,
   Retour,

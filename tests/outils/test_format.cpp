@@ -104,23 +104,39 @@ void TestFormat::quantite_data()
   QTest::addColumn<optional<double>>("valeur");
   QTest::addColumn<QString>("unite");
   QTest::addColumn<QString>("attendu");
-  QTest::newRow("3 rouleau takes x") << optional<double>(3) << "rouleau" << "3 rouleaux";
-  QTest::newRow("1.5 stays singular") << optional<double>(1.5) << "plaque" << "1,5 plaque";
-  QTest::newRow("2 pièce") << optional<double>(2) << "pièce" << "2 pièces";
-  QTest::newRow("m² unchanged") << optional<double>(12.75) << "m²" << "12,75 m²";
-  QTest::newRow("ends in s") << optional<double>(4) << "litres" << "4 litres";
-  QTest::newRow("ends in x") << optional<double>(4) << "prix" << "4 prix";
-  QTest::newRow("ends in z") << optional<double>(4) << "gaz" << "4 gaz";
-  QTest::newRow("two letters") << optional<double>(5) << "kg" << "5 kg";
-  QTest::newRow("one letter") << optional<double>(5) << "m" << "5 m";
-  QTest::newRow("with a space") << optional<double>(5) << "boîte de" << "5 boîte de";
-  QTest::newRow("with a digit") << optional<double>(5) << "lot3" << "5 lot3";
-  QTest::newRow("with a point") << optional<double>(5) << "pce." << "5 pce.";
-  QTest::newRow("capital takes s") << optional<double>(5) << "Plaque" << "5 Plaques";
-  QTest::newRow("1.99 singular") << optional<double>(1.99) << "plaque" << "1,99 plaque";
-  QTest::newRow("-3 plural") << optional<double>(-3) << "plaque" << "-3 plaques";
+  QTest::newRow("3 rouleau takes x") << optional<double>(3) << "rouleau"
+                                     << "3 rouleaux";
+  QTest::newRow("1.5 stays singular") << optional<double>(1.5) << "plaque"
+                                      << "1,5 plaque";
+  QTest::newRow("2 pièce") << optional<double>(2) << "pièce"
+                           << "2 pièces";
+  QTest::newRow("m² unchanged") << optional<double>(12.75) << "m²"
+                                << "12,75 m²";
+  QTest::newRow("ends in s") << optional<double>(4) << "litres"
+                             << "4 litres";
+  QTest::newRow("ends in x") << optional<double>(4) << "prix"
+                             << "4 prix";
+  QTest::newRow("ends in z") << optional<double>(4) << "gaz"
+                             << "4 gaz";
+  QTest::newRow("two letters") << optional<double>(5) << "kg"
+                               << "5 kg";
+  QTest::newRow("one letter") << optional<double>(5) << "m"
+                              << "5 m";
+  QTest::newRow("with a space") << optional<double>(5) << "boîte de"
+                                << "5 boîte de";
+  QTest::newRow("with a digit") << optional<double>(5) << "lot3"
+                                << "5 lot3";
+  QTest::newRow("with a point") << optional<double>(5) << "pce."
+                                << "5 pce.";
+  QTest::newRow("capital takes s") << optional<double>(5) << "Plaque"
+                                   << "5 Plaques";
+  QTest::newRow("1.99 singular") << optional<double>(1.99) << "plaque"
+                                 << "1,99 plaque";
+  QTest::newRow("-3 plural") << optional<double>(-3) << "plaque"
+                             << "-3 plaques";
   QTest::newRow("grouped") << optional<double>(2500) << "feuille" << nbsp("2 500") + " feuilles";
-  QTest::newRow("none") << optional<double>() << "plaque" << "—";
+  QTest::newRow("none") << optional<double>() << "plaque"
+                        << "—";
 }
 
 void TestFormat::quantite()
@@ -137,12 +153,24 @@ void TestFormat::pluriel_data()
   QTest::addColumn<QString>("mot");
   QTest::addColumn<QString>("forme");
   QTest::addColumn<QString>("attendu");
-  QTest::newRow("1") << qint64(1) << "élément" << "" << "1 élément";
-  QTest::newRow("3") << qint64(3) << "élément" << "" << "3 éléments";
-  QTest::newRow("own plural") << qint64(2) << "travail" << "travaux" << "2 travaux";
-  QTest::newRow("no grouping") << qint64(1500) << "article" << "" << "1500 articles";
-  QTest::newRow("0 singular") << qint64(0) << "article" << "" << "0 article";
-  QTest::newRow("negative singular") << qint64(-4) << "article" << "" << "-4 article";
+  QTest::newRow("1") << qint64(1) << "élément"
+                     << ""
+                     << "1 élément";
+  QTest::newRow("3") << qint64(3) << "élément"
+                     << ""
+                     << "3 éléments";
+  QTest::newRow("own plural") << qint64(2) << "travail"
+                              << "travaux"
+                              << "2 travaux";
+  QTest::newRow("no grouping") << qint64(1500) << "article"
+                               << ""
+                               << "1500 articles";
+  QTest::newRow("0 singular") << qint64(0) << "article"
+                              << ""
+                              << "0 article";
+  QTest::newRow("negative singular") << qint64(-4) << "article"
+                                     << ""
+                                     << "-4 article";
 }
 
 void TestFormat::pluriel()

@@ -122,12 +122,12 @@ void TestChargeur::premierEchec_data()
   QTest::addColumn<QString>("texte");
   QTest::newRow("no connection") << true << QByteArray() << QString::fromUtf8(messages::pasDeConnexion);
   QTest::newRow("403 with the server's text")
-    << false << reponse("liste/", 403, R"({"detail": "Réservé à la direction."})")
-    << QStringLiteral("Réservé à la direction.");
+      << false << reponse("liste/", 403, R"({"detail": "Réservé à la direction."})")
+      << QStringLiteral("Réservé à la direction.");
   QTest::newRow("403 default text") << false << reponse("liste/", 403, "{}")
                                     << QStringLiteral("Votre rôle ne permet pas cette action.");
-  QTest::newRow("not a list: generic text") << false << reponse("liste/", 200, R"({"a": 1})")
-                                            << QStringLiteral("Une erreur est survenue.");
+  QTest::newRow("not a list: generic text")
+      << false << reponse("liste/", 200, R"({"a": 1})") << QStringLiteral("Une erreur est survenue.");
 }
 
 void TestChargeur::premierEchec()
@@ -142,13 +142,13 @@ void TestChargeur::premierEchec()
   FenetreTest fenetre({900, 600});
   Vues vues;
   auto* chargeur = new Chargeur<Liste>(
-    [&client]() -> QCoro::Task<Liste> {
-      const json::Document doc = co_await client.get(QStringLiteral("liste/"));
-      if (!doc.racine().estListe())
-        throw json::ErreurLecture("liste attendue");
-      co_return Liste{};
-    },
-    vues.constructeur());
+      [&client]() -> QCoro::Task<Liste> {
+        const json::Document doc = co_await client.get(QStringLiteral("liste/"));
+        if (!doc.racine().estListe())
+          throw json::ErreurLecture("liste attendue");
+        co_return Liste{};
+      },
+      vues.constructeur());
   fenetre.poser(chargeur);
   QVERIFY(fenetre.montrer());
   QTRY_COMPARE(page(chargeur), QStringLiteral("erreurChargement"));
@@ -170,7 +170,8 @@ void TestChargeur::premierEchec()
 void TestChargeur::reessayerMontreLeSpinner()
 {
   ClientApi client(serveur_.adresse());
-  serveur_.scripter("[" + reponse("liste/", 500, "{}") + "," + reponse("liste/", 200, R"(["encre"])", 200) + "]");
+  serveur_.scripter("[" + reponse("liste/", 500, "{}") + "," + reponse("liste/", 200, R"(["encre"])", 200) +
+                    "]");
   FenetreTest fenetre({900, 600});
   Vues vues;
   auto* chargeur = new Chargeur<Liste>([&client] { return lireListe(client, QStringLiteral("liste/")); },
@@ -189,8 +190,7 @@ void TestChargeur::rechargementEchoueGardeLesDonnees()
 {
   ClientApi client(serveur_.adresse());
   serveur_.scripter("[" + reponse("liste/", 200, R"(["a", "b"])") + "," +
-                    reponse("liste/", 400, R"({"detail": "Filtre inconnu.", "erreurs": {"filtre": ["inconnu"]}})", 100) +
-                    "]");
+                    reponse("liste/", 403, R"({"detail": "Filtre réservé à la direction."})", 100) + "]");
   FenetreTest fenetre({900, 600});
   Vues vues;
   auto* chargeur = new Chargeur<Liste>([&client] { return lireListe(client, QStringLiteral("liste/")); },
@@ -208,15 +208,15 @@ void TestChargeur::rechargementEchoueGardeLesDonnees()
   const auto visibles = barres(&fenetre);
   QCOMPARE(visibles.size(), 1);
   QVERIFY(visibles.first()->erreur());
-  QVERIFY(!visibles.first()->texte().isEmpty());
-  QCOMPARE(visibles.first()->texte(), texteErreur(chargeur->etat().erreur));
+  QCOMPARE(visibles.first()->texte(), QStringLiteral("Filtre réservé à la direction."));
   capturer(&fenetre, QStringLiteral("chargeur-rechargement-echoue"));
 }
 
 void TestChargeur::rechargementReussiSansSpinner()
 {
   ClientApi client(serveur_.adresse());
-  serveur_.scripter("[" + reponse("liste/", 200, R"(["a"])") + "," + reponse("liste/", 200, R"(["a", "c"])", 100) + "]");
+  serveur_.scripter("[" + reponse("liste/", 200, R"(["a"])") + "," +
+                    reponse("liste/", 200, R"(["a", "c"])", 100) + "]");
   FenetreTest fenetre({900, 600});
   Vues vues;
   auto* chargeur = new Chargeur<Liste>([&client] { return lireListe(client, QStringLiteral("liste/")); },
@@ -236,7 +236,8 @@ void TestChargeur::rechargementReussiSansSpinner()
 void TestChargeur::remplacerPendantUnRechargement()
 {
   ClientApi client(serveur_.adresse());
-  serveur_.scripter("[" + reponse("liste/", 200, R"(["a"])") + "," + reponse("liste/", 200, R"(["serveur"])", 300) + "]");
+  serveur_.scripter("[" + reponse("liste/", 200, R"(["a"])") + "," +
+                    reponse("liste/", 200, R"(["serveur"])", 300) + "]");
   FenetreTest fenetre({900, 600});
   Vues vues;
   auto* chargeur = new Chargeur<Liste>([&client] { return lireListe(client, QStringLiteral("liste/")); },
@@ -256,12 +257,14 @@ void TestChargeur::dernierChargementGagne()
 {
   ClientApi client(serveur_.adresse());
   serveur_.scripter("[" + reponse("premier/", 200, R"(["premier"])") + "," +
-                    reponse("lente/", 200, R"(["ancienne"])", 600) + "," + reponse("rapide/", 200, R"(["nouvelle"])") +
-                    "," + reponse("lente/", 500, "{}", 600) + "," + reponse("rapide/", 200, R"(["derniere"])") + "]");
+                    reponse("lente/", 200, R"(["ancienne"])", 600) + "," +
+                    reponse("rapide/", 200, R"(["nouvelle"])") + "," + reponse("lente/", 500, "{}", 600) +
+                    "," + reponse("rapide/", 200, R"(["derniere"])") + "]");
   FenetreTest fenetre({900, 600});
   Vues vues;
   QString chemin = QStringLiteral("premier/");
-  auto* chargeur = new Chargeur<Liste>([&client, &chemin] { return lireListe(client, chemin); }, vues.constructeur());
+  auto* chargeur =
+      new Chargeur<Liste>([&client, &chemin] { return lireListe(client, chemin); }, vues.constructeur());
   fenetre.poser(chargeur);
   QVERIFY(fenetre.montrer());
   QTRY_COMPARE(texteVue(chargeur), QStringLiteral("premier"));
@@ -292,15 +295,16 @@ void TestChargeur::dernierChargementGagne()
 void TestChargeur::miseAJourSurPlace()
 {
   ClientApi client(serveur_.adresse());
-  serveur_.scripter("[" + reponse("liste/", 200, R"(["a"])") + "," + reponse("liste/", 200, R"(["b"])") + "]");
+  serveur_.scripter("[" + reponse("liste/", 200, R"(["a"])") + "," + reponse("liste/", 200, R"(["b"])") +
+                    "]");
   FenetreTest fenetre({900, 600});
   Vues vues;
-  auto* chargeur = new Chargeur<Liste>(
-    [&client] { return lireListe(client, QStringLiteral("liste/")); }, vues.constructeur(), nullptr,
-    [](QWidget* vue, const Liste& l) {
-      static_cast<QLabel*>(vue)->setText(l.join(QLatin1Char(',')));
-      return true;
-    });
+  auto* chargeur = new Chargeur<Liste>([&client] { return lireListe(client, QStringLiteral("liste/")); },
+                                       vues.constructeur(), nullptr,
+                                       [](QWidget* vue, const Liste& l) {
+                                         static_cast<QLabel*>(vue)->setText(l.join(QLatin1Char(',')));
+                                         return true;
+                                       });
   fenetre.poser(chargeur);
   QVERIFY(fenetre.montrer());
   QTRY_COMPARE(texteVue(chargeur), QStringLiteral("a"));
@@ -321,12 +325,12 @@ void TestChargeur::vueDetruitePendantLeChargement()
   bool construite = false;
   {
     FenetreTest fenetre({900, 600});
-    auto* chargeur = new Chargeur<Liste>(
-      [&client] { return lireListe(client, QStringLiteral("liste/")); },
-      [&construite](QWidget* parent, const Liste&, Chargeur<Liste>::Recharger) {
-        construite = true;
-        return new QWidget(parent);
-      });
+    auto* chargeur =
+        new Chargeur<Liste>([&client] { return lireListe(client, QStringLiteral("liste/")); },
+                            [&construite](QWidget* parent, const Liste&, Chargeur<Liste>::Recharger) {
+                              construite = true;
+                              return new QWidget(parent);
+                            });
     fenetre.poser(chargeur);
     QVERIFY(fenetre.montrer());
   }

@@ -31,7 +31,8 @@ QList<BarreMessage*> barres(QWidget* fenetre)
 // A form that closes with the text of its field.
 Formulaire* formulaireTexte(QWidget* couche)
 {
-  auto* f = new Formulaire(QStringLiteral("Nouveau fournisseur"), {.sousTitre = QStringLiteral("Coordonnées"), .legende = true}, couche);
+  auto* f = new Formulaire(QStringLiteral("Nouveau fournisseur"),
+                           {.sousTitre = QStringLiteral("Coordonnées"), .legende = true}, couche);
   auto* nom = new ChampTexte(decorationChamp(QStringLiteral("Nom"), {.obligatoire = true}));
   nom->setObjectName(QStringLiteral("nom"));
   f->ajouterChamp(nom);
@@ -126,12 +127,17 @@ void TestCouches::texteDesErreurs_data()
   QTest::addColumn<int>("cas");
   QTest::addColumn<QString>("snack");
   QTest::addColumn<QString>("formulaire");
-  QTest::newRow("no line") << 0 << "Le nom est requis." << "Le nom est requis.";
-  QTest::newRow("one line: the message") << 1 << "Le nom est requis." << "Le nom est requis.";
-  QTest::newRow("two lines, one per line") << 2 << "nom : requis\nville : trop longue" << "Le nom est requis.";
+  QTest::newRow("no line") << 0 << "Le nom est requis."
+                           << "Le nom est requis.";
+  QTest::newRow("one line: the message") << 1 << "Le nom est requis."
+                                         << "Le nom est requis.";
+  QTest::newRow("two lines, one per line") << 2 << "nom : requis\nville : trop longue"
+                                           << "Le nom est requis.";
   QTest::newRow("transport") << 3 << messages::pasDeConnexion << messages::pasDeConnexion;
-  QTest::newRow("any other failure") << 4 << "Une erreur est survenue." << "Une erreur est survenue.";
-  QTest::newRow("reading error") << 5 << "Une erreur est survenue." << "Une erreur est survenue.";
+  QTest::newRow("any other failure") << 4 << "Une erreur est survenue."
+                                     << "Une erreur est survenue.";
+  QTest::newRow("reading error") << 5 << "Une erreur est survenue."
+                                 << "Une erreur est survenue.";
 }
 
 void TestCouches::texteDesErreurs()
@@ -142,15 +148,25 @@ void TestCouches::texteDesErreurs()
   const QString message = QStringLiteral("Le nom est requis.");
   std::exception_ptr echec;
   switch (cas) {
-  case 0: echec = std::make_exception_ptr(ErreurApi(message, 400)); break;
-  case 1: echec = std::make_exception_ptr(ErreurApi(message, 400, {QStringLiteral("nom : requis")})); break;
+  case 0:
+    echec = std::make_exception_ptr(ErreurApi(message, 400));
+    break;
+  case 1:
+    echec = std::make_exception_ptr(ErreurApi(message, 400, {QStringLiteral("nom : requis")}));
+    break;
   case 2:
     echec = std::make_exception_ptr(
-      ErreurApi(message, 400, {QStringLiteral("nom : requis"), QStringLiteral("ville : trop longue")}));
+        ErreurApi(message, 400, {QStringLiteral("nom : requis"), QStringLiteral("ville : trop longue")}));
     break;
-  case 3: echec = std::make_exception_ptr(ErreurApi(QString::fromUtf8(messages::pasDeConnexion))); break;
-  case 4: echec = std::make_exception_ptr(std::runtime_error("boom")); break;
-  case 5: echec = std::make_exception_ptr(json::ErreurLecture("mauvaise forme")); break;
+  case 3:
+    echec = std::make_exception_ptr(ErreurApi(QString::fromUtf8(messages::pasDeConnexion)));
+    break;
+  case 4:
+    echec = std::make_exception_ptr(std::runtime_error("boom"));
+    break;
+  case 5:
+    echec = std::make_exception_ptr(json::ErreurLecture("mauvaise forme"));
+    break;
   }
   QCOMPARE(messageErreur(echec), formulaire);
   FenetreTest fenetre({600, 400});
@@ -210,11 +226,16 @@ void TestCouches::dialogueOuFeuille()
   // The page below does not get the keyboard while the layer is open.
   auto* nom = couche->findChild<ChampTexte*>(QStringLiteral("nom"));
   QVERIFY(nom);
-  QTRY_VERIFY2(nom->ligne()->hasFocus(), QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName() + QApplication::focusWidget()->metaObject()->className()) : "none");
+  QTRY_VERIFY2(nom->ligne()->hasFocus(),
+               QApplication::focusWidget()
+                   ? qPrintable(QApplication::focusWidget()->objectName() +
+                                QApplication::focusWidget()->metaObject()->className())
+                   : "none");
   QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Imprimerie du Sud"));
   QCOMPARE(page->text(), QString());
   if (largeur == 1000 || largeur == 999)
-    capturer(&fenetre, dialogue ? QStringLiteral("formulaire-dialogue-1000") : QStringLiteral("formulaire-feuille-999"));
+    capturer(&fenetre, dialogue ? QStringLiteral("formulaire-dialogue-1000")
+                                : QStringLiteral("formulaire-feuille-999"));
 
   QTest::mouseClick(couche->findChild<QPushButton*>(QStringLiteral("soumettre")), Qt::LeftButton);
   QTRY_VERIFY(resultat->has_value());
@@ -245,14 +266,20 @@ void TestCouches::modePublieParLeCadre()
 void TestCouches::annulerEtEchap()
 {
   FenetreTest fenetre({1200, 720});
+  auto* avant = new QLineEdit;
+  fenetre.poser(avant);
   QVERIFY(fenetre.montrer());
+  avant->setFocus();
+  QTRY_VERIFY(avant->hasFocus());
   Suivi<QString> resultat = suivre(afficherFormulaire<QString>(&fenetre, &formulaireTexte));
   QTest::mouseClick(fenetre.findChild<QPushButton*>(QStringLiteral("annuler")), Qt::LeftButton);
   QTRY_VERIFY(resultat->has_value());
   QCOMPARE(**resultat, std::nullopt);
+  QVERIFY(avant->hasFocus()); // the focus comes back where it was
 
   resultat = suivre(afficherFormulaire<QString>(&fenetre, &formulaireTexte));
-  QTRY_VERIFY(QApplication::focusWidget() && fenetre.findChild<Couche*>()->isAncestorOf(QApplication::focusWidget()));
+  QTRY_VERIFY(QApplication::focusWidget() &&
+              fenetre.findChild<Couche*>()->isAncestorOf(QApplication::focusWidget()));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   QTRY_VERIFY(resultat->has_value());
   QCOMPARE(**resultat, std::nullopt);
