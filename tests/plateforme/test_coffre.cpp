@@ -1,16 +1,22 @@
-// The secure store against a real Secret Service (gnome-keyring) on a private session bus: keys,
-// the stored object, corrupt data, a locked keyring, no service at all; and the store's own rules
-// over an in-memory backend.
+// The secure store: on Linux against a real Secret Service (gnome-keyring) on a private session
+// bus, on Windows against the protected file (under Wine); keys, the stored object, corrupt data,
+// no store at all; and the store's own rules over an in-memory backend.
 #include "plateforme/coffre.h"
 #include "support/coffre_memoire.h"
 
 #include "api/json.h"
 
 #include "support/attente.h"
+#if defined(__linux__)
 #include "support/bus_test.h"
+#elif defined(_WIN32)
+#include "plateforme/windows/fichier_protege.h"
+#endif
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,11 +25,13 @@
 
 namespace {
 
+#if defined(__linux__)
 const TrousseauTest::Attributs attributsCoffre{{QStringLiteral("application"), QStringLiteral("Tenzal")},
                                                {QStringLiteral("coffre"), QStringLiteral("secure_storage")}};
 
 const char* const ligneSansService =
     "Coffre sécurisé indisponible : aucun service de secrets (org.freedesktop.secrets) sur le bus de session";
+#endif
 
 // Every line printed from here on fails the test, except those announced with ignoreMessage.
 void aucuneAutreLigne()
@@ -46,6 +54,7 @@ ErreurCoffre::Genre echecEcriture(CoffreSecurise& coffre, const QString& cle, co
 class TestCoffre : public QObject {
   Q_OBJECT
 
+#if defined(__linux__)
   QTemporaryDir maison_;
   std::unique_ptr<TrousseauTest> trousseau_;
 
@@ -75,7 +84,10 @@ private Q_SLOTS:
     qputenv("XDG_CACHE_HOME", maison_.filePath(QStringLiteral("cache")).toUtf8());
   }
 
-  void cleanup() { trousseau_.reset(); }
+  void cleanup()
+  {
+    trousseau_.reset();
+  }
 
   // No Secret Service on the bus: reads are absent, writes and deletes fail with a failure of the
   // store (not of the server), one line on the debug console, and no file anywhere.
@@ -118,8 +130,9 @@ private Q_SLOTS:
     QCOMPARE(attendre(coffre.lire(QStringLiteral("jeton"))), QStringLiteral("abc123"));
     QCOMPARE(attendre(coffre.lire(QStringLiteral("moi"))), moi);
 
-    json::Ecrit attendu = json::Ecrit::objet(
-        {{QStringLiteral("jeton"), QStringLiteral("abc123")}, {QStringLiteral("moi"), moi}});
+    json::Ecrit attendu = json::Ecrit::objet({{QStringLiteral("jeton"), QStringLiteral("abc123")},
+                                              { QStringLiteral("moi"),
+                                                moi }});
     QCOMPARE(trousseau_->chercher(attributsCoffre), attendu.enTexte());
     QCOMPARE(trousseau_->compter(attributsCoffre), 1);
 
@@ -242,7 +255,135 @@ private Q_SLOTS:
     attendre(coffre.ecrire(QStringLiteral("jeton"), QStringLiteral("xyz")));
     QCOMPARE(attendre(coffre.lire(QStringLiteral("jeton"))), QStringLiteral("xyz"));
   }
+#elif defined(_WIN32)
+  // The protected file of the current Windows user, as the next start reads it.
+  static QString fichierWindows()
+  {
+    std::wstring raison;
+    const auto dossier = fichierprotege::dossier(raison);
+    return dossier ? QString::fromStdWString(*dossier + L"\\" + fichierprotege::nomFichier) : QString();
+  }
+  static std::optional<QByteArray> contenuWindows()
+  {
+    const fichierprotege::Resultat resultat = fichierprotege::charger(fichierWindows().toStdWString());
+    if (resultat.etat != fichierprotege::Etat::Ok)
+      return std::nullopt;
+    return QByteArray(resultat.octets.data(), static_cast<qsizetype>(resultat.octets.size()));
+  }
+  static void protegerWindows(const QByteArray& octets)
+  {
+    const QString fichier = fichierWindows();
+    const QString dossier = QFileInfo(fichier).absolutePath();
+    QVERIFY(
+        !fichierprotege::enregistrer(dossier.toStdWString(), fichier.toStdWString(), octets.toStdString()));
+  }
+  static QStringList nomsDuDossier()
+  {
+    return QDir(QFileInfo(fichierWindows()).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+  }
 
+private Q_SLOTS:
+  void init()
+  {
+    QVERIFY(!fichierWindows().isEmpty());
+    QFile::remove(fichierWindows());
+  }
+
+  void emplacement()
+  {
+    // Under the version block's company and product names (the product's own without a block).
+    QVERIFY2(QDir::fromNativeSeparators(fichierWindows())
+                 .endsWith(QStringLiteral("/Tenzal/Tenzal/secure_storage.dat")),
+             qPrintable(fichierWindows()));
+  }
+
+  void vide()
+  {
+    aucuneAutreLigne();
+    CoffreSecurise coffre;
+    QCOMPARE(attendre(coffre.lire(QStringLiteral("jeton"))), std::nullopt);
+    attendre(coffre.supprimer(QStringLiteral("jeton")));
+    QVERIFY(!QFile::exists(fichierWindows()));
+  }
+
+  void ecrireLireSupprimer()
+  {
+    aucuneAutreLigne();
+    CoffreSecurise coffre;
+    const QString moi = QStringLiteral("{\"id\":7,\"nom\":\"Léa O’Neil\"}");
+    attendre(coffre.ecrire(QStringLiteral("jeton"), QStringLiteral("abc123")));
+    attendre(coffre.ecrire(QStringLiteral("moi"), moi));
+    const json::Ecrit attendu = json::Ecrit::objet(
+        {{QStringLiteral("jeton"), QStringLiteral("abc123")}, {QStringLiteral("moi"), moi}});
+    QCOMPARE(contenuWindows(), attendu.enTexte());
+    // Not clear text on the disk.
+    QFile brut(fichierWindows());
+    QVERIFY(brut.open(QIODevice::ReadOnly));
+    QVERIFY(!brut.readAll().contains("abc123"));
+    brut.close();
+    // Nothing but the file: the temporary file of each rewrite is gone.
+    QCOMPARE(nomsDuDossier(), QStringList{QStringLiteral("secure_storage.dat")});
+
+    CoffreSecurise suivant;
+    QCOMPARE(attendre(suivant.lire(QStringLiteral("moi"))), moi);
+    attendre(coffre.supprimer(QStringLiteral("jeton")));
+    QCOMPARE(attendre(coffre.lire(QStringLiteral("jeton"))), std::nullopt);
+    QCOMPARE(contenuWindows(), QByteArray("{\"moi\":") + json::Ecrit(moi).enTexte() + "}");
+  }
+
+  void entreesNonTexte()
+  {
+    protegerWindows("{\"jeton\":\"a\",\"n\":5,\"o\":{},\"moi\":\"m\"}");
+    CoffreSecurise coffre;
+    QCOMPARE(attendre(coffre.lire(QStringLiteral("n"))), std::nullopt);
+    attendre(coffre.ecrire(QStringLiteral("jeton"), QStringLiteral("b")));
+    QCOMPARE(contenuWindows(), QByteArray("{\"jeton\":\"b\",\"moi\":\"m\"}"));
+  }
+
+  // A file that cannot be unprotected, or that holds no JSON object, is deleted; the read fails.
+  void corrompu()
+  {
+    {
+      QDir().mkpath(QFileInfo(fichierWindows()).absolutePath());
+      QFile fichier(fichierWindows());
+      QVERIFY(fichier.open(QIODevice::WriteOnly));
+      fichier.write("pas protégé");
+    }
+    CoffreSecurise coffre;
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral(
+                             "^Coffre sécurisé illisible, effacé : le fichier ne peut pas être déchiffré")));
+    QCOMPARE(attendre(coffre.lire(QStringLiteral("jeton"))), std::nullopt);
+    QVERIFY(!QFile::exists(fichierWindows()));
+
+    protegerWindows("[\"jeton\"]");
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Coffre sécurisé illisible, effacé : le contenu enregistré n’est pas un objet JSON");
+    QCOMPARE(attendre(coffre.lire(QStringLiteral("jeton"))), std::nullopt);
+    QVERIFY(!QFile::exists(fichierWindows()));
+    attendre(coffre.ecrire(QStringLiteral("jeton"), QStringLiteral("neuf")));
+    QCOMPARE(contenuWindows(), QByteArray("{\"jeton\":\"neuf\"}"));
+  }
+
+  // A rewrite that cannot replace the file leaves the old one whole, and no temporary file.
+  void reecritureInterrompue()
+  {
+    CoffreSecurise coffre;
+    attendre(coffre.ecrire(QStringLiteral("jeton"), QStringLiteral("ancien")));
+    {
+      QFile ouvert(fichierWindows()); // held open without delete sharing: it cannot be replaced
+      QVERIFY(ouvert.open(QIODevice::ReadOnly));
+      QTest::ignoreMessage(QtWarningMsg,
+                           QRegularExpression(QStringLiteral("^Coffre sécurisé indisponible : ")));
+      QVERIFY_THROWS_EXCEPTION(ErreurCoffre,
+                               attendre(coffre.ecrire(QStringLiteral("jeton"), QStringLiteral("neuf"))));
+    }
+    QCOMPARE(attendre(coffre.lire(QStringLiteral("jeton"))), QStringLiteral("ancien"));
+    QCOMPARE(nomsDuDossier(), QStringList{QStringLiteral("secure_storage.dat")});
+  }
+#endif
+
+private Q_SLOTS:
   // The store's own rules, whatever the backend.
   void suppressionSansReecriture()
   {
@@ -270,5 +411,9 @@ private Q_SLOTS:
   }
 };
 
+#if defined(__linux__)
 TZ_TEST_MAIN_BUS(TestCoffre)
+#else
+QTEST_GUILESS_MAIN(TestCoffre)
+#endif
 #include "test_coffre.moc"
