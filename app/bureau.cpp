@@ -215,11 +215,8 @@ BarreLaterale::BarreLaterale(Session* session, QWidget* parent) : QWidget(parent
 {
   setObjectName(QStringLiteral("BarreLaterale"));
   setFixedWidth(largeurBarreLaterale);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(couleurs::primaire));
-  pal.setColor(QPalette::WindowText, Qt::white);
-  setPalette(pal);
+  setAttribute(Qt::WA_StyledBackground, true);
+  setStyleSheet(QStringLiteral("#BarreLaterale { background: %1; }").arg(QColor(couleurs::primaire).name()));
 
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
@@ -228,6 +225,7 @@ BarreLaterale::BarreLaterale(Session* session, QWidget* parent) : QWidget(parent
   // Header: the logo and the product's line.
   auto* entete = new QHBoxLayout;
   entete->setContentsMargins(16, 20, 16, 16);
+  entete->setSpacing(12);
   auto* logo = new QLabel(this);
   logo->setFixedSize(36, 36);
   logo->setPixmap(theme::logo(36, devicePixelRatioF()));

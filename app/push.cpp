@@ -63,11 +63,13 @@ QCoro::Task<void> Push::demarrer()
   if (!_notificationsSysteme())
     co_return;
   QPointer<Push> garde(this);
+  // The callback is a local of its own: GCC 12 destroys some temporaries of a co_await operand twice.
+  Toasts::Clic clic = [garde](const QString& texte) {
+    if (garde)
+      garde->_ouvrir(_lireCharge(texte));
+  };
   try {
-    co_await toasts_->initialiser(IdentiteToasts{}, [garde](const QString& texte) {
-      if (garde)
-        garde->_ouvrir(_lireCharge(texte));
-    });
+    co_await toasts_->initialiser(IdentiteToasts{}, std::move(clic));
     if (garde)
       initialise_ = true;
   } catch (const std::exception& e) {
