@@ -328,4 +328,31 @@ inline Pose surPlaques(const std::vector<Piece>& liste, double largeur, double l
   return pose;
 }
 
+inline std::vector<double> partsAuCentieme(const Pose& p)
+{
+  std::size_t n = p.parts.size();
+  std::vector<double> c(n);
+  double somme = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    c[i] = std::floor(p.parts[i] * 100 + 0.000000001);
+    somme += c[i];
+  }
+  double manque = std::floor(p.total * 100 + 0.5) - somme;
+  std::vector<std::size_t> ordre;
+  for (std::size_t i = 0; i < n; ++i) {
+    ordre.push_back(i);
+  }
+  std::sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) {
+    double ra = c[a] - p.parts[a] * 100, rb = c[b] - p.parts[b] * 100;
+    return ra < rb || (ra == rb && a < b);
+  });
+  for (std::size_t k = 0; k < n && double(k) < manque; ++k) {
+    c[ordre[k]] += 1;
+  }
+  for (double& x : c) {
+    x /= 100;
+  }
+  return c;
+}
+
 } // namespace reference
