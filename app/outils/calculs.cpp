@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -104,6 +104,11 @@ std::int64_t _iterer(double& x, double pas, std::int64_t max, Ok ok)
   std::int64_t n = 0;
   while (n < max && ok(x)) {
     const double y = x + pas;
+    if (n < 4) { // a few plain steps first: most runs are short
+      x = y;
+      ++n;
+      continue;
+    }
     if (y == x) {
       return max; // the step no longer changes x: every remaining one passes
     }
@@ -148,6 +153,111 @@ std::int64_t _iterer(double& x, double pas, std::int64_t max, Ok ok)
   return n;
 }
 
+// A vector of trivially copyable values that keeps its first N in place: shelves hold a few
+// columns and entries, and are copied at every trial.
+template <class T, std::size_t N>
+class _Petit {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+  _Petit() = default;
+  _Petit(const _Petit& autre) { _copier(autre); }
+  _Petit(_Petit&& autre) noexcept { _prendre(autre); }
+  _Petit& operator=(const _Petit& autre)
+  {
+    if (this != &autre) {
+      taille_ = 0;
+      _copier(autre);
+    }
+    return *this;
+  }
+  _Petit& operator=(_Petit&& autre) noexcept
+  {
+    if (this != &autre) {
+      delete[] tas_;
+      tas_ = nullptr;
+      capacite_ = N;
+      _prendre(autre);
+    }
+    return *this;
+  }
+  ~_Petit() { delete[] tas_; }
+
+  std::size_t size() const { return taille_; }
+  bool empty() const { return taille_ == 0; }
+  T* begin() { return donnees(); }
+  T* end() { return donnees() + taille_; }
+  const T* begin() const { return donnees(); }
+  const T* end() const { return donnees() + taille_; }
+  T& operator[](std::size_t i) { return donnees()[i]; }
+  const T& operator[](std::size_t i) const { return donnees()[i]; }
+  T& back() { return donnees()[taille_ - 1]; }
+  const T& back() const { return donnees()[taille_ - 1]; }
+
+  void push_back(const T& v)
+  {
+    _reserver(taille_ + 1);
+    donnees()[taille_++] = v;
+  }
+
+  // Replaces element i by the values [debut, fin).
+  void remplacer(std::size_t i, const T* debut, const T* fin)
+  {
+    const auto n = static_cast<std::size_t>(fin - debut);
+    _reserver(taille_ - 1 + n);
+    T* d = donnees();
+    std::copy_backward(d + i + 1, d + taille_, d + taille_ - 1 + n);
+    std::copy(debut, fin, d + i);
+    taille_ = taille_ - 1 + n;
+  }
+
+private:
+  T* donnees() { return tas_ != nullptr ? tas_ : interne_.v; }
+  const T* donnees() const { return tas_ != nullptr ? tas_ : interne_.v; }
+
+  void _reserver(std::size_t n)
+  {
+    if (n <= capacite_) {
+      return;
+    }
+    const std::size_t c = std::max(n, 2 * capacite_);
+    T* t = new T[c];
+    std::copy(donnees(), donnees() + taille_, t);
+    delete[] tas_;
+    tas_ = t;
+    capacite_ = c;
+  }
+
+  void _prendre(_Petit& autre)
+  {
+    if (autre.tas_ != nullptr) {
+      tas_ = autre.tas_;
+      capacite_ = autre.capacite_;
+      autre.tas_ = nullptr;
+      autre.capacite_ = N;
+    } else {
+      std::copy(autre.interne_.v, autre.interne_.v + autre.taille_, interne_.v);
+    }
+    taille_ = autre.taille_;
+    autre.taille_ = 0;
+  }
+
+  void _copier(const _Petit& autre)
+  {
+    _reserver(autre.taille_);
+    std::copy(autre.begin(), autre.end(), donnees());
+    taille_ = autre.taille_;
+  }
+
+  union _Place { // left uninitialised: only the first taille_ values are ever read
+    _Place() {}
+    T v[N];
+  } interne_;
+  T* tas_ = nullptr;
+  std::size_t capacite_ = N;
+  std::size_t taille_ = 0;
+};
+
 struct _Colonne {
   double largeur = 0;
   double longueur = 0; // used along the band
@@ -164,8 +274,8 @@ struct _Entree {
 struct _Le {
   double hauteur = 0;
   double largeurLibre = 0;
-  std::vector<_Colonne> colonnes;
-  std::vector<_Entree> surfacesPosees;
+  _Petit<_Colonne, 4> colonnes;
+  _Petit<_Entree, 4> surfacesPosees;
 
   std::int64_t poser(double w, double h, std::int64_t n)
   {
@@ -191,21 +301,21 @@ struct _Le {
         continue;
       }
       // The block splits: full columns, one partly filled column, untouched ones.
-      std::vector<_Colonne> morceaux;
+      _Colonne morceaux[3];
+      std::size_t m = 0;
       if (pleines > 0) {
-        morceaux.push_back({bloc.largeur, bloc.longueur + static_cast<double>(t) * h, pleines});
+        morceaux[m++] = {bloc.largeur, bloc.longueur + static_cast<double>(t) * h, pleines};
       }
       const std::int64_t dernier = reste - pleines * t;
       std::int64_t intactes = bloc.nombre - pleines;
       if (dernier > 0) {
-        morceaux.push_back({bloc.largeur, bloc.longueur + static_cast<double>(dernier) * h, 1});
+        morceaux[m++] = {bloc.largeur, bloc.longueur + static_cast<double>(dernier) * h, 1};
         --intactes;
       }
       if (intactes > 0) {
-        morceaux.push_back({bloc.largeur, bloc.longueur, intactes});
+        morceaux[m++] = {bloc.largeur, bloc.longueur, intactes};
       }
-      colonnes.erase(colonnes.begin() + static_cast<std::ptrdiff_t>(c));
-      colonnes.insert(colonnes.begin() + static_cast<std::ptrdiff_t>(c), morceaux.begin(), morceaux.end());
+      colonnes.remplacer(c, morceaux, morceaux + m);
       return n;
     }
     if (pose < n) {
@@ -233,6 +343,20 @@ struct _Le {
       }
     }
     return pose;
+  }
+
+  // Whether poser(w, h, 1) would place a tile, without placing it.
+  bool prend(double w, double h) const
+  {
+    if (h > hauteur + _EPS) {
+      return false;
+    }
+    for (const _Colonne& c : colonnes) {
+      if (w <= c.largeur + _EPS && std::floor((hauteur - c.longueur + _EPS) / h) >= 1) {
+        return true;
+      }
+    }
+    return !(w > largeurLibre + _EPS) && std::floor((hauteur + _EPS) / h) >= 1;
   }
 
   void noter(int i, double aire)
@@ -292,13 +416,26 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
 {
   _Disposition d;
   struct _Coupee {
-    std::pair<double, double> cle;
+    _Tuile cle; // (smaller side, larger side)
     int i;
     std::int64_t nombre;
     _Tuile piece;
   };
-  std::vector<_Coupee> coupees;
-  std::map<std::pair<double, double>, std::int64_t> parCle;
+  _Petit<_Coupee, 16> coupees;
+  struct _Compte {
+    _Tuile cle;
+    std::int64_t nombre;
+  };
+  _Petit<_Compte, 16> parCle; // tiles per key
+  const auto compteDe = [&parCle](const _Tuile& cle) -> std::int64_t& {
+    for (_Compte& c : parCle) {
+      if (c.cle == cle) {
+        return c.nombre;
+      }
+    }
+    parCle.push_back({cle, 0});
+    return parCle.back().nombre;
+  };
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const Piece& p = pieces[i];
     if (!_cote(p.largeur) || !_cote(p.hauteur) || p.quantite <= 0) {
@@ -312,19 +449,19 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
     if (c.nombre > 1) {
       d.decoupes += p.quantite;
     }
-    const std::pair<double, double> cle{std::min(c.tuile.w, c.tuile.h), std::max(c.tuile.w, c.tuile.h)};
+    const _Tuile cle{std::min(c.tuile.w, c.tuile.h), std::max(c.tuile.w, c.tuile.h)};
     const auto nombre = static_cast<std::int64_t>(tuiles);
-    parCle[cle] += nombre;
+    compteDe(cle) += nombre;
     coupees.push_back({cle, static_cast<int>(i), nombre, c.tuile});
   }
 
-  std::vector<_Enregistrement> enregistrements;
+  _Petit<_Enregistrement, 16> enregistrements;
   for (const _Coupee& c : coupees) {
     const _Sens s = _sens(c.piece.w, c.piece.h, longueurMax, laize);
     if (s.nombre == 0) {
       continue;
     }
-    const double compte = static_cast<double>(parCle[c.cle]);
+    const double compte = static_cast<double>(compteDe(c.cle));
     const auto cout = [&](const _Tuile& o) { return std::ceil(compte / std::floor((laize + _EPS) / o.w)) * o.h; };
     int choisi = 0;
     for (int k = 1; k < s.nombre; ++k) {
@@ -356,11 +493,16 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
   });
 
   std::vector<_Serie>& series = d.series;
+  series.reserve(4 * enregistrements.size());
   for (const _Enregistrement& e : enregistrements) {
     const double aire = e.prefere.w * e.prefere.h;
     std::int64_t r = e.nombre;
     for (std::size_t s = 0; s < series.size() && r > 0; ++s) {
-      _Le essai = series[s].le;
+      const _Le& le = series[s].le;
+      if (!le.prend(e.prefere.w, e.prefere.h) && (e.nbAutres == 0 || !le.prend(e.autres[0].w, e.autres[0].h))) {
+        continue; // most shelves are full: no copy to find it out
+      }
+      _Le essai = le;
       const std::int64_t p = _remplir(essai, e, r, aire);
       if (p == 0) {
         continue;
@@ -394,8 +536,8 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
         }
       }
       r = 0;
-      series.erase(series.begin() + static_cast<std::ptrdiff_t>(s));
-      series.insert(series.begin() + static_cast<std::ptrdiff_t>(s), std::make_move_iterator(morceaux.begin()),
+      series[s] = std::move(morceaux.front());
+      series.insert(series.begin() + static_cast<std::ptrdiff_t>(s) + 1, std::make_move_iterator(morceaux.begin() + 1),
                     std::make_move_iterator(morceaux.end()));
       break;
     }
@@ -456,7 +598,11 @@ void _parts(const std::vector<_Serie>& series, const std::vector<_Charge>& charg
 struct _SeriePlaques {
   std::int64_t nombre = 0;
   double remplissage = 0;
-  std::vector<std::pair<std::size_t, std::int64_t>> contenu; // (shelf series, shelves of it per plate)
+  struct _Contenu {
+    std::size_t serie;
+    std::int64_t nombre; // shelves of that series in each plate
+  };
+  _Petit<_Contenu, 4> contenu;
 };
 
 // First fit over the plate series: a tree of the smallest fill below each node.
@@ -511,7 +657,7 @@ private:
 
   double limite_;
   std::size_t taille_ = 1;
-  std::vector<double> arbre_{INFINITY, INFINITY};
+  std::vector<double> arbre_;
 };
 
 struct _Plaques {
@@ -520,7 +666,7 @@ struct _Plaques {
   std::int64_t decoupes = 0;
 };
 
-_Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L)
+_Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L, bool avecParts)
 {
   const _Disposition d = _poser(pieces, W, L, 0.0);
   const double limite = L + _EPS;
@@ -543,7 +689,7 @@ _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L)
       const std::int64_t pleines = reste / t;
       if (pleines >= p.nombre) {
         p.remplissage = x;
-        p.contenu.emplace_back(s, t);
+        p.contenu.push_back({s, t});
         reste -= t * p.nombre;
         index.modifier(static_cast<std::size_t>(k), x);
         continue;
@@ -551,7 +697,7 @@ _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L)
       std::vector<_SeriePlaques> morceaux;
       if (pleines > 0) {
         _SeriePlaques a{pleines, x, p.contenu};
-        a.contenu.emplace_back(s, t);
+        a.contenu.push_back({s, t});
         morceaux.push_back(std::move(a));
       }
       const std::int64_t dernier = reste - pleines * t;
@@ -560,7 +706,7 @@ _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L)
         double y = p.remplissage;
         _iterer(y, h, dernier, prend(h));
         _SeriePlaques b{1, y, p.contenu};
-        b.contenu.emplace_back(s, dernier);
+        b.contenu.push_back({s, dernier});
         morceaux.push_back(std::move(b));
         --intactes;
       }
@@ -580,12 +726,14 @@ _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L)
       const std::int64_t pleines = reste / t;
       const std::int64_t dernier = reste - pleines * t;
       if (pleines > 0) {
-        plaques.push_back({pleines, x, {{s, t}}});
+        plaques.push_back({pleines, x, {}});
+        plaques.back().contenu.push_back({s, t});
       }
       if (dernier > 0) {
         double y = h;
         _iterer(y, h, dernier - 1, prend(h));
-        plaques.push_back({1, y, {{s, dernier}}});
+        plaques.push_back({1, y, {}});
+        plaques.back().contenu.push_back({s, dernier});
       }
       if (index.capacite(plaques.size())) {
         for (std::size_t k = plaques.size() - (pleines > 0) - (dernier > 0); k < plaques.size(); ++k) {
@@ -605,16 +753,76 @@ _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L)
       const double h = d.series[s].le.hauteur;
       const double c = entiere ? h * L / p.remplissage : h;
       const auto nombre = static_cast<std::uint64_t>(p.nombre) * static_cast<std::uint64_t>(n);
-      charges.push_back({s, nombre, c});
+      if (avecParts) {
+        charges.push_back({s, nombre, c});
+      }
       somme.ajouter(c, nombre);
     }
   }
   _Plaques r;
   r.plaques = somme.valeur() / L;
-  r.parts.resize(pieces.size());
-  _parts(d.series, charges, r.parts);
+  if (avecParts) {
+    r.parts.resize(pieces.size());
+    _parts(d.series, charges, r.parts);
+  }
   r.decoupes = d.decoupes;
   return r;
+}
+
+Pose _rouleau(const std::vector<Piece>& pieces, double laize, double recouvrement, bool avecParts)
+{
+  Pose pose;
+  pose.parts.assign(avecParts ? pieces.size() : 0, 0.0);
+  if (!_cote(laize)) {
+    return pose;
+  }
+  const double r = std::isfinite(recouvrement) && recouvrement > 0 && laize > recouvrement ? recouvrement : 0.0;
+  const _Disposition d = _poser(pieces, laize, std::nullopt, r);
+  SommeExacte total;
+  std::vector<_Charge> charges;
+  for (std::size_t s = 0; s < d.series.size(); ++s) {
+    const auto n = static_cast<std::uint64_t>(d.series[s].nombre);
+    total.ajouter(d.series[s].le.hauteur, n);
+    if (avecParts) {
+      charges.push_back({s, n, d.series[s].le.hauteur});
+    }
+  }
+  pose.total = total.valeur() / 100;
+  pose.decoupes = d.decoupes;
+  if (avecParts) {
+    std::vector<SommeExacte> parts(pieces.size());
+    _parts(d.series, charges, parts);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      pose.parts[i] = parts[i].valeur() / 100;
+    }
+  }
+  return pose;
+}
+
+Pose _plaques(const std::vector<Piece>& pieces, double largeurPlaque, double longueurPlaque, bool avecParts)
+{
+  Pose pose;
+  pose.parts.assign(avecParts ? pieces.size() : 0, 0.0);
+  if (!_cote(largeurPlaque) || !_cote(longueurPlaque)) {
+    return pose;
+  }
+  _Plaques meilleur = _surPlaques(pieces, largeurPlaque, longueurPlaque, avecParts);
+  double L = longueurPlaque;
+  if (largeurPlaque != longueurPlaque) {
+    _Plaques autre = _surPlaques(pieces, longueurPlaque, largeurPlaque, avecParts);
+    if (autre.plaques < meilleur.plaques - _MARGE_SENS) {
+      meilleur = std::move(autre);
+      L = largeurPlaque;
+    }
+  }
+  pose.total = meilleur.plaques;
+  pose.decoupes = meilleur.decoupes;
+  if (avecParts) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      pose.parts[i] = meilleur.parts[i].valeur() / L;
+    }
+  }
+  return pose;
 }
 
 } // namespace
@@ -667,52 +875,26 @@ double Calculs::surface(std::optional<double> largeur, std::optional<double> hau
 
 Pose Calculs::surRouleau(const std::vector<Piece>& pieces, double laize, double recouvrement)
 {
-  Pose pose;
-  pose.parts.assign(pieces.size(), 0.0);
-  if (!_cote(laize)) {
-    return pose;
-  }
-  const double r = std::isfinite(recouvrement) && recouvrement > 0 && laize > recouvrement ? recouvrement : 0.0;
-  const _Disposition d = _poser(pieces, laize, std::nullopt, r);
-  SommeExacte total;
-  std::vector<_Charge> charges;
-  for (std::size_t s = 0; s < d.series.size(); ++s) {
-    const auto n = static_cast<std::uint64_t>(d.series[s].nombre);
-    total.ajouter(d.series[s].le.hauteur, n);
-    charges.push_back({s, n, d.series[s].le.hauteur});
-  }
-  std::vector<SommeExacte> parts(pieces.size());
-  _parts(d.series, charges, parts);
-  pose.total = total.valeur() / 100;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    pose.parts[i] = parts[i].valeur() / 100;
-  }
-  pose.decoupes = d.decoupes;
-  return pose;
+  return _rouleau(pieces, laize, recouvrement, true);
 }
 
 Pose Calculs::surPlaques(const std::vector<Piece>& pieces, double largeurPlaque, double longueurPlaque)
 {
-  Pose pose;
-  pose.parts.assign(pieces.size(), 0.0);
-  if (!_cote(largeurPlaque) || !_cote(longueurPlaque)) {
-    return pose;
-  }
-  _Plaques meilleur = _surPlaques(pieces, largeurPlaque, longueurPlaque);
-  double L = longueurPlaque;
-  if (largeurPlaque != longueurPlaque) {
-    _Plaques autre = _surPlaques(pieces, longueurPlaque, largeurPlaque);
-    if (autre.plaques < meilleur.plaques - _MARGE_SENS) {
-      meilleur = std::move(autre);
-      L = largeurPlaque;
-    }
-  }
-  pose.total = meilleur.plaques;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    pose.parts[i] = meilleur.parts[i].valeur() / L;
-  }
-  pose.decoupes = meilleur.decoupes;
-  return pose;
+  return _plaques(pieces, largeurPlaque, longueurPlaque, true);
+}
+
+Calculs::Encombrement Calculs::encombrementSurRouleau(const std::vector<Piece>& pieces, double laize,
+                                                      double recouvrement)
+{
+  const Pose p = _rouleau(pieces, laize, recouvrement, false);
+  return {p.total, p.decoupes};
+}
+
+Calculs::Encombrement Calculs::encombrementSurPlaques(const std::vector<Piece>& pieces, double largeurPlaque,
+                                                      double longueurPlaque)
+{
+  const Pose p = _plaques(pieces, largeurPlaque, longueurPlaque, false);
+  return {p.total, p.decoupes};
 }
 
 std::optional<double> Calculs::metresLineaires(std::optional<double> largeur, std::optional<double> hauteur,

@@ -45,6 +45,16 @@ public:
   // positive finite number lays out nothing.
   static Pose surPlaques(const std::vector<Piece>& pieces, double largeurPlaque, double longueurPlaque);
 
+  // What a layout consumes, without the shares: the `total` and `decoupes` of surRouleau and
+  // surPlaques, for comparing candidate articles.
+  struct Encombrement {
+    double total = 0;
+    std::int64_t decoupes = 0;
+  };
+  static Encombrement encombrementSurRouleau(const std::vector<Piece>& pieces, double laize, double recouvrement);
+  static Encombrement encombrementSurPlaques(const std::vector<Piece>& pieces, double largeurPlaque,
+                                             double longueurPlaque);
+
   // Metres of roll needed by one element, rounded to hundredths; none for missing data.
   static std::optional<double> metresLineaires(std::optional<double> largeur, std::optional<double> hauteur,
                                                std::int64_t quantite, double laize, double recouvrement);

@@ -36,9 +36,25 @@ std::vector<Piece> _morceaux(const std::vector<const Element*>& elements)
   return pieces;
 }
 
-Consommation _consommation(const std::vector<const Element*>& elements, const Article& article)
+// The branches of Repartition::poser, without the shares.
+std::optional<Calculs::Encombrement> _encombrement(const Article& article, const std::vector<Piece>& pieces)
 {
-  const std::optional<Pose> p = Repartition::poser(article, _morceaux(elements));
+  if (article.laize_cm.value_or(0) > 0) {
+    if (!_positif(article.laize_cm)) {
+      return std::nullopt;
+    }
+    return Calculs::encombrementSurRouleau(pieces, *article.laize_cm,
+                                           article.imprimable ? _RECOUVREMENT_IMPRIMABLE : 0.0);
+  }
+  if (_positif(article.largeur_cm) && _positif(article.hauteur_cm)) {
+    return Calculs::encombrementSurPlaques(pieces, *article.largeur_cm, *article.hauteur_cm);
+  }
+  return std::nullopt;
+}
+
+Consommation _consommation(const std::vector<Piece>& pieces, const Article& article)
+{
+  const std::optional<Calculs::Encombrement> p = _encombrement(article, pieces);
   if (!p || p->total == 0) {
     return {};
   }
@@ -64,8 +80,20 @@ _Choix _meilleur(const std::vector<const Article*>& candidats, const std::vector
   using Cle = std::tuple<int, double, std::int64_t, double, double, std::int64_t>;
   _Choix meilleur;
   Cle cleMeilleure{};
+  const std::vector<Piece> pieces = _morceaux(elements);
+  // Articles of the same geometry (the same laize and printability, or the same sheet) have the
+  // same layout: it is made once.
+  std::vector<std::pair<const Article*, Consommation>> faites;
+  const auto memeGeometrie = [](const Article& a, const Article& b) {
+    return a.laize_cm == b.laize_cm && a.imprimable == b.imprimable && a.largeur_cm == b.largeur_cm &&
+           a.hauteur_cm == b.hauteur_cm;
+  };
   for (const Article* a : candidats) {
-    const Consommation c = _consommation(elements, *a);
+    const auto deja = std::find_if(faites.begin(), faites.end(), [&](const auto& f) { return memeGeometrie(*f.first, *a); });
+    const Consommation c = deja != faites.end() ? deja->second : _consommation(pieces, *a);
+    if (deja == faites.end()) {
+      faites.emplace_back(a, c);
+    }
     const auto d = disponible.find(a->id);
     const double dispo = d == disponible.end() ? 0.0 : d->second;
     const double taille =
@@ -425,7 +453,7 @@ Repartition::Affectation Repartition::ajout(const Element& nouveau, const std::v
       }
       const auto p = pris.find(article->id);
       const double reste = article->stock - (p == pris.end() ? 0.0 : p->second);
-      const double q = _consommation(seul, *article).quantite;
+      const double q = _consommation(_morceaux(seul), *article).quantite;
       return Calculs::arrondi(reste * 100) >= Calculs::arrondi(q * 100);
     };
     if (convient(a.matiere, nouveau.typeMatiere) && convient(a.plaque, nouveau.typePlaque)) {

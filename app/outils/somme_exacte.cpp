@@ -1,16 +1,12 @@
 #include "outils/somme_exacte.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
 
-namespace {
-
-// Bit 0 of the integer is worth 2^-1126: the smallest subnormal, 2^-1074, written as a 53-bit
-// mantissa, sits at bit 0.
-constexpr int _DECALAGE = 1073;
-
-} // namespace
+// Bit 0 of the integer is worth 2^-1126, so that every double, written as a 53-bit mantissa
+// times a power of two, lands at a non-negative bit position.
 
 void SommeExacte::ajouter(double x, std::uint64_t fois)
 {
@@ -21,10 +17,12 @@ void SommeExacte::ajouter(double x, std::uint64_t fois)
     invalide_ = true;
     return;
   }
-  int e = 0;
-  const double m = std::frexp(x, &e); // x = m × 2^e, 0.5 ≤ m < 1
-  const auto mantisse = static_cast<std::uint64_t>(std::ldexp(m, 53));
-  const int position = e + _DECALAGE; // of the mantissa's bit 0: x = mantisse × 2^(e-53)
+  // x = mantisse × 2^(position - 1126)
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const auto exposant = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t mantisse = exposant == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int position = exposant == 0 ? 52 : exposant + 51;
   const unsigned __int128 produit = static_cast<unsigned __int128>(mantisse) * fois;
   const auto bas = static_cast<std::uint64_t>(produit);
   const auto haut = static_cast<std::uint64_t>(produit >> 64);
@@ -49,6 +47,7 @@ void SommeExacte::ajouter(double x, std::uint64_t fois)
     const unsigned __int128 s = static_cast<unsigned __int128>(mots_[k]) + ajout + retenue;
     mots_[k] = static_cast<std::uint64_t>(s);
     retenue = s >> 64;
+    haut_ = std::max(haut_, k);
   }
 }
 
@@ -61,6 +60,7 @@ void SommeExacte::ajouter(const SommeExacte& autre)
     mots_[k] = static_cast<std::uint64_t>(s);
     retenue = s >> 64;
   }
+  haut_ = _MOTS - 1;
 }
 
 bool SommeExacte::estNulle() const
@@ -81,7 +81,7 @@ double SommeExacte::valeur() const
   if (invalide_) {
     return std::numeric_limits<double>::quiet_NaN();
   }
-  int haut = _MOTS - 1;
+  int haut = haut_;
   while (haut >= 0 && mots_[haut] == 0) {
     --haut;
   }

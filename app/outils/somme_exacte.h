@@ -21,5 +21,6 @@ public:
 private:
   static constexpr int _MOTS = 36; // 2304 bits: every double times 2^64, summed 2^64 times
   std::array<std::uint64_t, _MOTS> mots_{};
+  int haut_ = -1; // highest word that may be non-zero
   bool invalide_ = false;
 };

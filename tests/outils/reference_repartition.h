@@ -62,7 +62,7 @@ inline Conso consommation(const std::vector<Element>& elements, const Article& a
 }
 
 inline std::vector<double> cle(const Article& a, const std::vector<Element>& elements,
-                               std::map<long long, double>& dispo)
+                               std::map<std::int64_t, double>& dispo)
 {
   Conso c = consommation(elements, a);
   double taille = a.laize_cm.value_or(0) > 0 ? *a.laize_cm : a.largeur_cm.value_or(0) * a.hauteur_cm.value_or(0);
@@ -75,7 +75,7 @@ inline std::vector<double> cle(const Article& a, const std::vector<Element>& ele
 }
 
 inline const Article* meilleur(const std::vector<const Article*>& cands, const std::vector<Element>& elements,
-                               std::map<long long, double>& dispo)
+                               std::map<std::int64_t, double>& dispo)
 {
   const Article* best = nullptr;
   std::vector<double> cleBest;
@@ -91,7 +91,7 @@ inline const Article* meilleur(const std::vector<const Article*>& cands, const s
 
 template <class F>
 void affecter(const std::vector<std::vector<std::size_t>>& groupes, F candidats, const std::vector<Element>& elements,
-              std::vector<const Article*>& resultat, std::map<long long, double>& dispo)
+              std::vector<const Article*>& resultat, std::map<std::int64_t, double>& dispo)
 {
   for (const auto& g : groupes) {
     std::vector<const Article*> cands = candidats(g);
@@ -119,7 +119,7 @@ void affecter(const std::vector<std::vector<std::size_t>>& groupes, F candidats,
 
 inline std::vector<Affectation> repartir(const std::vector<Element>& elements, const std::vector<const Article*>& articles,
                                          const std::vector<Machine>& machines, bool parElement,
-                                         const std::map<long long, double>& pris = {})
+                                         const std::map<std::int64_t, double>& pris = {})
 {
   std::vector<Machine> ordre;
   for (const Machine& m : machines) {
@@ -134,8 +134,8 @@ inline std::vector<Affectation> repartir(const std::vector<Element>& elements, c
     plusLarge = ordre.back().laize_max_cm;
   }
 
-  std::map<long long, std::vector<const Article*>> rouleaux;
-  std::set<long long> sansImpression;
+  std::map<std::int64_t, std::vector<const Article*>> rouleaux;
+  std::set<std::int64_t> sansImpression;
   std::vector<std::pair<std::pair<long long, std::optional<double>>, std::vector<const Article*>>> plaques;
   for (const Article* a : articles) {
     if (!a->actif || !a->type) {
@@ -162,7 +162,7 @@ inline std::vector<Affectation> repartir(const std::vector<Element>& elements, c
       }
     }
   }
-  std::map<long long, double> dispo;
+  std::map<std::int64_t, double> dispo;
   for (const Article* a : articles) {
     auto p = pris.find(a->id);
     dispo[a->id] = a->stock - (p == pris.end() ? 0.0 : p->second);
@@ -310,7 +310,7 @@ inline Affectation ajout(const Element& nouveau, const std::vector<Article>& art
                          const std::vector<Repartition::ElementEnPlace>& enPlace, const std::vector<Machine>& machines,
                          bool sansPreference)
 {
-  std::map<long long, const Article*> parId;
+  std::map<std::int64_t, const Article*> parId;
   for (const Article& a : articles) {
     parId[a.id] = &a;
   }
@@ -325,7 +325,7 @@ inline Affectation ajout(const Element& nouveau, const std::vector<Article>& art
     eb.push_back({e.hauteur, e.largeur, trouver(e.matiere), trouver(e.plaque), e.quantite});
   }
   std::vector<Repartition::Besoin> b = besoins(eb);
-  std::map<long long, double> pris;
+  std::map<std::int64_t, double> pris;
   for (std::size_t i = 0; i < enPlace.size(); ++i) {
     if (enPlace[i].imprime) {
       continue;
@@ -342,7 +342,7 @@ inline Affectation ajout(const Element& nouveau, const std::vector<Article>& art
     tous.push_back(&a);
   }
   if (!sansPreference) {
-    std::set<long long> idsRouleaux, idsPlaques;
+    std::set<std::int64_t> idsRouleaux, idsPlaques;
     for (const auto& e : enPlace) {
       if (e.typeMatiere == nouveau.typeMatiere && e.matiere) {
         idsRouleaux.insert(*e.matiere);

@@ -472,6 +472,9 @@ void TestCalculs::commeLaReference()
     }
     const Pose p = rouleau ? Calculs::surRouleau(pieces, a, b) : Calculs::surPlaques(pieces, a, b);
     const Pose r = rouleau ? reference::surRouleau(pieces, a, b) : reference::surPlaques(pieces, a, b);
+    const Calculs::Encombrement en =
+      rouleau ? Calculs::encombrementSurRouleau(pieces, a, b) : Calculs::encombrementSurPlaques(pieces, a, b);
+    QVERIFY(memeReel(en.total, p.total) && en.decoupes == p.decoupes);
     if (!memePose(p, r)) {
       QFAIL(qPrintable(QStringLiteral("essai %1 (%2 %3 × %4) : %5\n  rapide : %6\n  référence : %7")
                          .arg(essai)
