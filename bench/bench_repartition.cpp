@@ -1,7 +1,13 @@
 // The distribution and its needs, as the work-order form runs them on every change of a field:
 // `repartir` then `besoins` over the assignment. Each case runs the shipped code and, where it ends
-// in reasonable time, the step-by-step reference on the same inputs. `pic_Mo` is the peak resident
-// memory of the process while the case ran (the peak is reset before each case).
+// in reasonable time, the step-by-step reference on the same inputs (on sheets the reference scans
+// every plate for every shelf: 10^5 plates and more are out of its reach). `pic_Mo` is the peak
+// resident memory of the process while the case ran (the peak is reset before each case).
+//
+// typique: 30 elements, quantities up to 100, four material types of 10 rolls and two sheet types;
+// grand: 50 elements one at a time, quantities up to 1000; vingtMille: 20 000 copies of a 1 m²
+// piece on sheets; the million cases: one element of 1 000 000 copies or of 1 000 000 cm sides
+// (or both) added to the typical job, on rolls or on sheets.
 #include "../tests/outils/reference_repartition.h"
 #include "outils/repartition.h"
 
@@ -112,7 +118,8 @@ Cas unElement(double largeur, double hauteur, std::int64_t quantite, bool surPla
   return c;
 }
 
-std::vector<Repartition::ElementBesoin> pourBesoins(const Cas& c, const std::vector<Repartition::Affectation>& a)
+std::vector<Repartition::ElementBesoin> pourBesoins(const Cas& c,
+                                                    const std::vector<Repartition::Affectation>& a)
 {
   std::vector<Repartition::ElementBesoin> r;
   for (std::size_t i = 0; i < c.elements.size(); ++i) {
@@ -122,20 +129,15 @@ std::vector<Repartition::ElementBesoin> pourBesoins(const Cas& c, const std::vec
   return r;
 }
 
-// Peak resident memory, read from the process status, and its reset (Linux).
-void remettrePic()
-{
-  std::ofstream f("/proc/self/clear_refs");
-  f << "5";
-}
-
-double picMo()
+// Resident memory from the process status (Linux): the current size (VmRSS), the peak (VmHWM),
+// and the reset of the peak to the current size.
+double memoireMo(const char* cle)
 {
   std::ifstream f("/proc/self/status");
   std::string ligne;
   while (std::getline(f, ligne)) {
-    if (ligne.rfind("VmHWM:", 0) == 0) {
-      std::istringstream l(ligne.substr(6));
+    if (ligne.rfind(cle, 0) == 0) {
+      std::istringstream l(ligne.substr(std::string(cle).size()));
       double ko = 0;
       l >> ko;
       return ko / 1024;
@@ -144,15 +146,29 @@ double picMo()
   return 0;
 }
 
+double remettrePic()
+{
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return memoireMo("VmRSS:");
+}
+
+// pic_Mo: the peak while the case ran; surcroit_Mo: how far above the memory already resident.
+void noterMemoire(benchmark::State& etat, double avant)
+{
+  const double pic = memoireMo("VmHWM:");
+  etat.counters["pic_Mo"] = pic;
+  etat.counters["surcroit_Mo"] = pic - avant;
+}
+
 void livre(benchmark::State& etat, const Cas& c)
 {
-  remettrePic();
+  const double avant = remettrePic();
   for (auto _ : etat) {
     const auto a = Repartition::repartir(c.elements, c.articles, c.machines, c.parElement);
     const auto b = Repartition::besoins(pourBesoins(c, a));
     benchmark::DoNotOptimize(b.data());
   }
-  etat.counters["pic_Mo"] = picMo();
+  noterMemoire(etat, avant);
 }
 
 void reference_(benchmark::State& etat, const Cas& c)
@@ -161,13 +177,13 @@ void reference_(benchmark::State& etat, const Cas& c)
   for (const Article& a : c.articles) {
     adresses.push_back(&a);
   }
-  remettrePic();
+  const double avant = remettrePic();
   for (auto _ : etat) {
     const auto a = reference::repartir(c.elements, adresses, c.machines, c.parElement);
     const auto b = reference::besoins(pourBesoins(c, a));
     benchmark::DoNotOptimize(b.data());
   }
-  etat.counters["pic_Mo"] = picMo();
+  noterMemoire(etat, avant);
 }
 
 const Cas& typique()
@@ -221,42 +237,96 @@ const Cas& lesDeux()
   return c;
 }
 
-void BM_typique(benchmark::State& s) { livre(s, typique()); }
-void BM_typique_reference(benchmark::State& s) { reference_(s, typique()); }
-void BM_typique_parElement(benchmark::State& s) { livre(s, typiqueParElement()); }
-void BM_typique_parElement_reference(benchmark::State& s) { reference_(s, typiqueParElement()); }
-void BM_typique_uneMatiere(benchmark::State& s) { livre(s, typiqueUneMatiere()); }
-void BM_typique_uneMatiere_reference(benchmark::State& s) { reference_(s, typiqueUneMatiere()); }
-void BM_grand(benchmark::State& s) { livre(s, grand()); }
-void BM_grand_reference(benchmark::State& s) { reference_(s, grand()); }
-void BM_vingtMilleSurPlaques(benchmark::State& s) { livre(s, vingtMille()); }
-void BM_vingtMilleSurPlaques_reference(benchmark::State& s) { reference_(s, vingtMille()); }
-void BM_quantiteMillion(benchmark::State& s) { livre(s, million()); }
-void BM_quantiteMillion_reference(benchmark::State& s) { reference_(s, million()); }
-void BM_quantiteMillionSurPlaques(benchmark::State& s) { livre(s, millionPlaques()); }
-void BM_coteMillion(benchmark::State& s) { livre(s, coteMillion()); }
-void BM_coteMillion_reference(benchmark::State& s) { reference_(s, coteMillion()); }
-void BM_coteMillionSurPlaques(benchmark::State& s) { livre(s, coteMillionPlaques()); }
-void BM_coteEtQuantiteMillion(benchmark::State& s) { livre(s, lesDeux()); }
+void BM_typique(benchmark::State& s)
+{
+  livre(s, typique());
+}
+void BM_typique_reference(benchmark::State& s)
+{
+  reference_(s, typique());
+}
+void BM_typique_parElement(benchmark::State& s)
+{
+  livre(s, typiqueParElement());
+}
+void BM_typique_parElement_reference(benchmark::State& s)
+{
+  reference_(s, typiqueParElement());
+}
+void BM_typique_uneMatiere(benchmark::State& s)
+{
+  livre(s, typiqueUneMatiere());
+}
+void BM_typique_uneMatiere_reference(benchmark::State& s)
+{
+  reference_(s, typiqueUneMatiere());
+}
+void BM_grand(benchmark::State& s)
+{
+  livre(s, grand());
+}
+void BM_grand_reference(benchmark::State& s)
+{
+  reference_(s, grand());
+}
+void BM_vingtMilleSurPlaques(benchmark::State& s)
+{
+  livre(s, vingtMille());
+}
+void BM_vingtMilleSurPlaques_reference(benchmark::State& s)
+{
+  reference_(s, vingtMille());
+}
+void BM_quantiteMillion(benchmark::State& s)
+{
+  livre(s, million());
+}
+void BM_quantiteMillion_reference(benchmark::State& s)
+{
+  reference_(s, million());
+}
+void BM_quantiteMillionSurPlaques(benchmark::State& s)
+{
+  livre(s, millionPlaques());
+}
+void BM_coteMillion(benchmark::State& s)
+{
+  livre(s, coteMillion());
+}
+void BM_coteMillion_reference(benchmark::State& s)
+{
+  reference_(s, coteMillion());
+}
+void BM_coteMillionSurPlaques(benchmark::State& s)
+{
+  livre(s, coteMillionPlaques());
+}
+void BM_coteEtQuantiteMillion(benchmark::State& s)
+{
+  livre(s, lesDeux());
+}
 
 } // namespace
 
+// The shipped code first, then the reference: the reference's large heaps would otherwise stay
+// resident under the later cases' memory figures.
 BENCHMARK(BM_typique)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_typique_reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_typique_parElement)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_typique_parElement_reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_typique_uneMatiere)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_typique_uneMatiere_reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_grand)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_grand_reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_vingtMilleSurPlaques)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_vingtMilleSurPlaques_reference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_quantiteMillion)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_quantiteMillion_reference)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_quantiteMillionSurPlaques)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_coteMillion)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_coteMillion_reference)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_coteMillionSurPlaques)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_coteEtQuantiteMillion)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_typique_reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_typique_parElement_reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_typique_uneMatiere_reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_grand_reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_vingtMilleSurPlaques_reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_coteMillion_reference)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Several seconds and some 160 MB: the reference places the 333 334 shelves one by one.
+BENCHMARK(BM_quantiteMillion_reference)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -36,7 +36,10 @@ bool _positifs(std::initializer_list<std::optional<double>> valeurs)
   return true;
 }
 
-bool _cote(double x) { return std::isfinite(x) && x > 0 && x <= _COTE_MAX; }
+bool _cote(double x)
+{
+  return std::isfinite(x) && x > 0 && x <= _COTE_MAX;
+}
 
 struct _Tuile {
   double w = 0; // across the laize or the sheet width
@@ -98,8 +101,7 @@ _Coupe _pieces(double w, double h, std::optional<double> longueurMax, double lai
 // ok must stay false once it is false along the sequence. Inside one binade, once two steps agree,
 // every further step adds the same amount (ties settle on even mantissas), so whole runs of steps
 // are taken at once with exactly the value the sequential sum reaches.
-template <class Ok>
-std::int64_t _iterer(double& x, double pas, std::int64_t max, Ok ok)
+template <class Ok> std::int64_t _iterer(double& x, double pas, std::int64_t max, Ok ok)
 {
   std::int64_t n = 0;
   while (n < max && ok(x)) {
@@ -155,8 +157,7 @@ std::int64_t _iterer(double& x, double pas, std::int64_t max, Ok ok)
 
 // A vector of trivially copyable values that keeps its first N in place: shelves hold a few
 // columns and entries, and are copied at every trial.
-template <class T, std::size_t N>
-class _Petit {
+template <class T, std::size_t N> class _Petit {
   static_assert(std::is_trivially_copyable_v<T>);
 
 public:
@@ -324,7 +325,8 @@ struct _Le {
       if (!(capacite >= 1)) {
         return pose;
       }
-      const std::int64_t k = capacite >= static_cast<double>(reste) ? reste : static_cast<std::int64_t>(capacite);
+      const std::int64_t k =
+          capacite >= static_cast<double>(reste) ? reste : static_cast<std::int64_t>(capacite);
       const std::int64_t besoin = reste / k + (reste % k != 0 ? 1 : 0);
       double libre = largeurLibre;
       const std::int64_t ouvertes = _iterer(libre, -w, besoin, [w](double x) { return !(w > x + _EPS); });
@@ -462,7 +464,9 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
       continue;
     }
     const double compte = static_cast<double>(compteDe(c.cle));
-    const auto cout = [&](const _Tuile& o) { return std::ceil(compte / std::floor((laize + _EPS) / o.w)) * o.h; };
+    const auto cout = [&](const _Tuile& o) {
+      return std::ceil(compte / std::floor((laize + _EPS) / o.w)) * o.h;
+    };
     int choisi = 0;
     for (int k = 1; k < s.nombre; ++k) {
       const double a = cout(s.o[k]);
@@ -482,15 +486,16 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
     }
     enregistrements.push_back(e);
   }
-  std::sort(enregistrements.begin(), enregistrements.end(), [](const _Enregistrement& a, const _Enregistrement& b) {
-    if (a.prefere.h != b.prefere.h) {
-      return a.prefere.h > b.prefere.h;
-    }
-    if (a.prefere.w != b.prefere.w) {
-      return a.prefere.w > b.prefere.w;
-    }
-    return a.i < b.i;
-  });
+  std::sort(enregistrements.begin(), enregistrements.end(),
+            [](const _Enregistrement& a, const _Enregistrement& b) {
+              if (a.prefere.h != b.prefere.h) {
+                return a.prefere.h > b.prefere.h;
+              }
+              if (a.prefere.w != b.prefere.w) {
+                return a.prefere.w > b.prefere.w;
+              }
+              return a.i < b.i;
+            });
 
   std::vector<_Serie>& series = d.series;
   series.reserve(4 * enregistrements.size());
@@ -499,7 +504,8 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
     std::int64_t r = e.nombre;
     for (std::size_t s = 0; s < series.size() && r > 0; ++s) {
       const _Le& le = series[s].le;
-      if (!le.prend(e.prefere.w, e.prefere.h) && (e.nbAutres == 0 || !le.prend(e.autres[0].w, e.autres[0].h))) {
+      if (!le.prend(e.prefere.w, e.prefere.h) &&
+          (e.nbAutres == 0 || !le.prend(e.autres[0].w, e.autres[0].h))) {
         continue; // most shelves are full: no copy to find it out
       }
       _Le essai = le;
@@ -537,8 +543,8 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
       }
       r = 0;
       series[s] = std::move(morceaux.front());
-      series.insert(series.begin() + static_cast<std::ptrdiff_t>(s) + 1, std::make_move_iterator(morceaux.begin() + 1),
-                    std::make_move_iterator(morceaux.end()));
+      series.insert(series.begin() + static_cast<std::ptrdiff_t>(s) + 1,
+                    std::make_move_iterator(morceaux.begin() + 1), std::make_move_iterator(morceaux.end()));
       break;
     }
     if (r > 0) {
@@ -573,7 +579,8 @@ struct _Charge {
 };
 
 // Adds to each piece its area-weighted part of every charged shelf.
-void _parts(const std::vector<_Serie>& series, const std::vector<_Charge>& charges, std::vector<SommeExacte>& parts)
+void _parts(const std::vector<_Serie>& series, const std::vector<_Charge>& charges,
+            std::vector<SommeExacte>& parts)
 {
   std::vector<double> aires(series.size());
   for (std::size_t s = 0; s < series.size(); ++s) {
@@ -776,7 +783,8 @@ Pose _rouleau(const std::vector<Piece>& pieces, double laize, double recouvremen
   if (!_cote(laize)) {
     return pose;
   }
-  const double r = std::isfinite(recouvrement) && recouvrement > 0 && laize > recouvrement ? recouvrement : 0.0;
+  const double r =
+      std::isfinite(recouvrement) && recouvrement > 0 && laize > recouvrement ? recouvrement : 0.0;
   const _Disposition d = _poser(pieces, laize, std::nullopt, r);
   SommeExacte total;
   std::vector<_Charge> charges;
@@ -841,8 +849,9 @@ std::vector<double> Pose::partsAuCentieme() const
   for (std::size_t i = 0; i < n; ++i) {
     ordre[i] = i;
   }
-  std::stable_sort(ordre.begin(), ordre.end(),
-                   [&](std::size_t a, std::size_t b) { return c[a] - parts[a] * 100 < c[b] - parts[b] * 100; });
+  std::stable_sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) {
+    return c[a] - parts[a] * 100 < c[b] - parts[b] * 100;
+  });
   std::size_t gagnants = 0;
   if (std::isfinite(manque) && manque > 0) {
     gagnants = manque >= static_cast<double>(n) ? n : static_cast<std::size_t>(manque);
@@ -862,7 +871,10 @@ double Calculs::arrondi(double x)
   return r == 0 ? 0.0 : r;
 }
 
-double Calculs::auCentieme(double x) { return arrondi(x * 100) / 100; }
+double Calculs::auCentieme(double x)
+{
+  return arrondi(x * 100) / 100;
+}
 
 double Calculs::surface(std::optional<double> largeur, std::optional<double> hauteur,
                         std::optional<std::int64_t> quantite)

@@ -15,9 +15,9 @@ struct Piece {
 
 // The result of an imposition.
 struct Pose {
-  double total = 0;           // metres of roll, or plates
-  std::vector<double> parts;  // one share of `total` per input piece, in input order
-  std::int64_t decoupes = 0;  // copies that had to be cut into several tiles
+  double total = 0;          // metres of roll, or plates
+  std::vector<double> parts; // one share of `total` per input piece, in input order
+  std::int64_t decoupes = 0; // copies that had to be cut into several tiles
 
   // The shares in hundredths, adding up to `total` rounded to hundredths (largest remainders).
   std::vector<double> partsAuCentieme() const;
@@ -51,7 +51,8 @@ public:
     double total = 0;
     std::int64_t decoupes = 0;
   };
-  static Encombrement encombrementSurRouleau(const std::vector<Piece>& pieces, double laize, double recouvrement);
+  static Encombrement encombrementSurRouleau(const std::vector<Piece>& pieces, double laize,
+                                             double recouvrement);
   static Encombrement encombrementSurPlaques(const std::vector<Piece>& pieces, double largeurPlaque,
                                              double longueurPlaque);
 

@@ -18,13 +18,25 @@ using Consommation = Repartition::Consommation;
 
 constexpr double _RECOUVREMENT_IMPRIMABLE = 2.0;
 
-bool _positif(std::optional<double> x) { return x && std::isfinite(*x) && *x > 0; }
+bool _positif(std::optional<double> x)
+{
+  return x && std::isfinite(*x) && *x > 0;
+}
 
-bool _estRouleau(const Article& a) { return a.forme == "rouleau" || a.forme == "metre"; }
-bool _estPlaque(const Article& a) { return a.forme == "plaque"; }
+bool _estRouleau(const Article& a)
+{
+  return a.forme == "rouleau" || a.forme == "metre";
+}
+bool _estPlaque(const Article& a)
+{
+  return a.forme == "plaque";
+}
 
 // A roll article of the catalogue: active, typed, sold as a roll or by the metre, with a laize.
-bool _articleRouleau(const Article& a) { return a.actif && a.type && _estRouleau(a) && a.laize_cm.has_value(); }
+bool _articleRouleau(const Article& a)
+{
+  return a.actif && a.type && _estRouleau(a) && a.laize_cm.has_value();
+}
 
 std::vector<Piece> _morceaux(const std::vector<const Element*>& elements)
 {
@@ -61,7 +73,7 @@ Consommation _consommation(const std::vector<Piece>& pieces, const Article& arti
   const double q = Calculs::auCentieme(p->total);
   const double laize = article.laize_cm.value_or(0);
   const double unitaire =
-    laize > 0 ? laize / 100 : article.largeur_cm.value_or(0) * article.hauteur_cm.value_or(0) / 10000;
+      laize > 0 ? laize / 100 : article.largeur_cm.value_or(0) * article.hauteur_cm.value_or(0) / 10000;
   return {unitaire * q, q, p->decoupes};
 }
 
@@ -89,7 +101,8 @@ _Choix _meilleur(const std::vector<const Article*>& candidats, const std::vector
            a.hauteur_cm == b.hauteur_cm;
   };
   for (const Article* a : candidats) {
-    const auto deja = std::find_if(faites.begin(), faites.end(), [&](const auto& f) { return memeGeometrie(*f.first, *a); });
+    const auto deja = std::find_if(faites.begin(), faites.end(),
+                                   [&](const auto& f) { return memeGeometrie(*f.first, *a); });
     const Consommation c = deja != faites.end() ? deja->second : _consommation(pieces, *a);
     if (deja == faites.end()) {
       faites.emplace_back(a, c);
@@ -97,7 +110,7 @@ _Choix _meilleur(const std::vector<const Article*>& candidats, const std::vector
     const auto d = disponible.find(a->id);
     const double dispo = d == disponible.end() ? 0.0 : d->second;
     const double taille =
-      a->laize_cm.value_or(0) > 0 ? *a->laize_cm : a->largeur_cm.value_or(0) * a->hauteur_cm.value_or(0);
+        a->laize_cm.value_or(0) > 0 ? *a->laize_cm : a->largeur_cm.value_or(0) * a->hauteur_cm.value_or(0);
     const Cle cle{Calculs::arrondi(dispo * 100) < Calculs::arrondi(c.quantite * 100) ? 1 : 0,
                   Calculs::arrondi(c.surface * 10000),
                   c.decoupes,
@@ -178,8 +191,9 @@ std::set<std::int64_t> _typesSansImpression(const std::vector<const Article*>& a
 }
 
 std::vector<Affectation> _repartir(const std::vector<const Element*>& elements,
-                                   const std::vector<const Article*>& articles, const std::vector<Machine>& machines,
-                                   bool parElement, const std::map<std::int64_t, double>& pris)
+                                   const std::vector<const Article*>& articles,
+                                   const std::vector<Machine>& machines, bool parElement,
+                                   const std::map<std::int64_t, double>& pris)
 {
   std::vector<const Machine*> ordre;
   for (const Machine& m : machines) {
@@ -222,7 +236,9 @@ std::vector<Affectation> _repartir(const std::vector<const Element*>& elements,
     disponible[a->id] = a->stock - (p == pris.end() ? 0.0 : p->second);
   }
 
-  const auto sansImp = [&](const Element& e) { return e.typeMatiere && sansImpression.count(*e.typeMatiere) > 0; };
+  const auto sansImp = [&](const Element& e) {
+    return e.typeMatiere && sansImpression.count(*e.typeMatiere) > 0;
+  };
   const auto limite = [&](const Element& e) -> std::optional<double> {
     if (sansImp(e)) {
       return std::nullopt;
@@ -236,7 +252,8 @@ std::vector<Affectation> _repartir(const std::vector<const Element*>& elements,
   const std::size_t n = elements.size();
   std::vector<const Article*> matieres(n, nullptr), feuilles(n, nullptr);
 
-  const auto groupesRouleaux = _grouper(n, parElement, [&](std::size_t i) { return elements[i]->typeMatiere; });
+  const auto groupesRouleaux =
+      _grouper(n, parElement, [&](std::size_t i) { return elements[i]->typeMatiere; });
   std::vector<std::optional<double>> limites(n);
   for (std::size_t i = 0; i < n; ++i) {
     limites[i] = limite(*elements[i]);
@@ -324,7 +341,8 @@ std::optional<Pose> Repartition::poser(const Article& article, const std::vector
     if (!_positif(article.laize_cm)) {
       return std::nullopt;
     }
-    return Calculs::surRouleau(pieces, *article.laize_cm, article.imprimable ? _RECOUVREMENT_IMPRIMABLE : 0.0);
+    return Calculs::surRouleau(pieces, *article.laize_cm,
+                               article.imprimable ? _RECOUVREMENT_IMPRIMABLE : 0.0);
   }
   if (_positif(article.largeur_cm) && _positif(article.hauteur_cm)) {
     return Calculs::surPlaques(pieces, *article.largeur_cm, *article.hauteur_cm);
@@ -371,7 +389,8 @@ std::vector<Repartition::Besoin> Repartition::besoins(const std::vector<ElementB
 
 std::vector<Repartition::Affectation> Repartition::repartir(const std::vector<Element>& elements,
                                                             const std::vector<Article>& articles,
-                                                            const std::vector<Machine>& machines, bool parElement,
+                                                            const std::vector<Machine>& machines,
+                                                            bool parElement,
                                                             const std::map<std::int64_t, double>& pris)
 {
   std::vector<const Element*> e;

@@ -96,7 +96,8 @@ public:
   // One choice per element, in order. `parElement` chooses each element's article on its own;
   // otherwise one article serves all the elements of a material type. `pris` maps an article id
   // to a quantity no longer available.
-  static std::vector<Affectation> repartir(const std::vector<Element>& elements, const std::vector<Article>& articles,
+  static std::vector<Affectation> repartir(const std::vector<Element>& elements,
+                                           const std::vector<Article>& articles,
                                            const std::vector<Machine>& machines, bool parElement,
                                            const std::map<std::int64_t, double>& pris = {});
 

@@ -22,7 +22,10 @@ inline constexpr double margeSens = 0.000000001;
 inline constexpr double compteMax = 9007199254740992.0;
 inline constexpr double coteMax = 1e15;
 
-inline bool cote(double x) { return std::isfinite(x) && x > 0 && x <= coteMax; }
+inline bool cote(double x)
+{
+  return std::isfinite(x) && x > 0 && x <= coteMax;
+}
 
 struct Tuile {
   double w, h;
@@ -160,7 +163,9 @@ inline Disposition poser(const std::vector<Piece>& liste, double laize, std::opt
     if (s.empty()) {
       continue;
     }
-    auto cout = [&](Tuile o) { return std::ceil(double(compte[c.cle]) / std::floor((laize + eps) / o.w)) * o.h; };
+    auto cout = [&](Tuile o) {
+      return std::ceil(double(compte[c.cle]) / std::floor((laize + eps) / o.w)) * o.h;
+    };
     std::size_t choisi = 0;
     for (std::size_t k = 1; k < s.size(); ++k) {
       if (cout(s[k]) < cout(s[choisi]) || (cout(s[k]) == cout(s[choisi]) && s[k].h < s[choisi].h)) {
@@ -222,7 +227,8 @@ inline Disposition poser(const std::vector<Piece>& liste, double laize, std::opt
   return d;
 }
 
-inline std::vector<SommeExacte> parts(const std::vector<Le>& les, const std::vector<double>& charges, std::size_t n)
+inline std::vector<SommeExacte> parts(const std::vector<Le>& les, const std::vector<double>& charges,
+                                      std::size_t n)
 {
   std::vector<SommeExacte> r(n);
   for (std::size_t s = 0; s < les.size(); ++s) {

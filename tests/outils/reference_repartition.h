@@ -20,11 +20,20 @@ using Machine = Repartition::Machine;
 using Element = Repartition::Element;
 using Affectation = Repartition::Affectation;
 
-inline double arrondi(double x) { return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
+inline double arrondi(double x)
+{
+  return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
+}
 
-inline bool positif(std::optional<double> x) { return x && std::isfinite(*x) && *x > 0; }
+inline bool positif(std::optional<double> x)
+{
+  return x && std::isfinite(*x) && *x > 0;
+}
 
-inline bool estRouleau(const Article& a) { return a.forme == "rouleau" || a.forme == "metre"; }
+inline bool estRouleau(const Article& a)
+{
+  return a.forme == "rouleau" || a.forme == "metre";
+}
 
 inline std::optional<Pose> poserArticle(const Article& a, const std::vector<Piece>& pieces)
 {
@@ -57,7 +66,7 @@ inline Conso consommation(const std::vector<Element>& elements, const Article& a
   }
   double q = arrondi(p->total * 100) / 100;
   double unite = a.laize_cm.value_or(0) > 0 ? *a.laize_cm / 100
-                                             : a.largeur_cm.value_or(0) * a.hauteur_cm.value_or(0) / 10000;
+                                            : a.largeur_cm.value_or(0) * a.hauteur_cm.value_or(0) / 10000;
   return {unite * q, q, p->decoupes};
 }
 
@@ -65,7 +74,8 @@ inline std::vector<double> cle(const Article& a, const std::vector<Element>& ele
                                std::map<std::int64_t, double>& dispo)
 {
   Conso c = consommation(elements, a);
-  double taille = a.laize_cm.value_or(0) > 0 ? *a.laize_cm : a.largeur_cm.value_or(0) * a.hauteur_cm.value_or(0);
+  double taille =
+      a.laize_cm.value_or(0) > 0 ? *a.laize_cm : a.largeur_cm.value_or(0) * a.hauteur_cm.value_or(0);
   return {arrondi(dispo[a.id] * 100) < arrondi(c.quantite * 100) ? 1.0 : 0.0,
           arrondi(c.surface * 10000),
           double(c.decoupes),
@@ -90,8 +100,9 @@ inline const Article* meilleur(const std::vector<const Article*>& cands, const s
 }
 
 template <class F>
-void affecter(const std::vector<std::vector<std::size_t>>& groupes, F candidats, const std::vector<Element>& elements,
-              std::vector<const Article*>& resultat, std::map<std::int64_t, double>& dispo)
+void affecter(const std::vector<std::vector<std::size_t>>& groupes, F candidats,
+              const std::vector<Element>& elements, std::vector<const Article*>& resultat,
+              std::map<std::int64_t, double>& dispo)
 {
   for (const auto& g : groupes) {
     std::vector<const Article*> cands = candidats(g);
@@ -117,7 +128,8 @@ void affecter(const std::vector<std::vector<std::size_t>>& groupes, F candidats,
   }
 }
 
-inline std::vector<Affectation> repartir(const std::vector<Element>& elements, const std::vector<const Article*>& articles,
+inline std::vector<Affectation> repartir(const std::vector<Element>& elements,
+                                         const std::vector<const Article*>& articles,
                                          const std::vector<Machine>& machines, bool parElement,
                                          const std::map<std::int64_t, double>& pris = {})
 {
@@ -148,7 +160,8 @@ inline std::vector<Affectation> repartir(const std::vector<Element>& elements, c
       if (*a->laize_cm > 0) {
         rouleaux[*a->type].push_back(a);
       }
-    } else if (a->forme == "plaque" && a->largeur_cm && a->hauteur_cm && *a->largeur_cm > 0 && *a->hauteur_cm > 0) {
+    } else if (a->forme == "plaque" && a->largeur_cm && a->hauteur_cm && *a->largeur_cm > 0 &&
+               *a->hauteur_cm > 0) {
       std::pair<long long, std::optional<double>> k{*a->type, a->epaisseur_mm};
       bool fait = false;
       for (auto& [cle, liste] : plaques) {
@@ -204,41 +217,43 @@ inline std::vector<Affectation> repartir(const std::vector<Element>& elements, c
 
   std::vector<const Article*> rouleauDe(elements.size(), nullptr), plaqueDe(elements.size(), nullptr);
   affecter(
-    grouper([&](std::size_t i) { return elements[i].typeMatiere; }),
-    [&](const std::vector<std::size_t>& g) {
-      std::vector<const Article*> r;
-      for (const Article* a : rouleaux[*elements[g[0]].typeMatiere]) {
-        bool tous = true;
-        for (std::size_t m : g) {
-          std::optional<double> l = limite(elements[m]);
-          if (!(sansImp(elements[m]) || !l || *a->laize_cm <= *l)) {
-            tous = false;
+      grouper([&](std::size_t i) { return elements[i].typeMatiere; }),
+      [&](const std::vector<std::size_t>& g) {
+        std::vector<const Article*> r;
+        for (const Article* a : rouleaux[*elements[g[0]].typeMatiere]) {
+          bool tous = true;
+          for (std::size_t m : g) {
+            std::optional<double> l = limite(elements[m]);
+            if (!(sansImp(elements[m]) || !l || *a->laize_cm <= *l)) {
+              tous = false;
+            }
+          }
+          if (tous) {
+            r.push_back(a);
           }
         }
-        if (tous) {
-          r.push_back(a);
-        }
-      }
-      return r;
-    },
-    elements, rouleauDe, dispo);
+        return r;
+      },
+      elements, rouleauDe, dispo);
   affecter(
-    grouper([&](std::size_t i) -> std::optional<std::pair<long long, std::optional<double>>> {
-      if (!elements[i].typePlaque) {
-        return std::nullopt;
-      }
-      return std::pair<long long, std::optional<double>>{*elements[i].typePlaque, elements[i].epaisseurPlaque};
-    }),
-    [&](const std::vector<std::size_t>& g) {
-      std::pair<long long, std::optional<double>> k{*elements[g[0]].typePlaque, elements[g[0]].epaisseurPlaque};
-      for (auto& [cle, liste] : plaques) {
-        if (cle == k) {
-          return liste;
+      grouper([&](std::size_t i) -> std::optional<std::pair<long long, std::optional<double>>> {
+        if (!elements[i].typePlaque) {
+          return std::nullopt;
         }
-      }
-      return std::vector<const Article*>{};
-    },
-    elements, plaqueDe, dispo);
+        return std::pair<long long, std::optional<double>>{*elements[i].typePlaque,
+                                                           elements[i].epaisseurPlaque};
+      }),
+      [&](const std::vector<std::size_t>& g) {
+        std::pair<long long, std::optional<double>> k{*elements[g[0]].typePlaque,
+                                                      elements[g[0]].epaisseurPlaque};
+        for (auto& [cle, liste] : plaques) {
+          if (cle == k) {
+            return liste;
+          }
+        }
+        return std::vector<const Article*>{};
+      },
+      elements, plaqueDe, dispo);
 
   std::vector<Affectation> r(elements.size());
   for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -307,8 +322,8 @@ inline std::vector<Repartition::Besoin> besoins(const std::vector<Repartition::E
 }
 
 inline Affectation ajout(const Element& nouveau, const std::vector<Article>& articles,
-                         const std::vector<Repartition::ElementEnPlace>& enPlace, const std::vector<Machine>& machines,
-                         bool sansPreference)
+                         const std::vector<Repartition::ElementEnPlace>& enPlace,
+                         const std::vector<Machine>& machines, bool sansPreference)
 {
   std::map<std::int64_t, const Article*> parId;
   for (const Article& a : articles) {

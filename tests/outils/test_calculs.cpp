@@ -20,7 +20,10 @@ namespace {
 constexpr double nan_ = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf_ = std::numeric_limits<double>::infinity();
 
-bool memeReel(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool memeReel(double a, double b)
+{
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 QString decrire(const Pieces& pieces)
 {
@@ -38,9 +41,9 @@ QString decrire(const Pose& p)
     l << QString::number(x, 'g', 17);
   }
   return QStringLiteral("total %1, découpes %2, parts [%3]")
-    .arg(p.total, 0, 'g', 17)
-    .arg(p.decoupes)
-    .arg(l.join(QStringLiteral(", ")));
+      .arg(p.total, 0, 'g', 17)
+      .arg(p.decoupes)
+      .arg(l.join(QStringLiteral(", ")));
 }
 
 // Same bits for the total and every share, same cut count, same hundredths.
@@ -63,9 +66,9 @@ void comparerReels(const Reels& obtenu, const Reels& attendu, double tolerance)
   for (std::size_t i = 0; i < obtenu.size(); ++i) {
     if (std::fabs(obtenu[i] - attendu[i]) > tolerance) {
       QFAIL(qPrintable(QStringLiteral("indice %1 : %2 au lieu de %3")
-                         .arg(i)
-                         .arg(obtenu[i], 0, 'g', 12)
-                         .arg(attendu[i], 0, 'g', 12)));
+                           .arg(i)
+                           .arg(obtenu[i], 0, 'g', 12)
+                           .arg(attendu[i], 0, 'g', 12)));
     }
   }
 }
@@ -115,45 +118,48 @@ void TestCalculs::impositions_data()
   QTest::newRow("exemple rouleau") << true << Pieces{{100, 50, 3}, {320, 200, 1}} << 160.0 << 2.0 << 6.0
                                    << Reels{1.00885, 4.99115} << Reels{1.01, 4.99} << qint64(1);
   QTest::newRow("exemple plaques, 12 copies")
-    << false << Pieces{{100, 50, 12}} << 305.0 << 205.0 << 1.0 << Reels{1.0} << Reels{1.0} << qint64(0);
+      << false << Pieces{{100, 50, 12}} << 305.0 << 205.0 << 1.0 << Reels{1.0} << Reels{1.0} << qint64(0);
   QTest::newRow("exemple plaques, 3 copies") << false << Pieces{{100, 50, 3}} << 305.0 << 205.0 << 50.0 / 205
                                              << Reels{50.0 / 205} << Reels{0.24} << qint64(0);
   // A 1 m² piece: across 305 cm, 7 shelves on 4 plates (3.49); turned, 2 per shelf and 3 shelves
   // per plate: 3 whole plates and 100 cm of the fourth (3.33), which wins.
-  QTest::newRow("20 copies d’un mètre carré") << false << Pieces{{100, 100, 20}} << 305.0 << 205.0 << 3 + 100.0 / 305
-                                              << Reels{3 + 100.0 / 305} << Reels{3.33} << qint64(0);
+  QTest::newRow("20 copies d’un mètre carré")
+      << false << Pieces{{100, 100, 20}} << 305.0 << 205.0 << 3 + 100.0 / 305 << Reels{3 + 100.0 / 305}
+      << Reels{3.33} << qint64(0);
 
-  QTest::newRow("laize + 0,0000005 : posée entière")
-    << true << Pieces{{160.0000005, 300, 1}} << 160.0 << 2.0 << 3.0 << Reels{3.0} << Reels{3.0} << qint64(0);
-  QTest::newRow("laize + 0,00001 : deux lés") << true << Pieces{{160.00001, 300, 1}} << 160.0 << 2.0 << 3.2000002
-                                              << Reels{3.2000002} << Reels{3.2} << qint64(1);
+  QTest::newRow("laize + 0,0000005 : posée entière") << true << Pieces{{160.0000005, 300, 1}} << 160.0 << 2.0
+                                                     << 3.0 << Reels{3.0} << Reels{3.0} << qint64(0);
+  QTest::newRow("laize + 0,00001 : deux lés") << true << Pieces{{160.00001, 300, 1}} << 160.0 << 2.0
+                                              << 3.2000002 << Reels{3.2000002} << Reels{3.2} << qint64(1);
   QTest::newRow("recouvrement égal à la laize ignoré")
-    << true << Pieces{{320, 200, 1}} << 160.0 << 160.0 << 4.0 << Reels{4.0} << Reels{4.0} << qint64(1);
+      << true << Pieces{{320, 200, 1}} << 160.0 << 160.0 << 4.0 << Reels{4.0} << Reels{4.0} << qint64(1);
   QTest::newRow("recouvrement au-delà de la laize ignoré")
-    << true << Pieces{{320, 200, 1}} << 160.0 << 250.0 << 4.0 << Reels{4.0} << Reels{4.0} << qint64(1);
+      << true << Pieces{{320, 200, 1}} << 160.0 << 250.0 << 4.0 << Reels{4.0} << Reels{4.0} << qint64(1);
   QTest::newRow("petit côté dans la laize : tournée, pas coupée")
-    << true << Pieces{{300, 100, 1}} << 160.0 << 2.0 << 3.0 << Reels{3.0} << Reels{3.0} << qint64(0);
+      << true << Pieces{{300, 100, 1}} << 160.0 << 2.0 << 3.0 << Reels{3.0} << Reels{3.0} << qint64(0);
   QTest::newRow("pièce vide au milieu")
-    << true << Pieces{{100, 50, 3}, {0, 50, 2}, {320, 200, 1}} << 160.0 << 2.0 << 6.0
-    << Reels{1.00885, 0, 4.99115} << Reels{1.01, 0, 4.99} << qint64(1);
-  QTest::newRow("quantité nulle ou négative") << true << Pieces{{100, 50, 0}, {100, 50, -2}, {100, 100, 1}} << 160.0
-                                              << 0.0 << 1.0 << Reels{0, 0, 1.0} << Reels{0, 0, 1.0} << qint64(0);
+      << true << Pieces{{100, 50, 3}, {0, 50, 2}, {320, 200, 1}} << 160.0 << 2.0 << 6.0
+      << Reels{1.00885, 0, 4.99115} << Reels{1.01, 0, 4.99} << qint64(1);
+  QTest::newRow("quantité nulle ou négative")
+      << true << Pieces{{100, 50, 0}, {100, 50, -2}, {100, 100, 1}} << 160.0 << 0.0 << 1.0 << Reels{0, 0, 1.0}
+      << Reels{0, 0, 1.0} << qint64(0);
 
   // A plate left with exactly 30 cm is charged its used length; with 29.9999 cm, whole.
   QTest::newRow("30 cm de chute") << false << Pieces{{100, 175, 1}} << 100.0 << 205.0 << 175.0 / 205
                                   << Reels{175.0 / 205} << Reels{0.85} << qint64(0);
-  QTest::newRow("29,9999 cm de chute")
-    << false << Pieces{{100, 175.0001, 1}} << 100.0 << 205.0 << 1.0 << Reels{1.0} << Reels{1.0} << qint64(0);
+  QTest::newRow("29,9999 cm de chute") << false << Pieces{{100, 175.0001, 1}} << 100.0 << 205.0 << 1.0
+                                       << Reels{1.0} << Reels{1.0} << qint64(0);
   // The two sheet orientations give one plate each: the first stays, with its shared shelf (shares
   // by area); turned, the sheet puts the pieces on two shelves (shares by length).
   QTest::newRow("orientation égale : la première reste")
-    << false << Pieces{{90, 105, 1}, {10, 50, 1}} << 100.0 << 110.0 << 1.0 << Reels{9450.0 / 9950, 500.0 / 9950}
-    << Reels{0.95, 0.05} << qint64(0);
-  QTest::newRow("orientation égale, plaque tournée") << false << Pieces{{90, 105, 1}, {10, 50, 1}} << 110.0 << 100.0
-                                                     << 1.0 << Reels{0.9, 0.1} << Reels{0.9, 0.1} << qint64(0);
+      << false << Pieces{{90, 105, 1}, {10, 50, 1}} << 100.0 << 110.0 << 1.0
+      << Reels{9450.0 / 9950, 500.0 / 9950} << Reels{0.95, 0.05} << qint64(0);
+  QTest::newRow("orientation égale, plaque tournée")
+      << false << Pieces{{90, 105, 1}, {10, 50, 1}} << 110.0 << 100.0 << 1.0 << Reels{0.9, 0.1}
+      << Reels{0.9, 0.1} << qint64(0);
   // Larger than the sheet: cut into a grid of 2 × 1 tiles.
   QTest::newRow("plus grande que la plaque")
-    << false << Pieces{{150, 150, 1}} << 100.0 << 400.0 << 0.75 << Reels{0.75} << Reels{0.75} << qint64(1);
+      << false << Pieces{{150, 150, 1}} << 100.0 << 400.0 << 0.75 << Reels{0.75} << Reels{0.75} << qint64(1);
 }
 
 void TestCalculs::impositions()
@@ -183,10 +189,11 @@ void TestCalculs::partsAuCentieme_data()
   QTest::addColumn<Reels>("parts");
   QTest::addColumn<Reels>("centiemes");
 
-  QTest::newRow("trois tiers d’un mètre") << 1.0 << Reels{1.0 / 3, 1.0 / 3, 1.0 / 3} << Reels{0.34, 0.33, 0.33};
+  QTest::newRow("trois tiers d’un mètre")
+      << 1.0 << Reels{1.0 / 3, 1.0 / 3, 1.0 / 3} << Reels{0.34, 0.33, 0.33};
   QTest::newRow("plus grand reste d’abord") << 6.0 << Reels{1.00885, 4.99115} << Reels{1.01, 4.99};
   QTest::newRow("deux centièmes à donner")
-    << 1.0 << Reels{0.255, 0.255, 0.245, 0.245} << Reels{0.26, 0.26, 0.24, 0.24};
+      << 1.0 << Reels{0.255, 0.255, 0.245, 0.245} << Reels{0.26, 0.26, 0.24, 0.24};
   QTest::newRow("total arrondi au-dessus") << 0.995 << Reels{0.995} << Reels{1.0};
   QTest::newRow("part nulle jamais servie") << 0.01 << Reels{0, 0.01} << Reels{0, 0.01};
   QTest::newRow("aucune pièce") << 0.0 << Reels{} << Reels{};
@@ -370,10 +377,11 @@ void TestCalculs::tailleRefusee_data()
 
   const Pieces ok{{100, 100, 1}};
   QTest::newRow("largeur infinie") << true << Pieces{{inf_, 50, 1}, {100, 100, 1}} << 160.0 << 2.0 << 1.0;
-  QTest::newRow("hauteur pas un nombre") << true << Pieces{{100, nan_, 1}, {100, 100, 1}} << 160.0 << 2.0 << 1.0;
+  QTest::newRow("hauteur pas un nombre")
+      << true << Pieces{{100, nan_, 1}, {100, 100, 1}} << 160.0 << 2.0 << 1.0;
   QTest::newRow("largeur négative") << true << Pieces{{-100, 50, 1}, {100, 100, 1}} << 160.0 << 2.0 << 1.0;
   QTest::newRow("pièce sur plaque, côté infini")
-    << false << Pieces{{100, 100, 1}, {inf_, inf_, 1}} << 100.0 << 100.0 << 1.0;
+      << false << Pieces{{100, 100, 1}, {inf_, inf_, 1}} << 100.0 << 100.0 << 1.0;
   QTest::newRow("laize nulle") << true << ok << 0.0 << 0.0 << 0.0;
   QTest::newRow("laize négative") << true << ok << -160.0 << 2.0 << 0.0;
   QTest::newRow("laize infinie") << true << ok << inf_ << 2.0 << 0.0;
@@ -437,18 +445,30 @@ void TestCalculs::commeLaReference()
     const double longueur = rouleau ? 1e9 : b;
     const auto cote = [&]() {
       switch (entier(0, 13)) {
-      case 0: return a + 0.0000005;
-      case 1: return a + 0.00001;
-      case 2: return a;
-      case 3: return a - 0.0000005;
-      case 4: return double(entier(1, 40)) * 10;
-      case 5: return reel(0.05, 3);                            // many columns on one shelf
-      case 6: return reel(1, 3 * a);                           // cut into strips
-      case 7: return std::min(longueur, 300.0) - 30;           // leaves 30 cm on a plate
-      case 8: return std::min(longueur, 300.0) - 29.9999;      // leaves 29.9999 cm
-      case 9: return a / double(entier(2, 7));                 // columns filling the width to a hair
-      case 10: return std::ldexp(double(entier(1, 999)), -4);  // dyadic: exact sums and ties
-      default: return reel(1, a);
+      case 0:
+        return a + 0.0000005;
+      case 1:
+        return a + 0.00001;
+      case 2:
+        return a;
+      case 3:
+        return a - 0.0000005;
+      case 4:
+        return double(entier(1, 40)) * 10;
+      case 5:
+        return reel(0.05, 3); // many columns on one shelf
+      case 6:
+        return reel(1, 3 * a); // cut into strips
+      case 7:
+        return std::min(longueur, 300.0) - 30; // leaves 30 cm on a plate
+      case 8:
+        return std::min(longueur, 300.0) - 29.9999; // leaves 29.9999 cm
+      case 9:
+        return a / double(entier(2, 7)); // columns filling the width to a hair
+      case 10:
+        return std::ldexp(double(entier(1, 999)), -4); // dyadic: exact sums and ties
+      default:
+        return reel(1, a);
       }
     };
     Pieces pieces;
@@ -463,25 +483,26 @@ void TestCalculs::commeLaReference()
     // The reference places tiles one by one and scans every plate: keep it to a few thousand tiles.
     for (Piece& piece : pieces) {
       if (reference::cote(piece.largeur) && reference::cote(piece.hauteur) && piece.quantite > 0) {
-        const double k = reference::pieces(piece.largeur, piece.hauteur,
-                                           rouleau ? std::nullopt : std::optional<double>(b), a,
-                                           rouleau && b < a ? b : 0.0)
-                           .second;
-        piece.quantite = std::max<std::int64_t>(1, std::min<std::int64_t>(piece.quantite, std::int64_t(600 / k)));
+        const double k =
+            reference::pieces(piece.largeur, piece.hauteur, rouleau ? std::nullopt : std::optional<double>(b),
+                              a, rouleau && b < a ? b : 0.0)
+                .second;
+        piece.quantite =
+            std::max<std::int64_t>(1, std::min<std::int64_t>(piece.quantite, std::int64_t(600 / k)));
       }
     }
     const Pose p = rouleau ? Calculs::surRouleau(pieces, a, b) : Calculs::surPlaques(pieces, a, b);
     const Pose r = rouleau ? reference::surRouleau(pieces, a, b) : reference::surPlaques(pieces, a, b);
-    const Calculs::Encombrement en =
-      rouleau ? Calculs::encombrementSurRouleau(pieces, a, b) : Calculs::encombrementSurPlaques(pieces, a, b);
+    const Calculs::Encombrement en = rouleau ? Calculs::encombrementSurRouleau(pieces, a, b)
+                                             : Calculs::encombrementSurPlaques(pieces, a, b);
     QVERIFY(memeReel(en.total, p.total) && en.decoupes == p.decoupes);
     if (!memePose(p, r)) {
       QFAIL(qPrintable(QStringLiteral("essai %1 (%2 %3 × %4) : %5\n  rapide : %6\n  référence : %7")
-                         .arg(essai)
-                         .arg(rouleau ? QStringLiteral("rouleau") : QStringLiteral("plaques"))
-                         .arg(a, 0, 'g', 17)
-                         .arg(b, 0, 'g', 17)
-                         .arg(decrire(pieces), decrire(p), decrire(r))));
+                           .arg(essai)
+                           .arg(rouleau ? QStringLiteral("rouleau") : QStringLiteral("plaques"))
+                           .arg(a, 0, 'g', 17)
+                           .arg(b, 0, 'g', 17)
+                           .arg(decrire(pieces), decrire(p), decrire(r))));
     }
     (rouleau ? rouleaux : plaques) += 1;
   }

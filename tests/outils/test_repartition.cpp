@@ -18,7 +18,8 @@ Q_DECLARE_METATYPE(Ids)
 
 namespace {
 
-Article rouleau(std::int64_t id, std::int64_t type, std::optional<double> laize, double stock, bool imprimable = true)
+Article rouleau(std::int64_t id, std::int64_t type, std::optional<double> laize, double stock,
+                bool imprimable = true)
 {
   Article a;
   a.id = id;
@@ -30,8 +31,8 @@ Article rouleau(std::int64_t id, std::int64_t type, std::optional<double> laize,
   return a;
 }
 
-Article plaque(std::int64_t id, std::int64_t type, double largeur, double hauteur, std::optional<double> epaisseur,
-               double stock)
+Article plaque(std::int64_t id, std::int64_t type, double largeur, double hauteur,
+               std::optional<double> epaisseur, double stock)
 {
   Article a;
   a.id = id;
@@ -63,8 +64,7 @@ Element surPlaque(double largeur, double hauteur, std::int64_t quantite, std::in
   return e;
 }
 
-template <class T>
-qint64 id(const std::optional<T>& x)
+template <class T> qint64 id(const std::optional<T>& x)
 {
   return x ? qint64(x->id) : -1;
 }
@@ -74,7 +74,8 @@ qint64 id(const std::optional<T>& x)
 const Articles rouleauxExemple{rouleau(160, 7, 160, 50), rouleau(137, 7, 137, 30), rouleau(105, 7, 105, 40)};
 const std::vector<Machine> machines{{1137, 137}, {1160, 160}};
 
-std::vector<Repartition::ElementBesoin> pourBesoins(const Elements& elements, const std::vector<Affectation>& a)
+std::vector<Repartition::ElementBesoin> pourBesoins(const Elements& elements,
+                                                    const std::vector<Affectation>& a)
 {
   std::vector<Repartition::ElementBesoin> r;
   for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -128,12 +129,12 @@ void TestRepartition::exemple_data()
   QTest::addColumn<Ids>("machinesAttendues");
   QTest::addColumn<std::vector<double>>("metres");
 
-  QTest::newRow("une laize pour la matière") << false << false << Ids{160, 160} << Ids{1160, 1160}
-                                             << std::vector<double>{1.0, 1.3};
-  QTest::newRow("chaque élément sur sa laize") << true << false << Ids{105, 137} << Ids{1137, 1137}
-                                               << std::vector<double>{1.5, 1.5};
-  QTest::newRow("M137 imposée sur E2") << false << true << Ids{137, 137} << Ids{1137, 1137}
-                                       << std::vector<double>{1.5, 1.5};
+  QTest::newRow("une laize pour la matière")
+      << false << false << Ids{160, 160} << Ids{1160, 1160} << std::vector<double>{1.0, 1.3};
+  QTest::newRow("chaque élément sur sa laize")
+      << true << false << Ids{105, 137} << Ids{1137, 1137} << std::vector<double>{1.5, 1.5};
+  QTest::newRow("M137 imposée sur E2")
+      << false << true << Ids{137, 137} << Ids{1137, 1137} << std::vector<double>{1.5, 1.5};
 }
 
 void TestRepartition::exemple()
@@ -202,7 +203,9 @@ void TestRepartition::consommationsDeLExemple()
 void TestRepartition::catalogue()
 {
   const Elements e{element(100, 50, 3, 7)};
-  const auto choix = [&](const Articles& articles) { return id(Repartition::repartir(e, articles, machines, true)[0].matiere); };
+  const auto choix = [&](const Articles& articles) {
+    return id(Repartition::repartir(e, articles, machines, true)[0].matiere);
+  };
 
   QCOMPARE(choix({rouleau(1, 7, std::nullopt, 100)}), qint64(-1)); // "rouleau" without a laize
   Article inactif = rouleau(2, 7, 160, 100);
@@ -222,8 +225,11 @@ void TestRepartition::catalogue()
   QCOMPARE(choix({rouleau(6, 7, 0, 1000)}), qint64(-1));
   // The same for a sheet with a side of 0 or less.
   const Elements p{surPlaque(100, 50, 3, 3, std::nullopt)};
-  const auto feuille = [&](const Articles& articles) { return id(Repartition::repartir(p, articles, machines, true)[0].plaque); };
-  QCOMPARE(feuille({plaque(8, 3, 0, 205, std::nullopt, 100), plaque(9, 3, 305, 205, std::nullopt, 100)}), qint64(9));
+  const auto feuille = [&](const Articles& articles) {
+    return id(Repartition::repartir(p, articles, machines, true)[0].plaque);
+  };
+  QCOMPARE(feuille({plaque(8, 3, 0, 205, std::nullopt, 100), plaque(9, 3, 305, 205, std::nullopt, 100)}),
+           qint64(9));
   QCOMPARE(feuille({plaque(8, 3, 305, -1, std::nullopt, 100)}), qint64(-1));
   QCOMPARE(feuille({plaque(9, 3, 305, 205, std::nullopt, 100)}), qint64(9));
   // No imposition either.
@@ -273,8 +279,8 @@ void TestRepartition::limitesSansArticleCommun()
   QCOMPARE(id(a[1].machine), qint64(1160));
 
   // A single element of a type without article, and an element without type, get nothing.
-  const std::vector<Affectation> b = Repartition::repartir({element(100, 50, 1, 99), element(100, 50, 1, std::nullopt)},
-                                                           articles, m, false);
+  const std::vector<Affectation> b =
+      Repartition::repartir({element(100, 50, 1, 99), element(100, 50, 1, std::nullopt)}, articles, m, false);
   QVERIFY(!b[0].matiere && !b[0].machine && !b[0].plaque);
   QVERIFY(!b[1].matiere && !b[1].machine && !b[1].plaque);
 }
@@ -288,26 +294,27 @@ void TestRepartition::departage_data()
   const Elements e1{element(100, 50, 3, 7)};
   // 150 × 150 on 100 × 400 is cut in two and takes 3 m²; on 200 × 200 it takes 3 m² whole.
   QTest::newRow("même surface : moins de découpes")
-    << Articles{plaque(1, 3, 100, 400, std::nullopt, 10), plaque(2, 3, 200, 200, std::nullopt, 10)}
-    << Elements{surPlaque(150, 150, 1, 3, std::nullopt)} << qint64(2);
+      << Articles{plaque(1, 3, 100, 400, std::nullopt, 10), plaque(2, 3, 200, 200, std::nullopt, 10)}
+      << Elements{surPlaque(150, 150, 1, 3, std::nullopt)} << qint64(2);
   // 100 × 150: 1.50 m on 100 cm or 1.00 m on 150 cm, 1.5 m² each.
   QTest::newRow("même surface : laize plus étroite")
-    << Articles{rouleau(1, 7, 150, 10), rouleau(2, 7, 100, 10)} << Elements{element(100, 150, 1, 7)} << qint64(2);
+      << Articles{rouleau(1, 7, 150, 10), rouleau(2, 7, 100, 10)} << Elements{element(100, 150, 1, 7)}
+      << qint64(2);
   QTest::newRow("ensuite le plus de stock")
-    << Articles{rouleau(1, 7, 160, 10), rouleau(2, 7, 160, 50)} << e1 << qint64(2);
+      << Articles{rouleau(1, 7, 160, 10), rouleau(2, 7, 160, 50)} << e1 << qint64(2);
   QTest::newRow("enfin le plus petit identifiant")
-    << Articles{rouleau(5, 7, 160, 10), rouleau(3, 7, 160, 10)} << e1 << qint64(3);
+      << Articles{rouleau(5, 7, 160, 10), rouleau(3, 7, 160, 10)} << e1 << qint64(3);
   QTest::newRow("le premier de deux égaux")
-    << Articles{rouleau(3, 7, 160, 10), rouleau(3, 7, 160, 10)} << e1 << qint64(3);
+      << Articles{rouleau(3, 7, 160, 10), rouleau(3, 7, 160, 10)} << e1 << qint64(3);
   // E1 takes 1.00 m of R160 (1.6 m²) or 1.50 m of R137 (2.055 m²).
   QTest::newRow("stock suffisant d’abord")
-    << Articles{rouleau(160, 7, 160, 0.99), rouleau(137, 7, 137, 50)} << e1 << qint64(137);
+      << Articles{rouleau(160, 7, 160, 0.99), rouleau(137, 7, 137, 50)} << e1 << qint64(137);
   QTest::newRow("stock juste suffisant")
-    << Articles{rouleau(160, 7, 160, 1.0), rouleau(137, 7, 137, 50)} << e1 << qint64(160);
+      << Articles{rouleau(160, 7, 160, 1.0), rouleau(137, 7, 137, 50)} << e1 << qint64(160);
   QTest::newRow("stock manquant partout : la surface")
-    << Articles{rouleau(137, 7, 137, 0.5), rouleau(160, 7, 160, 0.5)} << e1 << qint64(160);
+      << Articles{rouleau(137, 7, 137, 0.5), rouleau(160, 7, 160, 0.5)} << e1 << qint64(160);
   QTest::newRow("stock négatif classé dernier")
-    << Articles{rouleau(160, 7, 160, -5), rouleau(137, 7, 137, 2)} << e1 << qint64(137);
+      << Articles{rouleau(160, 7, 160, -5), rouleau(137, 7, 137, 2)} << e1 << qint64(137);
 }
 
 void TestRepartition::departage()
@@ -324,7 +331,8 @@ void TestRepartition::epaisseurExacte()
   const Articles articles{plaque(1, 3, 305, 205, 3.0, 10), plaque(2, 3, 305, 205, std::nullopt, 10),
                           plaque(3, 4, 305, 205, std::nullopt, 10)};
   const auto choix = [&](std::optional<double> epaisseur) {
-    return id(Repartition::repartir({surPlaque(100, 50, 1, 3, epaisseur)}, articles, machines, false)[0].plaque);
+    return id(
+        Repartition::repartir({surPlaque(100, 50, 1, 3, epaisseur)}, articles, machines, false)[0].plaque);
   };
   QCOMPARE(choix(std::nullopt), qint64(2));
   QCOMPARE(choix(3.0), qint64(1));
@@ -333,7 +341,8 @@ void TestRepartition::epaisseurExacte()
   // Sheets and rolls share the available stock: the sheet pass follows the roll pass.
   Element e = surPlaque(100, 50, 1, 3, std::nullopt);
   e.typeMatiere = 7;
-  const Affectation a = Repartition::repartir({e}, Articles{rouleauxExemple[0], articles[1]}, machines, false)[0];
+  const Affectation a =
+      Repartition::repartir({e}, Articles{rouleauxExemple[0], articles[1]}, machines, false)[0];
   QCOMPARE(id(a.matiere), qint64(160));
   QCOMPARE(id(a.plaque), qint64(2));
   QCOMPARE(id(a.machine), qint64(1160));
@@ -345,8 +354,9 @@ void TestRepartition::besoins()
   const Article p = plaque(9, 3, 305, 205, std::nullopt, 10);
   using EB = Repartition::ElementBesoin;
   const std::vector<EB> elements{
-    {100, 100, r300, std::nullopt, 1},   {100, 100, r300, p, 1},           {100, 100, r300, std::nullopt, 1},
-    {std::nullopt, 100, r300, p, 1},     {100, 100, r300, std::nullopt, 0}, {100, 100, std::nullopt, std::nullopt, 1},
+      {100, 100, r300, std::nullopt, 1}, {100, 100, r300, p, 1},
+      {100, 100, r300, std::nullopt, 1}, {std::nullopt, 100, r300, p, 1},
+      {100, 100, r300, std::nullopt, 0}, {100, 100, std::nullopt, std::nullopt, 1},
   };
   const std::vector<Repartition::Besoin> b = Repartition::besoins(elements);
   QCOMPARE(b.size(), elements.size());
@@ -356,9 +366,9 @@ void TestRepartition::besoins()
   QCOMPARE(b[2].metres, std::optional<double>(0.33));
   QVERIFY(!b[0].plaques);
   QCOMPARE(b[1].plaques, std::optional<double>(0.33)); // 100 cm of a turned 305 cm plate
-  QVERIFY(!b[3].metres && !b[3].plaques); // no width
-  QVERIFY(!b[4].metres);                  // no copies
-  QVERIFY(!b[5].metres && !b[5].plaques); // no article
+  QVERIFY(!b[3].metres && !b[3].plaques);              // no width
+  QVERIFY(!b[4].metres);                               // no copies
+  QVERIFY(!b[5].metres && !b[5].plaques);              // no article
 }
 
 // An element added at printing keeps the roll already used while its stock, less the needs of the
@@ -456,7 +466,8 @@ void TestRepartition::commeLaReference()
     }
     for (std::int64_t type = 10; type <= 11; ++type) {
       for (int k = entier(0, 3); k > 0; --k) {
-        const std::optional<double> ep = entier(0, 2) == 0 ? std::nullopt : std::optional<double>(entier(3, 5));
+        const std::optional<double> ep =
+            entier(0, 2) == 0 ? std::nullopt : std::optional<double>(entier(3, 5));
         articles.push_back(plaque(prochain++, type, std::vector<double>{305, 250, 200, 122, 0}[entier(0, 4)],
                                   std::vector<double>{205, 125, 300, 244}[entier(0, 3)], ep, entier(0, 20)));
       }
@@ -464,7 +475,8 @@ void TestRepartition::commeLaReference()
     std::shuffle(articles.begin(), articles.end(), g);
     std::vector<Machine> ms;
     for (int k = entier(0, 3); k > 0; --k) {
-      ms.push_back({1000 + k, entier(0, 5) == 0 ? std::nullopt : std::optional<double>(laizes[entier(0, 4)])});
+      ms.push_back(
+          {1000 + k, entier(0, 5) == 0 ? std::nullopt : std::optional<double>(laizes[entier(0, 4)])});
     }
     Elements elements;
     for (int k = entier(1, 6); k > 0; --k) {
@@ -507,7 +519,8 @@ void TestRepartition::commeLaReference()
         pareil = pareil && id(a[i].matiere) == id(r[i].matiere) && id(a[i].plaque) == id(r[i].plaque) &&
                  id(a[i].machine) == id(r[i].machine);
       }
-      QVERIFY2(pareil, qPrintable(QStringLiteral("essai %1 : %2 / %3").arg(essai).arg(decrire(a), decrire(r))));
+      QVERIFY2(pareil,
+               qPrintable(QStringLiteral("essai %1 : %2 / %3").arg(essai).arg(decrire(a), decrire(r))));
       const auto ba = Repartition::besoins(pourBesoins(elements, a));
       const auto br = reference::besoins(pourBesoins(elements, r));
       for (std::size_t i = 0; i < ba.size(); ++i) {
@@ -522,13 +535,14 @@ void TestRepartition::commeLaReference()
       const Element& e = elements[i];
       enPlace.push_back({e.epaisseurPlaque, e.hauteur, e.largeur, entier(0, 1) == 0,
                          a[i].matiere ? std::optional<std::int64_t>(a[i].matiere->id) : std::nullopt,
-                         a[i].plaque ? std::optional<std::int64_t>(a[i].plaque->id) : std::nullopt, e.quantite,
-                         e.typeMatiere, e.typePlaque});
+                         a[i].plaque ? std::optional<std::int64_t>(a[i].plaque->id) : std::nullopt,
+                         e.quantite, e.typeMatiere, e.typePlaque});
     }
     for (const bool sansPreference : {false, true}) {
       const Affectation x = Repartition::ajout(elements.back(), articles, enPlace, ms, sansPreference);
       const Affectation y = reference::ajout(elements.back(), articles, enPlace, ms, sansPreference);
-      QVERIFY2(id(x.matiere) == id(y.matiere) && id(x.plaque) == id(y.plaque) && id(x.machine) == id(y.machine),
+      QVERIFY2(id(x.matiere) == id(y.matiere) && id(x.plaque) == id(y.plaque) &&
+                   id(x.machine) == id(y.machine),
                qPrintable(QStringLiteral("essai %1, ajout").arg(essai)));
     }
   }
