@@ -514,7 +514,8 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
         continue;
       }
       const std::int64_t m = series[s].nombre;
-      std::vector<_Serie> morceaux;
+      _Serie morceaux[3];
+      std::size_t k = 0;
       if (p < r) {
         // p is what one shelf of the series takes: every shelf takes it while r lasts.
         const std::int64_t pleines = std::min(m, r / p);
@@ -524,27 +525,26 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
           continue;
         }
         r -= p * pleines;
-        morceaux.push_back({pleines, std::move(essai)});
+        morceaux[k++] = {pleines, std::move(essai)};
         std::int64_t intactes = m - pleines;
         if (r > 0) {
-          _Le partielle = series[s].le;
-          _remplir(partielle, e, r, aire);
-          morceaux.push_back({1, std::move(partielle)});
+          morceaux[k] = {1, series[s].le};
+          _remplir(morceaux[k++].le, e, r, aire);
           --intactes;
         }
         if (intactes > 0) {
-          morceaux.push_back({intactes, series[s].le});
+          morceaux[k++] = {intactes, series[s].le};
         }
       } else {
-        morceaux.push_back({1, std::move(essai)});
+        morceaux[k++] = {1, std::move(essai)};
         if (m > 1) {
-          morceaux.push_back({m - 1, series[s].le});
+          morceaux[k++] = {m - 1, series[s].le};
         }
       }
       r = 0;
-      series[s] = std::move(morceaux.front());
+      series[s] = std::move(morceaux[0]);
       series.insert(series.begin() + static_cast<std::ptrdiff_t>(s) + 1,
-                    std::make_move_iterator(morceaux.begin() + 1), std::make_move_iterator(morceaux.end()));
+                    std::make_move_iterator(morceaux + 1), std::make_move_iterator(morceaux + k));
       break;
     }
     if (r > 0) {
@@ -615,11 +615,16 @@ struct _SeriePlaques {
 // First fit over the plate series: a tree of the smallest fill below each node.
 class _PremierLibre {
 public:
-  explicit _PremierLibre(double limite) : limite_(limite) {}
+  // `prevues`: how many series it should hold without growing.
+  _PremierLibre(double limite, std::size_t prevues) : limite_(limite)
+  {
+    while (taille_ < prevues + 1) {
+      taille_ *= 2;
+    }
+  }
 
   void reconstruire(const std::vector<_SeriePlaques>& plaques)
   {
-    taille_ = 1;
     while (taille_ < plaques.size() + 1) {
       taille_ *= 2;
     }
@@ -679,8 +684,10 @@ _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L, bool 
   const double limite = L + _EPS;
   const auto prend = [limite](double h) { return [limite, h](double x) { return x + h <= limite; }; };
 
+  // Each shelf series adds at most four plate series: two new ones and two from a split.
   std::vector<_SeriePlaques> plaques;
-  _PremierLibre index(limite);
+  plaques.reserve(4 * d.series.size() + 1);
+  _PremierLibre index(limite, plaques.capacity());
   index.reconstruire(plaques);
   for (std::size_t s = 0; s < d.series.size(); ++s) {
     const double h = d.series[s].le.hauteur;
@@ -701,28 +708,27 @@ _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L, bool 
         index.modifier(static_cast<std::size_t>(k), x);
         continue;
       }
-      std::vector<_SeriePlaques> morceaux;
+      _SeriePlaques morceaux[3];
+      std::size_t m = 0;
       if (pleines > 0) {
-        _SeriePlaques a{pleines, x, p.contenu};
-        a.contenu.push_back({s, t});
-        morceaux.push_back(std::move(a));
+        morceaux[m] = {pleines, x, p.contenu};
+        morceaux[m++].contenu.push_back({s, t});
       }
       const std::int64_t dernier = reste - pleines * t;
       std::int64_t intactes = p.nombre - pleines;
       if (dernier > 0) {
         double y = p.remplissage;
         _iterer(y, h, dernier, prend(h));
-        _SeriePlaques b{1, y, p.contenu};
-        b.contenu.push_back({s, dernier});
-        morceaux.push_back(std::move(b));
+        morceaux[m] = {1, y, p.contenu};
+        morceaux[m++].contenu.push_back({s, dernier});
         --intactes;
       }
       if (intactes > 0) {
-        morceaux.push_back({intactes, p.remplissage, p.contenu});
+        morceaux[m++] = {intactes, p.remplissage, p.contenu};
       }
-      plaques.erase(plaques.begin() + k);
-      plaques.insert(plaques.begin() + k, std::make_move_iterator(morceaux.begin()),
-                     std::make_move_iterator(morceaux.end()));
+      plaques[static_cast<std::size_t>(k)] = std::move(morceaux[0]);
+      plaques.insert(plaques.begin() + k + 1, std::make_move_iterator(morceaux + 1),
+                     std::make_move_iterator(morceaux + m));
       index.reconstruire(plaques);
       reste = 0;
     }
