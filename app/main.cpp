@@ -20,11 +20,11 @@ Application::~Application()
   client.reset();
 }
 
-std::unique_ptr<Application> creerApplication()
+std::unique_ptr<Application> creerApplication(const QString& adresseServeur)
 {
   auto a = std::make_unique<Application>();
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-  a->client = std::make_unique<ClientApi>();
+  a->client = adresseServeur.isEmpty() ? std::make_unique<ClientApi>() : std::make_unique<ClientApi>(adresseServeur);
   a->session = std::make_unique<Session>(*a->client);
   a->tenzal = std::make_unique<Tenzal>(*a->client);
   a->push = std::make_unique<Push>(*a->tenzal, *a->session);

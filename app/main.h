@@ -22,5 +22,7 @@ struct Application {
 
 // Builds the objects in their order and the root view, then restores the session and starts the
 // desktop toasts; the root view is live (showing the start screen) before the restore ends.
-std::unique_ptr<Application> creerApplication();
+#include <QString>
+
+std::unique_ptr<Application> creerApplication(const QString& adresseServeur = {});
 QCoro::Task<void> demarrerApplication(Application& application);
