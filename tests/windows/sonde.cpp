@@ -131,6 +131,10 @@ int wmain(int argc, wchar_t** argv)
     std::printf("invisible\n");
     return 1;
   }
+  if (commande == L"redessiner") {
+    RedrawWindow(_hote(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASE);
+    return 0;
+  }
   if (commande == L"fermer") {
     HWND h = _hote();
     if (!h)

@@ -4,6 +4,7 @@
 #include "plateforme/vue_native.h"
 
 #include <QWidget>
+#include <QVariant>
 #include <QWindow>
 
 #include <windows.h>
@@ -119,15 +120,12 @@ std::unique_ptr<VueNative> creerVueNative(QWidget* racine, int largeur, int haut
   auto vue = std::make_unique<_VueWindows>(racine, attente, natif);
   SetWindowLongPtrW(natif, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(vue.get()));
 
-  // Qt's own window becomes the child of the native one.
-  racine->setAttribute(Qt::WA_NativeWindow);
+  // Qt creates its own window directly as the child of the native one (an embedded window).
+  racine->setProperty("_q_embedded_native_parent_handle", QVariant::fromValue(reinterpret_cast<WId>(natif)));
   racine->setWindowFlags(Qt::FramelessWindowHint);
-  racine->winId();
-  QWindow* conteneur = QWindow::fromWinId(reinterpret_cast<WId>(natif));
-  if (!conteneur || !racine->windowHandle())
+  racine->setAttribute(Qt::WA_NativeWindow);
+  if (!racine->winId() || !racine->windowHandle())
     return nullptr;
-  conteneur->setParent(nullptr);
-  racine->windowHandle()->setParent(conteneur);
   vue->redimensionner(largeur, hauteur);
   racine->show();
   return vue;
