@@ -75,7 +75,7 @@ struct TzRegistraire {
 
 struct TzMoteur {
   std::unique_ptr<QApplication> application; // null when the process already had one
-  _ObservateurImages* observateur = nullptr;  // the view's, while it exists
+  _ObservateurImages* observateur = nullptr; // the view's, while it exists
   std::vector<std::unique_ptr<TzRegistraire>> registraires;
 };
 
@@ -108,7 +108,9 @@ bool _preparerQt(const TzProprietes& proprietes)
   QCoreApplication::addLibraryPath(plugins);
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
 #if defined(_WIN32)
-    return !QDir(plugins + QStringLiteral("/platforms")).entryList({QStringLiteral("qwindows*.dll")}).isEmpty();
+    return !QDir(plugins + QStringLiteral("/platforms"))
+                .entryList({QStringLiteral("qwindows*.dll")})
+                .isEmpty();
 #endif
   }
   return true;

@@ -58,8 +58,14 @@ int main(int argc, char** argv)
   std::vector<const char*> arguments;
   for (int i = 1; i < argc; ++i)
     arguments.push_back(argv[i]);
-  const TzProprietes proprietes{assets.c_str(), icu.c_str(), app.c_str(), "",
-                                static_cast<int>(arguments.size()), arguments.data(), {0, 0, 0, 0}, 0};
+  const TzProprietes proprietes{assets.c_str(),
+                                icu.c_str(),
+                                app.c_str(),
+                                "",
+                                static_cast<int>(arguments.size()),
+                                arguments.data(),
+                                {0, 0, 0, 0},
+                                0};
 
   TzControleur* controleur = creer(1280, 800, &proprietes);
   if (!controleur || !moteur(controleur) || !vue(controleur)) {

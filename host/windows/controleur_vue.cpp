@@ -14,7 +14,10 @@ template <typename F> bool _lier(HMODULE module, const char* nom, F& fonction)
 
 } // namespace
 
-const InterfaceMoteur* InterfaceMoteur::chargee() { return _chargee; }
+const InterfaceMoteur* InterfaceMoteur::chargee()
+{
+  return _chargee;
+}
 
 const InterfaceMoteur* InterfaceMoteur::charger(const EngineProject& projet)
 {
@@ -27,16 +30,19 @@ const InterfaceMoteur* InterfaceMoteur::charger(const EngineProject& projet)
   if (!module)
     return nullptr;
   static InterfaceMoteur i;
-  const bool complete =
-      _lier(module, "tz_controleur_creer", i.controleurCreer) &&
-      _lier(module, "tz_controleur_moteur", i.controleurMoteur) && _lier(module, "tz_controleur_vue", i.controleurVue) &&
-      _lier(module, "tz_controleur_message", i.controleurMessage) &&
-      _lier(module, "tz_controleur_detruire", i.controleurDetruire) && _lier(module, "tz_vue_fenetre", i.vueFenetre) &&
-      _lier(module, "tz_vue_redessiner", i.vueRedessiner) && _lier(module, "tz_moteur_apres_image", i.apresImage) &&
-      _lier(module, "tz_moteur_recharger_polices", i.rechargerPolices) &&
-      _lier(module, "tz_moteur_registraire", i.registraire) &&
-      _lier(module, "tz_registraire_canal", i.registraireCanal) && _lier(module, "tz_dpi_moniteur", i.dpiMoniteur) &&
-      _lier(module, "tz_resynchroniser_sorties", i.resynchroniserSorties);
+  const bool complete = _lier(module, "tz_controleur_creer", i.controleurCreer) &&
+                        _lier(module, "tz_controleur_moteur", i.controleurMoteur) &&
+                        _lier(module, "tz_controleur_vue", i.controleurVue) &&
+                        _lier(module, "tz_controleur_message", i.controleurMessage) &&
+                        _lier(module, "tz_controleur_detruire", i.controleurDetruire) &&
+                        _lier(module, "tz_vue_fenetre", i.vueFenetre) &&
+                        _lier(module, "tz_vue_redessiner", i.vueRedessiner) &&
+                        _lier(module, "tz_moteur_apres_image", i.apresImage) &&
+                        _lier(module, "tz_moteur_recharger_polices", i.rechargerPolices) &&
+                        _lier(module, "tz_moteur_registraire", i.registraire) &&
+                        _lier(module, "tz_registraire_canal", i.registraireCanal) &&
+                        _lier(module, "tz_dpi_moniteur", i.dpiMoniteur) &&
+                        _lier(module, "tz_resynchroniser_sorties", i.resynchroniserSorties);
   if (!complete) {
     FreeLibrary(module);
     i = {};

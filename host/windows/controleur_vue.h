@@ -35,7 +35,9 @@ struct InterfaceMoteur {
 // The engine's plug-in registry, as RegisterPlugins sees it.
 class RegistrePlugins {
 public:
-  RegistrePlugins(const InterfaceMoteur& interface, TzMoteur* moteur) : interface_(interface), moteur_(moteur) {}
+  RegistrePlugins(const InterfaceMoteur& interface, TzMoteur* moteur) : interface_(interface), moteur_(moteur)
+  {
+  }
   TzRegistraire* GetRegistrarForPlugin(const char* nom) const { return interface_.registraire(moteur_, nom); }
   const InterfaceMoteur& interface() const { return interface_; }
 

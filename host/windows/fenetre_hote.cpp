@@ -11,9 +11,15 @@ constexpr UINT_PTR kMinuterieAffichage = 1;
 // Not in every SDK's headers.
 constexpr DWORD kImmersiveDarkMode = 20; // DWMWA_USE_IMMERSIVE_DARK_MODE
 
-double _echelle(HMONITOR moniteur) { return DpiMoniteur(moniteur) / 96.0; }
+double _echelle(HMONITOR moniteur)
+{
+  return DpiMoniteur(moniteur) / 96.0;
+}
 
-int _mise(int valeur, double echelle) { return static_cast<int>(valeur * echelle); } // toward zero
+int _mise(int valeur, double echelle)
+{
+  return static_cast<int>(valeur * echelle);
+} // toward zero
 
 void _activerMiseALEchelleNonCliente(HWND fenetre)
 {
@@ -21,7 +27,8 @@ void _activerMiseALEchelleNonCliente(HWND fenetre)
   if (!user32)
     return;
   using Activer = BOOL(WINAPI*)(HWND);
-  auto activer = reinterpret_cast<Activer>(reinterpret_cast<void*>(GetProcAddress(user32, "EnableNonClientDpiScaling")));
+  auto activer =
+      reinterpret_cast<Activer>(reinterpret_cast<void*>(GetProcAddress(user32, "EnableNonClientDpiScaling")));
   if (activer)
     activer(fenetre);
   FreeLibrary(user32);
@@ -32,7 +39,10 @@ void _activerMiseALEchelleNonCliente(HWND fenetre)
 int Win32HostWindow::fenetresVivantes_ = 0;
 bool Win32HostWindow::classeEnregistree_ = false;
 
-Win32HostWindow::Win32HostWindow() { ++fenetresVivantes_; }
+Win32HostWindow::Win32HostWindow()
+{
+  ++fenetresVivantes_;
+}
 
 Win32HostWindow::~Win32HostWindow()
 {
@@ -56,16 +66,20 @@ bool Win32HostWindow::Create(const std::wstring& titre, Point origine, Size tail
   }
   const POINT point{origine.x, origine.y};
   const double echelle = _echelle(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST));
-  HWND fenetre = CreateWindowExW(0, kClasse, titre.c_str(), WS_OVERLAPPEDWINDOW, _mise(origine.x, echelle),
-                                 _mise(origine.y, echelle), _mise(taille.largeur, echelle),
-                                 _mise(taille.hauteur, echelle), nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  HWND fenetre =
+      CreateWindowExW(0, kClasse, titre.c_str(), WS_OVERLAPPEDWINDOW, _mise(origine.x, echelle),
+                      _mise(origine.y, echelle), _mise(taille.largeur, echelle),
+                      _mise(taille.hauteur, echelle), nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!fenetre)
     return false;
   UpdateTheme(fenetre);
   return OnCreate();
 }
 
-bool Win32HostWindow::Show() { return ShowWindow(fenetre_, SW_SHOWMAXIMIZED) != 0; }
+bool Win32HostWindow::Show()
+{
+  return ShowWindow(fenetre_, SW_SHOWMAXIMIZED) != 0;
+}
 
 void Win32HostWindow::Destroy()
 {
@@ -100,8 +114,9 @@ void Win32HostWindow::UpdateTheme(HWND fenetre)
 {
   DWORD clair = 0;
   DWORD taille = sizeof clair;
-  const LSTATUS lu = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                  L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &clair, &taille);
+  const LSTATUS lu =
+      RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                   L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &clair, &taille);
   if (lu != ERROR_SUCCESS)
     return;
   const BOOL sombre = clair == 0 ? TRUE : FALSE;
@@ -204,7 +219,10 @@ void HostWindow::OnDestroy()
   Win32HostWindow::OnDestroy();
 }
 
-void HostWindow::_apresPremiereImage(void* fenetre) { static_cast<HostWindow*>(fenetre)->_montrer(); }
+void HostWindow::_apresPremiereImage(void* fenetre)
+{
+  static_cast<HostWindow*>(fenetre)->_montrer();
+}
 
 void HostWindow::_montrer()
 {

@@ -11,11 +11,13 @@ std::string Utf8FromUtf16(const wchar_t* texte)
   if (!texte)
     return {};
   const int longueur = static_cast<int>(wcsnlen(texte, 32767));
-  const int taille = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, texte, longueur, nullptr, 0, nullptr, nullptr);
+  const int taille =
+      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, texte, longueur, nullptr, 0, nullptr, nullptr);
   if (taille == 0)
     return {};
   std::string resultat(static_cast<size_t>(taille), '\0');
-  if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, texte, longueur, resultat.data(), taille, nullptr, nullptr) == 0)
+  if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, texte, longueur, resultat.data(), taille, nullptr,
+                          nullptr) == 0)
     return {};
   return resultat;
 }

@@ -198,7 +198,10 @@ class EssaisHote(unittest.TestCase):
         self.assertEqual(v("minmax "), "x=900 y=600")
         self.assertIn("message WM_FONTCHANGE", lignes)
         self.assertEqual(lignes.count("polices"), 1)
+        self.assertEqual(rect(v("dpi_change "))[:4], (100, 80, 1500, 1000))
         self.assertEqual(rect(v("reduite "))[2:4], (900, 600))
+        # The view gets the keyboard focus once it is in the window.
+        self.assertEqual(v("focus "), "parent=hote")
         contenu = re.match(r"largeur=(\d+) hauteur=(\d+) client=(\d+),(\d+)", v("contenu ")).groups()
         self.assertEqual(contenu[:2], contenu[2:])
         # No console under Wine without a debugger; the engine is released at the close.

@@ -77,8 +77,8 @@ void _etatHote(const char* quand)
   HWND h = _hote();
   RECT r{};
   GetWindowRect(h, &r);
-  _journal("%s rect=%ld,%ld,%ld,%ld visible=%d zoom=%d", quand, r.left, r.top, r.right - r.left, r.bottom - r.top,
-           IsWindowVisible(h) ? 1 : 0, IsZoomed(h) ? 1 : 0);
+  _journal("%s rect=%ld,%ld,%ld,%ld visible=%d zoom=%d", quand, r.left, r.top, r.right - r.left,
+           r.bottom - r.top, IsWindowVisible(h) ? 1 : 0, IsZoomed(h) ? 1 : 0);
 }
 
 constexpr UINT_PTR kImage = 1;
@@ -136,6 +136,10 @@ void _regarder()
     _journal("message_traite resultat=%lld", static_cast<long long>(r));
   }
   SendMessageW(h, WM_FONTCHANGE, 0, 0);
+  // Moved to a monitor of another DPI: the window takes the rectangle the system suggests.
+  RECT propose{100, 80, 100 + 1500, 80 + 1000};
+  SendMessageW(h, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&propose));
+  _etatHote("dpi_change");
   // Back to a normal window, then asked to be smaller than allowed.
   ShowWindow(h, SW_RESTORE);
   SetWindowPos(h, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -144,8 +148,8 @@ void _regarder()
   GetClientRect(h, &client);
   RECT enfant{};
   GetWindowRect(_controleur->vue.fenetre, &enfant);
-  _journal("contenu largeur=%ld hauteur=%ld client=%ld,%ld", enfant.right - enfant.left, enfant.bottom - enfant.top,
-           client.right, client.bottom);
+  _journal("contenu largeur=%ld hauteur=%ld client=%ld,%ld", enfant.right - enfant.left,
+           enfant.bottom - enfant.top, client.right, client.bottom);
   if (_env("TZ_SUBST_BASCULE") == "1") {
     // The user switches to the light theme while the program runs.
     DWORD clair = 1;
@@ -159,6 +163,8 @@ void _regarder()
 
 LRESULT CALLBACK _procedure(HWND fenetre, UINT message, WPARAM wparam, LPARAM lparam)
 {
+  if (message == WM_SETFOCUS && _controleur && fenetre == _controleur->vue.fenetre)
+    _journal("focus parent=%s", _parent(fenetre));
   if (message == WM_TIMER && _controleur) {
     KillTimer(fenetre, wparam);
     TzMoteur& m = _controleur->moteur;
@@ -227,16 +233,22 @@ TZ_MOTEUR_API TzControleur* tz_controleur_creer(int largeur, int hauteur, const 
   classe.hInstance = _module();
   classe.lpszClassName = L"TZ_SUBSTITUT";
   RegisterClassW(&classe);
-  c->vue.attente = CreateWindowExW(0, L"TZ_SUBSTITUT", L"", WS_POPUP, 0, 0, largeur, hauteur, nullptr, nullptr,
-                                   _module(), nullptr);
+  c->vue.attente = CreateWindowExW(0, L"TZ_SUBSTITUT", L"", WS_POPUP, 0, 0, largeur, hauteur, nullptr,
+                                   nullptr, _module(), nullptr);
   c->vue.fenetre = CreateWindowExW(0, L"TZ_SUBSTITUT", L"", WS_CHILD | WS_VISIBLE, 0, 0, largeur, hauteur,
                                    c->vue.attente, nullptr, _module(), nullptr);
   return c;
 }
 
-TZ_MOTEUR_API TzMoteur* tz_controleur_moteur(TzControleur* c) { return c && !c->sansMoteur ? &c->moteur : nullptr; }
+TZ_MOTEUR_API TzMoteur* tz_controleur_moteur(TzControleur* c)
+{
+  return c && !c->sansMoteur ? &c->moteur : nullptr;
+}
 
-TZ_MOTEUR_API TzVue* tz_controleur_vue(TzControleur* c) { return c && !c->sansVue ? &c->vue : nullptr; }
+TZ_MOTEUR_API TzVue* tz_controleur_vue(TzControleur* c)
+{
+  return c && !c->sansVue ? &c->vue : nullptr;
+}
 
 TZ_MOTEUR_API int tz_controleur_message(TzControleur* c, void*, uint32_t message, uintptr_t, intptr_t,
                                         intptr_t* resultat)
@@ -291,7 +303,10 @@ TZ_MOTEUR_API void tz_moteur_apres_image(TzMoteur* m, TzRappel rappel, void* don
   m->donnees = donnees;
 }
 
-TZ_MOTEUR_API void tz_moteur_recharger_polices(TzMoteur*) { _journal("polices"); }
+TZ_MOTEUR_API void tz_moteur_recharger_polices(TzMoteur*)
+{
+  _journal("polices");
+}
 
 TZ_MOTEUR_API TzRegistraire* tz_moteur_registraire(TzMoteur* m, const char* nom)
 {
@@ -312,8 +327,14 @@ TZ_MOTEUR_API uint32_t tz_dpi_moniteur(void*)
   return dpi.empty() ? 96u : static_cast<uint32_t>(std::strtoul(dpi.c_str(), nullptr, 10));
 }
 
-TZ_MOTEUR_API void tz_resynchroniser_sorties(void) { _journal("sorties"); }
+TZ_MOTEUR_API void tz_resynchroniser_sorties(void)
+{
+  _journal("sorties");
+}
 
-TZ_MOTEUR_API int tz_controleur_executer(TzControleur*, const TzFenetre*) { return 1; }
+TZ_MOTEUR_API int tz_controleur_executer(TzControleur*, const TzFenetre*)
+{
+  return 1;
+}
 
 } // extern "C"

@@ -15,7 +15,10 @@
 
 namespace {
 
-HWND _hote() { return FindWindowW(L"TENZAL_HOST_WINDOW", nullptr); }
+HWND _hote()
+{
+  return FindWindowW(L"TENZAL_HOST_WINDOW", nullptr);
+}
 
 BOOL CALLBACK _enfant(HWND fenetre, LPARAM)
 {
@@ -23,8 +26,9 @@ BOOL CALLBACK _enfant(HWND fenetre, LPARAM)
   GetClassNameW(fenetre, classe, 128);
   RECT r{};
   GetWindowRect(fenetre, &r);
-  std::printf("enfant classe=%ls rect=%ld,%ld,%ld,%ld visible=%d parent=%p\n", classe, r.left, r.top, r.right - r.left,
-              r.bottom - r.top, IsWindowVisible(fenetre) ? 1 : 0, static_cast<void*>(GetParent(fenetre)));
+  std::printf("enfant classe=%ls rect=%ld,%ld,%ld,%ld visible=%d parent=%p\n", classe, r.left, r.top,
+              r.right - r.left, r.bottom - r.top, IsWindowVisible(fenetre) ? 1 : 0,
+              static_cast<void*>(GetParent(fenetre)));
   return TRUE;
 }
 
@@ -39,9 +43,9 @@ int _etat(HWND h)
   GetClientRect(h, &c);
   wchar_t titre[256] = {};
   GetWindowTextW(h, titre, 256);
-  std::printf("fenetre=%p titre=%ls rect=%ld,%ld,%ld,%ld client=%ld,%ld visible=%d zoom=%d\n", static_cast<void*>(h), titre,
-              r.left, r.top, r.right - r.left, r.bottom - r.top, c.right, c.bottom, IsWindowVisible(h) ? 1 : 0,
-              IsZoomed(h) ? 1 : 0);
+  std::printf("fenetre=%p titre=%ls rect=%ld,%ld,%ld,%ld client=%ld,%ld visible=%d zoom=%d\n",
+              static_cast<void*>(h), titre, r.left, r.top, r.right - r.left, r.bottom - r.top, c.right,
+              c.bottom, IsWindowVisible(h) ? 1 : 0, IsZoomed(h) ? 1 : 0);
   EnumChildWindows(h, _enfant, 0);
   std::fflush(stdout);
   return 0;
@@ -49,9 +53,11 @@ int _etat(HWND h)
 
 std::string _utf8(const std::wstring& texte)
 {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, texte.c_str(), static_cast<int>(texte.size()), nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, texte.c_str(), static_cast<int>(texte.size()), nullptr, 0,
+                                    nullptr, nullptr);
   std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, texte.c_str(), static_cast<int>(texte.size()), s.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, texte.c_str(), static_cast<int>(texte.size()), s.data(), n, nullptr,
+                      nullptr);
   return s;
 }
 
@@ -85,7 +91,10 @@ BOOL CALLBACK _elementBoite(HWND fenetre, LPARAM p)
   return TRUE;
 }
 
-void _ecrire(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+void _ecrire(const std::string& s)
+{
+  std::fwrite(s.data(), 1, s.size(), stdout);
+}
 
 int _boite(DWORD limite)
 {

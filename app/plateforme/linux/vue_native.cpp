@@ -26,8 +26,14 @@ std::unique_ptr<VueNative> creerVueNative(QWidget* racine, int largeur, int haut
   return std::make_unique<_VueLinux>(racine);
 }
 
-std::uint32_t dpiMoniteur(void*) { return 96; }
+std::uint32_t dpiMoniteur(void*)
+{
+  return 96;
+}
 
-void resynchroniserSorties() { std::ios::sync_with_stdio(true); }
+void resynchroniserSorties()
+{
+  std::ios::sync_with_stdio(true);
+}
 
 } // namespace plateforme

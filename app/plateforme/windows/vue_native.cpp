@@ -3,8 +3,8 @@
 // own, since its messages go through the executable's GetMessageW loop on the same thread.
 #include "plateforme/vue_native.h"
 
-#include <QWidget>
 #include <QVariant>
+#include <QWidget>
 #include <QWindow>
 
 #include <windows.h>
@@ -139,7 +139,8 @@ std::uint32_t dpiMoniteur(void* moniteur)
                                   reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
                             : nullptr;
   UINT x = 0, y = 0;
-  if (lire && moniteur && SUCCEEDED(lire(static_cast<HMONITOR>(moniteur), 0 /* effective DPI */, &x, &y)) && x)
+  if (lire && moniteur && SUCCEEDED(lire(static_cast<HMONITOR>(moniteur), 0 /* effective DPI */, &x, &y)) &&
+      x)
     return x;
   HDC ecran = GetDC(nullptr);
   const int dpi = ecran ? GetDeviceCaps(ecran, LOGPIXELSX) : 0;
