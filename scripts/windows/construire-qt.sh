@@ -7,6 +7,7 @@
 #
 #   scripts/windows/construire-qt.sh          build what is missing
 #   TENZAL_JOBS=15 scripts/windows/...        parallel jobs (8 by default)
+#   scripts/windows/construire-qt.sh --prefixe   prints the folder of the built libraries
 set -euo pipefail
 RACINE=$(cd "$(dirname "$0")/../.." && pwd)
 
@@ -14,6 +15,7 @@ if [ -z "${TENZAL_CACHE:-}" ]; then
   if [ -w /var/cache ] || [ -w /var/cache/tenzal ]; then TENZAL_CACHE=/var/cache/tenzal; else TENZAL_CACHE=$HOME/.cache/tenzal; fi
 fi
 PREFIX=$TENZAL_CACHE/mingw
+if [ "${1:-}" = --prefixe ]; then echo "$PREFIX"; exit 0; fi
 SOURCES=$TENZAL_CACHE/sources
 SRC=$TENZAL_CACHE/src
 BUILD=$TENZAL_CACHE/build

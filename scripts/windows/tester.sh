@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 debut=$(date +%s)
 scripts/windows/construire-qt.sh
-cmake --preset windows >/dev/null
+TENZAL_MINGW_PREFIX=$(scripts/windows/construire-qt.sh --prefixe)
+export TENZAL_MINGW_PREFIX
+cmake --preset windows -DTENZAL_MINGW_PREFIX="$TENZAL_MINGW_PREFIX" >/dev/null
 cmake --build build/windows -j"${TENZAL_JOBS:-6}"
 ctest --preset windows
 echo "tester.sh : $(( $(date +%s) - debut )) s"
