@@ -23,14 +23,22 @@
 
 namespace {
 
-// The application's root view. Everything the user sees lives under it.
-std::unique_ptr<QWidget> _creerVueRacine()
+// The application's root view and whatever owns it, for the assets folder of the start
+// description (empty when none was given).
+struct _Racine {
+  std::shared_ptr<void> proprietaire;
+  QWidget* vue = nullptr;
+};
+
+_Racine _creerVueRacine(const QString& dossierAssets)
 {
-  auto racine = std::make_unique<QWidget>();
+  (void)dossierAssets;
+  auto racine = std::make_shared<QWidget>();
   racine->setObjectName(QStringLiteral("racine"));
   auto* disposition = new QVBoxLayout(racine.get());
   disposition->addWidget(new QLabel(QStringLiteral("Tenzal"), racine.get()), 0, Qt::AlignCenter);
-  return racine;
+  QWidget* vue = racine.get();
+  return {std::move(racine), vue};
 }
 
 QString _chemin(const TzCaractere* texte)
@@ -80,7 +88,8 @@ struct TzMoteur {
 };
 
 struct TzVue {
-  std::unique_ptr<QWidget> racine;
+  std::shared_ptr<void> proprietaire; // owns the root view
+  QWidget* racine = nullptr;
   std::unique_ptr<_ObservateurImages> observateur;
   std::unique_ptr<plateforme::VueNative> natif;
 };
@@ -144,10 +153,12 @@ TZ_MOTEUR_API TzControleur* tz_controleur_creer(int largeur, int hauteur, const 
   controleur->moteur = std::move(moteur);
 
   auto vue = std::make_unique<TzVue>();
-  vue->racine = _creerVueRacine();
+  _Racine racine = _creerVueRacine(_chemin(proprietes->dossierAssets));
+  vue->proprietaire = std::move(racine.proprietaire);
+  vue->racine = racine.vue;
   vue->observateur = std::make_unique<_ObservateurImages>();
   vue->racine->installEventFilter(vue->observateur.get());
-  vue->natif = plateforme::creerVueNative(vue->racine.get(), largeur, hauteur);
+  vue->natif = plateforme::creerVueNative(vue->racine, largeur, hauteur);
   if (vue->natif) {
     controleur->moteur->observateur = vue->observateur.get();
     controleur->vue = std::move(vue);
@@ -177,7 +188,8 @@ TZ_MOTEUR_API void tz_controleur_detruire(TzControleur* controleur)
   if (controleur->moteur)
     controleur->moteur->observateur = nullptr;
   if (controleur->vue) {
-    controleur->vue->racine.reset();
+    controleur->vue->proprietaire.reset();
+    controleur->vue->racine = nullptr;
     controleur->vue->natif.reset();
     controleur->vue.reset();
   }
@@ -194,7 +206,7 @@ TZ_MOTEUR_API void tz_vue_redessiner(TzVue* vue)
 {
   if (!vue || !vue->racine)
     return;
-  QWidget* racine = vue->racine.get();
+  QWidget* racine = vue->racine;
   const QWindow* fenetre = racine->windowHandle();
   if (fenetre && fenetre->isExposed()) {
     racine->update();
@@ -259,7 +271,7 @@ TZ_MOTEUR_API int tz_controleur_executer(TzControleur* controleur, const TzFenet
 {
   if (!controleur || !controleur->moteur || !controleur->vue || !regles)
     return 1;
-  QWidget* racine = controleur->vue->racine.get();
+  QWidget* racine = controleur->vue->racine;
   racine->setWindowTitle(QString::fromUtf8(regles->titre ? regles->titre : ""));
   racine->setMinimumSize(regles->largeurMin, regles->hauteurMin);
   racine->setGeometry(regles->x, regles->y, regles->largeur, regles->hauteur);
