@@ -15,6 +15,9 @@ PAQUETS=(
   xvfb xauth x11-utils
   fonts-dejavu-core fontconfig
   nodejs npm
+  # the Windows build (scripts/windows/): MinGW-w64, Debian's source packages, Wine, screenshots
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  dpkg-dev xz-utils qt6-shader-baker qt6-shadertools-dev wine64 wine fonts-wine x11-apps imagemagick icoutils
 )
 
 # Windows: the MinGW-w64 cross compiler for the Win32 sources (app/plateforme/windows, host/windows).

@@ -1,4 +1,5 @@
-// The Linux executable: loads data/libapp.so from its own folder and runs the view in a window.
+// The Linux executable: loads data/libapp.so from its own folder and lets it open the window,
+// with the same start description and window rules as the Windows executable.
 #include "moteur.h"
 
 #include <dlfcn.h>
@@ -42,10 +43,12 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "Tenzal : impossible de charger %s : %s\n", app.c_str(), dlerror());
     return 1;
   }
-  auto creer = symbole<decltype(&tz_vue_creer)>(bibliotheque, "tz_vue_creer");
-  auto executer = symbole<decltype(&tz_vue_executer)>(bibliotheque, "tz_vue_executer");
-  auto detruire = symbole<decltype(&tz_vue_detruire)>(bibliotheque, "tz_vue_detruire");
-  if (!creer || !executer || !detruire) {
+  auto creer = symbole<decltype(&tz_controleur_creer)>(bibliotheque, "tz_controleur_creer");
+  auto moteur = symbole<decltype(&tz_controleur_moteur)>(bibliotheque, "tz_controleur_moteur");
+  auto vue = symbole<decltype(&tz_controleur_vue)>(bibliotheque, "tz_controleur_vue");
+  auto executer = symbole<decltype(&tz_controleur_executer)>(bibliotheque, "tz_controleur_executer");
+  auto detruire = symbole<decltype(&tz_controleur_detruire)>(bibliotheque, "tz_controleur_detruire");
+  if (!creer || !moteur || !vue || !executer || !detruire) {
     std::fprintf(stderr, "Tenzal : interface du moteur incomplète dans %s\n", app.c_str());
     return 1;
   }
@@ -55,15 +58,23 @@ int main(int argc, char** argv)
   std::vector<const char*> arguments;
   for (int i = 1; i < argc; ++i)
     arguments.push_back(argv[i]);
-  const TzDescription description{assets.c_str(), icu.c_str(), app.c_str(), "",
-                                  static_cast<int>(arguments.size()), arguments.data()};
+  const TzProprietes proprietes{assets.c_str(),
+                                icu.c_str(),
+                                app.c_str(),
+                                "",
+                                static_cast<int>(arguments.size()),
+                                arguments.data(),
+                                {0, 0, 0, 0},
+                                0};
 
-  TzVue* vue = creer(&description, 1280, 800);
-  if (!vue) {
-    std::fprintf(stderr, "Tenzal : l’affichage n’a pas pu démarrer.\n");
+  TzControleur* controleur = creer(1280, 800, &proprietes);
+  if (!controleur || !moteur(controleur) || !vue(controleur)) {
+    std::fprintf(stderr, "Tenzal n'a pas pu démarrer l'affichage.\n");
+    detruire(controleur);
     return 1;
   }
-  const int code = executer(vue);
-  detruire(vue);
+  const TzFenetre fenetre{"Tenzal", 40, 40, 1280, 800, 900, 600};
+  const int code = executer(controleur, &fenetre);
+  detruire(controleur);
   return code;
 }

@@ -1,0 +1,30 @@
+// The system side of the engine interface: where the root view lives on screen, the DPI of a
+// monitor, the output streams. One implementation per system (windows/, linux/).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class QWidget;
+
+namespace plateforme {
+
+// The native window that holds the root view inside the executable's window.
+class VueNative {
+public:
+  virtual ~VueNative() = default;
+  // The handle given to the executable (an HWND on Windows).
+  virtual void* fenetre() const = 0;
+};
+
+// Puts `racine` into a native window of largeur x hauteur physical pixels, ready to be made the
+// child of the executable's window. Null when the system refused the window.
+std::unique_ptr<VueNative> creerVueNative(QWidget* racine, int largeur, int hauteur);
+
+// The DPI of a monitor, 96 when unknown.
+std::uint32_t dpiMoniteur(void* moniteur);
+
+// Reopens the library's own output streams after the executable made a console.
+void resynchroniserSorties();
+
+} // namespace plateforme

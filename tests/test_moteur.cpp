@@ -1,0 +1,94 @@
+// The engine side of the executable's interface: start, the callback after the next frame,
+// the plug-in registry, shutdown.
+#include "moteur.h"
+
+#include <QApplication>
+#include <QtTest>
+
+namespace {
+
+void compter(void* donnees)
+{
+  ++*static_cast<int*>(donnees);
+}
+
+TzProprietes proprietes()
+{
+  TzProprietes p{};
+  p.pointEntree = "";
+  return p;
+}
+
+} // namespace
+
+class TestMoteur : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void demarrage()
+  {
+    const TzProprietes p = proprietes();
+    TzControleur* c = tz_controleur_creer(640, 480, &p);
+    QVERIFY(c);
+    QVERIFY(tz_controleur_moteur(c));
+    QVERIFY(tz_controleur_vue(c));
+    QVERIFY(tz_vue_fenetre(tz_controleur_vue(c)));
+    intptr_t resultat = 7;
+    QCOMPARE(tz_controleur_message(c, nullptr, 0x0010, 0, 0, &resultat), 0);
+    QCOMPARE(resultat, intptr_t(7));
+    tz_controleur_detruire(c);
+    QVERIFY(QApplication::instance()); // the process's own application stays
+  }
+
+  // The view is not on screen: a forced redraw still produces the frame that the window waits
+  // for, and each request is answered once.
+  void imageSuivante()
+  {
+    const TzProprietes p = proprietes();
+    TzControleur* c = tz_controleur_creer(640, 480, &p);
+    int appels = 0;
+    tz_moteur_apres_image(tz_controleur_moteur(c), compter, &appels);
+    tz_vue_redessiner(tz_controleur_vue(c));
+    QTRY_COMPARE(appels, 1);
+    tz_vue_redessiner(tz_controleur_vue(c));
+    QTest::qWait(50);
+    QCOMPARE(appels, 1);
+    tz_moteur_apres_image(tz_controleur_moteur(c), compter, &appels);
+    tz_vue_redessiner(tz_controleur_vue(c));
+    QTRY_COMPARE(appels, 2);
+    tz_controleur_detruire(c);
+  }
+
+  void rappelOublieALArret()
+  {
+    const TzProprietes p = proprietes();
+    TzControleur* c = tz_controleur_creer(640, 480, &p);
+    int appels = 0;
+    tz_moteur_apres_image(tz_controleur_moteur(c), compter, &appels);
+    tz_vue_redessiner(tz_controleur_vue(c));
+    tz_controleur_detruire(c);
+    QTest::qWait(50);
+    QCOMPARE(appels, 0);
+  }
+
+  void registraires()
+  {
+    const TzProprietes p = proprietes();
+    TzControleur* c = tz_controleur_creer(640, 480, &p);
+    TzMoteur* m = tz_controleur_moteur(c);
+    TzRegistraire* audio = tz_moteur_registraire(m, "LecteurAudioPlugin");
+    QVERIFY(audio);
+    QCOMPARE(tz_moteur_registraire(m, "LecteurAudioPlugin"), audio);
+    QVERIFY(tz_moteur_registraire(m, "PartagePlugin") != audio);
+    QVERIFY(!tz_moteur_registraire(m, nullptr));
+    QVERIFY(!tz_moteur_registraire(nullptr, "PartagePlugin"));
+    tz_registraire_canal(audio, "tenzal/lecture_audio");
+    tz_registraire_canal(nullptr, "sans effet");
+    tz_controleur_detruire(c);
+  }
+
+  void sansDescription() { QVERIFY(!tz_controleur_creer(640, 480, nullptr)); }
+};
+
+QTEST_MAIN(TestMoteur)
+#include "test_moteur.moc"
