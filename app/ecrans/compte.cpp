@@ -43,36 +43,34 @@ QPushButton* boutonContour(Icone i, const QString& texte, const QString& nom, QW
 // "Se déconnecter ?": true only for the log-out button.
 QCoro::Task<bool> confirmerDeconnexion(QWidget* contexte)
 {
-  const std::optional<bool> reponse = co_await afficherFormulaire<bool>(
-    contexte,
-    [](QWidget* parent) {
-      auto* w = new QWidget(parent);
-      w->setObjectName(QStringLiteral("confirmationDeconnexion"));
-      auto* c = new QVBoxLayout(w);
-      c->setContentsMargins(24, 24, 24, 20);
-      c->setSpacing(12);
-      auto* titre = new QLabel(QStringLiteral("Se déconnecter ?"), w);
-      titre->setProperty("role", "titrePage");
-      c->addWidget(titre);
-      auto* texte = new QLabel(QStringLiteral("Vous ne recevrez plus les notifications sur cet appareil."), w);
-      texte->setWordWrap(true);
-      c->addWidget(texte);
-      auto* boutons = new QHBoxLayout;
-      boutons->addStretch(1);
-      auto* annuler = new QPushButton(QStringLiteral("Annuler"), w);
-      annuler->setObjectName(QStringLiteral("annulerDeconnexion"));
-      annuler->setProperty("role", "texte");
-      auto* confirmer = new QPushButton(QStringLiteral("Se déconnecter"), w);
-      confirmer->setObjectName(QStringLiteral("confirmerDeconnexion"));
-      confirmer->setProperty("role", "plein");
-      QObject::connect(annuler, &QPushButton::clicked, w, [w] { fermerFormulaire(w, false); });
-      QObject::connect(confirmer, &QPushButton::clicked, w, [w] { fermerFormulaire(w, true); });
-      boutons->addWidget(annuler);
-      boutons->addWidget(confirmer);
-      c->addLayout(boutons);
-      return w;
-    },
-    true);
+  const std::function<QWidget*(QWidget*)> constructeur = [](QWidget* parent) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("confirmationDeconnexion"));
+    auto* c = new QVBoxLayout(w);
+    c->setContentsMargins(24, 24, 24, 20);
+    c->setSpacing(12);
+    auto* titre = new QLabel(QStringLiteral("Se déconnecter ?"), w);
+    titre->setProperty("role", "titrePage");
+    c->addWidget(titre);
+    auto* texte = new QLabel(QStringLiteral("Vous ne recevrez plus les notifications sur cet appareil."), w);
+    texte->setWordWrap(true);
+    c->addWidget(texte);
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch(1);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), w);
+    annuler->setObjectName(QStringLiteral("annulerDeconnexion"));
+    annuler->setProperty("role", "texte");
+    auto* confirmer = new QPushButton(QStringLiteral("Se déconnecter"), w);
+    confirmer->setObjectName(QStringLiteral("confirmerDeconnexion"));
+    confirmer->setProperty("role", "plein");
+    QObject::connect(annuler, &QPushButton::clicked, w, [w] { fermerFormulaire(w, false); });
+    QObject::connect(confirmer, &QPushButton::clicked, w, [w] { fermerFormulaire(w, true); });
+    boutons->addWidget(annuler);
+    boutons->addWidget(confirmer);
+    c->addLayout(boutons);
+    return w;
+  };
+  const std::optional<bool> reponse = co_await afficherFormulaire<bool>(contexte, constructeur, true);
   co_return reponse.value_or(false);
 }
 
@@ -98,7 +96,7 @@ QCoro::Task<void> afficherCompte(QWidget* contexte)
 
   auto* titre = new QLabel(QStringLiteral("mon compte"), contenu);
   titre->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; letter-spacing: 2px;")
-                         .arg(QColor(couleurs::texteSecondaire).name()));
+                           .arg(QColor(couleurs::texteSecondaire).name()));
   colonne->addWidget(titre);
   auto* nom = new QLabel(moi.nom.isEmpty() ? moi.username : moi.nom, contenu);
   nom->setObjectName(QStringLiteral("nomCompte"));
@@ -110,11 +108,12 @@ QCoro::Task<void> afficherCompte(QWidget* contexte)
   colonne->addWidget(role);
   colonne->addSpacing(6);
 
-  auto* conges = boutonContour(Icone::Parasol, QStringLiteral("Mes congés"), QStringLiteral("mesConges"), contenu);
-  auto* motDePasse =
-    boutonContour(Icone::Cadenas, QStringLiteral("Changer mon mot de passe"), QStringLiteral("changerMotDePasse"), contenu);
-  auto* deconnexion =
-    boutonContour(Icone::Deconnexion, QStringLiteral("Se déconnecter"), QStringLiteral("seDeconnecter"), contenu);
+  auto* conges =
+      boutonContour(Icone::Parasol, QStringLiteral("Mes congés"), QStringLiteral("mesConges"), contenu);
+  auto* motDePasse = boutonContour(Icone::Cadenas, QStringLiteral("Changer mon mot de passe"),
+                                   QStringLiteral("changerMotDePasse"), contenu);
+  auto* deconnexion = boutonContour(Icone::Deconnexion, QStringLiteral("Se déconnecter"),
+                                    QStringLiteral("seDeconnecter"), contenu);
   colonne->addWidget(conges);
   colonne->addWidget(motDePasse);
   colonne->addWidget(deconnexion);

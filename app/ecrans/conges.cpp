@@ -26,6 +26,6 @@ QCoro::Task<QVariant> ouvrirConges(QWidget* contexte, std::optional<OngletConges
   OngletConges choisi = onglet.value_or(OngletConges::mesConges);
   if (choisi > OngletConges::planning && !approuve)
     choisi = OngletConges::mesConges;
-  co_return co_await n->pousserEtAttendre(
-    new PageTenzal([choisi](QWidget* parent) { return new EcranConges(false, choisi, parent); }));
+  auto* page = new PageTenzal([choisi](QWidget* parent) { return new EcranConges(false, choisi, parent); });
+  co_return co_await n->pousserEtAttendre(page);
 }

@@ -10,8 +10,9 @@ QCoro::Task<void> nouveauTravail(QWidget* contexte)
     n = cleNavigation();
   if (!n)
     co_return;
-  co_await n->pousserEtAttendre(
-    new PageTenzal([](QWidget* parent) { return new EcranProvisoire(QStringLiteral("Nouveau travail"), parent); }));
+  auto* page =
+    new PageTenzal([](QWidget* parent) { return new EcranProvisoire(QStringLiteral("Nouveau travail"), parent); });
+  co_await n->pousserEtAttendre(page);
 }
 
 QCoro::Task<bool> modifierTravail(QWidget*, const Travail&)

@@ -359,31 +359,29 @@ QCoro::Task<> ChampDate::choisir()
   initiale = qBound(premiere, initiale, derniere);
   const QString titre = libelle_;
 
-  const std::optional<QDate> date = co_await afficherFormulaire<QDate>(
-      this,
-      [=](QWidget* couche) {
-        auto* calendrier = new QCalendarWidget;
-        calendrier->setObjectName(QStringLiteral("calendrier"));
-        calendrier->setLocale(QLocale(QLocale::French, QLocale::France));
-        calendrier->setFirstDayOfWeek(Qt::Monday);
-        calendrier->setGridVisible(false);
-        calendrier->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        calendrier->setDateRange(premiere, derniere);
-        calendrier->setSelectedDate(initiale);
-        calendrier->setMinimumHeight(260);
-        QTextCharFormat jours;
-        jours.setForeground(QColor::fromRgba(couleurs::texte));
-        calendrier->setWeekdayTextFormat(Qt::Saturday, jours);
-        calendrier->setWeekdayTextFormat(Qt::Sunday, jours);
-        if (auto* precedent = calendrier->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
-          precedent->setIcon(qicone(Icone::Retour, Qt::white, 20));
-        if (auto* suivant = calendrier->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
-          suivant->setIcon(
-              qicone(Icone::Retour, Qt::white, 20).pixmap(20).transformed(QTransform().rotate(180)));
-        return new _Choix(
-            titre, calendrier, [calendrier] { return std::any(calendrier->selectedDate()); }, couche);
-      },
-      true);
+  // Builders are named locals: GCC 12 may destroy some temporaries of a co_await operand twice.
+  const std::function<QWidget*(QWidget*)> constructeurDate = [=](QWidget* couche) {
+    auto* calendrier = new QCalendarWidget;
+    calendrier->setObjectName(QStringLiteral("calendrier"));
+    calendrier->setLocale(QLocale(QLocale::French, QLocale::France));
+    calendrier->setFirstDayOfWeek(Qt::Monday);
+    calendrier->setGridVisible(false);
+    calendrier->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendrier->setDateRange(premiere, derniere);
+    calendrier->setSelectedDate(initiale);
+    calendrier->setMinimumHeight(260);
+    QTextCharFormat jours;
+    jours.setForeground(QColor::fromRgba(couleurs::texte));
+    calendrier->setWeekdayTextFormat(Qt::Saturday, jours);
+    calendrier->setWeekdayTextFormat(Qt::Sunday, jours);
+    if (auto* precedent = calendrier->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
+      precedent->setIcon(qicone(Icone::Retour, Qt::white, 20));
+    if (auto* suivant = calendrier->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
+      suivant->setIcon(qicone(Icone::Retour, Qt::white, 20).pixmap(20).transformed(QTransform().rotate(180)));
+    return new _Choix(
+        titre, calendrier, [calendrier] { return std::any(calendrier->selectedDate()); }, couche);
+  };
+  const std::optional<QDate> date = co_await afficherFormulaire<QDate>(this, constructeurDate, true);
   if (!garde)
     co_return;
   if (!date || !isVisible()) {
@@ -396,18 +394,16 @@ QCoro::Task<> ChampDate::choisir()
     co_return;
   }
   const QTime heureInitiale = valeur_ ? QTime(valeur_->time().hour(), valeur_->time().minute()) : QTime(9, 0);
-  const std::optional<QTime> heure = co_await afficherFormulaire<QTime>(
-      this,
-      [=](QWidget* couche) {
-        auto* choix = new QTimeEdit;
-        choix->setObjectName(QStringLiteral("choixHeure"));
-        choix->setDisplayFormat(QStringLiteral("HH:mm"));
-        choix->setTime(heureInitiale);
-        choix->setWrapping(true);
-        return new _Choix(
-            titre, choix, [choix] { return std::any(choix->time()); }, couche);
-      },
-      true);
+  const std::function<QWidget*(QWidget*)> constructeurHeure = [=](QWidget* couche) {
+    auto* choix = new QTimeEdit;
+    choix->setObjectName(QStringLiteral("choixHeure"));
+    choix->setDisplayFormat(QStringLiteral("HH:mm"));
+    choix->setTime(heureInitiale);
+    choix->setWrapping(true);
+    return new _Choix(
+        titre, choix, [choix] { return std::any(choix->time()); }, couche);
+  };
+  const std::optional<QTime> heure = co_await afficherFormulaire<QTime>(this, constructeurHeure, true);
   if (!garde)
     co_return;
   choixEnCours_ = false;
