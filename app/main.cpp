@@ -10,6 +10,12 @@
 
 #include <QLocale>
 
+#ifndef TZ_BUILD
+#define TZ_BUILD 50
+#endif
+
+qint64 buildApplication() { return TZ_BUILD; }
+
 Application::~Application()
 {
   vue.reset();

@@ -11,6 +11,9 @@ class Tenzal;
 class Push;
 class TenzalApp;
 
+// The application's own build number (the account sheet shows it; the update banner compares it).
+qint64 buildApplication();
+
 struct Application {
   std::unique_ptr<ClientApi> client;
   std::unique_ptr<Session> session;

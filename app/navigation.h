@@ -65,8 +65,6 @@ public:
   Sorte sorte() const { return sorte_; }
   // Closes this route with a result (absent when dismissed).
   void fermer(QVariant resultat = {});
-  // Asks whether the route may close (dismissal by the user); the default accepts.
-  virtual bool peutFermer() { return true; }
 
 Q_SIGNALS:
   void fermee(QVariant resultat);

@@ -8,6 +8,7 @@
 // grand: 50 elements one at a time, quantities up to 1000; vingtMille: 20 000 copies of a 1 m²
 // piece on sheets; the million cases: one element of 1 000 000 copies or of 1 000 000 cm sides
 // (or both) added to the typical job, on rolls or on sheets.
+#include "../tests/outils/fabriques_repartition.h"
 #include "../tests/outils/reference_repartition.h"
 #include "outils/repartition.h"
 
@@ -31,31 +32,6 @@ struct Cas {
   bool parElement = false;
 };
 
-Article rouleau(std::int64_t id, std::int64_t type, double laize, double stock, bool imprimable)
-{
-  Article a;
-  a.id = id;
-  a.type = type;
-  a.forme = "rouleau";
-  a.imprimable = imprimable;
-  a.laize_cm = laize;
-  a.stock = stock;
-  return a;
-}
-
-Article plaque(std::int64_t id, std::int64_t type, double largeur, double hauteur, double stock)
-{
-  Article a;
-  a.id = id;
-  a.type = type;
-  a.forme = "plaque";
-  a.largeur_cm = largeur;
-  a.hauteur_cm = hauteur;
-  a.epaisseur_mm = 3.0;
-  a.stock = stock;
-  return a;
-}
-
 // Three printable material types with 10 rolls each, one non-printable type with 10 rolls, two
 // sheet types with 4 formats each, four machines.
 void catalogue(Cas& c)
@@ -71,7 +47,7 @@ void catalogue(Cas& c)
   const double formats[][2] = {{305, 205}, {250, 125}, {300, 200}, {244, 122}};
   for (std::int64_t type = 10; type <= 11; ++type) {
     for (const auto& f : formats) {
-      c.articles.push_back(plaque(id++, type, f[0], f[1], 40));
+      c.articles.push_back(plaque(id++, type, f[0], f[1], 3.0, 40));
     }
   }
   c.machines = {{1, 137}, {2, 160}, {3, 250}, {4, 320}};

@@ -13,10 +13,11 @@
 #include "ecrans/stock.h"
 #include "ecrans/travaux.h"
 #include "ecrans/vehicules.h"
+#include "main.h"
 #include "plateforme/lanceur.h"
-#include "theme.h"
 #include "push.h"
 #include "session.h"
+#include "theme.h"
 #include "widgets/icones.h"
 
 #include <QAbstractButton>
@@ -27,10 +28,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace {
-constexpr qint64 buildApplication = 50;
-} // namespace
 
 // The bottom tab bar of a narrow window.
 class _BarreNavigation : public QWidget {
@@ -350,7 +347,7 @@ QCoro::Task<void> Accueil::_verifierMiseAJour()
   try {
     const std::optional<VersionPubliee> v = co_await tenzal_.versionPubliee();
     const qint64 build = v ? v->buildPour(QStringLiteral("windows")).value_or(0) : 0;
-    if (garde && build > buildApplication && !nouvelleVersion_) {
+    if (garde && build > buildApplication() && !nouvelleVersion_) {
       nouvelleVersion_ = true;
       reconstruire();
     }

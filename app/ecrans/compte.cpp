@@ -3,6 +3,7 @@
 #include "api/client.h"
 #include "ecrans/conges.h"
 #include "ecrans/connexion.h"
+#include "main.h"
 #include "navigation.h"
 #include "plateforme/lanceur.h"
 #include "plateforme/systeme.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr int buildApplication = 50;
-
 QString hoteServeur()
 {
   const QString base = services().session ? services().session->client().adresseBase() : QString();
@@ -29,7 +28,7 @@ QString hoteServeur()
 
 QString ligneVersion(const QString& version)
 {
-  return QStringLiteral("Tenzal %1 (%2) · %3").arg(version).arg(buildApplication).arg(hoteServeur());
+  return QStringLiteral("Tenzal %1 (%2) · %3").arg(version).arg(buildApplication()).arg(hoteServeur());
 }
 
 QPushButton* boutonContour(Icone i, const QString& texte, const QString& nom, QWidget* parent)

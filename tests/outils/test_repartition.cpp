@@ -1,4 +1,5 @@
 #include "outils/repartition.h"
+#include "fabriques_repartition.h"
 #include "reference_repartition.h"
 
 #include <QTest>
@@ -17,33 +18,6 @@ Q_DECLARE_METATYPE(Elements)
 Q_DECLARE_METATYPE(Ids)
 
 namespace {
-
-Article rouleau(std::int64_t id, std::int64_t type, std::optional<double> laize, double stock,
-                bool imprimable = true)
-{
-  Article a;
-  a.id = id;
-  a.type = type;
-  a.forme = "rouleau";
-  a.imprimable = imprimable;
-  a.laize_cm = laize;
-  a.stock = stock;
-  return a;
-}
-
-Article plaque(std::int64_t id, std::int64_t type, double largeur, double hauteur,
-               std::optional<double> epaisseur, double stock)
-{
-  Article a;
-  a.id = id;
-  a.type = type;
-  a.forme = "plaque";
-  a.largeur_cm = largeur;
-  a.hauteur_cm = hauteur;
-  a.epaisseur_mm = epaisseur;
-  a.stock = stock;
-  return a;
-}
 
 Element element(double largeur, double hauteur, std::int64_t quantite, std::optional<std::int64_t> type)
 {
