@@ -55,7 +55,7 @@ public:
   QString texte() const;
   std::string_view utf8() const; // a text's bytes, without copy
 
-  // The text form of Part "model reading": texts as they are, integers in digits, decimals in
+  // The text form the model readers use: texts as they are, integers in digits, decimals in
   // their shortest exact form with at least one digit after the point, true/false, and compact
   // JSON for lists and objects. Absent and null give an empty text.
   QString texteForme() const;

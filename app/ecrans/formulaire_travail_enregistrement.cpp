@@ -2,6 +2,9 @@
 
 #include "api/tenzal.h"
 #include "outils/format.h"
+#include "widgets/couches.h"
+
+#include <algorithm>
 
 namespace formulaire {
 
@@ -135,6 +138,84 @@ Saisie Saisie::depuis(const Travail& t)
   s.photosRapport = t.photos_rapport;
   s.repartir = t.repartir_laizes;
   return s;
+}
+
+void EtatFormulaire::brouillonsDe(const Travail& t, Brouillons& elements, Points& points)
+{
+  elements.clear();
+  points.clear();
+  if (t.par_point_de_vente)
+    for (const PointDeVente& p : t.points_de_vente) {
+      Brouillons siens;
+      for (const ElementTravail& e : t.elementsDe(p.id))
+        siens.push_back(std::make_shared<Brouillon>(e));
+      points.push_back(std::make_shared<BrouillonPdv>(p, std::move(siens)));
+    }
+  for (const ElementTravail& e : t.elements)
+    if (!t.par_point_de_vente || !e.point_de_vente)
+      elements.push_back(std::make_shared<Brouillon>(e));
+}
+
+std::shared_ptr<Brouillon> EtatFormulaire::supprimerElement(Brouillons& liste, const Brouillon* b)
+{
+  auto i = std::find_if(liste.begin(), liste.end(), [b](const auto& x) { return x.get() == b; });
+  if (i == liste.end())
+    return nullptr;
+  std::shared_ptr<Brouillon> retire = *i;
+  liste.erase(i);
+  if (retire->element && !elementsSupprimes.contains(retire->element->id))
+    elementsSupprimes.append(retire->element->id);
+  return retire;
+}
+
+std::shared_ptr<BrouillonPdv> EtatFormulaire::supprimerPoint(const BrouillonPdv* p)
+{
+  auto i = std::find_if(points.begin(), points.end(), [p](const auto& x) { return x.get() == p; });
+  if (i == points.end())
+    return nullptr;
+  std::shared_ptr<BrouillonPdv> retire = *i;
+  points.erase(i);
+  if (retire->point && !pointsSupprimes.contains(retire->point->id))
+    pointsSupprimes.append(retire->point->id);
+  for (const auto& b : retire->elements) {
+    if (!b->element)
+      continue;
+    const bool sousCePoint = retire->point && b->element->point_de_vente == retire->point->id;
+    if (!sousCePoint && !elementsSupprimes.contains(b->element->id))
+      elementsSupprimes.append(b->element->id);
+  }
+  return retire;
+}
+
+bool EtatFormulaire::changerType(const QString& code, Points* retires)
+{
+  const bool vers = code == u"habillage_pdv";
+  if (vers == parPointDeVente()) {
+    saisie.type = code;
+    return true;
+  }
+  if (!elementsModifiables(droits, o))
+    return false;
+  saisie.type = code;
+  if (vers) {
+    if (elements.empty())
+      return true;
+    auto point = std::make_shared<BrouillonPdv>();
+    point->nom = QStringLiteral("Point de vente 1");
+    point->elements = std::move(elements);
+    elements.clear();
+    points.push_back(std::move(point));
+    return true;
+  }
+  for (const auto& p : points) {
+    elements.insert(elements.end(), p->elements.begin(), p->elements.end());
+    if (p->point && !pointsSupprimes.contains(p->point->id))
+      pointsSupprimes.append(p->point->id);
+  }
+  if (retires)
+    *retires = points;
+  points.clear();
+  return true;
 }
 
 Brouillons EtatFormulaire::tousLesElements() const
@@ -304,6 +385,20 @@ QCoro::Task<Travail> Enregistrement::creer(Tenzal& tenzal, const EtatFormulaire&
     travailCree = cree;
   }
   Travail t = *travailCree;
+  // The voice failure does not stop the save; it is reported in place of the success message.
+  echecVocal.clear();
+  if (!vocalEnvoye) {
+    std::exception_ptr echec;
+    try {
+      co_await enregistrerVocal(tenzal, f, t.id);
+      vocalEnvoye = true;
+    } catch (...) {
+      echec = std::current_exception();
+    }
+    if (echec)
+      echecVocal = QStringLiteral("Travail enregistré, mais le message vocal n’a pas été envoyé : ") +
+                   messageErreur(echec);
+  }
   if (devisEnvoye) {
     const QString action = QStringLiteral("envoyer_devis");
     t = co_await tenzal.transition(t.id, action);
@@ -391,7 +486,22 @@ QCoro::Task<qint64> Enregistrement::modifier(Tenzal& tenzal, const EtatFormulair
     const QString chemin = QStringLiteral("points-de-vente/%1/").arg(id);
     co_await tenzal.api.supprimer(chemin);
   }
+  co_await enregistrerVocal(tenzal, f, o.id);
   co_return ajouts;
+}
+
+QCoro::Task<void> Enregistrement::enregistrerVocal(Tenzal& tenzal, const EtatFormulaire& f, qint64 id)
+{
+  if (!f.droits.demande)
+    co_return;
+  if (f.saisie.pose && f.vocal) {
+    QByteArray octets = f.vocal->octets;
+    QString nom = f.vocal->nomFichier;
+    const qint64 duree = f.vocal->duree;
+    co_await tenzal.envoyerMessageVocal(id, std::move(octets), std::move(nom), std::chrono::seconds(duree));
+  } else if ((f.vocalSupprime || !f.saisie.pose) && f.o && f.o->instructions_pose_vocal) {
+    co_await tenzal.supprimerMessageVocal(id);
+  }
 }
 
 } // namespace formulaire

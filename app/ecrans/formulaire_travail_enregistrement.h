@@ -46,6 +46,13 @@ struct Saisie {
 
 using Points = std::vector<std::shared_ptr<BrouillonPdv>>;
 
+// A voice message recorded in the form and not yet uploaded.
+struct Vocal {
+  QByteArray octets;
+  QString nomFichier;
+  qint64 duree = 0; // whole seconds
+};
+
 // Everything the save reads of the form.
 struct EtatFormulaire {
   const Travail* o = nullptr; // the job as the form received it; null for a new job
@@ -55,9 +62,26 @@ struct EtatFormulaire {
   Points points;
   QList<qint64> elementsSupprimes;
   QList<qint64> pointsSupprimes;
+  std::optional<Vocal> vocal;
+  bool vocalSupprime = false;
+
+  // The drafts of a job as the form opens it: its points of sale when it is organised by them,
+  // and the elements that belong to no point.
+  static void brouillonsDe(const Travail& t, Brouillons& elements, Points& points);
 
   Brouillons tousLesElements() const;
   bool parPointDeVente() const { return saisie.type == u"habillage_pdv"; }
+
+  // Takes a draft out of `liste` (the form's elements or a point's); a saved one is queued for
+  // deletion. Answers the draft removed, or null.
+  std::shared_ptr<Brouillon> supprimerElement(Brouillons& liste, const Brouillon* b);
+  // Takes a point draft out; queues the saved point and the saved elements that were not
+  // saved under it.
+  std::shared_ptr<BrouillonPdv> supprimerPoint(const BrouillonPdv* p);
+  // A type chosen by the user; false when it would move the elements in or out of points of
+  // sale while they are frozen (nothing changes then). `retires` receives the point drafts
+  // that the change dropped.
+  bool changerType(const QString& code, Points* retires = nullptr);
 };
 
 // The first message that refuses the form, or an empty text.
@@ -80,6 +104,12 @@ public:
   std::set<const Brouillon*> elementsCrees;
   std::map<const BrouillonPdv*, qint64> pointsCrees;
   std::optional<Travail> travailCree;
+  bool vocalEnvoye = false;
+  // The failure of the voice upload after a new job was created ("" when none).
+  QString echecVocal;
+
+  // Uploads or removes the voice installation instructions of job `id`.
+  static QCoro::Task<void> enregistrerVocal(Tenzal& tenzal, const EtatFormulaire& f, qint64 id);
 
 private:
   QCoro::Task<void> enregistrerElements(Tenzal& tenzal, const EtatFormulaire& f, const Brouillons& liste,

@@ -1,0 +1,1 @@
+#include "ecrans/formulaire_travail_elements.h"

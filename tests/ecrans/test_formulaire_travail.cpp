@@ -1,0 +1,488 @@
+// The work-order form driven as a user would, against the local server's reference data.
+#include "ecrans/formulaire_travail.h"
+#include "ecrans/travaux.h"
+#include "support/fenetre_test.h"
+#include "support/monde_test.h"
+#include "support/serveur_test.h"
+#include "widgets/champs.h"
+#include "widgets/chargeur.h"
+#include "widgets/choix.h"
+#include "widgets/communs.h"
+#include "widgets/couches.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+template <typename T = QWidget> T* trouver(QWidget* racine, const QString& nom)
+{
+  return racine ? racine->findChild<T*>(nom) : nullptr;
+}
+
+bool visible(QWidget* racine, const QString& nom)
+{
+  QWidget* w = trouver(racine, nom);
+  return w && w->isVisibleTo(racine);
+}
+
+QString message(QWidget* fenetre)
+{
+  for (BarreMessage* b : fenetre->findChildren<BarreMessage*>())
+    if (b->isVisible())
+      return b->texte();
+  return {};
+}
+
+json::Ecrit travailJson(qint64 id, const char* statut = "demande")
+{
+  return json::Ecrit::objet({{"id", static_cast<long long>(id)},
+                             {"reference", "T-26-0042"},
+                             {"titre", "Vitrine printemps"},
+                             {"description", "Deux vitrines"},
+                             {"client", json::Ecrit::objet({{"id", 12}, {"nom", "Maison Zitouna"}})},
+                             {"type_travail", "grand_format"},
+                             {"priorite", 1},
+                             {"statut", statut},
+                             {"devis_montant_ht", "1380.125"},
+                             {"pose_requise", false},
+                             {"photos_rapport", "avant_apres"},
+                             {"elements", json::Ecrit::liste()},
+                             {"points_de_vente", json::Ecrit::liste()}});
+}
+
+// The requests of one verb whose path ends with `fin`.
+std::vector<RequeteRecue> requetes(ServeurTest& s, const QByteArray& methode, const QString& fin)
+{
+  std::vector<RequeteRecue> r;
+  for (const RequeteRecue& q : s.requetes())
+    if (q.methode == QString::fromLatin1(methode) && q.chemin.split(u'?').first().endsWith(fin))
+      r.push_back(q);
+  return r;
+}
+
+} // namespace
+
+class TestFormulaireTravail : public QObject {
+  Q_OBJECT
+  std::unique_ptr<ServeurTest> serveur;
+
+  EcranFormulaireTravail* attendreFormulaire(Monde& m)
+  {
+    EcranFormulaireTravail* f = nullptr;
+    [&] { QTRY_VERIFY((f = m.vue->findChild<EcranFormulaireTravail*>()) && f->chargee()); }();
+    return f;
+  }
+
+  void choisirClient(EcranFormulaireTravail* f, qint64 id)
+  {
+    auto* client = trouver<ChampChoix>(f, "client");
+    for (std::size_t i = 0; i < client->entrees().size(); ++i)
+      if (client->entrees()[i].first.toLongLong() == id)
+        client->choisir(static_cast<int>(i));
+  }
+
+  void taper(EcranFormulaireTravail* f, const QString& champ, const QString& texte)
+  {
+    auto* c = trouver<ChampTexte>(f, champ);
+    QVERIFY(c);
+    QWidget* editeur = c->editeur();
+    editeur->setFocus();
+    bool ascii = true;
+    for (QChar ch : texte)
+      ascii = ascii && ch.unicode() < 128;
+    if (ascii)
+      QTest::keyClicks(editeur, texte);
+    else if (c->ligne())
+      c->ligne()->insert(texte); // what typing gives, for letters outside the test's key map
+    else
+      c->zone()->insertPlainText(texte);
+  }
+
+  void cliquer(QWidget* racine, const QString& nom)
+  {
+    auto* b = trouver<QAbstractButton>(racine, nom);
+    QVERIFY2(b && b->isVisible() && b->isEnabled(), qPrintable(nom));
+    QTest::mouseClick(b, Qt::LeftButton);
+  }
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    QVERIFY(preparerTheme());
+    serveur = std::make_unique<ServeurTest>();
+    QVERIFY(serveur->demarre());
+    dureeNomAppareil() = 300;
+  }
+  void init() { serveur->reinitialiser(); }
+
+  void nouveauTravailSelonLesDroits_data()
+  {
+    QTest::addColumn<QString>("compte");
+    QTest::addColumn<QString>("intro");
+    QTest::addColumn<QStringList>("sections");
+    QTest::addColumn<QStringList>("boutons");
+    QTest::addColumn<QStringList>("personnes");
+    QTest::newRow("direction") << "demo"
+                               << "Étape 1 · demande du client. Le devis se suit à l’étape 2 ; sans devis, "
+                                  "le travail passe directement à "
+                                  "l’approbation du lancement."
+                               << QStringList{"sectionDemande", "sectionElements",     "sectionResume",
+                                              "sectionDevis",   "sectionAffectations", "sectionPose"}
+                               << QStringList{"Enregistrer la demande", "Enregistrer sans devis"}
+                               << QStringList{"commercial", "infographiste", "responsable"};
+    QTest::newRow("commercial") << "commercial"
+                                << "Étape 1 · demande du client. Le devis se suit à l’étape 2."
+                                << QStringList{"sectionDemande", "sectionElements", "sectionResume",
+                                               "sectionAffectations", "sectionPose"}
+                                << QStringList{"Enregistrer la demande"} << QStringList{"commercial"};
+  }
+  void nouveauTravailSelonLesDroits()
+  {
+    QFETCH(QString, compte);
+    QFETCH(QString, intro);
+    QFETCH(QStringList, sections);
+    QFETCH(QStringList, boutons);
+    QFETCH(QStringList, personnes);
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter(compte);
+    auto tache = nouveauTravail(m.vue.get());
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    QCOMPARE(trouver<QLabel>(f, "introFormulaire")->text(), intro);
+    for (const char* s : {"sectionDemande", "sectionPoints", "sectionElements", "sectionResume",
+                          "sectionDevis", "sectionAffectations", "sectionPose", "sectionBrief"})
+      QCOMPARE(visible(f, s), sections.contains(QString::fromLatin1(s)));
+    QStringList montres;
+    for (const char* b : {"enregistrer", "enregistrerAutrement"})
+      if (visible(f, b))
+        montres << trouver<QPushButton>(f, b)->text();
+    QCOMPARE(montres, boutons);
+    QStringList choix;
+    for (const char* p : {"commercial", "infographiste", "responsable"})
+      if (visible(f, p))
+        choix << QString::fromLatin1(p);
+    QCOMPARE(choix, personnes);
+    // A new job's defaults.
+    auto* type = trouver<BoutonsChoixBase>(f, "type");
+    QCOMPARE(type->puce(0)->property("choisi").toBool(), true);
+    QCOMPARE(trouver<BoutonsChoixBase>(f, "priorite")->puce(0)->property("choisi").toBool(), true);
+    QVERIFY(!trouver<LigneInterrupteur>(f, "pose")->etat());
+    QVERIFY(!visible(f, "detailsPose"));
+    QCOMPARE(
+        trouver<QLabel>(f, "introElements")->text(),
+        QStringLiteral("Facultatif à cette étape : les éléments peuvent être détaillés plus tard, au brief "
+                       "d’impression."));
+    QCOMPARE(trouver<ChampChoix>(f, "client")->liste()->currentIndex(), -1);
+    capturer(m.vue.get(), QStringLiteral("formulaire-nouveau-%1").arg(compte));
+  }
+
+  void boutonsDuDevis()
+  {
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    auto tache = nouveauTravail(m.vue.get());
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    auto* principal = trouver<QPushButton>(f, "enregistrer");
+    auto* secondaire = trouver<QPushButton>(f, "enregistrerAutrement");
+    taper(f, "devisNumero", "D-2026-121");
+    QTRY_VERIFY(!secondaire->isVisible());
+    QCOMPARE(principal->text(), QStringLiteral("Enregistrer la demande"));
+    trouver<ChampDate>(f, "devisDate")->definirValeur(QDateTime(QDate(2026, 12, 18), QTime(0, 0)));
+    Q_EMIT trouver<ChampDate>(f, "devisDate")->change(QDateTime(QDate(2026, 12, 18), QTime(0, 0)));
+    QTest::qWait(20);
+    // The amount is still needed for a user who sees amounts.
+    QCOMPARE(principal->text(), QStringLiteral("Enregistrer la demande"));
+    taper(f, "devisMontant", "1380,5");
+    QTRY_COMPARE(principal->text(), QStringLiteral("Enregistrer et marquer le devis envoyé"));
+    QVERIFY(secondaire->isVisible());
+    QCOMPARE(secondaire->text(), QStringLiteral("Enregistrer la demande"));
+  }
+
+  void verification_data()
+  {
+    QTest::addColumn<qint64>("client");
+    QTest::addColumn<QString>("titre");
+    QTest::addColumn<QString>("montant");
+    QTest::addColumn<QString>("attendu");
+    QTest::newRow("sans client") << qint64(0) << ""
+                                 << ""
+                                 << "Choisissez le client.";
+    QTest::newRow("sans titre") << qint64(12) << "   "
+                                << ""
+                                << "Indiquez le titre du travail.";
+    QTest::newRow("montant illisible") << qint64(12) << "Bâche"
+                                       << "12,5,3"
+                                       << "Montant du devis illisible.";
+  }
+  void verification()
+  {
+    QFETCH(qint64, client);
+    QFETCH(QString, titre);
+    QFETCH(QString, montant);
+    QFETCH(QString, attendu);
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    auto tache = nouveauTravail(m.vue.get());
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    if (client)
+      choisirClient(f, client);
+    if (!titre.isEmpty())
+      taper(f, "titre", titre);
+    if (!montant.isEmpty())
+      taper(f, "devisMontant", montant);
+    const auto avant = serveur->requetes().size();
+    cliquer(f, "enregistrer");
+    QTRY_COMPARE(message(m.vue.get()), attendu);
+    QCOMPARE(serveur->requetes().size(), avant);
+  }
+
+  void creation_data()
+  {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("bouton");
+    QTest::addColumn<QString>("attendu");
+    QTest::newRow("grand format") << 0 << "grand_format"
+                                  << "enregistrer"
+                                  << "Travail T-26-0042 enregistré";
+    QTest::newRow("véhicule") << 1 << "habillage_vehicule"
+                              << "enregistrer"
+                              << "Travail T-26-0042 enregistré";
+    QTest::newRow("PLV sans devis") << 2 << "plv"
+                                    << "enregistrerAutrement"
+                                    << "Travail T-26-0042 enregistré sans devis : lancement à approuver";
+    QTest::newRow("autre") << 4 << "autre"
+                           << "enregistrer"
+                           << "Travail T-26-0042 enregistré";
+  }
+  void creation()
+  {
+    QFETCH(int, type);
+    QFETCH(QString, code);
+    QFETCH(QString, bouton);
+    QFETCH(QString, attendu);
+    serveur->donnees(json::Ecrit::objet({{"POST travaux/", travailJson(42)}}));
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    auto tache = nouveauTravail(m.vue.get());
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    choisirClient(f, 12);
+    QTRY_COMPARE(
+        trouver<QLabel>(f, "delais")->text(),
+        QStringLiteral("Échéance fixée à la validation du BAT : 5 jours ouvrables (Grand Tunis, Nord), 7 "
+                       "(Centre, Sud)."));
+    taper(f, "titre", "  Bâches façade  ");
+    QTest::mouseClick(trouver<BoutonsChoixBase>(f, "type")->puce(type), Qt::LeftButton);
+    QTest::mouseClick(trouver<BoutonsChoixBase>(f, "priorite")->puce(2), Qt::LeftButton);
+    QTest::qWait(10);
+    cliquer(f, bouton);
+    QTRY_VERIFY(m.vue->findChild<EcranTravail*>());
+    QTRY_VERIFY(!m.vue->findChild<EcranFormulaireTravail*>());
+    QCOMPARE(m.vue->findChild<EcranTravail*>()->travail(), qint64(42));
+    QCOMPARE(message(m.vue.get()), attendu);
+    const auto posts = requetes(*serveur, "POST", "/travaux/");
+    QCOMPARE(posts.size(), std::size_t(1));
+    const auto corps = json::Document::analyser(posts[0].corps);
+    QCOMPARE(corps["titre"].texte(), QStringLiteral("Bâches façade"));
+    QCOMPARE(corps["client"].entier(), qint64(12));
+    QCOMPARE(corps["type_travail"].texte(), code);
+    QCOMPARE(corps["priorite"].entier(), qint64(2));
+    QCOMPARE(corps["elements"].taille(), std::size_t(0));
+    // Absent dates and people are left out of a new job.
+    for (const char* cle : {"date_livraison", "commercial", "date_pose", "devis_date", "devis_montant_ht"})
+      QVERIFY2(corps[cle].estAbsent(), cle);
+    QCOMPARE(!corps["sans_devis"].estAbsent(), bouton == u"enregistrerAutrement");
+  }
+
+  void devisEnvoyeApresLaCreation()
+  {
+    json::Ecrit apres = travailJson(42, "devis_envoye");
+    serveur->donnees(json::Ecrit::objet(
+        {{"POST travaux/", travailJson(42)}, {"POST travaux/42/transitions/envoyer_devis/", apres}}));
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    auto tache = nouveauTravail(m.vue.get());
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    choisirClient(f, 13);
+    taper(f, "titre", "Kakémonos");
+    taper(f, "devisNumero", "D-1");
+    Q_EMIT trouver<ChampDate>(f, "devisDate")->change(QDateTime(QDate(2026, 12, 18), QTime(0, 0)));
+    taper(f, "devisMontant", "100");
+    QTRY_COMPARE(trouver<QPushButton>(f, "enregistrer")->text(),
+                 QStringLiteral("Enregistrer et marquer le devis envoyé"));
+    cliquer(f, "enregistrer");
+    QTRY_VERIFY(m.vue->findChild<EcranTravail*>());
+    const auto r = serveur->requetes();
+    QStringList chemins;
+    for (const auto& q : r)
+      if (q.methode == u"POST")
+        chemins << q.chemin;
+    QVERIFY(chemins.indexOf(QStringLiteral("/api/v1/travaux/")) >= 0);
+    QVERIFY(chemins.indexOf(QStringLiteral("/api/v1/travaux/42/transitions/envoyer_devis/")) >
+            chemins.indexOf(QStringLiteral("/api/v1/travaux/")));
+    const auto corps = json::Document::analyser(requetes(*serveur, "POST", "/travaux/")[0].corps);
+    QCOMPARE(corps["devis_numero"].texte(), QStringLiteral("D-1"));
+    QCOMPARE(corps["devis_date"].texte(), QStringLiteral("2026-12-18"));
+    QCOMPARE(corps["devis_montant_ht"].texte(), QStringLiteral("100.000"));
+  }
+
+  void nouveauClient()
+  {
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    auto tache = nouveauTravail(m.vue.get());
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    cliquer(f, "plusClient");
+    QWidget* feuille = nullptr;
+    QTRY_VERIFY((feuille = m.vue->findChild<QWidget*>("FeuilleClient")) && feuille->isVisible());
+    QTRY_VERIFY(trouver<ChampTexte>(feuille, "nom")->ligne()->hasFocus());
+    QTest::keyClicks(trouver<ChampTexte>(feuille, "nom")->ligne(), "Boulangerie Ennour");
+    QTest::keyClicks(trouver<ChampTexte>(feuille, "delaiNord")->ligne(), "-2");
+    auto* formulaire = feuille->findChild<Formulaire*>();
+    QTest::mouseClick(formulaire->boutonSoumettre(), Qt::LeftButton);
+    QTRY_COMPARE(message(m.vue.get()), QStringLiteral("Délais en jours ouvrables, en chiffres (ou vides)."));
+    QVERIFY(requetes(*serveur, "POST", "/clients/").empty());
+    trouver<ChampTexte>(feuille, "delaiNord")->ligne()->clear();
+    QTest::keyClicks(trouver<ChampTexte>(feuille, "delaiNord")->ligne(), "5");
+    QTest::mouseClick(formulaire->boutonSoumettre(), Qt::LeftButton);
+    QTRY_VERIFY(!m.vue->findChild<QWidget*>("FeuilleClient"));
+    const auto posts = requetes(*serveur, "POST", "/clients/");
+    QCOMPARE(posts.size(), std::size_t(1));
+    QCOMPARE(posts[0].corps,
+             QByteArray("{\"nom\":\"Boulangerie Ennour\",\"contact\":\"\",\"telephone\":\"\",\"email\":\"\","
+                        "\"adresse\":\"\",\"delai_grand_tunis_nord\":5,\"delai_centre_sud\":null}"));
+    // Listed in its sorted place and chosen.
+    auto* client = trouver<ChampChoix>(f, "client");
+    QTRY_COMPARE(client->liste()->currentText(), QStringLiteral("Boulangerie Ennour"));
+    QStringList noms;
+    for (const auto& [id, nom] : client->entrees())
+      noms << nom;
+    QCOMPARE(noms,
+             (QStringList{"atelier Carthage", "Banque du Sahel", "Boulangerie Ennour", "Maison Zitouna"}));
+  }
+
+  void modificationNEnvoieQueLesChangements()
+  {
+    serveur->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::liste({travailJson(7)})}}));
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    const Travail travail = attendre(m.tenzal.travail(7));
+    auto tache = modifierTravail(m.vue.get(), travail);
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    QVERIFY(!visible(f, "introFormulaire"));
+    QCOMPARE(trouver<ChampNombre>(f, "devisMontant")->texte(), QStringLiteral("1380,125"));
+    QCOMPARE(trouver<QPushButton>(f, "enregistrer")->text(), QStringLiteral("Enregistrer les modifications"));
+    QVERIFY(!visible(f, "enregistrerAutrement"));
+    QVERIFY(visible(f, "sectionBrief"));
+    taper(f, "titre", " bis");
+    cliquer(f, "enregistrer");
+    QTRY_VERIFY(tache.isReady());
+    QCOMPARE(attendre(std::move(tache)), true);
+    const auto patchs = requetes(*serveur, "PATCH", "/travaux/7/");
+    QCOMPARE(patchs.size(), std::size_t(1));
+    QCOMPARE(patchs[0].corps, QByteArray("{\"titre\":\"Vitrine printemps bis\"}"));
+    QCOMPARE(message(m.vue.get()), QStringLiteral("Modifications enregistrées"));
+  }
+
+  void retourSansEnregistrer()
+  {
+    serveur->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::liste({travailJson(7)})}}));
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    const Travail travail = attendre(m.tenzal.travail(7));
+    auto tache = modifierTravail(m.vue.get(), travail);
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    taper(f, "titre", " bis");
+    cliquer(f, "retour");
+    QTRY_VERIFY(tache.isReady());
+    QCOMPARE(attendre(std::move(tache)), false);
+    QVERIFY(requetes(*serveur, "PATCH", "/travaux/7/").empty());
+  }
+
+  void chargementEchoue()
+  {
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    serveur->scripter(json::Ecrit::liste({json::Ecrit::objet(
+        {{"chemin", "/api/v1/equipe/"}, {"statut", 500}, {"json", json::Ecrit::objet()}})}));
+    auto tache = nouveauTravail(m.vue.get());
+    ErreurChargement* panneau = nullptr;
+    QTRY_VERIFY((panneau = m.vue->findChild<ErreurChargement*>("erreurChargement")) && panneau->isVisible());
+    QVERIFY(!visible(m.vue->findChild<EcranFormulaireTravail*>(), "barreBoutons"));
+    QTest::mouseClick(panneau->findChild<QPushButton*>(), Qt::LeftButton);
+    QTRY_VERIFY(tache.isReady());
+    QTRY_VERIFY(!m.vue->findChild<EcranFormulaireTravail*>());
+  }
+
+  void fournisseursEnEchecSansErreur()
+  {
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    serveur->scripter(json::Ecrit::liste({json::Ecrit::objet(
+        {{"chemin", "/api/v1/stock/fournisseurs/"}, {"statut", 500}, {"json", json::Ecrit::objet()}})}));
+    auto tache = nouveauTravail(m.vue.get());
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    QVERIFY(visible(f, "sectionDemande"));
+  }
+
+  void congesDesPoseurs()
+  {
+    json::Ecrit t = travailJson(7);
+    t.inserer("pose_requise", true);
+    t.inserer("date_pose", "2026-12-21T08:00:00Z");
+    t.inserer("poseurs", json::Ecrit::liste({json::Ecrit::objet({{"id", 3}, {"nom", "Mehdi Jlassi"}})}));
+    json::Ecrit conge =
+        json::Ecrit::objet({{"id", 90},
+                            {"personne", json::Ecrit::objet({{"id", 3}, {"nom", "Mehdi Jlassi"}})},
+                            {"statut", "approuve"},
+                            {"debut", "2026-12-20"},
+                            {"fin", "2026-12-22"},
+                            {"periode", "du 20/12 au 22/12"}});
+    serveur->donnees(json::Ecrit::objet(
+        {{"travaux/", json::Ecrit::liste({t})}, {"conges/absences/", json::Ecrit::liste({conge})}}));
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    const Travail travail = attendre(m.tenzal.travail(7));
+    auto tache = modifierTravail(m.vue.get(), travail);
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    auto* poseurs = trouver<BoutonsChoixBase>(f, "poseurs");
+    QTRY_VERIFY((poseurs = trouver<BoutonsChoixBase>(f, "poseurs")) && poseurs->nombre() == 2 &&
+                poseurs->puce(0)->text() == QStringLiteral("Mehdi Jlassi · en congé"));
+    QTRY_VERIFY(visible(f, "AlertePoseursEnConge"));
+    QTest::qWait(50);
+    QCOMPARE(requetes(*serveur, "GET", "/conges/absences/").size(), std::size_t(1));
+    // Clearing the date: no request, no suffix, no alert.
+    Q_EMIT trouver<ChampDate>(f, "datePose")->change(std::nullopt);
+    QTRY_VERIFY((poseurs = trouver<BoutonsChoixBase>(f, "poseurs")) &&
+                poseurs->puce(0)->text() == QStringLiteral("Mehdi Jlassi"));
+    QTRY_VERIFY(!visible(f, "AlertePoseursEnConge"));
+    QCOMPARE(requetes(*serveur, "GET", "/conges/absences/").size(), std::size_t(1));
+  }
+};
+
+QTEST_MAIN(TestFormulaireTravail)
+#include "test_formulaire_travail.moc"
