@@ -3,8 +3,10 @@
 #include "api/tenzal.h"
 #include "outils/format.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -107,6 +109,76 @@ const ArticleStock* References::article(std::optional<qint64> id) const
 bool References::sansImpression(std::optional<qint64> typeMatiere) const
 {
   return Repartition::sansImpression(articlesRepartition(), typeMatiere);
+}
+
+namespace {
+
+// The label of an article's material type, with how it is sold and whether it is printed.
+QString _nomType(const ArticleStock& a)
+{
+  QStringList precisions;
+  if (a.forme == u"metre")
+    precisions << QStringLiteral("au mètre");
+  if (!a.imprimable)
+    precisions << QStringLiteral("non imprimée");
+  if (precisions.isEmpty())
+    return a.type_nom;
+  return a.type_nom + QStringLiteral(" (") + precisions.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// A real number as text, always with a decimal part: 3 → "3.0", 2.5 → "2.5".
+QString _reel(double v)
+{
+  if (!std::isfinite(v))
+    return QString::number(v);
+  if (v == std::floor(v) && std::fabs(v) < 1e21)
+    return QString::number(v, 'f', 0) + QStringLiteral(".0");
+  return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+std::vector<std::pair<qint64, QString>> References::typesMatiere() const
+{
+  std::vector<std::pair<qint64, QString>> types;
+  for (const ArticleStock& a : rouleaux()) {
+    if (!a.type)
+      continue;
+    const auto p =
+        std::find_if(types.begin(), types.end(), [&a](const auto& t) { return t.first == *a.type; });
+    if (p == types.end())
+      types.emplace_back(*a.type, _nomType(a));
+    else
+      p->second = _nomType(a);
+  }
+  return types;
+}
+
+std::vector<std::pair<QString, QString>> References::variantesPlaque() const
+{
+  std::vector<std::pair<QString, QString>> variantes;
+  for (const ArticleStock& a : plaques()) {
+    const std::optional<QString> cle = cleVariante(a.type, a.epaisseur_mm);
+    if (!cle)
+      continue;
+    QString libelle = a.type_nom;
+    if (a.epaisseur_mm)
+      libelle += QLatin1Char(' ') + Format::nombre(a.epaisseur_mm) + QStringLiteral(" mm");
+    const auto p =
+        std::find_if(variantes.begin(), variantes.end(), [&cle](const auto& v) { return v.first == *cle; });
+    if (p == variantes.end())
+      variantes.emplace_back(*cle, libelle);
+    else
+      p->second = libelle;
+  }
+  return variantes;
+}
+
+std::optional<QString> References::cleVariante(std::optional<qint64> type, std::optional<double> epaisseur)
+{
+  if (!type)
+    return std::nullopt;
+  return QString::number(*type) + QLatin1Char('|') + (epaisseur ? _reel(*epaisseur) : QString());
 }
 
 Repartition::Article versRepartition(const ArticleStock& a)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace formulaire {
@@ -40,6 +41,14 @@ struct References {
   const ArticleStock* article(std::optional<qint64> id) const;
   // The distribution's own test: a material type with an active non-printable roll.
   bool sansImpression(std::optional<qint64> typeMatiere) const;
+
+  // The material types of the rolls, (id, label) in the order of each type's first roll; the
+  // label is that of the type's last roll: "Bâche (au mètre, non imprimée)".
+  std::vector<std::pair<qint64, QString>> typesMatiere() const;
+  // The plate variants, (key, label) in the order of first appearance: "4|3.0", "Dibond 3 mm".
+  std::vector<std::pair<QString, QString>> variantesPlaque() const;
+  // The key of a plate type and thickness: "4|3.0", "4|" without a thickness; none without a type.
+  static std::optional<QString> cleVariante(std::optional<qint64> type, std::optional<double> epaisseur);
 
   std::vector<Repartition::Article> articlesRepartition() const;
   std::vector<Repartition::Machine> machinesRepartition() const;

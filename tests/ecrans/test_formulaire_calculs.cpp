@@ -83,6 +83,12 @@ private Q_SLOTS:
   void surfaceIllisible();
   void pointDeVente();
   void droits();
+  void nomType_data();
+  void nomType();
+  void typesMatiere();
+  void variantesPlaque();
+  void cleVariante_data();
+  void cleVariante();
 };
 
 void TestFormulaireCalculs::jsonNouveauBrouillon_data()
@@ -356,6 +362,105 @@ void TestFormulaireCalculs::droits()
   t.statut = QStringLiteral("brief");
   QVERIFY(elementsModifiables(d, &t));
   QVERIFY(!elementsModifiables(Droits{}, nullptr));
+}
+
+void TestFormulaireCalculs::nomType_data()
+{
+  QTest::addColumn<QString>("forme");
+  QTest::addColumn<bool>("imprimable");
+  QTest::addColumn<QString>("attendu");
+  QTest::newRow("rouleau imprimable") << "rouleau" << true << "Bâche";
+  QTest::newRow("au mètre") << "metre" << true << "Bâche (au mètre)";
+  QTest::newRow("non imprimée") << "rouleau" << false << "Bâche (non imprimée)";
+  QTest::newRow("au mètre, non imprimée") << "metre" << false << "Bâche (au mètre, non imprimée)";
+}
+
+void TestFormulaireCalculs::nomType()
+{
+  QFETCH(QString, forme);
+  QFETCH(bool, imprimable);
+  QFETCH(QString, attendu);
+  References r;
+  ArticleStock a = rouleau(1, 7, 160, 10, 2.0, imprimable);
+  a.forme = forme;
+  r.articles = {a};
+  const auto types = r.typesMatiere();
+  QCOMPARE(types.size(), std::size_t(1));
+  QCOMPARE(types[0].first, 7);
+  QCOMPARE(types[0].second, attendu);
+}
+
+void TestFormulaireCalculs::typesMatiere()
+{
+  References r;
+  ArticleStock sansType = rouleau(1, 0, 100, 1);
+  sansType.type.reset();
+  ArticleStock premier = rouleau(2, 3, 160, 1);
+  premier.type_nom = QStringLiteral("Vinyle");
+  ArticleStock metre = rouleau(3, 1, 137, 1, 2.0, false);
+  metre.forme = QStringLiteral("metre");
+  ArticleStock dernier = rouleau(4, 3, 320, 1);
+  dernier.type_nom = QStringLiteral("Vinyle monomère");
+  ArticleStock plaqueSeule = rouleau(5, 9, 0, 1);
+  plaqueSeule.forme = QStringLiteral("plaque");
+  r.articles = {sansType, premier, metre, dernier, plaqueSeule};
+  // In the order of each type's first roll, labelled by its last one; sheets and untyped left out.
+  const std::vector<std::pair<qint64, QString>> attendu = {
+      {3, QStringLiteral("Vinyle monomère")}, {1, QStringLiteral("Bâche (au mètre, non imprimée)")}};
+  QCOMPARE(r.typesMatiere(), attendu);
+}
+
+void TestFormulaireCalculs::variantesPlaque()
+{
+  const auto plaque = [](qint64 id, std::optional<qint64> type, const QString& nom,
+                         std::optional<double> epaisseur) {
+    ArticleStock a;
+    a.id = id;
+    a.type = type;
+    a.type_nom = nom;
+    a.forme = QStringLiteral("plaque");
+    a.largeur_cm = 305;
+    a.hauteur_cm = 205;
+    a.epaisseur_mm = epaisseur;
+    return a;
+  };
+  References r;
+  r.articles = {plaque(1, 4, QStringLiteral("Dibond"), 3),
+                plaque(2, 5, QStringLiteral("PVC"), std::nullopt),
+                rouleau(3, 4, 160, 1),
+                plaque(4, std::nullopt, QStringLiteral("Sans type"), 3),
+                plaque(5, 4, QStringLiteral("Dibond"), 2.5),
+                plaque(6, 4, QStringLiteral("Dibond blanc"), 3)};
+  const std::vector<std::pair<QString, QString>> attendu = {
+      {QStringLiteral("4|3.0"), QStringLiteral("Dibond blanc 3 mm")}, // a later plate renames the key
+      {QStringLiteral("5|"), QStringLiteral("PVC")},
+      {QStringLiteral("4|2.5"), QStringLiteral("Dibond 2,5 mm")}};
+  QCOMPARE(r.variantesPlaque(), attendu);
+}
+
+void TestFormulaireCalculs::cleVariante_data()
+{
+  QTest::addColumn<qint64>("type");      // 0: none
+  QTest::addColumn<double>("epaisseur"); // negative: none
+  QTest::addColumn<QString>("attendu");  // null: no key
+  QTest::newRow("4 et 3 mm") << qint64(4) << 3.0 << "4|3.0";
+  QTest::newRow("décimale") << qint64(4) << 2.5 << "4|2.5";
+  QTest::newRow("dixième") << qint64(12) << 0.1 << "12|0.1";
+  QTest::newRow("sans épaisseur") << qint64(4) << -1.0 << "4|";
+  QTest::newRow("sans type") << qint64(0) << 3.0 << QString();
+}
+
+void TestFormulaireCalculs::cleVariante()
+{
+  QFETCH(qint64, type);
+  QFETCH(double, epaisseur);
+  QFETCH(QString, attendu);
+  const std::optional<QString> cle =
+      References::cleVariante(type ? std::optional<qint64>(type) : std::nullopt,
+                              epaisseur >= 0 ? std::optional<double>(epaisseur) : std::nullopt);
+  QCOMPARE(cle.has_value(), !attendu.isNull());
+  if (cle)
+    QCOMPARE(*cle, attendu);
 }
 
 QTEST_MAIN(TestFormulaireCalculs)
