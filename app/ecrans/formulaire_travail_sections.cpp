@@ -114,7 +114,7 @@ void _vider(QLayout* disposition)
 {
   while (QLayoutItem* item = disposition->takeAt(0)) {
     if (QWidget* w = item->widget())
-      w->deleteLater();
+      delete w;
     else if (QLayout* l = item->layout())
       _vider(l);
     delete item;
@@ -685,7 +685,6 @@ void EcranFormulaireTravail::Etat::actualiserMagasin(BlocPoint* bloc, bool actio
       QObject::connect(b, &QPushButton::clicked, ecran, choisir);
       l->addWidget(b);
     }
-    conteneur->setVisible(actions);
     bloc->magasin = conteneur;
   } else {
     auto* bande = new QFrame(bloc);
@@ -740,6 +739,7 @@ void EcranFormulaireTravail::Etat::actualiserMagasin(BlocPoint* bloc, bool actio
     bloc->magasin = bande;
   }
   bloc->emplacementMagasin->addWidget(bloc->magasin);
+  bloc->magasin->setVisible(m || actions);
 }
 
 void EcranFormulaireTravail::Etat::actualiserPoints()
@@ -1150,6 +1150,7 @@ void EcranFormulaireTravail::Etat::actualiserPose()
         true, detailsPose);
     poseurs->setObjectName(QStringLiteral("poseurs"));
     emplacementPoseurs->addWidget(poseurs);
+    poseurs->show();
     libellesPoseurs = libelles;
   }
   poseurs->definirChoisis(std::vector<qint64>(f.saisie.poseurs.begin(), f.saisie.poseurs.end()));
@@ -1187,6 +1188,7 @@ void EcranFormulaireTravail::Etat::actualiserPose()
       }
       alerte = bloc;
       emplacementAlerte->addWidget(bloc);
+      bloc->show();
     }
     cleAlerte = nouvelleCle;
   }

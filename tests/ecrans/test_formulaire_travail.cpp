@@ -1,5 +1,6 @@
 // The work-order form driven as a user would, against the local server's reference data.
 #include "ecrans/formulaire_travail.h"
+#include "ecrans/formulaire_travail_elements.h"
 #include "ecrans/travaux.h"
 #include "support/fenetre_test.h"
 #include "support/monde_test.h"
@@ -15,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,6 +67,33 @@ std::vector<RequeteRecue> requetes(ServeurTest& s, const QByteArray& methode, co
   return r;
 }
 
+// The cards of the form, in the order shown.
+QList<formulaire::CarteElement*> cartes(QWidget* racine)
+{
+  QList<formulaire::CarteElement*> visibles;
+  for (auto* c : racine->findChildren<formulaire::CarteElement*>())
+    if (c->isVisibleTo(racine))
+      visibles << c;
+  std::sort(visibles.begin(), visibles.end(), [racine](QWidget* a, QWidget* b) {
+    return a->mapTo(racine, QPoint()).y() < b->mapTo(racine, QPoint()).y();
+  });
+  return visibles;
+}
+
+json::Ecrit elementJson(qint64 id, const char* designation, double largeur, std::optional<qint64> point = {})
+{
+  json::Ecrit e = json::Ecrit::objet({{"id", static_cast<long long>(id)},
+                                      {"designation", designation},
+                                      {"largeur_cm", largeur},
+                                      {"hauteur_cm", 100.0},
+                                      {"quantite", 1},
+                                      {"type_matiere", 1},
+                                      {"finitions", json::Ecrit::liste()},
+                                      {"notes", ""}});
+  e.inserer("point_de_vente", point ? json::Ecrit(static_cast<long long>(*point)) : json::Ecrit());
+  return e;
+}
+
 } // namespace
 
 class TestFormulaireTravail : public QObject {
@@ -85,7 +115,7 @@ class TestFormulaireTravail : public QObject {
         client->choisir(static_cast<int>(i));
   }
 
-  void taper(EcranFormulaireTravail* f, const QString& champ, const QString& texte)
+  void taper(QWidget* f, const QString& champ, const QString& texte)
   {
     auto* c = trouver<ChampTexte>(f, champ);
     QVERIFY(c);
@@ -481,6 +511,208 @@ private Q_SLOTS:
                 poseurs->puce(0)->text() == QStringLiteral("Mehdi Jlassi"));
     QTRY_VERIFY(!visible(f, "AlertePoseursEnConge"));
     QCOMPARE(requetes(*serveur, "GET", "/conges/absences/").size(), std::size_t(1));
+  }
+  void creationAvecElements()
+  {
+    serveur->donnees(json::Ecrit::objet({{"POST travaux/", travailJson(42)}}));
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    auto tache = nouveauTravail(m.vue.get());
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    choisirClient(f, 12);
+    taper(f, "titre", "Bâche façade");
+    cliquer(f, "ajouterElement");
+    QTRY_COMPARE(cartes(f).size(), 1);
+    formulaire::CarteElement* carte = cartes(f)[0];
+    taper(carte, "designation", "Bâche façade");
+    taper(carte, "largeur", "300");
+    taper(carte, "hauteur", "200");
+    auto* quantite = trouver<ChampTexte>(carte, "quantite");
+    quantite->ligne()->selectAll();
+    QTest::keyClicks(quantite->ligne(), "2");
+    auto* matiere = trouver<ChampChoix>(carte, "matiere");
+    matiere->choisir(1);
+    // The summary follows the draft once the event loop has turned.
+    QTRY_COMPARE(trouver<LigneValeur>(f, "surfaceTotale")->valeur()->text(), QStringLiteral("12 m²"));
+    QTRY_VERIFY(trouver<LigneValeur>(f, "impressionEstimee"));
+    QCOMPARE(trouver<LigneValeur>(f, "impressionEstimee")->valeur()->text(), QStringLiteral("36 min"));
+    QCOMPARE(cartes(f)[0], carte);
+    QCOMPARE(
+        trouver<QLabel>(f, "introElements")->text(),
+        QStringLiteral(
+            "Seule la désignation est exigée : dimensions, matière et machine peuvent attendre le brief."));
+    QTest::qWait(100);
+    capturer(m.vue.get(), QStringLiteral("formulaire-element-bureau"));
+    capturer(trouver(f, "contenuDefilant"), QStringLiteral("formulaire-element-contenu"));
+    m.vue->resize(900, 700);
+    QTest::qWait(50);
+    capturer(m.vue.get(), QStringLiteral("formulaire-element-etroit"));
+    cliquer(f, "enregistrer");
+    QTRY_VERIFY(m.vue->findChild<EcranTravail*>());
+    const auto corps = json::Document::analyser(requetes(*serveur, "POST", "/travaux/")[0].corps);
+    QCOMPARE(corps["elements"].taille(), std::size_t(1));
+    const json::Valeur e = corps["elements"][0];
+    QCOMPARE(e["designation"].texte(), QStringLiteral("Bâche façade"));
+    QCOMPARE(e["largeur_cm"].texte(), QStringLiteral("300.0"));
+    QCOMPARE(e["quantite"].entier(), qint64(2));
+    QCOMPARE(e["type_matiere"].entier(), qint64(1));
+    QVERIFY(e["machine"].type() == json::Type::Nul);
+    QVERIFY(e["cout_sous_traitance_ht"].type() == json::Type::Nul);
+  }
+
+  void passageEnPointsDeVente()
+  {
+    serveur->donnees(json::Ecrit::objet({{"POST travaux/", travailJson(42)}}));
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    auto tache = nouveauTravail(m.vue.get());
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    choisirClient(f, 12);
+    taper(f, "titre", "Habillage boutiques");
+    cliquer(f, "ajouterElement");
+    cliquer(f, "ajouterElement");
+    QTRY_COMPARE(cartes(f).size(), 2);
+    taper(cartes(f)[0], "designation", "Vitrine");
+    taper(cartes(f)[1], "designation", "Caisse");
+    QTest::mouseClick(trouver<BoutonsChoixBase>(f, "type")->puce(3), Qt::LeftButton);
+    QTRY_VERIFY(visible(f, "sectionPoints"));
+    QVERIFY(!visible(f, "sectionElements"));
+    QCOMPARE(trouver<Section>(f, "sectionPoints")->titre()->text(), QStringLiteral("points de vente · 1"));
+    QCOMPARE(trouver<ChampTexte>(f, "nomPoint")->texte(), QStringLiteral("Point de vente 1"));
+    QCOMPARE(cartes(f).size(), 2);
+    QCOMPARE(trouver<QLabel>(f, "comptePoint")->text(), QStringLiteral("éléments à imprimer · 2"));
+    QTRY_VERIFY(visible(f, "nombrePoints"));
+    // A second point without a name is refused with its number.
+    cliquer(f, "ajouterPoint");
+    QTRY_COMPARE(trouver<Section>(f, "sectionPoints")->titre()->text(),
+                 QStringLiteral("points de vente · 2"));
+    cliquer(f, "enregistrer");
+    QTRY_COMPARE(message(m.vue.get()),
+                 QStringLiteral("Donnez un nom au point de vente 2 (ou supprimez-le)."));
+    QList<QPushButton*> supprimer;
+    for (auto* b : f->findChildren<QPushButton*>("supprimerPoint"))
+      if (b->isVisible())
+        supprimer << b;
+    QCOMPARE(supprimer.size(), 2);
+    std::sort(supprimer.begin(), supprimer.end(),
+              [f](QWidget* a, QWidget* b) { return a->mapTo(f, QPoint()).y() < b->mapTo(f, QPoint()).y(); });
+    QTest::mouseClick(supprimer[1], Qt::LeftButton);
+    QTRY_COMPARE(trouver<Section>(f, "sectionPoints")->titre()->text(),
+                 QStringLiteral("points de vente · 1"));
+    capturer(m.vue.get(), QStringLiteral("formulaire-points-de-vente"));
+    cliquer(f, "enregistrer");
+    QTRY_VERIFY(m.vue->findChild<EcranTravail*>());
+    const auto corps = json::Document::analyser(requetes(*serveur, "POST", "/travaux/")[0].corps);
+    QVERIFY(corps["elements"].estAbsent());
+    QCOMPARE(corps["points_de_vente"].taille(), std::size_t(1));
+    const json::Valeur p = corps["points_de_vente"][0];
+    QCOMPARE(p["nom"].texte(), QStringLiteral("Point de vente 1"));
+    QVERIFY(p["magasin"].type() == json::Type::Nul);
+    QCOMPARE(p["elements"].taille(), std::size_t(2));
+    QCOMPARE(p["elements"][1]["designation"].texte(), QStringLiteral("Caisse"));
+  }
+
+  void modificationDesElements()
+  {
+    json::Ecrit t = travailJson(7);
+    t.inserer("elements",
+              json::Ecrit::liste({elementJson(501, "Vitrine", 120.0), elementJson(502, "Caisse", 80.0)}));
+    serveur->donnees(json::Ecrit::objet(
+        {{"travaux/", json::Ecrit::liste({t})},
+         {"elements/",
+          json::Ecrit::liste({elementJson(501, "Vitrine", 120.0), elementJson(502, "Caisse", 80.0)})}}));
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    const Travail travail = attendre(m.tenzal.travail(7));
+    auto tache = modifierTravail(m.vue.get(), travail);
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    QTRY_COMPARE(cartes(f).size(), 2);
+    // Typing in a width keeps the same card and the focus in its field.
+    formulaire::CarteElement* premiere = cartes(f)[0];
+    auto* largeur = trouver<ChampTexte>(premiere, "largeur");
+    largeur->ligne()->setFocus();
+    largeur->ligne()->end(false);
+    QTest::keyClicks(largeur->ligne(), ",5");
+    QTest::qWait(20);
+    QCOMPARE(cartes(f)[0], premiere);
+    QVERIFY(largeur->ligne()->hasFocus());
+    QCOMPARE(largeur->ligne()->text(), QStringLiteral("120,5"));
+    QCOMPARE(largeur->ligne()->cursorPosition(), 5);
+    // The second element goes, a new one comes.
+    QTest::mouseClick(trouver<QPushButton>(cartes(f)[1], "supprimer"), Qt::LeftButton);
+    QTRY_COMPARE(cartes(f).size(), 1);
+    cliquer(f, "ajouterElement");
+    QTRY_COMPARE(cartes(f).size(), 2);
+    taper(cartes(f)[1], "designation", "Totem");
+    cliquer(f, "enregistrer");
+    QTRY_VERIFY(tache.isReady());
+    QCOMPARE(attendre(std::move(tache)), true);
+    QVERIFY(requetes(*serveur, "PATCH", "/travaux/7/").empty());
+    QCOMPARE(requetes(*serveur, "DELETE", "/elements/502/").size(), std::size_t(1));
+    const auto patch = requetes(*serveur, "PATCH", "/elements/501/");
+    QCOMPARE(patch.size(), std::size_t(1));
+    QCOMPARE(patch[0].corps, QByteArray("{\"largeur_cm\":\"120.5\"}"));
+    const auto post = requetes(*serveur, "POST", "/travaux/7/elements/");
+    QCOMPARE(post.size(), std::size_t(1));
+    QCOMPARE(json::Document::analyser(post[0].corps)["designation"].texte(), QStringLiteral("Totem"));
+  }
+
+  void echecPuisReprise()
+  {
+    json::Ecrit t = travailJson(7);
+    t.inserer("type_travail", "habillage_pdv");
+    t.inserer("par_point_de_vente", true);
+    t.inserer("points_de_vente", json::Ecrit::liste({json::Ecrit::objet(
+                                     {{"id", 60}, {"nom", "Lac"}, {"adresse", ""}, {"contact", ""}})}));
+    t.inserer("elements", json::Ecrit::liste({elementJson(501, "Vitrine", 120.0, 60)}));
+    serveur->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::liste({t})}}));
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    const Travail travail = attendre(m.tenzal.travail(7));
+    auto tache = modifierTravail(m.vue.get(), travail);
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    QTRY_COMPARE(cartes(f).size(), 1);
+    cliquer(f, "ajouterPoint");
+    QTRY_COMPARE(trouver<Section>(f, "sectionPoints")->titre()->text(),
+                 QStringLiteral("points de vente · 2"));
+    QList<ChampTexte*> noms;
+    for (auto* c : f->findChildren<ChampTexte*>("nomPoint"))
+      if (c->texte().isEmpty())
+        noms << c;
+    QCOMPARE(noms.size(), 1);
+    taper(noms[0]->parentWidget(), "nomPoint", "Menzah");
+    QList<QPushButton*> ajouts;
+    for (auto* b : noms[0]->parentWidget()->findChildren<QPushButton*>("ajouterElementPoint"))
+      ajouts << b;
+    QTest::mouseClick(ajouts[0], Qt::LeftButton);
+    QTRY_COMPARE(cartes(f).size(), 2);
+    taper(cartes(f)[1], "designation", "Caisson");
+    serveur->scripter(json::Ecrit::liste({json::Ecrit::objet(
+        {{"chemin", "/api/v1/travaux/7/elements/"}, {"statut", 500}, {"json", json::Ecrit::objet()}})}));
+    cliquer(f, "enregistrer");
+    QTRY_VERIFY(!message(m.vue.get()).isEmpty());
+    QVERIFY(!tache.isReady());
+    QTRY_VERIFY(trouver<QPushButton>(f, "enregistrer")->isEnabled());
+    QCOMPARE(requetes(*serveur, "POST", "/travaux/7/points-de-vente/").size(), std::size_t(1));
+    // The retry creates the point's element under the point created the first time.
+    cliquer(f, "enregistrer");
+    QTRY_VERIFY(tache.isReady());
+    QCOMPARE(attendre(std::move(tache)), true);
+    const auto points = requetes(*serveur, "POST", "/travaux/7/points-de-vente/");
+    QCOMPARE(points.size(), std::size_t(1));
+    const auto elements = requetes(*serveur, "POST", "/travaux/7/elements/");
+    QCOMPARE(elements.size(), std::size_t(2));
+    const auto corps = json::Document::analyser(elements[1].corps);
+    QCOMPARE(corps["designation"].texte(), QStringLiteral("Caisson"));
+    QVERIFY(corps["point_de_vente"].entier() > 0);
   }
 };
 
