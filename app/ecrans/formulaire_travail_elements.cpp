@@ -44,8 +44,9 @@ void _visible(QWidget* w, bool visible)
 void _obligatoire(ChampTexte* champ, bool obligatoire)
 {
   auto* l = qobject_cast<QLabel*>(champ->libelle());
-  if (!l)
+  if (!l || l->property("etoile").toBool() == obligatoire)
     return;
+  l->setProperty("etoile", obligatoire);
   const QString& libelle = champ->decoration().libelle;
   if (obligatoire) {
     _texte(l, libelle.toHtmlEscaped() +
@@ -219,7 +220,7 @@ CarteElement::CarteElement(std::shared_ptr<Brouillon> brouillon, QWidget* parent
 
   connect(supprimer_, &QPushButton::clicked, this, &CarteElement::suppression);
   connect(designation_, &ChampTexte::texteModifie, this, [this](const QString& t) {
-    if (enMiseAJour_ || brouillon_->designation == t)
+    if (enMiseAJour_ || !entrees_.modifiable || brouillon_->designation == t)
       return;
     brouillon_->designation = t;
     Q_EMIT designationModifiee();
@@ -238,7 +239,7 @@ CarteElement::CarteElement(std::shared_ptr<Brouillon> brouillon, QWidget* parent
 
 void CarteElement::_ecrire(const std::function<void(Brouillon&)>& modification)
 {
-  if (enMiseAJour_)
+  if (enMiseAJour_ || !entrees_.modifiable)
     return;
   modification(*brouillon_);
   Q_EMIT changement();
@@ -246,11 +247,11 @@ void CarteElement::_ecrire(const std::function<void(Brouillon&)>& modification)
 
 void CarteElement::_choisirMatiere(const QVariant& valeur)
 {
-  const References* r = entrees_.references;
   _ecrire([&](Brouillon& b) {
     b.typeMatiere = _lireId(valeur);
     // A material that is not printed needs no machine.
-    if (r && r->sansImpression(b.typeMatiere)) {
+    if (b.typeMatiere && std::find(typesSansImpression_.begin(), typesSansImpression_.end(),
+                                   *b.typeMatiere) != typesSansImpression_.end()) {
       b.machine.reset();
       b.machineImposee = false;
     }
@@ -325,8 +326,22 @@ void CarteElement::actualiser(const EntreesCarte& e)
   }
   quantite_->definirActif(m);
 
-  if (referencesChangees)
+  if (referencesChangees) {
     cleMachine_.clear();
+    entreesMatiere_ = {{QVariant(), QStringLiteral("— à choisir —")}};
+    entreesPlaque_ = {{QVariant(), QStringLiteral("Aucun")}};
+    typesSansImpression_.clear();
+    if (const References* r = e.references) {
+      for (const auto& [id, libelle] : r->typesMatiere())
+        entreesMatiere_.emplace_back(_id(id), libelle);
+      for (const auto& [cle, libelle] : r->variantesPlaque())
+        entreesPlaque_.emplace_back(cle, libelle);
+      for (const std::int64_t t : Repartition::typesSansImpression(r->articlesRepartition()))
+        typesSansImpression_.push_back(t);
+    }
+  }
+  sansImpression_ = b.typeMatiere && std::find(typesSansImpression_.begin(), typesSansImpression_.end(),
+                                               *b.typeMatiere) != typesSansImpression_.end();
   _actualiserMatiere();
   _actualiserPlaque();
   _actualiserMachine();
@@ -349,16 +364,11 @@ void CarteElement::actualiser(const EntreesCarte& e)
 void CarteElement::_actualiserMatiere()
 {
   const Brouillon& b = *brouillon_;
-  const References* r = entrees_.references;
-  ChampChoix::Entrees entrees = {{QVariant(), QStringLiteral("— à choisir —")}};
-  if (r)
-    for (const auto& [id, libelle] : r->typesMatiere())
-      entrees.emplace_back(_id(id), libelle);
-  matiere_->definirEntrees(entrees, _id(b.typeMatiere));
+  matiere_->definirEntrees(entreesMatiere_, _id(b.typeMatiere));
   matiere_->definirObligatoire(entrees_.ajout && !b.sousTraitee);
   matiere_->definirActif(entrees_.modifiable);
 
-  const bool sansImpression = r && r->sansImpression(b.typeMatiere);
+  const bool sansImpression = sansImpression_;
   QString aide;
   QString erreur;
   if (b.sousTraitee) {
@@ -383,17 +393,12 @@ void CarteElement::_actualiserMatiere()
 void CarteElement::_actualiserPlaque()
 {
   const Brouillon& b = *brouillon_;
-  const References* r = entrees_.references;
-  ChampChoix::Entrees entrees = {{QVariant(), QStringLiteral("Aucun")}};
-  if (r)
-    for (const auto& [cle, libelle] : r->variantesPlaque())
-      entrees.emplace_back(cle, libelle);
   QVariant courant;
   if (const std::optional<QString> cle = References::cleVariante(b.typePlaque, b.epaisseurPlaque))
-    for (const auto& [valeur, libelle] : entrees)
+    for (const auto& [valeur, libelle] : entreesPlaque_)
       if (valeur == QVariant(*cle))
         courant = valeur;
-  plaque_->definirEntrees(entrees, courant);
+  plaque_->definirEntrees(entreesPlaque_, courant);
   plaque_->definirActif(entrees_.modifiable);
 
   QString aide;
@@ -411,7 +416,7 @@ void CarteElement::_actualiserMachine()
 {
   const Brouillon& b = *brouillon_;
   const References* r = entrees_.references;
-  _visible(machine_, !b.sousTraitee && !(r && r->sansImpression(b.typeMatiere)));
+  _visible(machine_, !b.sousTraitee && !sansImpression_);
   machine_->definirActif(entrees_.modifiable);
   machine_->definirAide(b.machineImposee ? QStringLiteral("Imposée : la laize est choisie pour cette machine")
                                          : QString());
