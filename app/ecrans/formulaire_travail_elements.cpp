@@ -211,11 +211,23 @@ CarteElement::CarteElement(std::shared_ptr<Brouillon> brouillon, QWidget* parent
   colonne->addWidget(sousTraitance_);
 
   // 10. Summary.
-  resume_ = new QLabel(this);
+  // Its parts wrap as whole pieces: labels of one line each are measured once per text, where a
+  // wrapped rich-text label would be laid out again at every layout pass.
+  resume_ = new QWidget(this);
   resume_->setObjectName(QStringLiteral("resume"));
-  resume_->setProperty("role", QStringLiteral("secondaire"));
-  resume_->setTextFormat(Qt::RichText);
-  resume_->setWordWrap(true);
+  new DispositionFlux(resume_, 18, 2);
+  QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  politique.setHeightForWidth(true);
+  resume_->setSizePolicy(politique);
+  for (QLabel** l : {&resumeSurface_, &resumeMetres_, &resumePlaques_}) {
+    *l = new QLabel(resume_);
+    (*l)->setProperty("role", QStringLiteral("secondaire"));
+    (*l)->setTextFormat(Qt::RichText);
+    resume_->layout()->addWidget(*l);
+  }
+  resumeSurface_->setObjectName(QStringLiteral("resumeSurface"));
+  resumeMetres_->setObjectName(QStringLiteral("resumeMetres"));
+  resumePlaques_->setObjectName(QStringLiteral("resumePlaques"));
   colonne->addWidget(resume_);
 
   connect(supprimer_, &QPushButton::clicked, this, &CarteElement::suppression);
@@ -450,20 +462,22 @@ void CarteElement::_actualiserResume()
 {
   const Brouillon& b = *brouillon_;
   const QString fort = _couleur(couleurs::texte);
-  QStringList parties;
   if (b.aDetailler())
-    parties << QStringLiteral("Dimensions à préciser au brief");
+    _texte(resumeSurface_, QStringLiteral("Dimensions à préciser au brief"));
   else
-    parties << QStringLiteral("Surface ") +
-                   _gras.arg(fort, Format::nombre(
-                                       Calculs::surface(b.largeurLue(), b.hauteurLue(), b.quantiteLue())) +
-                                       QStringLiteral(" m²"));
+    _texte(resumeSurface_, QStringLiteral("Surface ") +
+                               _gras.arg(fort, Format::nombre(Calculs::surface(b.largeurLue(), b.hauteurLue(),
+                                                                               b.quantiteLue())) +
+                                                   QStringLiteral(" m²")));
+  _visible(resumeMetres_, b.metres.has_value());
   if (b.metres)
-    parties << QStringLiteral("Matière ") +
-                   _gras.arg(fort, QStringLiteral("≈ ") + Format::nombre(b.metres) + QStringLiteral(" ml"));
+    _texte(resumeMetres_,
+           QStringLiteral("Matière ") +
+               _gras.arg(fort, QStringLiteral("≈ ") + Format::nombre(b.metres) + QStringLiteral(" ml")));
+  _visible(resumePlaques_, b.plaques.has_value());
   if (b.plaques)
-    parties << QStringLiteral("Plaques ") + _gras.arg(fort, QStringLiteral("≈ ") + Format::nombre(b.plaques));
-  _texte(resume_, parties.join(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp; ")));
+    _texte(resumePlaques_,
+           QStringLiteral("Plaques ") + _gras.arg(fort, QStringLiteral("≈ ") + Format::nombre(b.plaques)));
 }
 
 // --- SousTraitance ---

@@ -99,7 +99,10 @@ private:
   QLabel* libelleFinitions_;
   BoutonsChoix<QString>* finitions_;
   SousTraitance* sousTraitance_;
-  QLabel* resume_;
+  QWidget* resume_;
+  QLabel* resumeSurface_;
+  QLabel* resumeMetres_;
+  QLabel* resumePlaques_;
 };
 
 // The subcontracting panel of a card.

@@ -663,12 +663,17 @@ void TestFormulaireCartes::resume()
     b_->epaisseurPlaque = 3;
   }
   recalculer();
-  const QString texte = brut(enfant<QLabel>(carte_, "resume"));
+  QStringList parties;
+  for (const QLabel* l : enfant<QWidget>(carte_, "resume")->findChildren<QLabel*>())
+    if (visible(const_cast<QLabel*>(l), carte_))
+      parties << brut(l);
+  const QString texte = parties.join(QStringLiteral(" | "));
   QVERIFY2(texte.startsWith(debut), qPrintable(texte));
   QCOMPARE(texte.contains(QStringLiteral("Matière ≈ ") + Format::nombre(b_->metres) + QStringLiteral(" ml")),
            metres);
   QCOMPARE(texte.contains(QStringLiteral("Plaques ≈ ") + Format::nombre(b_->plaques)), plaques);
-  QVERIFY(enfant<QLabel>(carte_, "resume")->text().contains(QStringLiteral("font-weight:600")) || !metres);
+  QVERIFY(enfant<QLabel>(carte_, "resumeSurface")->text().contains(QStringLiteral("font-weight:600")) ||
+          largeur.isEmpty());
 }
 
 void TestFormulaireCartes::focusGarde()
