@@ -44,8 +44,9 @@ void _visible(QWidget* w, bool visible)
 void _obligatoire(ChampTexte* champ, bool obligatoire)
 {
   auto* l = qobject_cast<QLabel*>(champ->libelle());
-  if (!l)
+  if (!l || l->property("etoile").toBool() == obligatoire)
     return;
+  l->setProperty("etoile", obligatoire);
   const QString& libelle = champ->decoration().libelle;
   if (obligatoire) {
     _texte(l, libelle.toHtmlEscaped() +
@@ -210,16 +211,28 @@ CarteElement::CarteElement(std::shared_ptr<Brouillon> brouillon, QWidget* parent
   colonne->addWidget(sousTraitance_);
 
   // 10. Summary.
-  resume_ = new QLabel(this);
+  // Its parts wrap as whole pieces: labels of one line each are measured once per text, where a
+  // wrapped rich-text label would be laid out again at every layout pass.
+  resume_ = new QWidget(this);
   resume_->setObjectName(QStringLiteral("resume"));
-  resume_->setProperty("role", QStringLiteral("secondaire"));
-  resume_->setTextFormat(Qt::RichText);
-  resume_->setWordWrap(true);
+  new DispositionFlux(resume_, 18, 2);
+  QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  politique.setHeightForWidth(true);
+  resume_->setSizePolicy(politique);
+  for (QLabel** l : {&resumeSurface_, &resumeMetres_, &resumePlaques_}) {
+    *l = new QLabel(resume_);
+    (*l)->setProperty("role", QStringLiteral("secondaire"));
+    (*l)->setTextFormat(Qt::RichText);
+    resume_->layout()->addWidget(*l);
+  }
+  resumeSurface_->setObjectName(QStringLiteral("resumeSurface"));
+  resumeMetres_->setObjectName(QStringLiteral("resumeMetres"));
+  resumePlaques_->setObjectName(QStringLiteral("resumePlaques"));
   colonne->addWidget(resume_);
 
   connect(supprimer_, &QPushButton::clicked, this, &CarteElement::suppression);
   connect(designation_, &ChampTexte::texteModifie, this, [this](const QString& t) {
-    if (enMiseAJour_ || brouillon_->designation == t)
+    if (enMiseAJour_ || !entrees_.modifiable || brouillon_->designation == t)
       return;
     brouillon_->designation = t;
     Q_EMIT designationModifiee();
@@ -238,7 +251,7 @@ CarteElement::CarteElement(std::shared_ptr<Brouillon> brouillon, QWidget* parent
 
 void CarteElement::_ecrire(const std::function<void(Brouillon&)>& modification)
 {
-  if (enMiseAJour_)
+  if (enMiseAJour_ || !entrees_.modifiable)
     return;
   modification(*brouillon_);
   Q_EMIT changement();
@@ -246,11 +259,11 @@ void CarteElement::_ecrire(const std::function<void(Brouillon&)>& modification)
 
 void CarteElement::_choisirMatiere(const QVariant& valeur)
 {
-  const References* r = entrees_.references;
   _ecrire([&](Brouillon& b) {
     b.typeMatiere = _lireId(valeur);
     // A material that is not printed needs no machine.
-    if (r && r->sansImpression(b.typeMatiere)) {
+    if (b.typeMatiere && std::find(typesSansImpression_.begin(), typesSansImpression_.end(),
+                                   *b.typeMatiere) != typesSansImpression_.end()) {
       b.machine.reset();
       b.machineImposee = false;
     }
@@ -325,8 +338,22 @@ void CarteElement::actualiser(const EntreesCarte& e)
   }
   quantite_->definirActif(m);
 
-  if (referencesChangees)
+  if (referencesChangees) {
     cleMachine_.clear();
+    entreesMatiere_ = {{QVariant(), QStringLiteral("— à choisir —")}};
+    entreesPlaque_ = {{QVariant(), QStringLiteral("Aucun")}};
+    typesSansImpression_.clear();
+    if (const References* r = e.references) {
+      for (const auto& [id, libelle] : r->typesMatiere())
+        entreesMatiere_.emplace_back(_id(id), libelle);
+      for (const auto& [cle, libelle] : r->variantesPlaque())
+        entreesPlaque_.emplace_back(cle, libelle);
+      for (const std::int64_t t : Repartition::typesSansImpression(r->articlesRepartition()))
+        typesSansImpression_.push_back(t);
+    }
+  }
+  sansImpression_ = b.typeMatiere && std::find(typesSansImpression_.begin(), typesSansImpression_.end(),
+                                               *b.typeMatiere) != typesSansImpression_.end();
   _actualiserMatiere();
   _actualiserPlaque();
   _actualiserMachine();
@@ -349,16 +376,11 @@ void CarteElement::actualiser(const EntreesCarte& e)
 void CarteElement::_actualiserMatiere()
 {
   const Brouillon& b = *brouillon_;
-  const References* r = entrees_.references;
-  ChampChoix::Entrees entrees = {{QVariant(), QStringLiteral("— à choisir —")}};
-  if (r)
-    for (const auto& [id, libelle] : r->typesMatiere())
-      entrees.emplace_back(_id(id), libelle);
-  matiere_->definirEntrees(entrees, _id(b.typeMatiere));
+  matiere_->definirEntrees(entreesMatiere_, _id(b.typeMatiere));
   matiere_->definirObligatoire(entrees_.ajout && !b.sousTraitee);
   matiere_->definirActif(entrees_.modifiable);
 
-  const bool sansImpression = r && r->sansImpression(b.typeMatiere);
+  const bool sansImpression = sansImpression_;
   QString aide;
   QString erreur;
   if (b.sousTraitee) {
@@ -383,17 +405,12 @@ void CarteElement::_actualiserMatiere()
 void CarteElement::_actualiserPlaque()
 {
   const Brouillon& b = *brouillon_;
-  const References* r = entrees_.references;
-  ChampChoix::Entrees entrees = {{QVariant(), QStringLiteral("Aucun")}};
-  if (r)
-    for (const auto& [cle, libelle] : r->variantesPlaque())
-      entrees.emplace_back(cle, libelle);
   QVariant courant;
   if (const std::optional<QString> cle = References::cleVariante(b.typePlaque, b.epaisseurPlaque))
-    for (const auto& [valeur, libelle] : entrees)
+    for (const auto& [valeur, libelle] : entreesPlaque_)
       if (valeur == QVariant(*cle))
         courant = valeur;
-  plaque_->definirEntrees(entrees, courant);
+  plaque_->definirEntrees(entreesPlaque_, courant);
   plaque_->definirActif(entrees_.modifiable);
 
   QString aide;
@@ -411,7 +428,7 @@ void CarteElement::_actualiserMachine()
 {
   const Brouillon& b = *brouillon_;
   const References* r = entrees_.references;
-  _visible(machine_, !b.sousTraitee && !(r && r->sansImpression(b.typeMatiere)));
+  _visible(machine_, !b.sousTraitee && !sansImpression_);
   machine_->definirActif(entrees_.modifiable);
   machine_->definirAide(b.machineImposee ? QStringLiteral("Imposée : la laize est choisie pour cette machine")
                                          : QString());
@@ -445,20 +462,22 @@ void CarteElement::_actualiserResume()
 {
   const Brouillon& b = *brouillon_;
   const QString fort = _couleur(couleurs::texte);
-  QStringList parties;
   if (b.aDetailler())
-    parties << QStringLiteral("Dimensions à préciser au brief");
+    _texte(resumeSurface_, QStringLiteral("Dimensions à préciser au brief"));
   else
-    parties << QStringLiteral("Surface ") +
-                   _gras.arg(fort, Format::nombre(
-                                       Calculs::surface(b.largeurLue(), b.hauteurLue(), b.quantiteLue())) +
-                                       QStringLiteral(" m²"));
+    _texte(resumeSurface_, QStringLiteral("Surface ") +
+                               _gras.arg(fort, Format::nombre(Calculs::surface(b.largeurLue(), b.hauteurLue(),
+                                                                               b.quantiteLue())) +
+                                                   QStringLiteral(" m²")));
+  _visible(resumeMetres_, b.metres.has_value());
   if (b.metres)
-    parties << QStringLiteral("Matière ") +
-                   _gras.arg(fort, QStringLiteral("≈ ") + Format::nombre(b.metres) + QStringLiteral(" ml"));
+    _texte(resumeMetres_,
+           QStringLiteral("Matière ") +
+               _gras.arg(fort, QStringLiteral("≈ ") + Format::nombre(b.metres) + QStringLiteral(" ml")));
+  _visible(resumePlaques_, b.plaques.has_value());
   if (b.plaques)
-    parties << QStringLiteral("Plaques ") + _gras.arg(fort, QStringLiteral("≈ ") + Format::nombre(b.plaques));
-  _texte(resume_, parties.join(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp; ")));
+    _texte(resumePlaques_,
+           QStringLiteral("Plaques ") + _gras.arg(fort, QStringLiteral("≈ ") + Format::nombre(b.plaques)));
 }
 
 // --- SousTraitance ---

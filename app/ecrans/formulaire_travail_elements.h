@@ -9,6 +9,7 @@
 #include "ecrans/formulaire_travail_calculs.h"
 
 #include <QFrame>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
@@ -48,7 +49,9 @@ public:
   explicit CarteElement(std::shared_ptr<Brouillon> brouillon, QWidget* parent = nullptr);
 
   const std::shared_ptr<Brouillon>& brouillon() const { return brouillon_; }
-  // Shows the draft and what the computation wrote into it.
+  // Shows the draft and what the computation wrote into it. The material and plate lists of the
+  // reference data are read again only when the card is given another References: the form
+  // loads its reference data once.
   void actualiser(const EntreesCarte& e);
   const EntreesCarte& entrees() const { return entrees_; }
 
@@ -76,6 +79,11 @@ private:
   bool enMiseAJour_ = false;
   bool premiereMiseAJour_ = true;
   QString cleMachine_;
+  // Read from the reference data once per References.
+  std::vector<std::pair<QVariant, QString>> entreesMatiere_;
+  std::vector<std::pair<QVariant, QString>> entreesPlaque_;
+  std::vector<qint64> typesSansImpression_;
+  bool sansImpression_ = false; // of the draft's material type, at the last update
 
   QLabel* titre_;
   Etiquette* ajoute_;
@@ -91,7 +99,10 @@ private:
   QLabel* libelleFinitions_;
   BoutonsChoix<QString>* finitions_;
   SousTraitance* sousTraitance_;
-  QLabel* resume_;
+  QWidget* resume_;
+  QLabel* resumeSurface_;
+  QLabel* resumeMetres_;
+  QLabel* resumePlaques_;
 };
 
 // The subcontracting panel of a card.

@@ -132,6 +132,12 @@ QPushButton* puce(QWidget* carte, const char* chips, const QString& code)
   return nullptr;
 }
 
+// The text of a help or error line, empty when the line is hidden.
+QString montre(const QLabel* l)
+{
+  return l->isHidden() ? QString() : l->text();
+}
+
 bool visible(QWidget* w, QWidget* carte)
 {
   return w && w->isVisibleTo(carte);
@@ -253,6 +259,9 @@ void TestFormulaireCartes::designation()
 
 void TestFormulaireCartes::matiereNonImprimee()
 {
+  QCOMPARE(choix(carte_, "matiere")->aide()->text(),
+           QStringLiteral("Choisissez le type : la laize est choisie automatiquement"));
+  QCOMPARE(choix(carte_, "matiere")->liste()->currentText(), QStringLiteral("— à choisir —"));
   b_->typeMatiere = 1;
   b_->machine = 2;
   b_->machineImposee = true;
@@ -331,13 +340,17 @@ void TestFormulaireCartes::erreursStock_data()
   QTest::addColumn<bool>("sousTraitee");
   QTest::addColumn<QString>("erreurMatiere");
   QTest::addColumn<QString>("erreurPlaque");
+  QTest::addColumn<QString>("aidePlaque");
   QTest::newRow("laize introuvable pour la machine")
       << qint64(3) << qint64(1) << qint64(0) << false << "Aucune laize en stock pour cette machine"
+      << ""
       << "";
   QTest::newRow("format sans stock") << qint64(1) << qint64(0) << qint64(5) << false << ""
-                                     << "Aucun format en stock";
+                                     << "Aucun format en stock"
+                                     << "";
   QTest::newRow("sous-traitée : aucune erreur") << qint64(3) << qint64(1) << qint64(5) << true << ""
-                                                << "";
+                                                << ""
+                                                << "Chez le sous-traitant : sans plaque du stock";
 }
 
 void TestFormulaireCartes::erreursStock()
@@ -348,6 +361,7 @@ void TestFormulaireCartes::erreursStock()
   QFETCH(bool, sousTraitee);
   QFETCH(QString, erreurMatiere);
   QFETCH(QString, erreurPlaque);
+  QFETCH(QString, aidePlaque);
   b_->largeur = QStringLiteral("100");
   b_->hauteur = QStringLiteral("100");
   b_->typeMatiere = type;
@@ -361,12 +375,9 @@ void TestFormulaireCartes::erreursStock()
   }
   b_->sousTraitee = sousTraitee;
   recalculer();
-  QCOMPARE(choix(carte_, "matiere")->erreur()->isHidden() ? QString()
-                                                          : choix(carte_, "matiere")->erreur()->text(),
-           erreurMatiere);
-  QCOMPARE(choix(carte_, "plaque")->erreur()->isHidden() ? QString()
-                                                         : choix(carte_, "plaque")->erreur()->text(),
-           erreurPlaque);
+  QCOMPARE(montre(choix(carte_, "matiere")->erreur()), erreurMatiere);
+  QCOMPARE(montre(choix(carte_, "plaque")->erreur()), erreurPlaque);
+  QCOMPARE(montre(choix(carte_, "plaque")->aide()), aidePlaque);
 }
 
 void TestFormulaireCartes::laizeTropLarge()
@@ -593,6 +604,8 @@ void TestFormulaireCartes::lectureSeule()
 
   QVERIFY(!visible(enfant<QPushButton>(carte_, "supprimer"), carte_));
   QVERIFY(visible(enfant<Etiquette>(carte_, "ajouteALImpression"), carte_));
+  QCOMPARE(enfant<Etiquette>(carte_, "ajouteALImpression")->text(), QStringLiteral("ajouté à l’impression"));
+  QCOMPARE(enfant<Etiquette>(carte_, "ajouteALImpression")->ton(), TonEtiquette::alerte);
   for (const char* nom : {"designation", "largeur", "hauteur", "quantite", "coutSousTraitance"})
     QVERIFY2(!ligne(carte_, nom)->isEnabled(), nom);
   for (const char* nom : {"matiere", "plaque", "machine", "sousTraitant"})
@@ -650,12 +663,17 @@ void TestFormulaireCartes::resume()
     b_->epaisseurPlaque = 3;
   }
   recalculer();
-  const QString texte = brut(enfant<QLabel>(carte_, "resume"));
+  QStringList parties;
+  for (const QLabel* l : enfant<QWidget>(carte_, "resume")->findChildren<QLabel*>())
+    if (visible(const_cast<QLabel*>(l), carte_))
+      parties << brut(l);
+  const QString texte = parties.join(QStringLiteral(" | "));
   QVERIFY2(texte.startsWith(debut), qPrintable(texte));
   QCOMPARE(texte.contains(QStringLiteral("Matière ≈ ") + Format::nombre(b_->metres) + QStringLiteral(" ml")),
            metres);
   QCOMPARE(texte.contains(QStringLiteral("Plaques ≈ ") + Format::nombre(b_->plaques)), plaques);
-  QVERIFY(enfant<QLabel>(carte_, "resume")->text().contains(QStringLiteral("font-weight:600")) || !metres);
+  QVERIFY(enfant<QLabel>(carte_, "resumeSurface")->text().contains(QStringLiteral("font-weight:600")) ||
+          largeur.isEmpty());
 }
 
 void TestFormulaireCartes::focusGarde()
