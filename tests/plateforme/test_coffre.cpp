@@ -1,6 +1,7 @@
 // The secure store: on Linux against a real Secret Service (gnome-keyring) on a private session
-// bus, on Windows against the protected file (under Wine); keys, the stored object, corrupt data,
-// no store at all; and the store's own rules over an in-memory backend.
+// bus, on Windows against the protected file (under Wine: tests/windows/lancer_qt.py); keys, the
+// stored object, corrupt data, no store at all, interrupted and concurrent rewrites on Windows;
+// and the store's own rules over an in-memory backend.
 #include "plateforme/coffre.h"
 #include "support/coffre_memoire.h"
 
@@ -22,6 +23,12 @@
 #include <QTest>
 
 #include <memory>
+#if defined(_WIN32)
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#endif
 
 namespace {
 
@@ -256,12 +263,17 @@ private Q_SLOTS:
     QCOMPARE(attendre(coffre.lire(QStringLiteral("jeton"))), QStringLiteral("xyz"));
   }
 #elif defined(_WIN32)
-  // The protected file of the current Windows user, as the next start reads it.
+  // The protected file of the current Windows user, as the next start reads it. Under Wine
+  // (tests/windows/lancer_qt.py) the user is the run's own, with an empty roaming folder.
   static QString fichierWindows()
   {
     std::wstring raison;
     const auto dossier = fichierprotege::dossier(raison);
     return dossier ? QString::fromStdWString(*dossier + L"\\" + fichierprotege::nomFichier) : QString();
+  }
+  static QString dossierWindows()
+  {
+    return QFileInfo(fichierWindows()).absolutePath();
   }
   static std::optional<QByteArray> contenuWindows()
   {
@@ -270,31 +282,101 @@ private Q_SLOTS:
       return std::nullopt;
     return QByteArray(resultat.octets.data(), static_cast<qsizetype>(resultat.octets.size()));
   }
-  static void protegerWindows(const QByteArray& octets)
+  // The bytes on the disk, as they are.
+  static QByteArray brut()
+  {
+    QFile fichier(fichierWindows());
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+  }
+  static bool ecrireBrut(const QString& chemin, const QByteArray& octets)
+  {
+    QDir().mkpath(QFileInfo(chemin).absolutePath());
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::WriteOnly | QIODevice::Truncate) && fichier.write(octets) == octets.size();
+  }
+  // The protected form of `octets`, written where the store keeps its file.
+  static QByteArray proteger(const QByteArray& octets)
   {
     const QString fichier = fichierWindows();
-    const QString dossier = QFileInfo(fichier).absolutePath();
-    QVERIFY(
-        !fichierprotege::enregistrer(dossier.toStdWString(), fichier.toStdWString(), octets.toStdString()));
+    if (fichierprotege::enregistrer(dossierWindows().toStdWString(), fichier.toStdWString(),
+                                    octets.toStdString()))
+      return {};
+    return brut();
   }
   static QStringList nomsDuDossier()
   {
-    return QDir(QFileInfo(fichierWindows()).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    return QDir(dossierWindows()).entryList(QDir::Files | QDir::Hidden);
+  }
+
+  // What a corrupt file of each kind holds. The protected forms are made here: they differ each time.
+  static QByteArray contenuCorrompu(const QString& cas)
+  {
+    if (cas == QLatin1String("octets quelconques"))
+      return QByteArray("pas protégé \x01\x02\xff", 16);
+    if (cas == QLatin1String("fichier vide"))
+      return {};
+    if (cas == QLatin1String("trop volumineux"))
+      return QByteArray(16 * 1024 * 1024 + 1, 'x');
+    const QByteArray protege = proteger("{\"jeton\":\"abc\",\"moi\":\"{}\"}");
+    if (cas == QLatin1String("tronqué"))
+      return protege.left(protege.size() / 2);
+    if (cas == QLatin1String("un octet changé")) {
+      QByteArray change = protege;
+      change[change.size() - 8] = static_cast<char>(change[change.size() - 8] ^ 0x5a);
+      return change;
+    }
+    if (cas == QLatin1String("pas du JSON"))
+      return proteger("jeton=abc");
+    if (cas == QLatin1String("liste JSON"))
+      return proteger("[\"jeton\",\"abc\"]");
+    if (cas == QLatin1String("UTF-8 invalide"))
+      return proteger("{\"jeton\":\"\xc3\x28\"}");
+    return {};
   }
 
 private Q_SLOTS:
   void init()
   {
     QVERIFY(!fichierWindows().isEmpty());
-    QFile::remove(fichierWindows());
+    QDir dossier(dossierWindows());
+    for (const QString& nom : nomsDuDossier())
+      QVERIFY(dossier.remove(nom));
   }
 
+  // %APPDATA%\<company>\<product>\secure_storage.dat with the names of this program's version
+  // block (its only language is French; ":", "<", ">" and "?" become "_"), holding DPAPI bytes
+  // rather than the JSON, and read back by the next start.
   void emplacement()
   {
-    // Under the version block's company and product names (the product's own without a block).
-    QVERIFY2(QDir::fromNativeSeparators(fichierWindows())
-                 .endsWith(QStringLiteral("/Tenzal/Tenzal/secure_storage.dat")),
-             qPrintable(fichierWindows()));
+    const QString suffixe = QStringLiteral("\\Société_ Essai\\Tenzal _Bureau__\\secure_storage.dat");
+    const QString itinerant = qEnvironmentVariable("TZ_APPDATA"); // set by lancer_qt.py
+    if (itinerant.isEmpty())
+      QVERIFY2(fichierWindows().endsWith(suffixe), qPrintable(fichierWindows()));
+    else
+      QCOMPARE(fichierWindows(), itinerant + suffixe);
+
+    aucuneAutreLigne();
+    CoffreSecurise coffre;
+    const QString moi = QStringLiteral("{\"id\":7,\"nom\":\"Léa O’Neil\"}");
+    attendre(coffre.ecrire(QStringLiteral("jeton"), QStringLiteral("jeton-secret-123")));
+    attendre(coffre.ecrire(QStringLiteral("moi"), moi));
+    QVERIFY(QFileInfo::exists(fichierWindows()));
+    QCOMPARE(nomsDuDossier(), QStringList{QStringLiteral("secure_storage.dat")});
+
+    const QByteArray octets = brut();
+    QVERIFY(!octets.contains("jeton-secret-123"));
+    QVERIFY(!octets.contains("Léa"));
+    const QString jeton = QStringLiteral("jeton-secret-123");
+    QVERIFY(!octets.contains(QByteArray(reinterpret_cast<const char*>(jeton.utf16()), jeton.size() * 2)));
+    // A data protection blob (its version, 1, first), that unprotects to the JSON object.
+    QCOMPARE(octets.left(4), QByteArray("\x01\x00\x00\x00", 4));
+    const json::Ecrit attendu = json::Ecrit::objet(
+        {{QStringLiteral("jeton"), QStringLiteral("jeton-secret-123")}, {QStringLiteral("moi"), moi}});
+    QCOMPARE(contenuWindows(), attendu.enTexte());
+
+    CoffreSecurise suivant;
+    QCOMPARE(attendre(suivant.lire(QStringLiteral("jeton"))), QStringLiteral("jeton-secret-123"));
+    QCOMPARE(attendre(suivant.lire(QStringLiteral("moi"))), moi);
   }
 
   void vide()
@@ -313,56 +395,106 @@ private Q_SLOTS:
     const QString moi = QStringLiteral("{\"id\":7,\"nom\":\"Léa O’Neil\"}");
     attendre(coffre.ecrire(QStringLiteral("jeton"), QStringLiteral("abc123")));
     attendre(coffre.ecrire(QStringLiteral("moi"), moi));
+    attendre(coffre.ecrire(QStringLiteral("jeton"), QStringLiteral("def456")));
     const json::Ecrit attendu = json::Ecrit::objet(
-        {{QStringLiteral("jeton"), QStringLiteral("abc123")}, {QStringLiteral("moi"), moi}});
+        {{QStringLiteral("jeton"), QStringLiteral("def456")}, {QStringLiteral("moi"), moi}});
     QCOMPARE(contenuWindows(), attendu.enTexte());
-    // Not clear text on the disk.
-    QFile brut(fichierWindows());
-    QVERIFY(brut.open(QIODevice::ReadOnly));
-    QVERIFY(!brut.readAll().contains("abc123"));
-    brut.close();
     // Nothing but the file: the temporary file of each rewrite is gone.
     QCOMPARE(nomsDuDossier(), QStringList{QStringLiteral("secure_storage.dat")});
 
-    CoffreSecurise suivant;
-    QCOMPARE(attendre(suivant.lire(QStringLiteral("moi"))), moi);
     attendre(coffre.supprimer(QStringLiteral("jeton")));
     QCOMPARE(attendre(coffre.lire(QStringLiteral("jeton"))), std::nullopt);
     QCOMPARE(contenuWindows(), QByteArray("{\"moi\":") + json::Ecrit(moi).enTexte() + "}");
+    attendre(coffre.supprimer(QStringLiteral("moi")));
+    QCOMPARE(contenuWindows(), QByteArray("{}"));
   }
 
   void entreesNonTexte()
   {
-    protegerWindows("{\"jeton\":\"a\",\"n\":5,\"o\":{},\"moi\":\"m\"}");
+    proteger("{\"jeton\":\"a\",\"n\":5,\"o\":{},\"moi\":\"m\"}");
     CoffreSecurise coffre;
     QCOMPARE(attendre(coffre.lire(QStringLiteral("n"))), std::nullopt);
     attendre(coffre.ecrire(QStringLiteral("jeton"), QStringLiteral("b")));
     QCOMPARE(contenuWindows(), QByteArray("{\"jeton\":\"b\",\"moi\":\"m\"}"));
   }
 
-  // A file that cannot be unprotected, or that holds no JSON object, is deleted; the read fails.
+  // A file that cannot be unprotected, or that holds no JSON object, is deleted: the read is
+  // absent, with one line on the console; a write (after a read, or straight away) starts afresh.
+  void corrompu_data()
+  {
+    QTest::addColumn<QString>("cas");
+    QTest::addColumn<QString>("ligne");
+    const QString indechiffrable =
+        QStringLiteral("^Coffre sécurisé illisible, effacé : le fichier ne peut pas être déchiffré");
+    const QString pasUnObjet =
+        QStringLiteral("^Coffre sécurisé illisible, effacé : le contenu enregistré n’est pas un objet JSON$");
+    QTest::newRow("octets quelconques") << QStringLiteral("octets quelconques") << indechiffrable;
+    QTest::newRow("fichier vide") << QStringLiteral("fichier vide") << indechiffrable;
+    QTest::newRow("tronqué") << QStringLiteral("tronqué") << indechiffrable;
+    QTest::newRow("un octet changé") << QStringLiteral("un octet changé") << indechiffrable;
+    QTest::newRow("trop volumineux")
+        << QStringLiteral("trop volumineux")
+        << QStringLiteral(
+               "^Coffre sécurisé illisible, effacé : le fichier est trop volumineux \\(16777217 octets\\)$");
+    QTest::newRow("pas du JSON") << QStringLiteral("pas du JSON") << pasUnObjet;
+    QTest::newRow("liste JSON") << QStringLiteral("liste JSON") << pasUnObjet;
+    QTest::newRow("UTF-8 invalide") << QStringLiteral("UTF-8 invalide") << pasUnObjet;
+  }
   void corrompu()
   {
-    {
-      QDir().mkpath(QFileInfo(fichierWindows()).absolutePath());
-      QFile fichier(fichierWindows());
-      QVERIFY(fichier.open(QIODevice::WriteOnly));
-      fichier.write("pas protégé");
-    }
-    CoffreSecurise coffre;
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral(
-                             "^Coffre sécurisé illisible, effacé : le fichier ne peut pas être déchiffré")));
-    QCOMPARE(attendre(coffre.lire(QStringLiteral("jeton"))), std::nullopt);
-    QVERIFY(!QFile::exists(fichierWindows()));
+    QFETCH(QString, cas);
+    QFETCH(QString, ligne);
+    const QByteArray contenu = contenuCorrompu(cas);
+    QVERIFY(ecrireBrut(fichierWindows(), contenu));
 
-    protegerWindows("[\"jeton\"]");
-    QTest::ignoreMessage(QtWarningMsg,
-                         "Coffre sécurisé illisible, effacé : le contenu enregistré n’est pas un objet JSON");
+    CoffreSecurise coffre;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(ligne));
+    aucuneAutreLigne();
     QCOMPARE(attendre(coffre.lire(QStringLiteral("jeton"))), std::nullopt);
     QVERIFY(!QFile::exists(fichierWindows()));
+    QCOMPARE(attendre(coffre.lire(QStringLiteral("moi"))), std::nullopt); // gone: nothing more printed
     attendre(coffre.ecrire(QStringLiteral("jeton"), QStringLiteral("neuf")));
     QCOMPARE(contenuWindows(), QByteArray("{\"jeton\":\"neuf\"}"));
+
+    QVERIFY(ecrireBrut(fichierWindows(), contenuCorrompu(cas)));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(ligne));
+    attendre(coffre.ecrire(QStringLiteral("moi"), QStringLiteral("m")));
+    QCOMPARE(contenuWindows(), QByteArray("{\"moi\":\"m\"}"));
+    QCOMPARE(attendre(CoffreSecurise().lire(QStringLiteral("moi"))), QStringLiteral("m"));
+  }
+
+  // A write that stopped before its temporary file took the place of the file (the process was
+  // killed, the computer went off): the login stays, and the next write works.
+  void temporaireAbandonne_data()
+  {
+    QTest::addColumn<int>("octets"); // how much of the new protected file was written; -1: all
+    QTest::newRow("vide") << 0;
+    QTest::newRow("à moitié écrit") << 100;
+    QTest::newRow("écrit en entier") << -1;
+  }
+  void temporaireAbandonne()
+  {
+    QFETCH(int, octets);
+    const QString moi = QStringLiteral("{\"id\":7}");
+    {
+      CoffreSecurise coffre;
+      attendre(coffre.ecrire(QStringLiteral("jeton"), QStringLiteral("ancien")));
+      attendre(coffre.ecrire(QStringLiteral("moi"), moi));
+    }
+    const QByteArray ancien = brut();
+    // The interrupted write's temporary file, named as the store names its own.
+    const QByteArray nouveau = proteger("{\"jeton\":\"perdu\",\"moi\":\"{}\"}");
+    QVERIFY(ecrireBrut(fichierWindows(), ancien));
+    const QString temporaire = fichierWindows() + QStringLiteral(".4242.1.tmp");
+    QVERIFY(ecrireBrut(temporaire, octets < 0 ? nouveau : nouveau.left(octets)));
+
+    aucuneAutreLigne();
+    CoffreSecurise suivant; // the next start
+    QCOMPARE(attendre(suivant.lire(QStringLiteral("jeton"))), QStringLiteral("ancien"));
+    QCOMPARE(attendre(suivant.lire(QStringLiteral("moi"))), moi);
+    attendre(suivant.ecrire(QStringLiteral("jeton"), QStringLiteral("neuf")));
+    QCOMPARE(attendre(CoffreSecurise().lire(QStringLiteral("jeton"))), QStringLiteral("neuf"));
+    QCOMPARE(attendre(CoffreSecurise().lire(QStringLiteral("moi"))), moi);
   }
 
   // A rewrite that cannot replace the file leaves the old one whole, and no temporary file.
@@ -379,6 +511,62 @@ private Q_SLOTS:
                                attendre(coffre.ecrire(QStringLiteral("jeton"), QStringLiteral("neuf"))));
     }
     QCOMPARE(attendre(coffre.lire(QStringLiteral("jeton"))), QStringLiteral("ancien"));
+    QCOMPARE(nomsDuDossier(), QStringList{QStringLiteral("secure_storage.dat")});
+  }
+
+  // Each rewrite puts the new file in place in one step: another reader of the file (a second
+  // instance of the application) finds, all along, a whole file, the old or the new; and its
+  // reading does not make the rewrites fail.
+  void remplacementEnUnTemps()
+  {
+    CoffreSecurise coffre;
+    const QString moi = QStringLiteral("{\"nom\":\"%1\"}").arg(QString(20000, QLatin1Char('x')));
+    attendre(coffre.ecrire(QStringLiteral("moi"), moi));
+    attendre(coffre.ecrire(QStringLiteral("jeton"), QStringLiteral("0")));
+    aucuneAutreLigne();
+
+    const std::wstring fichier = fichierWindows().toStdWString();
+    std::atomic<bool> fin{false};
+    std::atomic<int> lectures{0};
+    std::mutex verrou;
+    QStringList echecs;
+    auto echouer = [&](const QString& echec) {
+      const std::lock_guard<std::mutex> garde(verrou);
+      echecs << echec;
+    };
+    std::thread lecteur([&] {
+      while (!fin) {
+        const fichierprotege::Resultat resultat = fichierprotege::charger(fichier);
+        ++lectures;
+        if (resultat.etat != fichierprotege::Etat::Ok) {
+          echouer(QStringLiteral("lecture : état %1, %2")
+                      .arg(static_cast<int>(resultat.etat))
+                      .arg(QString::fromStdWString(resultat.raison)));
+        } else {
+          try {
+            const json::Document document = json::Document::analyser(
+                QByteArray(resultat.octets.data(), static_cast<qsizetype>(resultat.octets.size())));
+            if (document["moi"].texte() != moi || !document["jeton"].estTexte())
+              echouer(QStringLiteral("lecture : objet incomplet"));
+          } catch (const json::ErreurLecture&) {
+            echouer(QStringLiteral("lecture : pas du JSON (%1 octets)").arg(resultat.octets.size()));
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    for (int i = 1; i <= 40; ++i) {
+      try {
+        attendre(coffre.ecrire(QStringLiteral("jeton"), QString::number(i)));
+      } catch (const std::exception& erreur) {
+        echouer(QStringLiteral("écriture %1 : %2").arg(i).arg(QString::fromUtf8(erreur.what())));
+      }
+    }
+    fin = true;
+    lecteur.join();
+    QCOMPARE(echecs, QStringList{});
+    QVERIFY2(lectures > 20, qPrintable(QString::number(lectures)));
+    QCOMPARE(attendre(coffre.lire(QStringLiteral("jeton"))), QStringLiteral("40"));
     QCOMPARE(nomsDuDossier(), QStringList{QStringLiteral("secure_storage.dat")});
   }
 #endif

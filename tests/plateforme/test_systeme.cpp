@@ -3,10 +3,12 @@
 
 #include "support/attente.h"
 
-#include <QCoroTimer>
+#include <QCoroSignal>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 
@@ -18,8 +20,10 @@ public:
   QCoro::Task<std::optional<QString>> nomOrdinateur() override
   {
     QTimer minuterie;
+    minuterie.setSingleShot(true);
     minuterie.start(std::chrono::milliseconds(50));
-    co_await minuterie;
+    // The signal, not QCoro's timer awaiter: the cross-built QCoro library does not export it.
+    co_await qCoro(&minuterie, &QTimer::timeout);
     co_return QStringLiteral("lent");
   }
 };
@@ -35,6 +39,11 @@ private Q_SLOTS:
     InfosSysteme& infos = InfosSysteme::courant();
     QCOMPARE(attendre(infos.nomOrdinateur()), std::optional<QString>(QSysInfo::machineHostName()));
     QVERIFY(!infos.versionSysteme().isEmpty());
+#if defined(_WIN32)
+    // The build number that decides whether Windows has toasts.
+    QVERIFY2(QRegularExpression(QStringLiteral("\\(Build \\d+")).match(infos.versionSysteme()).hasMatch(),
+             qPrintable(infos.versionSysteme()));
+#endif
   }
 
   void executable()
@@ -46,6 +55,9 @@ private Q_SLOTS:
     QVERIFY(version.has_value());
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(*version).hasMatch(),
              qPrintable(*version));
+#if defined(_WIN32)
+    QCOMPARE(*version, QStringLiteral("2.5.1")); // the fixed version of tests/windows/version_essai.rc
+#endif
   }
 
   void remplacer()

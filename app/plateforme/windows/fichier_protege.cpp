@@ -62,6 +62,21 @@ bool _ecrireTout(HANDLE fichier, const std::string& octets)
   return true;
 }
 
+// Moves the temporary file over the file in one step. Windows refuses to replace a file that
+// another handle holds open, even for a moment (a second instance reading it, an indexer, an
+// antivirus): a few more tries, a quarter of a second at most, before giving up.
+bool _remplacer(const std::wstring& temporaire, const std::wstring& fichier)
+{
+  for (int essai = 0;; ++essai) {
+    if (MoveFileExW(temporaire.c_str(), fichier.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD code = GetLastError();
+    if (essai == 24 || (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION))
+      return false;
+    Sleep(10);
+  }
+}
+
 } // namespace
 
 std::wstring nomPermis(std::wstring nom)
@@ -115,7 +130,15 @@ Resultat charger(const std::wstring& fichier)
   }
   LARGE_INTEGER taille{};
   std::string protege;
-  bool lu = GetFileSizeEx(h, &taille) && taille.QuadPart <= _tailleMaximale;
+  bool lu = GetFileSizeEx(h, &taille);
+  if (lu && taille.QuadPart > _tailleMaximale) {
+    // Not ours, and never readable: deleted like any other corrupt file, so that writes work again.
+    CloseHandle(h);
+    DeleteFileW(fichier.c_str());
+    resultat.etat = Etat::Corrompu;
+    resultat.raison = L"le fichier est trop volumineux (" + std::to_wstring(taille.QuadPart) + L" octets)";
+    return resultat;
+  }
   if (lu) {
     protege.resize(static_cast<std::size_t>(taille.QuadPart));
     std::size_t total = 0;
@@ -184,7 +207,7 @@ std::optional<std::wstring> enregistrer(const std::wstring& dossier, const std::
     DeleteFileW(temporaire.c_str());
     return _raison(L"écriture du fichier impossible", codeEcriture);
   }
-  if (!MoveFileExW(temporaire.c_str(), fichier.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!_remplacer(temporaire, fichier)) {
     const DWORD code = GetLastError();
     DeleteFileW(temporaire.c_str());
     return _raison(L"remplacement du fichier impossible", code);

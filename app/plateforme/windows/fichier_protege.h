@@ -11,7 +11,7 @@ namespace fichierprotege {
 enum class Etat {
   Ok,
   Absent,   // no file: nothing stored
-  Corrompu, // the file could not be unprotected; it has been deleted
+  Corrompu, // the file could not be unprotected (or is far too big to be ours); it has been deleted
   Echec,    // any other failure (folder unknown, input/output)
 };
 

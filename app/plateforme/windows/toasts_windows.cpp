@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <QSet>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -61,10 +62,12 @@ std::wstring _dossierApp()
   }
 }
 
-// Takes the library's clicks to the UI thread.
+// Takes the library's clicks to the UI thread. A click on a toast taken away by retirerTout (one
+// still in the library, or already on its way to the UI thread) is dropped there.
 class PontClics : public QObject {
 public:
   Toasts::Clic clic;
+  QSet<QString> retirees; // payloads of the toasts taken away, on the UI thread
 
   static void __cdecl recevoir(void* contexte, const wchar_t* charge)
   {
@@ -74,7 +77,7 @@ public:
     QMetaObject::invokeMethod(
         pont,
         [pont, texte] {
-          if (pont->clic)
+          if (pont->clic && !pont->retirees.contains(texte))
             pont->clic(texte);
         },
         Qt::QueuedConnection);
@@ -122,13 +125,18 @@ public:
     if (code != 0)
       throw ErreurToasts(QStringLiteral("notification refusée par Windows (") + _code(code) +
                          QStringLiteral(")"));
+    pont_->retirees.remove(charge);
+    affichees_.insert(charge);
     co_return;
   }
 
   QCoro::Task<void> retirerTout() override
   {
-    if (initialise_)
-      retirerTout_();
+    if (!initialise_)
+      co_return;
+    retirerTout_();
+    pont_->retirees.unite(affichees_);
+    affichees_.clear();
     co_return;
   }
 
@@ -168,6 +176,7 @@ private:
   TzToastsRetirerTout retirerTout_ = nullptr;
   PontClics* pont_ = nullptr;
   bool initialise_ = false;
+  QSet<QString> affichees_; // payloads of the toasts shown since the last retirerTout
 };
 
 } // namespace
