@@ -4,6 +4,7 @@
 #include "api/tenzal.h"
 #include "ecrans/choix_magasin.h"
 #include "ecrans/magasins.h"
+#include "ecrans/reprise_mobilier.h"
 #include "ecrans/vehicules.h"
 #include "navigation.h"
 #include "services.h"
@@ -114,6 +115,7 @@ private Q_SLOTS:
   void sortieSansChoix();
   void premierChargementEchoue();
   void rechargementGardeRechercheEtReseau();
+  void choixPuisReprise();
 
 private:
   std::unique_ptr<ServeurTest> serveur_;
@@ -426,6 +428,33 @@ void TestChoixMagasin::rechargementGardeRechercheEtReseau()
   QCOMPARE(ecran->findChild<OngletEnTete*>(QStringLiteral("puceTous"))->text(),
            QStringLiteral("tous les magasins · 2"));
   QVERIFY(!suivi->has_value());
+}
+
+// The road of the work-order form: the chooser, the two entries read in full, the take-over.
+void TestChoixMagasin::choixPuisReprise()
+{
+  Banc banc;
+  QVERIFY(banc.fenetre.montrer());
+  Suivi suivi = suivre(choisirMagasin(banc.navigateur, std::nullopt));
+  QTRY_VERIFY(banc.charge());
+  QTest::mouseClick(banc.ecran()->findChild<LigneMagasin*>(QStringLiteral("magasin_501")), Qt::LeftButton);
+  QTRY_VERIFY(suivi->has_value());
+  const MagasinChoisi choisi = ***suivi;
+  QVERIFY(choisi.enseigne);
+  const QList<Magasin> magasins{attendre(tenzal_->magasin(choisi.magasin.id)),
+                                attendre(tenzal_->magasin(choisi.enseigne->id))};
+  auto reprise = std::make_shared<std::optional<std::optional<QList<ElementRepris>>>>();
+  choisirMobilierAReprendre(banc.navigateur, magasins).then([reprise](std::optional<QList<ElementRepris>> r) {
+    *reprise = std::move(r);
+  });
+  Formulaire* f = nullptr;
+  QTRY_VERIFY((f = banc.fenetre.findChild<Formulaire*>(QStringLiteral("repriseMobilier"))));
+  QCOMPARE(f->boutonSoumettre()->text(), QStringLiteral("Ajouter 7 éléments"));
+  QTest::mouseClick(f->boutonSoumettre(), Qt::LeftButton);
+  QTRY_VERIFY(reprise->has_value());
+  QCOMPARE(reprise->value()->size(), 7);
+  QCOMPARE(reprise->value()->last().notes,
+           QStringLiteral("Repris de la banque des magasins (Alpha) : 100 × 60 × 120 cm."));
 }
 
 QTEST_MAIN(TestChoixMagasin)
