@@ -59,6 +59,12 @@ struct Banc {
     fenetre.poser(navigateur);
     navigateur->pousser(new PageTenzal([](QWidget* parent) { return new QWidget(parent); }));
   }
+  // A page left open is closed, so that whoever awaits it resumes before the window goes.
+  ~Banc()
+  {
+    navigateur->depilerJusquauPremier();
+    QCoreApplication::sendPostedEvents(); // the awaiting side resumes from a queued call
+  }
   EcranChoixMagasin* ecran() const { return fenetre.findChild<EcranChoixMagasin*>(); }
   bool charge() const { return ecran() && ecran()->liste() && !ecran()->chargeur()->etat().chargement; }
 };
