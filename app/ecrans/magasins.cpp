@@ -246,6 +246,8 @@ void LigneMagasin::paintEvent(QPaintEvent*)
   QPainter p(this);
   p.fillRect(rect(), underMouse() ? QColor::fromRgba(couleurs::teinte) : QColor(Qt::white));
   p.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(couleurs::bordure));
+  if (hasFocus())
+    p.fillRect(QRect(0, 0, 3, height()), QColor::fromRgba(couleurs::primaire));
 }
 
 // --- list ---
