@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 PAQUETS=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-l10n-tools
+  # Qt Multimedia's GStreamer back end on Linux: recording and playback, WAV and MP4 files, AAC decoding
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   qt6-translations-l10n libqt6svg6 qt6-qpa-plugins
   qcoro-qt6-dev libsimdjson-dev nlohmann-json3-dev qtkeychain-qt6-dev
   libbenchmark-dev

@@ -16,3 +16,9 @@ public:
 private:
   bool integre_;
 };
+
+namespace vehicules {
+// The folding of the searches: lower case, and the accented letters à â ä á, é è ê ë, î ï í,
+// ô ö ò ó, ù û ü ú, ç and ñ to their plain letter; every other character kept.
+QString normaliser(const QString& texte);
+} // namespace vehicules

@@ -81,6 +81,18 @@ const char* _figure(Icone icone)
     return R"(<path d="M2 12s3.8-6.5 10-6.5S22 12 22 12s-3.8 6.5-10 6.5S2 12 2 12z" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><path d="M4 4l16 16" stroke="C" stroke-width="2" stroke-linecap="round"/>)";
   case Icone::Attention:
     return R"(<path d="M12 3.5l9.5 17h-19z" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round" stroke-linecap="round"/><path d="M12 10v4.5" stroke="C" stroke-width="2" stroke-linecap="round"/><circle cx="12" cy="17.3" r="1.1" fill="C"/>)";
+  case Icone::Micro:
+    return R"(<rect x="9" y="3" width="6" height="11" rx="3" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<path d="M5.5 11a6.5 6.5 0 0 0 13 0M12 17.5V21M8.5 21h7" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)";
+  case Icone::Stop:
+    return R"(<rect x="6" y="6" width="12" height="12" fill="C"/>)";
+  case Icone::Lecture:
+    return R"(<path d="M8 5v14l11-7z" fill="C"/>)";
+  case Icone::Pause:
+    return R"(<rect x="6.5" y="5" width="4" height="14" fill="C"/><rect x="13.5" y="5" width="4" height="14" fill="C"/>)";
+  case Icone::Carte:
+    return R"(<path d="M12 21s-6.5-6-6.5-11a6.5 6.5 0 0 1 13 0c0 5-6.5 11-6.5 11z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
+           R"(<circle cx="12" cy="10" r="2.3" fill="none" stroke="C" stroke-width="1.8"/>)";
   }
   return "";
 }

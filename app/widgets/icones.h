@@ -36,6 +36,11 @@ enum class Icone {
   Oeil,
   OeilBarre,
   Attention,   // a warning triangle
+  Micro,
+  Stop,
+  Lecture,
+  Pause,
+  Carte,
 };
 
 // The icon drawn at `taille` logical pixels for a device pixel ratio.

@@ -1,0 +1,66 @@
+// The store chooser: the page on which the work-order form ties a point of sale to a store of the
+// bank. It lists the named stores, first the client's network when the client owns some, and
+// closes with the chosen store and the brand-wide entry of its brand that holds measured furniture.
+#pragma once
+
+#include "api/modeles.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+template <typename T> class Chargeur;
+class ChampRechercheMagasins;
+class EnTeteBleu;
+class ListeMagasins;
+class OngletEnTete;
+class QLabel;
+class QScrollArea;
+
+struct MagasinChoisi {
+  MagasinResume magasin;
+  std::optional<MagasinResume> enseigne; // the brand-wide entry with measured furniture
+};
+
+class EcranChoixMagasin : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit EcranChoixMagasin(std::optional<qint64> client, QWidget* parent = nullptr);
+
+  std::optional<qint64> client() const { return client_; }
+  bool reseau() const { return reseau_; }
+  Chargeur<QList<MagasinResume>>* chargeur() const { return chargeur_; }
+  ChampRechercheMagasins* recherche() const { return recherche_; }
+  ListeMagasins* liste() const;
+
+  // The stores with a name, in the server's order; the client's among them.
+  static QList<MagasinResume> nommes(const QList<MagasinResume>& magasins);
+  static QList<MagasinResume> reseauDe(const QList<MagasinResume>& magasins, std::optional<qint64> client);
+  // The result of choosing a store of the loaded list; absent for an id that is not a named store.
+  static std::optional<MagasinChoisi> choix(const QList<MagasinResume>& magasins, qint64 id);
+
+  void _choisir(qint64 id);
+  void _definirReseau(bool reseau);
+  void _fermer();
+
+private:
+  QWidget* _construire(QWidget* parent, const QList<MagasinResume>& magasins);
+  void _actualiser();
+
+  std::optional<qint64> client_;
+  bool reseau_ = true;
+  EnTeteBleu* entete_;
+  QLabel* compte_;
+  ChampRechercheMagasins* recherche_;
+  QScrollArea* puces_;
+  OngletEnTete* puceReseau_;
+  OngletEnTete* puceTous_;
+  Chargeur<QList<MagasinResume>>* chargeur_;
+};
+
+// Pushes the chooser for the job's client and answers the choice; none when the page is left
+// without one.
+QCoro::Task<std::optional<MagasinChoisi>> choisirMagasin(QWidget* contexte, std::optional<qint64> client);
