@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ecrans/formulaire_travail_calculs.h"
+#include "ecrans/message_vocal.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -47,11 +48,7 @@ struct Saisie {
 using Points = std::vector<std::shared_ptr<BrouillonPdv>>;
 
 // A voice message recorded in the form and not yet uploaded.
-struct Vocal {
-  QByteArray octets;
-  QString nomFichier;
-  qint64 duree = 0; // whole seconds
-};
+using Vocal = VocalEnregistre;
 
 // Everything the save reads of the form.
 struct EtatFormulaire {

@@ -2,6 +2,10 @@
 
 #include "api/client.h"
 #include "api/tenzal.h"
+#include "ecrans/alerte_poseurs.h"
+#include "ecrans/choix_magasin.h"
+#include "ecrans/message_vocal.h"
+#include "ecrans/reprise_mobilier.h"
 #include "outils/calculs.h"
 #include "outils/format.h"
 #include "services.h"
@@ -11,6 +15,7 @@
 #include "widgets/couches.h"
 #include "widgets/icones.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +25,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -83,9 +89,16 @@ ChampTexte* _champ(const QString& libelle, QWidget* parent, const QString& nom,
   auto* c = new ChampTexte(decorationChamp(libelle, options), parent, lignes > 0);
   c->setObjectName(nom);
   if (QPlainTextEdit* zone = c->zone()) {
-    const int hauteur = zone->fontMetrics().lineSpacing();
-    zone->setMinimumHeight(hauteur * lignes + 20);
-    zone->setMaximumHeight(hauteur * (lignes + 3) + 20);
+    // Grows with its text from `lignes` lines to three more, then scrolls.
+    auto ajuster = [zone, lignes] {
+      const int hauteur = zone->fontMetrics().lineSpacing();
+      const int n =
+          std::clamp(static_cast<int>(std::ceil(zone->document()->size().height())), lignes, lignes + 3);
+      zone->setFixedHeight(hauteur * n + 20);
+    };
+    ajuster();
+    QObject::connect(zone->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                     zone, ajuster);
   }
   return c;
 }
@@ -815,9 +828,77 @@ void EcranFormulaireTravail::Etat::actualiserPoints()
   cartesOrphelines->actualiser(f.elements, [this](const Brouillon& x) { return entrees(x); });
 }
 
-QCoro::Task<void> EcranFormulaireTravail::Etat::choisirMagasin(std::shared_ptr<BrouillonPdv>, bool)
+QCoro::Task<void> EcranFormulaireTravail::Etat::choisirMagasin(std::shared_ptr<BrouillonPdv> point,
+                                                               bool modifiables)
 {
-  co_return;
+  QPointer<EcranFormulaireTravail> garde(ecran);
+  const std::optional<qint64> client = f.saisie.client;
+  std::optional<MagasinChoisi> choix = co_await ::choisirMagasin(ecran, client);
+  if (!garde || !choix)
+    co_return;
+  const MagasinCourt s = MagasinCourt::resume(choix->magasin);
+  const QString nom = point->nom.trimmed();
+  const bool garderNom = !nom.isEmpty() && (!point->magasin || nom != point->magasin->titre);
+  if (!garderNom)
+    point->nom = s.titre;
+  point->magasin = s;
+  actualiser();
+  if (!modifiables)
+    co_return;
+
+  auto meuble = [](const MagasinResume& m) {
+    return m.nb_tg + m.nb_cp + m.nb_ac + m.nb_vitrines + m.nb_murs;
+  };
+  QList<qint64> aLire;
+  if (meuble(choix->magasin) > 0)
+    aLire << choix->magasin.id;
+  if (choix->enseigne)
+    aLire << choix->enseigne->id;
+  if (aLire.isEmpty()) {
+    afficherMessage(ecran, QStringLiteral("Mobilier de ") + s.titre +
+                               QStringLiteral(" pas encore mesuré : saisissez les éléments à la main."));
+    co_return;
+  }
+  Tenzal* tenzal = services().tenzal;
+  if (!tenzal)
+    co_return;
+  QList<Magasin> lus;
+  std::optional<QList<ElementRepris>> repris;
+  std::exception_ptr echec;
+  try {
+    for (qint64 id : aLire) {
+      Magasin m = co_await tenzal->magasin(id);
+      lus << m;
+    }
+    if (garde)
+      repris = co_await choisirMobilierAReprendre(ecran, lus);
+  } catch (...) {
+    echec = std::current_exception();
+  }
+  if (!garde)
+    co_return;
+  if (echec) {
+    afficherErreur(ecran, echec);
+    co_return;
+  }
+  if (!repris || repris->isEmpty())
+    co_return;
+  // Blank new drafts give way to the furniture taken over.
+  Brouillons gardes;
+  Brouillons retires;
+  for (const auto& b : point->elements) {
+    const bool vide = !b->element && b->designation.trimmed().isEmpty() && b->largeur.trimmed().isEmpty() &&
+                      b->hauteur.trimmed().isEmpty();
+    (vide ? retires : gardes).push_back(b);
+  }
+  for (const ElementRepris& r : *repris)
+    gardes.push_back(std::make_shared<Brouillon>(
+        Brouillon::repris(r.designation, r.largeur, r.hauteur, r.quantite, r.notes)));
+  point->elements = std::move(gardes);
+  actualiser();
+  afficherMessage(ecran, Format::pluriel(repris->size(), QStringLiteral("élément repris"),
+                                         QStringLiteral("éléments repris")) +
+                             QStringLiteral(" de la banque."));
 }
 
 // --- summary and quote ---
@@ -836,86 +917,129 @@ QWidget* EcranFormulaireTravail::Etat::construireResume(QWidget* parent)
 
 void EcranFormulaireTravail::Etat::actualiserResume()
 {
-  _vider(lignesResume);
-  QWidget* parent = lignesResume->parentWidget();
   const Brouillons tous = f.tousLesElements();
   const Resume r = resumer(*refs, tous);
   const Estimation est = estimer(*refs, tous, f.saisie.pose, f.saisie.type, f.o);
   conseil = est.conseil;
-  auto ligne = [&](const QString& libelle, const QString& valeur, const QString& nom) {
-    auto* l = new LigneValeur(libelle, valeur, true, parent);
-    l->setObjectName(nom);
-    lignesResume->addWidget(l);
+
+  // What the summary shows, line by line; the widgets follow it in place.
+  std::vector<LigneResume> lignes;
+  auto valeur = [&](const QString& nom, const QString& libelle, const QString& v) {
+    lignes.push_back({LigneResume::Genre::valeur, nom, libelle, v, 0});
   };
-  ligne(QStringLiteral("Surface totale"), Format::nombre(r.surface) + QStringLiteral(" m²"),
-        QStringLiteral("surfaceTotale"));
+  auto texte = [&](const QString& nom, const QString& t, QRgb couleur = 0) {
+    lignes.push_back({LigneResume::Genre::texte, nom, t, {}, couleur});
+  };
+  valeur(QStringLiteral("surfaceTotale"), QStringLiteral("Surface totale"),
+         Format::nombre(r.surface) + QStringLiteral(" m²"));
   if (f.parPointDeVente())
-    ligne(QStringLiteral("Points de vente"), QString::number(f.points.size()),
-          QStringLiteral("nombrePoints"));
+    valeur(QStringLiteral("nombrePoints"), QStringLiteral("Points de vente"),
+           QString::number(f.points.size()));
   if (r.minutes > 0) {
-    QString valeur = Format::minutes(r.minutes);
+    QString v = Format::minutes(r.minutes);
     if (r.machines.size() >= 2) {
       QStringList parties;
       for (const formulaire::TempsMachine& t : r.machines)
         if (t.minutes)
           parties << t.machine.nom_court + u' ' + Format::minutes(*t.minutes);
-      valeur += QStringLiteral(" (") + parties.join(QStringLiteral(" · ")) + u')';
+      v += QStringLiteral(" (") + parties.join(QStringLiteral(" · ")) + u')';
     }
-    ligne(QStringLiteral("Impression estimée") +
-              (r.sansVitesse.isEmpty() ? QString() : QStringLiteral(" (incomplète)")),
-          valeur, QStringLiteral("impressionEstimee"));
+    valeur(QStringLiteral("impressionEstimee"),
+           QStringLiteral("Impression estimée") +
+               (r.sansVitesse.isEmpty() ? QString() : QStringLiteral(" (incomplète)")),
+           v);
   }
   if (!r.sansVitesse.isEmpty())
-    lignesResume->addWidget(_texte(QStringLiteral("Vitesse d’impression à régler : ") +
-                                       r.sansVitesse.join(QStringLiteral(", ")) +
-                                       QStringLiteral(" (état de la machine)."),
-                                   parent, QStringLiteral("vitesseARegler")));
+    texte(QStringLiteral("vitesseARegler"),
+          QStringLiteral("Vitesse d’impression à régler : ") + r.sansVitesse.join(QStringLiteral(", ")) +
+              QStringLiteral(" (état de la machine)."),
+          couleurs::texteSecondaire);
   if (r.aDetailler > 0)
-    lignesResume->addWidget(_texte(Format::pluriel(r.aDetailler, QStringLiteral("élément")) +
-                                       QStringLiteral(" sans dimensions : à détailler au brief."),
-                                   parent, QStringLiteral("aDetailler"), nullptr));
+    texte(QStringLiteral("aDetailler"), Format::pluriel(r.aDetailler, QStringLiteral("élément")) +
+                                            QStringLiteral(" sans dimensions : à détailler au brief."));
   if (f.droits.couts && !est.vide) {
-    ligne(QStringLiteral("Prix de revient estimé") +
-              (est.manquants.isEmpty() ? QString() : QStringLiteral(" (incomplet)")),
-          Format::montant(est.revient), QStringLiteral("prixRevient"));
+    valeur(QStringLiteral("prixRevient"),
+           QStringLiteral("Prix de revient estimé") +
+               (est.manquants.isEmpty() ? QString() : QStringLiteral(" (incomplet)")),
+           Format::montant(est.revient));
     if (est.conseil)
-      ligne(QStringLiteral("Prix conseillé (× ") + Format::nombre(est.coefficient) + u')',
-            Format::montant(est.conseil), QStringLiteral("prixConseille"));
+      valeur(QStringLiteral("prixConseille"),
+             QStringLiteral("Prix conseillé (× ") + Format::nombre(est.coefficient) + u')',
+             Format::montant(est.conseil));
     if (!est.manquants.isEmpty())
-      lignesResume->addWidget(
-          _texte(QStringLiteral("À renseigner : ") + est.manquants.join(QStringLiteral(", ")) + u'.', parent,
-                 QStringLiteral("aRenseigner")));
+      texte(QStringLiteral("aRenseigner"),
+            QStringLiteral("À renseigner : ") + est.manquants.join(QStringLiteral(", ")) + u'.',
+            couleurs::texteSecondaire);
   }
   auto qte = [](double q, const QString& unite) {
     return Format::quantite(q, unite == u"plaques" ? QStringLiteral("plaque") : unite);
   };
   auto besoin = [&](const BesoinResume& b) {
-    auto* bloc = new QWidget(parent);
-    bloc->setObjectName(QStringLiteral("besoin"));
-    auto* colonne = new QVBoxLayout(bloc);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(2);
-    colonne->addWidget(_texte(b.article.designation, bloc, QStringLiteral("designationBesoin"), nullptr));
-    QString texte = (b.suffisant ? QStringLiteral("✓") : QStringLiteral("●")) + QStringLiteral(" ≈ ") +
-                    qte(b.quantite, b.article.unite) + QStringLiteral(" · stock ") +
-                    qte(b.article.stock, b.article.unite);
+    QString t = (b.suffisant ? QStringLiteral("✓") : QStringLiteral("●")) + QStringLiteral(" ≈ ") +
+                qte(b.quantite, b.article.unite) + QStringLiteral(" · stock ") +
+                qte(b.article.stock, b.article.unite);
     if (!b.suffisant)
-      texte += QStringLiteral(" · insuffisant");
-    auto* etat = _texte(texte, bloc, QStringLiteral("etatBesoin"), nullptr);
-    etat->setStyleSheet(QStringLiteral("color: %1;")
-                            .arg(QColor::fromRgba(b.suffisant ? couleurs::succes : couleurs::erreur).name()));
-    colonne->addWidget(etat);
-    lignesResume->addWidget(bloc);
+      t += QStringLiteral(" · insuffisant");
+    lignes.push_back({LigneResume::Genre::besoin, QStringLiteral("besoin"), b.article.designation, t,
+                      b.suffisant ? couleurs::succes : couleurs::erreur});
   };
   for (const BesoinResume& b : r.rouleaux)
     besoin(b);
   for (const BesoinResume& b : r.plaques)
     besoin(b);
   if (!o)
-    lignesResume->addWidget(
-        _texte(QStringLiteral("À l’enregistrement, le travail passe en « demande ». Quand le devis "
-                              "est envoyé, il passe à l’étape 2."),
-               parent, QStringLiteral("etapeSuivante")));
+    texte(QStringLiteral("etapeSuivante"),
+          QStringLiteral("À l’enregistrement, le travail passe en « demande ». Quand le "
+                         "devis est envoyé, il passe à l’étape 2."),
+          couleurs::texteSecondaire);
+
+  bool memeForme = lignes.size() == lignesAffichees.size();
+  for (std::size_t i = 0; memeForme && i < lignes.size(); ++i)
+    memeForme = lignes[i].genre == lignesAffichees[i].genre && lignes[i].nom == lignesAffichees[i].nom &&
+                lignes[i].couleur == lignesAffichees[i].couleur;
+  if (!memeForme) {
+    _vider(lignesResume);
+    QWidget* parent = lignesResume->parentWidget();
+    for (const LigneResume& l : lignes) {
+      QWidget* w = nullptr;
+      if (l.genre == LigneResume::Genre::valeur) {
+        w = new LigneValeur(l.libelle, l.valeur, true, parent);
+      } else if (l.genre == LigneResume::Genre::texte) {
+        w = _texte(l.libelle, parent, QString(), nullptr);
+        if (l.couleur)
+          w->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(l.couleur).name()));
+      } else {
+        w = new QWidget(parent);
+        auto* colonne = new QVBoxLayout(w);
+        colonne->setContentsMargins(0, 0, 0, 0);
+        colonne->setSpacing(2);
+        colonne->addWidget(_texte(l.libelle, w, QStringLiteral("designationBesoin"), nullptr));
+        auto* etat = _texte(l.valeur, w, QStringLiteral("etatBesoin"), nullptr);
+        etat->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(l.couleur).name()));
+        colonne->addWidget(etat);
+      }
+      w->setObjectName(l.nom);
+      lignesResume->addWidget(w);
+      w->show();
+    }
+  } else {
+    for (std::size_t i = 0; i < lignes.size(); ++i) {
+      QWidget* w = lignesResume->itemAt(static_cast<int>(i))->widget();
+      const LigneResume& l = lignes[i];
+      if (l.genre == LigneResume::Genre::valeur) {
+        auto* v = static_cast<LigneValeur*>(w);
+        if (v->libelle()->text() != l.libelle)
+          v->libelle()->setText(l.libelle);
+        v->definirValeur(l.valeur);
+      } else if (l.genre == LigneResume::Genre::texte) {
+        static_cast<QLabel*>(w)->setText(l.libelle);
+      } else {
+        w->findChild<QLabel*>(QStringLiteral("designationBesoin"))->setText(l.libelle);
+        w->findChild<QLabel*>(QStringLiteral("etatBesoin"))->setText(l.valeur);
+      }
+    }
+  }
+  lignesAffichees = std::move(lignes);
 }
 
 QWidget* EcranFormulaireTravail::Etat::construireDevis(QWidget* parent)
@@ -1171,21 +1295,8 @@ void EcranFormulaireTravail::Etat::actualiserPose()
     }
     alerte = nullptr;
     if (!enConge.isEmpty()) {
-      auto* bloc = new QWidget(detailsPose);
+      auto* bloc = new AlertePoseursEnConge(enConge, detailsPose);
       bloc->setObjectName(QStringLiteral("AlertePoseursEnConge"));
-      auto* lignes = new QVBoxLayout(bloc);
-      lignes->setContentsMargins(0, 0, 0, 0);
-      for (const Conge& c : enConge) {
-        const QString nom = c.personne ? c.personne->nom : QString();
-        const QString texte =
-            c.statut == u"en_attente"
-                ? nom + QStringLiteral(" a demandé un congé ce jour-là (") + c.periode +
-                      QStringLiteral(", en attente).")
-                : nom + QStringLiteral(" est en congé ce jour-là (") + c.periode + QStringLiteral(").");
-        auto* l = _texte(QStringLiteral("▲ ") + texte, bloc, QStringLiteral("ligneAlerte"), nullptr);
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(couleurs::alerte).name()));
-        lignes->addWidget(l);
-      }
       alerte = bloc;
       emplacementAlerte->addWidget(bloc);
       bloc->show();
@@ -1245,7 +1356,68 @@ const MessageVocal* EcranFormulaireTravail::Etat::vocalExistant() const
   return &*o->instructions_pose_vocal;
 }
 
-void EcranFormulaireTravail::Etat::actualiserVocal() {}
+void EcranFormulaireTravail::Etat::actualiserVocal()
+{
+  // The recording made here stands in place of the saved message.
+  const MessageVocal* existant = vocalExistant();
+  QString cle;
+  if (f.vocal)
+    cle = QStringLiteral("enregistrement:") + f.vocal->nomFichier;
+  else if (existant)
+    cle = QStringLiteral("message:") + existant->url;
+  const QString libelle = cle.isEmpty() ? QStringLiteral("Enregistrer un message vocal")
+                                        : QStringLiteral("Réenregistrer le message vocal");
+  if (!enregistreur) {
+    enregistreur = new EnregistreurVocal(
+        [this](const VocalEnregistre& v) {
+          f.vocal = v;
+          actualiser();
+        },
+        libelle, detailsPose);
+    enregistreur->setObjectName(QStringLiteral("enregistreurVocal"));
+    emplacementVocal->addWidget(enregistreur);
+    enregistreur->show();
+  }
+  enregistreur->definirLibelle(libelle);
+  if (cle == cleVocal)
+    return;
+  cleVocal = cle;
+  if (vocal) {
+    vocal->hide();
+    vocal->setObjectName(QString());
+    for (QWidget* w : vocal->findChildren<QWidget*>())
+      w->setObjectName(QString());
+    vocal->deleteLater();
+    vocal = nullptr;
+  }
+  if (cle.isEmpty())
+    return;
+  auto* ligne = new QWidget(detailsPose);
+  ligne->setObjectName(QStringLiteral("messageVocal"));
+  auto* rangee = new QHBoxLayout(ligne);
+  rangee->setContentsMargins(0, 0, 0, 0);
+  rangee->setSpacing(8);
+  LecteurVocal* lecteur =
+      f.vocal ? LecteurVocal::enregistrement(*f.vocal, ligne) : LecteurVocal::message(*existant, ligne);
+  rangee->addWidget(lecteur, 1);
+  auto* supprimer = new QToolButton(ligne);
+  supprimer->setObjectName(QStringLiteral("supprimerVocal"));
+  supprimer->setProperty("role", QStringLiteral("icone"));
+  supprimer->setIcon(qicone(Icone::Fermer, QColor::fromRgba(couleurs::erreur), 22));
+  supprimer->setToolTip(QStringLiteral("Supprimer le message vocal"));
+  supprimer->setAccessibleName(QStringLiteral("Supprimer le message vocal"));
+  supprimer->setCursor(Qt::PointingHandCursor);
+  supprimer->setFixedSize(40, 40);
+  QObject::connect(supprimer, &QToolButton::clicked, ecran, [this] {
+    f.vocal.reset();
+    f.vocalSupprime = true;
+    actualiser();
+  });
+  rangee->addWidget(supprimer);
+  emplacementVocal->insertWidget(0, ligne);
+  ligne->show();
+  vocal = ligne;
+}
 
 // --- print brief ---
 

@@ -9,11 +9,13 @@
 #include "widgets/champs.h"
 
 #include <QPointer>
+#include <QRgb>
 
 #include <functional>
 #include <map>
 
 class BarreDetail;
+class EnregistreurVocal;
 class ChampChoix;
 class LigneInterrupteur;
 class LigneValeur;
@@ -144,6 +146,15 @@ struct EcranFormulaireTravail::Etat {
   // Summary and quote.
   Section* sectionResume = nullptr;
   QVBoxLayout* lignesResume = nullptr;
+  struct LigneResume {
+    enum class Genre { valeur, texte, besoin };
+    Genre genre;
+    QString nom;
+    QString libelle;
+    QString valeur;
+    QRgb couleur;
+  };
+  std::vector<LigneResume> lignesAffichees;
   Section* sectionDevis = nullptr;
   ChampTexte* devisNumero = nullptr;
   ChampDate* devisDate = nullptr;
@@ -180,6 +191,7 @@ struct EcranFormulaireTravail::Etat {
   ChampTexte* instructionsPose = nullptr;
   QVBoxLayout* emplacementVocal = nullptr;
   QWidget* vocal = nullptr;
+  EnregistreurVocal* enregistreur = nullptr;
   QString cleVocal;
   QWidget* construirePose(QWidget* parent);
   void actualiserPose();

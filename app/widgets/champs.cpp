@@ -544,6 +544,10 @@ void BoutonsChoixBase::_marquer(int index, bool choisi)
   QPushButton* p = puce(index);
   if (!p)
     return;
+  // Polishing again is costly (style sheet and layout): only when the mark changes.
+  const QVariant avant = p->property("choisi");
+  if (avant.isValid() && avant.toBool() == choisi)
+    return;
   p->setProperty("choisi", choisi);
   p->setChecked(choisi);
   theme::repolir(p);

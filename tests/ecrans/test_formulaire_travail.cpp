@@ -1,7 +1,11 @@
 // The work-order form driven as a user would, against the local server's reference data.
+#include "ecrans/choix_magasin.h"
 #include "ecrans/formulaire_travail.h"
 #include "ecrans/formulaire_travail_elements.h"
+#include "ecrans/magasins.h"
+#include "ecrans/message_vocal.h"
 #include "ecrans/travaux.h"
+#include "support/audio_test.h"
 #include "support/fenetre_test.h"
 #include "support/monde_test.h"
 #include "support/serveur_test.h"
@@ -604,6 +608,7 @@ private Q_SLOTS:
     QTRY_COMPARE(trouver<Section>(f, "sectionPoints")->titre()->text(),
                  QStringLiteral("points de vente · 1"));
     capturer(m.vue.get(), QStringLiteral("formulaire-points-de-vente"));
+    capturer(trouver(f, "contenuDefilant"), QStringLiteral("formulaire-points-contenu"));
     cliquer(f, "enregistrer");
     QTRY_VERIFY(m.vue->findChild<EcranTravail*>());
     const auto corps = json::Document::analyser(requetes(*serveur, "POST", "/travaux/")[0].corps);
@@ -713,6 +718,138 @@ private Q_SLOTS:
     const auto corps = json::Document::analyser(elements[1].corps);
     QCOMPARE(corps["designation"].texte(), QStringLiteral("Caisson"));
     QVERIFY(corps["point_de_vente"].entier() > 0);
+  }
+  void choixDuMagasin_data()
+  {
+    QTest::addColumn<qint64>("magasin");
+    QTest::addColumn<int>("cartesApres");
+    QTest::addColumn<QString>("attendu");
+    QTest::newRow("mobilier repris") << qint64(501) << 7 << "7 éléments repris de la banque.";
+    QTest::newRow("rien de mesuré")
+        << qint64(505) << 1
+        << "Mobilier de Bêta Market Sousse Centre pas encore mesuré : saisissez les "
+           "éléments à la main.";
+  }
+  void choixDuMagasin()
+  {
+    QFETCH(qint64, magasin);
+    QFETCH(int, cartesApres);
+    QFETCH(QString, attendu);
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    auto tache = nouveauTravail(m.vue.get());
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    QTest::mouseClick(trouver<BoutonsChoixBase>(f, "type")->puce(3), Qt::LeftButton);
+    QTRY_VERIFY(visible(f, "ajouterPoint"));
+    cliquer(f, "ajouterPoint");
+    QTRY_VERIFY(visible(f, "ajouterElementPoint"));
+    cliquer(f, "ajouterElementPoint");
+    QTRY_COMPARE(cartes(f).size(), 1);
+    cliquer(f, "choisirMagasin");
+    LigneMagasin* ligne = nullptr;
+    QTRY_VERIFY((ligne = m.vue->findChild<LigneMagasin*>(QStringLiteral("magasin_%1").arg(magasin))) &&
+                ligne->isVisible());
+    QTest::mouseClick(ligne, Qt::LeftButton);
+    if (magasin == 501) {
+      Formulaire* reprise = nullptr;
+      QTRY_VERIFY((reprise = m.vue->findChild<Formulaire*>(QStringLiteral("repriseMobilier"))) &&
+                  reprise->isVisible());
+      QTest::mouseClick(reprise->boutonSoumettre(), Qt::LeftButton);
+    }
+    QTRY_COMPARE(message(m.vue.get()), attendu);
+    QTRY_COMPARE(cartes(f).size(), cartesApres);
+    auto* nom = trouver<ChampTexte>(f, "nomPoint");
+    QTRY_COMPARE(nom->texte(), magasin == 501 ? QStringLiteral("Alpha Alpha Nord")
+                                              : QStringLiteral("Bêta Market Sousse Centre"));
+    QTRY_VERIFY(visible(f, "magasinDuPoint"));
+    QVERIFY(visible(f, "aideAdresse"));
+    if (magasin == 501)
+      capturer(m.vue.get(), QStringLiteral("formulaire-magasin-repris"));
+    // Removing the store keeps the name and the elements.
+    cliquer(f, "retirerMagasin");
+    QTRY_VERIFY(visible(f, "choisirMagasin"));
+    QCOMPARE(nom->texte().isEmpty(), false);
+    QCOMPARE(cartes(f).size(), cartesApres);
+    QVERIFY(!visible(f, "aideAdresse"));
+  }
+
+  void messageVocalDeLaPose()
+  {
+    AudioTest audio;
+    audio.journal->contenu = QByteArrayLiteral("voix");
+    json::Ecrit t = travailJson(7);
+    t.inserer("pose_requise", true);
+    t.inserer("instructions_pose_vocal",
+              json::Ecrit::objet(
+                  {{"url", "/media/vocal/7.m4a"}, {"nom_fichier", "instructions.m4a"}, {"duree", 12}}));
+    serveur->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::liste({t})}}));
+    serveur->scripter(
+        json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/travaux/7/instructions-pose/vocal/"},
+                                                {"json", travailJson(7)},
+                                                {"repeter", true}})}));
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    const Travail travail = attendre(m.tenzal.travail(7));
+    auto tache = modifierTravail(m.vue.get(), travail);
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    QTRY_VERIFY(visible(f, "lecteurVocal"));
+    auto* enregistrer = trouver<QPushButton>(f, "enregistrerVocal");
+    QCOMPARE(enregistrer->text(), QStringLiteral("Réenregistrer le message vocal"));
+    cliquer(f, "supprimerVocal");
+    QTRY_VERIFY(!visible(f, "lecteurVocal"));
+    QCOMPARE(enregistrer->text(), QStringLiteral("Enregistrer un message vocal"));
+    // A new recording stands in place of the removed message.
+    QTest::mouseClick(enregistrer, Qt::LeftButton);
+    QTRY_VERIFY(f->findChild<EnregistreurVocal*>()->enregistre());
+    audio.temps += std::chrono::milliseconds(4200);
+    QTest::qWait(300);
+    cliquer(f, "terminerEnregistrement");
+    QTRY_VERIFY(visible(f, "lecteurVocal"));
+    QCOMPARE(enregistrer->text(), QStringLiteral("Réenregistrer le message vocal"));
+    cliquer(f, "enregistrer");
+    QTRY_VERIFY(tache.isReady());
+    QCOMPARE(attendre(std::move(tache)), true);
+    const auto envois = requetes(*serveur, "POST", "/travaux/7/instructions-pose/vocal/");
+    QCOMPARE(envois.size(), std::size_t(1));
+    QVERIFY(envois[0].corps.contains("voix"));
+    QVERIFY(envois[0].corps.contains("name=\"duree\"\r\n\r\n4"));
+    QVERIFY(requetes(*serveur, "DELETE", "/travaux/7/instructions-pose/vocal/").empty());
+  }
+
+  void poseCoupeeSupprimeLeMessage()
+  {
+    json::Ecrit t = travailJson(7);
+    t.inserer("pose_requise", true);
+    t.inserer("lieu_pose", "Lac 2");
+    t.inserer("instructions_pose_vocal",
+              json::Ecrit::objet(
+                  {{"url", "/media/vocal/7.m4a"}, {"nom_fichier", "instructions.m4a"}, {"duree", 12}}));
+    serveur->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::liste({t})}}));
+    serveur->scripter(
+        json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/travaux/7/instructions-pose/vocal/"},
+                                                {"json", travailJson(7)},
+                                                {"repeter", true}})}));
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    const Travail travail = attendre(m.tenzal.travail(7));
+    auto tache = modifierTravail(m.vue.get(), travail);
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    QTRY_VERIFY(visible(f, "detailsPose"));
+    QTest::mouseClick(trouver<LigneInterrupteur>(f, "pose")->interrupteur(), Qt::LeftButton);
+    QTRY_VERIFY(!visible(f, "detailsPose"));
+    cliquer(f, "enregistrer");
+    QTRY_VERIFY(tache.isReady());
+    QCOMPARE(attendre(std::move(tache)), true);
+    const auto patch = requetes(*serveur, "PATCH", "/travaux/7/");
+    QCOMPARE(patch.size(), std::size_t(1));
+    QCOMPARE(patch[0].corps, QByteArray("{\"pose_requise\":false,\"lieu_pose\":\"\"}"));
+    QCOMPARE(requetes(*serveur, "DELETE", "/travaux/7/instructions-pose/vocal/").size(), std::size_t(1));
   }
 };
 
