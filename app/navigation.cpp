@@ -7,8 +7,8 @@
 #include "ecrans/stock.h"
 #include "ecrans/travaux.h"
 #include "services.h"
-#include "widgets/icones.h"
 #include "session.h"
+#include "widgets/icones.h"
 
 #include <QCoroSignal>
 #include <QEvent>
@@ -27,16 +27,26 @@ Services& services()
 QString libelleLateral(Onglet o)
 {
   switch (o) {
-  case Onglet::tableau: return QStringLiteral("Tableau de bord");
-  case Onglet::taches: return QStringLiteral("Mes tâches");
-  case Onglet::travaux: return QStringLiteral("Production");
-  case Onglet::stock: return QStringLiteral("Stock");
-  case Onglet::vehicules: return QStringLiteral("Véhicules");
-  case Onglet::magasins: return QStringLiteral("Magasins");
-  case Onglet::conges: return QStringLiteral("Congés");
-  case Onglet::export_: return QStringLiteral("Export");
-  case Onglet::administration: return QStringLiteral("Administration");
-  case Onglet::alertes: return QStringLiteral("Notifications");
+  case Onglet::tableau:
+    return QStringLiteral("Tableau de bord");
+  case Onglet::taches:
+    return QStringLiteral("Mes tâches");
+  case Onglet::travaux:
+    return QStringLiteral("Production");
+  case Onglet::stock:
+    return QStringLiteral("Stock");
+  case Onglet::vehicules:
+    return QStringLiteral("Véhicules");
+  case Onglet::magasins:
+    return QStringLiteral("Magasins");
+  case Onglet::conges:
+    return QStringLiteral("Congés");
+  case Onglet::export_:
+    return QStringLiteral("Export");
+  case Onglet::administration:
+    return QStringLiteral("Administration");
+  case Onglet::alertes:
+    return QStringLiteral("Notifications");
   }
   return {};
 }
@@ -44,16 +54,26 @@ QString libelleLateral(Onglet o)
 QString libelleBas(Onglet o)
 {
   switch (o) {
-  case Onglet::tableau: return QStringLiteral("tableau");
-  case Onglet::taches: return QStringLiteral("tâches");
-  case Onglet::travaux: return QStringLiteral("travaux");
-  case Onglet::stock: return QStringLiteral("stock");
-  case Onglet::vehicules: return QStringLiteral("véhicules");
-  case Onglet::magasins: return QStringLiteral("magasins");
-  case Onglet::conges: return QStringLiteral("congés");
-  case Onglet::export_: return QStringLiteral("export");
-  case Onglet::administration: return QStringLiteral("admin");
-  case Onglet::alertes: return QStringLiteral("alertes");
+  case Onglet::tableau:
+    return QStringLiteral("tableau");
+  case Onglet::taches:
+    return QStringLiteral("tâches");
+  case Onglet::travaux:
+    return QStringLiteral("travaux");
+  case Onglet::stock:
+    return QStringLiteral("stock");
+  case Onglet::vehicules:
+    return QStringLiteral("véhicules");
+  case Onglet::magasins:
+    return QStringLiteral("magasins");
+  case Onglet::conges:
+    return QStringLiteral("congés");
+  case Onglet::export_:
+    return QStringLiteral("export");
+  case Onglet::administration:
+    return QStringLiteral("admin");
+  case Onglet::alertes:
+    return QStringLiteral("alertes");
   }
   return {};
 }
@@ -61,21 +81,34 @@ QString libelleBas(Onglet o)
 Icone iconeOnglet(Onglet o, bool barreLaterale)
 {
   switch (o) {
-  case Onglet::tableau: return Icone::Tableau;
-  case Onglet::taches: return Icone::Taches;
-  case Onglet::travaux: return barreLaterale ? Icone::Colonnes : Icone::Liste;
-  case Onglet::stock: return Icone::Stock;
-  case Onglet::vehicules: return Icone::Camion;
-  case Onglet::magasins: return Icone::Magasin;
-  case Onglet::conges: return Icone::Parasol;
-  case Onglet::export_: return Icone::Recu;
-  case Onglet::administration: return Icone::Bouclier;
-  case Onglet::alertes: return Icone::Cloche;
+  case Onglet::tableau:
+    return Icone::Tableau;
+  case Onglet::taches:
+    return Icone::Taches;
+  case Onglet::travaux:
+    return barreLaterale ? Icone::Colonnes : Icone::Liste;
+  case Onglet::stock:
+    return Icone::Stock;
+  case Onglet::vehicules:
+    return Icone::Camion;
+  case Onglet::magasins:
+    return Icone::Magasin;
+  case Onglet::conges:
+    return Icone::Parasol;
+  case Onglet::export_:
+    return Icone::Recu;
+  case Onglet::administration:
+    return Icone::Bouclier;
+  case Onglet::alertes:
+    return Icone::Cloche;
   }
   return Icone::Erreur;
 }
 
-bool voitTableauDeBord(const Moi& moi) { return moi.est_direction || moi.peut(QStringLiteral("creer_demande")); }
+bool voitTableauDeBord(const Moi& moi)
+{
+  return moi.est_direction || moi.peut(QStringLiteral("creer_demande"));
+}
 
 std::vector<Onglet> ongletsDe(const Moi& moi, bool bureau)
 {
@@ -209,7 +242,10 @@ QPointer<Navigateur>& cle()
 }
 } // namespace
 
-Navigateur* cleNavigation() { return cle().data(); }
+Navigateur* cleNavigation()
+{
+  return cle().data();
+}
 
 Route* routeDe(const QWidget* widget)
 {
@@ -218,7 +254,10 @@ Route* routeDe(const QWidget* widget)
       return const_cast<Route*>(r);
   return nullptr;
 }
-void definirCleNavigation(Navigateur* navigateur) { cle() = navigateur; }
+void definirCleNavigation(Navigateur* navigateur)
+{
+  cle() = navigateur;
+}
 
 Navigateur::Navigateur(QWidget* parent) : QWidget(parent)
 {
@@ -266,18 +305,55 @@ void Navigateur::pousser(Route* route)
   Q_EMIT pileChangee();
 }
 
+namespace {
+
+// Resumes the awaiting coroutine from the event loop when the route closes, or when it is
+// destroyed without closing (its window went away), so that the caller is never left suspended.
+struct _FinDeRoute {
+  QPointer<Route> route;
+  const bool* fini;
+  // False once the awaiting frame is gone (its task was dropped): nothing is resumed then.
+  std::shared_ptr<bool> vivant;
+
+  bool await_ready() const noexcept { return *fini || !route; }
+  void await_suspend(std::coroutine_handle<> suite)
+  {
+    auto reprise = std::make_shared<bool>(false);
+    auto reprendre = [suite, reprise, vivant = vivant] {
+      if (*reprise)
+        return;
+      *reprise = true;
+      QTimer::singleShot(0, qApp, [suite, vivant] {
+        if (*vivant)
+          suite.resume();
+      });
+    };
+    QObject::connect(route, &Route::fermee, qApp, [reprendre](const QVariant&) { reprendre(); });
+    QObject::connect(route, &QObject::destroyed, qApp, [reprendre] { reprendre(); });
+  }
+  void await_resume() const noexcept {}
+};
+
+} // namespace
+
 QCoro::Task<QVariant> Navigateur::pousserEtAttendre(Route* route)
 {
-  QVariant resultat;
-  bool fini = false;
-  QObject::connect(route, &Route::fermee, this, [&resultat, &fini](const QVariant& r) {
-    resultat = r;
-    fini = true;
+  auto resultat = std::make_shared<QVariant>();
+  auto fini = std::make_shared<bool>(false);
+  QObject::connect(route, &Route::fermee, route, [resultat, fini](const QVariant& r) {
+    *resultat = r;
+    *fini = true;
   });
   pousser(route);
-  if (!fini)
-    co_await qCoro(route, &Route::fermee);
-  co_return resultat;
+  // Named locals of the frame: the guard clears the flag when the frame is destroyed.
+  struct Garde {
+    std::shared_ptr<bool> vivant;
+    ~Garde() { *vivant = false; }
+  };
+  const Garde garde{std::make_shared<bool>(true)};
+  _FinDeRoute attente{route, fini.get(), garde.vivant};
+  co_await attente;
+  co_return *resultat;
 }
 
 void Navigateur::remplacer(Route* ancienne, Route* nouvelle)
@@ -387,18 +463,22 @@ QCoro::Task<QVariant> ouvrirTravail(QWidget* contexte, qint64 travail, Vue vue)
     co_return QVariant();
   auto* page = new PageTenzal([travail, vue](QWidget* parent) -> QWidget* {
     switch (vue) {
-    case Vue::fiche: return new EcranTravail(travail, parent);
-    case Vue::brief: return new EcranBrief(travail, parent);
-    case Vue::impression: return new EcranImpression(travail, parent);
-    case Vue::pose: return new EcranPose(travail, parent);
+    case Vue::fiche:
+      return new EcranTravail(travail, parent);
+    case Vue::brief:
+      return new EcranBrief(travail, parent);
+    case Vue::impression:
+      return new EcranImpression(travail, parent);
+    case Vue::pose:
+      return new EcranPose(travail, parent);
     }
     return new EcranTravail(travail, parent);
   });
   co_return co_await n->pousserEtAttendre(page);
 }
 
-void ouvrirCible(const QString& evenement, std::optional<qint64> cibleId, const std::optional<QString>& cibleType,
-                 QWidget* contexte)
+void ouvrirCible(const QString& evenement, std::optional<qint64> cibleId,
+                 const std::optional<QString>& cibleType, QWidget* contexte)
 {
   Navigateur* n = contexte ? Navigateur::de(contexte) : nullptr;
   if (!n)
