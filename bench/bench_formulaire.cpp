@@ -142,6 +142,7 @@ int main(int argc, char** argv)
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   theme::chargerPolices(QStringLiteral(TZ_ASSETS));
+  theme::definirDossierAssets(QStringLiteral(TZ_ASSETS));
   theme::appliquer(application);
   QProcess serveur;
   serveur.start(QStringLiteral(TZ_PYTHON),
