@@ -851,6 +851,57 @@ private Q_SLOTS:
     QCOMPARE(patch[0].corps, QByteArray("{\"pose_requise\":false,\"lieu_pose\":\"\"}"));
     QCOMPARE(requetes(*serveur, "DELETE", "/travaux/7/instructions-pose/vocal/").size(), std::size_t(1));
   }
+  void typeFigeApresLeBrief()
+  {
+    json::Ecrit t = travailJson(7, "pret_impression");
+    t.inserer("elements", json::Ecrit::liste({elementJson(501, "Vitrine", 120.0)}));
+    serveur->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::liste({t})}}));
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    const Travail travail = attendre(m.tenzal.travail(7));
+    auto tache = modifierTravail(m.vue.get(), travail);
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    QTRY_COMPARE(cartes(f).size(), 1);
+    // The saved element is frozen; additions at printing stay open.
+    QVERIFY(!trouver<ChampTexte>(cartes(f)[0], "designation")->editeur()->isEnabled());
+    QVERIFY(visible(f, "ajouterElement"));
+    QVERIFY(!visible(f, "repartitionElements"));
+    QVERIFY(trouver<QLabel>(f, "introElements")->text().startsWith(QStringLiteral("Le brief est approuvé")));
+    auto* type = trouver<BoutonsChoixBase>(f, "type");
+    QTest::mouseClick(type->puce(2), Qt::LeftButton);
+    QTRY_VERIFY(type->puce(2)->property("choisi").toBool());
+    QTest::mouseClick(type->puce(3), Qt::LeftButton);
+    QTRY_COMPARE(message(m.vue.get()),
+                 QStringLiteral("Les éléments sont figés depuis l’envoi du brief : le travail ne "
+                                "peut plus passer en habillage PDV ni en sortir."));
+    QVERIFY(type->puce(2)->property("choisi").toBool());
+    QVERIFY(visible(f, "sectionElements"));
+  }
+
+  void sansDroitDeDemande()
+  {
+    serveur->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::liste({travailJson(7)})}}));
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("imprimeur");
+    const Travail travail = attendre(m.tenzal.travail(7));
+    auto tache = modifierTravail(m.vue.get(), travail);
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    QVERIFY(!trouver<ChampChoix>(f, "client")->liste()->isEnabled());
+    QVERIFY(!visible(f, "plusClient"));
+    QVERIFY(!trouver<ChampTexte>(f, "titre")->editeur()->isEnabled());
+    QVERIFY(!trouver<BoutonsChoixBase>(f, "type")->puce(0)->isEnabled());
+    QVERIFY(!visible(f, "sectionPose"));
+    QVERIFY(!visible(f, "sectionDevis"));
+    QVERIFY(visible(f, "responsable") && !visible(f, "commercial"));
+    QCOMPARE(trouver<QLabel>(f, "introElements")->text(),
+             QStringLiteral(
+                 "Le brief est envoyé : les éléments ne se modifient plus. Pour les changer, la direction "
+                 "renvoie le brief."));
+  }
 };
 
 QTEST_MAIN(TestFormulaireTravail)
