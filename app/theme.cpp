@@ -243,7 +243,18 @@ QString feuilleDeStyle()
       s.replace(QLatin1String(nom), _hex(couleur));
     return s;
   }();
-  return feuille;
+  // The drop-down lists' arrow, drawn without the style's own frame when the assets hold it.
+  const QDir assets(dossierAssets());
+  const QString fleche = assets.filePath(QStringLiteral("icones/chevron_bas.png"));
+  const QString flecheInactive = assets.filePath(QStringLiteral("icones/chevron_bas_inactif.png"));
+  if (dossierAssets().isEmpty() || !QFile::exists(fleche) || !QFile::exists(flecheInactive))
+    return feuille;
+  return feuille +
+         QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center "
+                        "right; width: 28px; border: none; }\n"
+                        "QComboBox::down-arrow { image: url(\"%1\"); width: 14px; height: 14px; }\n"
+                        "QComboBox::down-arrow:disabled { image: url(\"%2\"); }\n")
+             .arg(fleche, flecheInactive);
 }
 
 void appliquer(QApplication& application)
@@ -252,18 +263,7 @@ void appliquer(QApplication& application)
     QApplication::setStyle(style);
   QApplication::setPalette(palette());
   QApplication::setFont(police());
-  QString feuille = feuilleDeStyle();
-  // The drop-down lists' arrow, drawn without the style's own frame when the assets hold it.
-  const QDir assets(dossierAssets());
-  const QString fleche = assets.filePath(QStringLiteral("icones/chevron_bas.png"));
-  const QString flecheInactive = assets.filePath(QStringLiteral("icones/chevron_bas_inactif.png"));
-  if (!dossierAssets().isEmpty() && QFile::exists(fleche) && QFile::exists(flecheInactive))
-    feuille += QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; "
-                              "width: 28px; border: none; }\n"
-                              "QComboBox::down-arrow { image: url(\"%1\"); width: 14px; height: 14px; }\n"
-                              "QComboBox::down-arrow:disabled { image: url(\"%2\"); }\n")
-                 .arg(fleche, flecheInactive);
-  application.setStyleSheet(feuille);
+  application.setStyleSheet(feuilleDeStyle());
 }
 
 void repolir(QWidget* widget)

@@ -3,7 +3,6 @@
 
 #include "support/attente.h"
 
-#include <QCoroSignal>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -11,6 +10,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <coroutine>
 
 namespace {
 
@@ -19,11 +19,18 @@ class InfosLentes : public InfosSysteme {
 public:
   QCoro::Task<std::optional<QString>> nomOrdinateur() override
   {
-    QTimer minuterie;
-    minuterie.setSingleShot(true);
-    minuterie.start(std::chrono::milliseconds(50));
-    // The signal, not QCoro's timer awaiter: the cross-built QCoro library does not export it.
-    co_await qCoro(&minuterie, &QTimer::timeout);
+    // A plain timer resumption: the cross-built QCoro library does not export its timer awaiter, and
+    // QTimer::timeout's private-signal argument cannot go through QCoro's signal awaiter cleanly.
+    struct Pause {
+      std::chrono::milliseconds duree;
+      bool await_ready() const noexcept { return false; }
+      void await_suspend(std::coroutine_handle<> suite) const
+      {
+        QTimer::singleShot(duree, [suite] { suite.resume(); });
+      }
+      void await_resume() const noexcept {}
+    };
+    co_await Pause{std::chrono::milliseconds(50)};
     co_return QStringLiteral("lent");
   }
 };
