@@ -4,6 +4,8 @@
 #include "main.h"
 #include "theme.h"
 
+#include "serveur_bench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -105,19 +107,13 @@ int main(int argc, char** argv)
   QCoreApplication application(argc, argv);
   g_programme = QCoreApplication::applicationFilePath();
   QProcess serveur;
-  serveur.start(QStringLiteral(TZ_PYTHON), {QStringLiteral(TZ_SERVEUR_TEST), QStringLiteral("--surveiller-stdin")});
-  serveur.waitForReadyRead(10000);
-  const QByteArray ligne = serveur.readAllStandardOutput();
-  if (!ligne.startsWith("PORT ")) {
-    std::fprintf(stderr, "le serveur de test n’a pas démarré\n");
+  g_adresse = demarrerServeurBench(serveur);
+  if (g_adresse.isEmpty())
     return 1;
-  }
-  g_adresse = QStringLiteral("http://127.0.0.1:%1").arg(QString::fromLatin1(ligne.mid(5).trimmed()));
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  serveur.closeWriteChannel();
-  serveur.waitForFinished(2000);
+  arreterServeurBench(serveur);
   return 0;
 }

@@ -12,6 +12,8 @@
 #include "theme.h"
 #include "widgets/champs.h"
 
+#include "serveur_bench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -157,7 +159,6 @@ int main(int argc, char** argv)
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  serveur.closeWriteChannel();
-  serveur.waitForFinished(2000);
+  arreterServeurBench(serveur);
   return 0;
 }

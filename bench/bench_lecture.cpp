@@ -55,8 +55,12 @@ void lire(const json::Valeur& v, std::size_t& n)
     for (const auto& valeur : v.elements())
       lire(valeur, n);
     break;
-  case json::Type::Texte: n += static_cast<std::size_t>(v.texte().size()); break;
-  default: n += static_cast<std::size_t>(v.texteForme().size()); break;
+  case json::Type::Texte:
+    n += static_cast<std::size_t>(v.texte().size());
+    break;
+  default:
+    n += static_cast<std::size_t>(v.texteForme().size());
+    break;
   }
 }
 

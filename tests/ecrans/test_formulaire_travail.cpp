@@ -104,6 +104,34 @@ class TestFormulaireTravail : public QObject {
   Q_OBJECT
   std::unique_ptr<ServeurTest> serveur;
 
+  std::optional<Travail> travailOuvert_;
+
+  void connecter(Monde& m, const QString& compte)
+  {
+    attendre(m.session.demarrer());
+    m.connecter(compte);
+  }
+
+  // The form on job `id` of the fixtures.
+  QCoro::Task<bool> modifier(Monde& m, qint64 id)
+  {
+    travailOuvert_ = attendre(m.tenzal.travail(id));
+    return modifierTravail(m.vue.get(), *travailOuvert_);
+  }
+
+  // Job 7 with a saved voice message; the voice requests are answered with the job.
+  void servirAvecMessageVocal(json::Ecrit t)
+  {
+    t.inserer("instructions_pose_vocal",
+              json::Ecrit::objet(
+                  {{"url", "/media/vocal/7.m4a"}, {"nom_fichier", "instructions.m4a"}, {"duree", 12}}));
+    serveur->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::liste({t})}}));
+    serveur->scripter(
+        json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/travaux/7/instructions-pose/vocal/"},
+                                                {"json", travailJson(7)},
+                                                {"repeter", true}})}));
+  }
+
   EcranFormulaireTravail* attendreFormulaire(Monde& m)
   {
     EcranFormulaireTravail* f = nullptr;
@@ -182,8 +210,7 @@ private Q_SLOTS:
     QFETCH(QStringList, boutons);
     QFETCH(QStringList, personnes);
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter(compte);
+    connecter(m, compte);
     auto tache = nouveauTravail(m.vue.get());
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
@@ -218,8 +245,7 @@ private Q_SLOTS:
   void boutonsDuDevis()
   {
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
+    connecter(m, "demo");
     auto tache = nouveauTravail(m.vue.get());
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
@@ -262,8 +288,7 @@ private Q_SLOTS:
     QFETCH(QString, montant);
     QFETCH(QString, attendu);
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
+    connecter(m, "demo");
     auto tache = nouveauTravail(m.vue.get());
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
@@ -306,8 +331,7 @@ private Q_SLOTS:
     QFETCH(QString, attendu);
     serveur->donnees(json::Ecrit::objet({{"POST travaux/", travailJson(42)}}));
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
+    connecter(m, "demo");
     auto tache = nouveauTravail(m.vue.get());
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
@@ -345,8 +369,7 @@ private Q_SLOTS:
     serveur->donnees(json::Ecrit::objet(
         {{"POST travaux/", travailJson(42)}, {"POST travaux/42/transitions/envoyer_devis/", apres}}));
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
+    connecter(m, "demo");
     auto tache = nouveauTravail(m.vue.get());
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
@@ -376,8 +399,7 @@ private Q_SLOTS:
   void nouveauClient()
   {
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
+    connecter(m, "demo");
     auto tache = nouveauTravail(m.vue.get());
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
@@ -414,10 +436,8 @@ private Q_SLOTS:
   {
     serveur->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::liste({travailJson(7)})}}));
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
-    const Travail travail = attendre(m.tenzal.travail(7));
-    auto tache = modifierTravail(m.vue.get(), travail);
+    connecter(m, "demo");
+    auto tache = modifier(m, 7);
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
     QVERIFY(!visible(f, "introFormulaire"));
@@ -439,10 +459,8 @@ private Q_SLOTS:
   {
     serveur->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::liste({travailJson(7)})}}));
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
-    const Travail travail = attendre(m.tenzal.travail(7));
-    auto tache = modifierTravail(m.vue.get(), travail);
+    connecter(m, "demo");
+    auto tache = modifier(m, 7);
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
     taper(f, "titre", " bis");
@@ -455,8 +473,7 @@ private Q_SLOTS:
   void chargementEchoue()
   {
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
+    connecter(m, "demo");
     serveur->scripter(json::Ecrit::liste({json::Ecrit::objet(
         {{"chemin", "/api/v1/equipe/"}, {"statut", 500}, {"json", json::Ecrit::objet()}})}));
     auto tache = nouveauTravail(m.vue.get());
@@ -471,8 +488,7 @@ private Q_SLOTS:
   void fournisseursEnEchecSansErreur()
   {
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
+    connecter(m, "demo");
     serveur->scripter(json::Ecrit::liste({json::Ecrit::objet(
         {{"chemin", "/api/v1/stock/fournisseurs/"}, {"statut", 500}, {"json", json::Ecrit::objet()}})}));
     auto tache = nouveauTravail(m.vue.get());
@@ -497,10 +513,8 @@ private Q_SLOTS:
     serveur->donnees(json::Ecrit::objet(
         {{"travaux/", json::Ecrit::liste({t})}, {"conges/absences/", json::Ecrit::liste({conge})}}));
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
-    const Travail travail = attendre(m.tenzal.travail(7));
-    auto tache = modifierTravail(m.vue.get(), travail);
+    connecter(m, "demo");
+    auto tache = modifier(m, 7);
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
     auto* poseurs = trouver<BoutonsChoixBase>(f, "poseurs");
@@ -520,8 +534,7 @@ private Q_SLOTS:
   {
     serveur->donnees(json::Ecrit::objet({{"POST travaux/", travailJson(42)}}));
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
+    connecter(m, "demo");
     auto tache = nouveauTravail(m.vue.get());
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
@@ -570,8 +583,7 @@ private Q_SLOTS:
   {
     serveur->donnees(json::Ecrit::objet({{"POST travaux/", travailJson(42)}}));
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
+    connecter(m, "demo");
     auto tache = nouveauTravail(m.vue.get());
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
@@ -631,10 +643,8 @@ private Q_SLOTS:
          {"elements/",
           json::Ecrit::liste({elementJson(501, "Vitrine", 120.0), elementJson(502, "Caisse", 80.0)})}}));
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
-    const Travail travail = attendre(m.tenzal.travail(7));
-    auto tache = modifierTravail(m.vue.get(), travail);
+    connecter(m, "demo");
+    auto tache = modifier(m, 7);
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
     QTRY_COMPARE(cartes(f).size(), 2);
@@ -678,10 +688,8 @@ private Q_SLOTS:
     t.inserer("elements", json::Ecrit::liste({elementJson(501, "Vitrine", 120.0, 60)}));
     serveur->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::liste({t})}}));
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
-    const Travail travail = attendre(m.tenzal.travail(7));
-    auto tache = modifierTravail(m.vue.get(), travail);
+    connecter(m, "demo");
+    auto tache = modifier(m, 7);
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
     QTRY_COMPARE(cartes(f).size(), 1);
@@ -736,8 +744,7 @@ private Q_SLOTS:
     QFETCH(int, cartesApres);
     QFETCH(QString, attendu);
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
+    connecter(m, "demo");
     auto tache = nouveauTravail(m.vue.get());
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
@@ -781,19 +788,10 @@ private Q_SLOTS:
     audio.journal->contenu = QByteArrayLiteral("voix");
     json::Ecrit t = travailJson(7);
     t.inserer("pose_requise", true);
-    t.inserer("instructions_pose_vocal",
-              json::Ecrit::objet(
-                  {{"url", "/media/vocal/7.m4a"}, {"nom_fichier", "instructions.m4a"}, {"duree", 12}}));
-    serveur->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::liste({t})}}));
-    serveur->scripter(
-        json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/travaux/7/instructions-pose/vocal/"},
-                                                {"json", travailJson(7)},
-                                                {"repeter", true}})}));
+    servirAvecMessageVocal(std::move(t));
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
-    const Travail travail = attendre(m.tenzal.travail(7));
-    auto tache = modifierTravail(m.vue.get(), travail);
+    connecter(m, "demo");
+    auto tache = modifier(m, 7);
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
     QTRY_VERIFY(visible(f, "lecteurVocal"));
@@ -825,19 +823,10 @@ private Q_SLOTS:
     json::Ecrit t = travailJson(7);
     t.inserer("pose_requise", true);
     t.inserer("lieu_pose", "Lac 2");
-    t.inserer("instructions_pose_vocal",
-              json::Ecrit::objet(
-                  {{"url", "/media/vocal/7.m4a"}, {"nom_fichier", "instructions.m4a"}, {"duree", 12}}));
-    serveur->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::liste({t})}}));
-    serveur->scripter(
-        json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/travaux/7/instructions-pose/vocal/"},
-                                                {"json", travailJson(7)},
-                                                {"repeter", true}})}));
+    servirAvecMessageVocal(std::move(t));
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
-    const Travail travail = attendre(m.tenzal.travail(7));
-    auto tache = modifierTravail(m.vue.get(), travail);
+    connecter(m, "demo");
+    auto tache = modifier(m, 7);
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
     QTRY_VERIFY(visible(f, "detailsPose"));
@@ -857,10 +846,8 @@ private Q_SLOTS:
     t.inserer("elements", json::Ecrit::liste({elementJson(501, "Vitrine", 120.0)}));
     serveur->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::liste({t})}}));
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("demo");
-    const Travail travail = attendre(m.tenzal.travail(7));
-    auto tache = modifierTravail(m.vue.get(), travail);
+    connecter(m, "demo");
+    auto tache = modifier(m, 7);
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
     QTRY_COMPARE(cartes(f).size(), 1);
@@ -884,10 +871,8 @@ private Q_SLOTS:
   {
     serveur->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::liste({travailJson(7)})}}));
     Monde m(serveur->adresse());
-    attendre(m.session.demarrer());
-    m.connecter("imprimeur");
-    const Travail travail = attendre(m.tenzal.travail(7));
-    auto tache = modifierTravail(m.vue.get(), travail);
+    connecter(m, "imprimeur");
+    auto tache = modifier(m, 7);
     EcranFormulaireTravail* f = attendreFormulaire(m);
     QVERIFY(f);
     QVERIFY(!trouver<ChampChoix>(f, "client")->liste()->isEnabled());
