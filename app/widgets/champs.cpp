@@ -447,7 +447,20 @@ QLayoutItem* DispositionFlux::takeAt(int index)
 
 int DispositionFlux::heightForWidth(int largeur) const
 {
-  return _disposer(QRect(0, 0, largeur, 0), false);
+  // Layouts ask again and again for the same widths while they settle.
+  for (const auto& [l, h] : hauteurs_)
+    if (l == largeur)
+      return h;
+  const int hauteur = _disposer(QRect(0, 0, largeur, 0), false);
+  hauteurs_[prochaine_] = {largeur, hauteur};
+  prochaine_ = (prochaine_ + 1) % hauteurs_.size();
+  return hauteur;
+}
+
+void DispositionFlux::invalidate()
+{
+  hauteurs_.fill({-1, 0});
+  QLayout::invalidate();
 }
 
 QSize DispositionFlux::minimumSize() const

@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -190,6 +191,7 @@ public:
   Qt::Orientations expandingDirections() const override { return {}; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int largeur) const override;
+  void invalidate() override;
   QSize minimumSize() const override;
   QSize sizeHint() const override;
   void setGeometry(const QRect& rect) override;
@@ -197,6 +199,8 @@ public:
 private:
   int _disposer(const QRect& rect, bool appliquer) const;
   std::vector<QLayoutItem*> items_;
+  mutable std::array<std::pair<int, int>, 4> hauteurs_{{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}}; // width → height
+  mutable std::size_t prochaine_ = 0;
   int ecartH_;
   int ecartV_;
 };
