@@ -10,6 +10,7 @@
 #include "session.h"
 #include "widgets/icones.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QEvent>
 #include <QHBoxLayout>
