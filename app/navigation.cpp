@@ -280,6 +280,12 @@ Navigateur* Navigateur::de(const QWidget* widget)
   return nullptr;
 }
 
+Navigateur* Navigateur::pour(const QWidget* contexte)
+{
+  Navigateur* n = contexte ? de(contexte) : nullptr;
+  return n ? n : cleNavigation();
+}
+
 Route* Navigateur::sommet() const
 {
   for (auto it = routes_.rbegin(); it != routes_.rend(); ++it)
@@ -457,9 +463,7 @@ bool Navigateur::event(QEvent* event)
 
 QCoro::Task<QVariant> ouvrirTravail(QWidget* contexte, qint64 travail, Vue vue)
 {
-  Navigateur* n = Navigateur::de(contexte);
-  if (!n)
-    n = cleNavigation();
+  Navigateur* n = Navigateur::pour(contexte);
   if (!n)
     co_return QVariant();
   auto* page = new PageTenzal([travail, vue](QWidget* parent) -> QWidget* {
@@ -481,9 +485,7 @@ QCoro::Task<QVariant> ouvrirTravail(QWidget* contexte, qint64 travail, Vue vue)
 void ouvrirCible(const QString& evenement, std::optional<qint64> cibleId,
                  const std::optional<QString>& cibleType, QWidget* contexte)
 {
-  Navigateur* n = contexte ? Navigateur::de(contexte) : nullptr;
-  if (!n)
-    n = cleNavigation();
+  Navigateur* n = Navigateur::pour(contexte);
   if (!n || !cibleId)
     return;
   Session* session = services().session;

@@ -16,7 +16,18 @@
 struct Moi;
 struct Services;
 
-enum class Onglet { tableau, taches, travaux, stock, vehicules, magasins, conges, export_, administration, alertes };
+enum class Onglet {
+  tableau,
+  taches,
+  travaux,
+  stock,
+  vehicules,
+  magasins,
+  conges,
+  export_,
+  administration,
+  alertes
+};
 enum class Vue { fiche, brief, impression, pose };
 
 QString libelleLateral(Onglet onglet); // side-bar label
@@ -115,6 +126,8 @@ public:
 
   // The nearest navigator above a widget.
   static Navigateur* de(const QWidget* widget);
+  // The navigator of a context, else the application's (null without either).
+  static Navigateur* pour(const QWidget* contexte);
 
 Q_SIGNALS:
   void pileChangee();
@@ -140,5 +153,5 @@ void definirCleNavigation(Navigateur* navigateur);
 // Pushes the screen of a view of a job; completes when its page closes.
 QCoro::Task<QVariant> ouvrirTravail(QWidget* contexte, qint64 travail, Vue vue = Vue::fiche);
 // Opens the target of a notification; does nothing without a navigator, an id or a user.
-void ouvrirCible(const QString& evenement, std::optional<qint64> cibleId, const std::optional<QString>& cibleType,
-                 QWidget* contexte = nullptr);
+void ouvrirCible(const QString& evenement, std::optional<qint64> cibleId,
+                 const std::optional<QString>& cibleType, QWidget* contexte = nullptr);

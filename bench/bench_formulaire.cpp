@@ -8,6 +8,7 @@
 #include "ecrans/formulaire_travail_elements.h"
 #include "services.h"
 #include "session.h"
+#include "support/attente.h"
 #include "support/coffre_memoire.h"
 #include "theme.h"
 #include "widgets/champs.h"
@@ -31,25 +32,6 @@
 namespace {
 
 QString g_adresse;
-
-// Runs the event loop until the task ends; rethrows its failure.
-void attendreTache(QCoro::Task<void>&& tache)
-{
-  bool fini = false;
-  std::exception_ptr echec;
-  auto suite = [&fini, &echec](QCoro::Task<void> t) -> QCoro::Task<void> {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-      echec = std::current_exception();
-    }
-    fini = true;
-  }(std::move(tache));
-  while (!fini)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  if (echec)
-    std::rethrow_exception(echec);
-}
 
 QString motDePasseDemo()
 {
@@ -94,7 +76,7 @@ void BM_FrappeJusquAuResume(benchmark::State& etat)
   Session session(client, std::make_shared<MoteurMemoire>());
   Tenzal tenzal(client);
   services() = Services{&session, &tenzal, nullptr};
-  attendreTache(session.connecter(QStringLiteral("demo"), motDePasseDemo()));
+  attendre(session.connecter(QStringLiteral("demo"), motDePasseDemo()));
 
   EcranFormulaireTravail formulaire(travail());
   formulaire.resize(1280, 800);

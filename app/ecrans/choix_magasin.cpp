@@ -207,9 +207,7 @@ void EcranChoixMagasin::_actualiser()
 
 QCoro::Task<std::optional<MagasinChoisi>> choisirMagasin(QWidget* contexte, std::optional<qint64> client)
 {
-  Navigateur* navigateur = Navigateur::de(contexte);
-  if (!navigateur)
-    navigateur = cleNavigation();
+  Navigateur* navigateur = Navigateur::pour(contexte);
   if (!navigateur)
     co_return std::nullopt;
   auto* page = new PageTenzal([client](QWidget* parent) { return new EcranChoixMagasin(client, parent); });

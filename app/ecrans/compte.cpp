@@ -139,9 +139,7 @@ QCoro::Task<void> afficherCompte(QWidget* contexte)
   QObject::connect(motDePasse, &QPushButton::clicked, feuille, [garde, origine] {
     if (garde)
       garde->fermer();
-    Navigateur* n = origine ? Navigateur::de(origine) : nullptr;
-    if (!n)
-      n = cleNavigation();
+    Navigateur* n = Navigateur::pour(origine);
     if (n && services().session) {
       Session* s = services().session;
       n->pousser(new PageTenzal([s](QWidget* parent) { return new EcranMotDePasse(*s, false, parent); }));

@@ -16,9 +16,7 @@ OngletConges ongletCongesPour(const QString& evenement, const std::optional<Moi>
 
 QCoro::Task<QVariant> ouvrirConges(QWidget* contexte, std::optional<OngletConges> onglet)
 {
-  Navigateur* n = Navigateur::de(contexte);
-  if (!n)
-    n = cleNavigation();
+  Navigateur* n = Navigateur::pour(contexte);
   if (!n)
     co_return QVariant();
   const Session* session = services().session;

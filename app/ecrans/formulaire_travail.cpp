@@ -18,9 +18,6 @@
 #include "widgets/couches.h"
 #include "widgets/icones.h"
 
-#include <QCoroFuture>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,8 +25,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 using namespace formulaire;
 
@@ -241,8 +236,7 @@ QCoro::Task<void> EcranFormulaireTravail::_charger()
         r.couts.reset();
       }
     }
-    std::stable_sort(r.clients.begin(), r.clients.end(),
-                     [](const Client& a, const Client& b) { return a.nom.toLower() < b.nom.toLower(); });
+    r.trierClients();
   } catch (...) {
     echec = std::current_exception();
   }
@@ -339,6 +333,8 @@ QCoro::Task<void> EcranFormulaireTravail::enregistrer(bool devisEnvoye, bool san
   e.enCours = true;
   e.actualiserBoutons();
   Navigateur* navigateur = Navigateur::de(this);
+  // Messages after the form is gone go to the navigator.
+  QWidget* contexte = navigateur ? static_cast<QWidget*>(navigateur) : parentWidget();
   std::exception_ptr echec;
   if (!e.o) {
     std::optional<Travail> cree;
@@ -358,7 +354,6 @@ QCoro::Task<void> EcranFormulaireTravail::enregistrer(bool devisEnvoye, bool san
     const qint64 id = cree->id;
     auto* page = new PageTenzal([id](QWidget* parent) { return new EcranTravail(id, parent); });
     Route* route = routeDe(this);
-    QWidget* contexte = navigateur ? static_cast<QWidget*>(navigateur) : parentWidget();
     QString message;
     bool rouge = false;
     if (!e.enr.echecVocal.isEmpty()) {
@@ -397,7 +392,6 @@ QCoro::Task<void> EcranFormulaireTravail::enregistrer(bool devisEnvoye, bool san
                                       : Format::pluriel(ajouts, QStringLiteral("élément ajouté"),
                                                         QStringLiteral("éléments ajoutés")) +
                                             QStringLiteral(" à l’impression : la production est prévenue");
-  QWidget* contexte = navigateur ? static_cast<QWidget*>(navigateur) : parentWidget();
   if (contexte)
     afficherMessage(contexte, message);
   if (Route* route = routeDe(this))
@@ -408,9 +402,7 @@ QCoro::Task<void> EcranFormulaireTravail::enregistrer(bool devisEnvoye, bool san
 
 QCoro::Task<void> nouveauTravail(QWidget* contexte)
 {
-  Navigateur* n = contexte ? Navigateur::de(contexte) : nullptr;
-  if (!n)
-    n = cleNavigation();
+  Navigateur* n = Navigateur::pour(contexte);
   if (!n)
     co_return;
   auto* page =
@@ -420,9 +412,7 @@ QCoro::Task<void> nouveauTravail(QWidget* contexte)
 
 QCoro::Task<bool> modifierTravail(QWidget* contexte, const Travail& travail)
 {
-  Navigateur* n = contexte ? Navigateur::de(contexte) : nullptr;
-  if (!n)
-    n = cleNavigation();
+  Navigateur* n = Navigateur::pour(contexte);
   if (!n)
     co_return false;
   auto* page =

@@ -68,6 +68,12 @@ const std::vector<Finition>& finitions()
 
 // --- Reference data ---
 
+void References::trierClients()
+{
+  std::stable_sort(clients.begin(), clients.end(),
+                   [](const Client& a, const Client& b) { return a.nom.toLower() < b.nom.toLower(); });
+}
+
 QList<ArticleStock> References::rouleaux() const
 {
   QList<ArticleStock> r;

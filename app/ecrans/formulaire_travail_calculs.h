@@ -35,6 +35,8 @@ struct References {
   QList<Fournisseur> fournisseurs;
   std::optional<ReferencesCouts> couts;
 
+  // Clients by their names compared in lower case.
+  void trierClients();
   QList<ArticleStock> rouleaux() const; // "rouleau" or "metre"
   QList<ArticleStock> plaques() const;
   const Machine* machine(std::optional<qint64> id) const;

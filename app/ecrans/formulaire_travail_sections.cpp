@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextDocument>
@@ -460,8 +459,7 @@ QCoro::Task<void> EcranFormulaireTravail::Etat::nouveauClient()
   if (!garde || !cree || !refs)
     co_return;
   refs->clients.append(*cree);
-  std::stable_sort(refs->clients.begin(), refs->clients.end(),
-                   [](const Client& a, const Client& b) { return a.nom.toLower() < b.nom.toLower(); });
+  refs->trierClients();
   f.saisie.client = cree->id;
   actualiser();
 }
@@ -1083,9 +1081,7 @@ QWidget* EcranFormulaireTravail::Etat::construireDevis(QWidget* parent)
   QObject::connect(reprendre, &QPushButton::clicked, ecran, [this] {
     if (!conseil)
       return;
-    QString texte = Format::nombre(*conseil);
-    texte.remove(QRegularExpression(QStringLiteral("\\s")));
-    f.saisie.devisMontant = texte;
+    f.saisie.devisMontant = Brouillon::nombre(conseil);
     actualiser();
   });
   ligne->addWidget(reprendre);
@@ -1287,7 +1283,7 @@ void EcranFormulaireTravail::Etat::actualiserPose()
       cle << QString::number(c->id);
     }
   const QString nouvelleCle = cle.join(u',');
-  if (nouvelleCle != cleAlerte || (!alerte && !enConge.isEmpty())) {
+  if (nouvelleCle != cleAlerte) {
     if (alerte) {
       alerte->hide();
       alerte->setObjectName(QString());

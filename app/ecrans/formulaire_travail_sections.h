@@ -41,7 +41,7 @@ public:
   QPushButton* supprimer = nullptr;
   QWidget* magasin = nullptr; // the store strip, rebuilt when the store changes
   QVBoxLayout* emplacementMagasin = nullptr;
-  std::optional<qint64> magasinAffiche = -1;
+  std::optional<qint64> magasinAffiche; // the store the strip shows, while `magasin` exists
   bool magasinActions = false;
   ChampTexte* nom = nullptr;
   ChampTexte* adresse = nullptr;

@@ -2,6 +2,7 @@
 // the session bus) holds the JSON object of all keys. Talks D-Bus directly, asynchronously, with
 // the "plain" transfer of the session bus. There is no clear-text fallback of any kind.
 #include "plateforme/coffre.h"
+#include "plateforme/linux/dbus_linux.h"
 
 #include <QCoroSignal>
 #include <QDBusArgument>
@@ -10,7 +11,6 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
-#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QMap>
 #include <QObject>
@@ -107,14 +107,10 @@ QDBusMessage _message(const QString& chemin, const QString& interface, const cha
   return message;
 }
 
-// (Messages are built outside the co_await expressions: g++ 12 miscompiles initializer lists
-// inside them.)
+// A reply, or the call's failure thrown.
 QCoro::Task<QDBusMessage> _appeler(QDBusConnection connexion, QDBusMessage message)
 {
-  QDBusPendingCallWatcher veilleur(connexion.asyncCall(message));
-  if (!veilleur.isFinished())
-    co_await qCoro(&veilleur, &QDBusPendingCallWatcher::finished);
-  const QDBusMessage reponse = veilleur.reply();
+  const QDBusMessage reponse = co_await appelDBus(connexion, message);
   if (reponse.type() != QDBusMessage::ReplyMessage)
     throw _erreur(reponse.errorName(), reponse.errorMessage());
   co_return reponse;

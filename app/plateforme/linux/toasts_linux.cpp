@@ -1,12 +1,10 @@
 // Desktop toasts on Linux: the freedesktop notification service (org.freedesktop.Notifications on
 // the session bus). The default action of a notification is its click.
+#include "plateforme/linux/dbus_linux.h"
 #include "plateforme/toasts.h"
 
-#include <QCoroSignal>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDBusPendingCallWatcher>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
@@ -44,14 +42,10 @@ QDBusMessage _message(const char* methode, const QList<QVariant>& arguments = {}
   return message;
 }
 
-// (Messages are built outside the co_await expressions: g++ 12 miscompiles initializer lists
-// inside them.)
+// A reply, or the call's failure thrown.
 QCoro::Task<QDBusMessage> _appeler(QDBusConnection connexion, QDBusMessage message)
 {
-  QDBusPendingCallWatcher veilleur(connexion.asyncCall(message));
-  if (!veilleur.isFinished())
-    co_await qCoro(&veilleur, &QDBusPendingCallWatcher::finished);
-  const QDBusMessage reponse = veilleur.reply();
+  const QDBusMessage reponse = co_await appelDBus(connexion, message);
   if (reponse.type() != QDBusMessage::ReplyMessage)
     throw _erreur(reponse);
   co_return reponse;
