@@ -27,7 +27,6 @@
 #include <QCoroTask>
 
 #include <chrono>
-#include <cstdio>
 
 namespace {
 
@@ -129,15 +128,9 @@ int main(int argc, char** argv)
   theme::definirDossierAssets(QStringLiteral(TZ_ASSETS));
   theme::appliquer(application);
   QProcess serveur;
-  serveur.start(QStringLiteral(TZ_PYTHON),
-                {QStringLiteral(TZ_SERVEUR_TEST), QStringLiteral("--surveiller-stdin")});
-  serveur.waitForReadyRead(10000);
-  const QByteArray ligne = serveur.readAllStandardOutput();
-  if (!ligne.startsWith("PORT ")) {
-    std::fprintf(stderr, "le serveur de test n’a pas démarré\n");
+  g_adresse = demarrerServeurBench(serveur);
+  if (g_adresse.isEmpty())
     return 1;
-  }
-  g_adresse = QStringLiteral("http://127.0.0.1:%1").arg(QString::fromLatin1(ligne.mid(5).trimmed()));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
