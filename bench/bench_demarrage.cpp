@@ -106,14 +106,5 @@ int main(int argc, char** argv)
 
   QCoreApplication application(argc, argv);
   g_programme = QCoreApplication::applicationFilePath();
-  QProcess serveur;
-  g_adresse = demarrerServeurBench(serveur);
-  if (g_adresse.isEmpty())
-    return 1;
-
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  arreterServeurBench(serveur);
-  return 0;
+  return executerAvecServeurBench(argc, argv, g_adresse);
 }

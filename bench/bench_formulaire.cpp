@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProcess>
 
 #include <QCoroTask>
 
@@ -127,13 +126,5 @@ int main(int argc, char** argv)
   theme::chargerPolices(QStringLiteral(TZ_ASSETS));
   theme::definirDossierAssets(QStringLiteral(TZ_ASSETS));
   theme::appliquer(application);
-  QProcess serveur;
-  g_adresse = demarrerServeurBench(serveur);
-  if (g_adresse.isEmpty())
-    return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  arreterServeurBench(serveur);
-  return 0;
+  return executerAvecServeurBench(argc, argv, g_adresse);
 }

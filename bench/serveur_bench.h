@@ -1,6 +1,8 @@
 // The local test server in a child process, for the benchmarks that talk to it.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QProcess>
 #include <QString>
 
@@ -25,4 +27,18 @@ inline void arreterServeurBench(QProcess& serveur)
 {
   serveur.closeWriteChannel();
   serveur.waitForFinished(2000);
+}
+
+// Runs the benchmarks with the server started for them; `adresse` receives its address.
+inline int executerAvecServeurBench(int& argc, char** argv, QString& adresse)
+{
+  QProcess serveur;
+  adresse = demarrerServeurBench(serveur);
+  if (adresse.isEmpty())
+    return 1;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  arreterServeurBench(serveur);
+  return 0;
 }
