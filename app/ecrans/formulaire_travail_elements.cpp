@@ -5,6 +5,7 @@
 #include "theme.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
+#include "widgets/texte.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -188,10 +189,10 @@ CarteElement::CarteElement(std::shared_ptr<Brouillon> brouillon, QWidget* parent
   colonne->addLayout(choix);
 
   // 7. Roll wider than the machine.
-  laizeTropLarge_ = new QLabel(QStringLiteral("▲ Laize de la matière trop large pour cette machine."), this);
+  laizeTropLarge_ =
+      new TexteMultiligne(QStringLiteral("▲ Laize de la matière trop large pour cette machine."), this);
   laizeTropLarge_->setObjectName(QStringLiteral("laizeTropLarge"));
   laizeTropLarge_->setTextFormat(Qt::PlainText);
-  laizeTropLarge_->setWordWrap(true);
   laizeTropLarge_->setStyleSheet(QStringLiteral("color: %1;").arg(_couleur(couleurs::alerte)));
   laizeTropLarge_->hide();
   colonne->addWidget(laizeTropLarge_);

@@ -14,6 +14,7 @@
 #include "widgets/communs.h"
 #include "widgets/couches.h"
 #include "widgets/icones.h"
+#include "widgets/texte.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFrame>
@@ -57,9 +58,8 @@ bool _parmi(const QString& code, std::initializer_list<const char*> codes)
 
 QLabel* _texte(const QString& texte, QWidget* parent, const QString& nom, const char* role = "secondaire")
 {
-  auto* l = new QLabel(texte, parent);
+  auto* l = new TexteMultiligne(texte, parent);
   l->setObjectName(nom);
-  l->setWordWrap(true);
   l->setTextFormat(Qt::PlainText);
   if (role)
     l->setProperty("role", QString::fromLatin1(role));

@@ -4,6 +4,7 @@
 #include "theme.h"
 #include "widgets/couches.h"
 #include "widgets/icones.h"
+#include "widgets/texte.h"
 
 #include <QCalendarWidget>
 #include <QEvent>
@@ -104,10 +105,9 @@ ChampTexte::ChampTexte(const Decoration& decoration, QWidget* parent, bool plusi
     }
   }
   if (!decoration.aide.isEmpty()) {
-    aide_ = new QLabel(decoration.aide, this);
+    aide_ = new TexteMultiligne(decoration.aide, this);
     aide_->setObjectName(QStringLiteral("aideChamp"));
     aide_->setProperty("role", QStringLiteral("aide"));
-    aide_->setWordWrap(true);
     colonne->addWidget(aide_);
   }
 }

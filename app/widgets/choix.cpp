@@ -1,6 +1,7 @@
 #include "widgets/choix.h"
 
 #include "theme.h"
+#include "widgets/texte.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -29,15 +30,13 @@ ChampChoix::ChampChoix(const QString& libelle, bool obligatoire, QWidget* parent
   liste_->setMinimumContentsLength(8);
   liste_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   colonne->addWidget(liste_);
-  aide_ = new QLabel(this);
+  aide_ = new TexteMultiligne(this);
   aide_->setObjectName(QStringLiteral("aideChamp"));
   aide_->setProperty("role", QStringLiteral("aide"));
-  aide_->setWordWrap(true);
   aide_->hide();
   colonne->addWidget(aide_);
-  erreur_ = new QLabel(this);
+  erreur_ = new TexteMultiligne(this);
   erreur_->setObjectName(QStringLiteral("erreurChamp"));
-  erreur_->setWordWrap(true);
   erreur_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(couleurs::erreur).name()));
   erreur_->hide();
   colonne->addWidget(erreur_);
@@ -168,15 +167,13 @@ LigneInterrupteur::LigneInterrupteur(const QString& titre, const QString& sousTi
   ligne->setSpacing(12);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  titre_ = new QLabel(titre, this);
+  titre_ = new TexteMultiligne(titre, this);
   titre_->setObjectName(QStringLiteral("titreInterrupteur"));
-  titre_->setWordWrap(true);
   titre_->setTextFormat(Qt::PlainText);
   textes->addWidget(titre_);
-  sousTitre_ = new QLabel(sousTitre, this);
+  sousTitre_ = new TexteMultiligne(sousTitre, this);
   sousTitre_->setObjectName(QStringLiteral("sousTitreInterrupteur"));
   sousTitre_->setProperty("role", QStringLiteral("secondaire"));
-  sousTitre_->setWordWrap(true);
   sousTitre_->setTextFormat(Qt::PlainText);
   sousTitre_->setVisible(!sousTitre.isEmpty());
   textes->addWidget(sousTitre_);

@@ -1,6 +1,7 @@
 #include "widgets/communs.h"
 
 #include "theme.h"
+#include "widgets/texte.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -267,10 +268,9 @@ Section::Section(const QString& titre, QWidget* parent, int ecart, QWidget* acti
   if (!titre.isEmpty() || action) {
     auto* ligne = new QHBoxLayout;
     ligne->setSpacing(8);
-    titre_ = new QLabel(titre, this);
+    titre_ = new TexteMultiligne(titre, this);
     titre_->setObjectName(QStringLiteral("titreSection"));
     titre_->setTextFormat(Qt::PlainText);
-    titre_->setWordWrap(true);
     ligne->addWidget(titre_, 1);
     if (action) {
       action->setParent(this);
@@ -517,20 +517,18 @@ LigneValeur::LigneValeur(const QString& libelle, const QString& valeur, bool gra
   auto* ligne = new QHBoxLayout(this);
   ligne->setContentsMargins(0, 2, 0, 2);
   ligne->setSpacing(12);
-  libelle_ = new QLabel(libelle, this);
+  libelle_ = new TexteMultiligne(libelle, this);
   libelle_->setObjectName(QStringLiteral("libelleLigne"));
   libelle_->setTextFormat(Qt::PlainText);
-  libelle_->setWordWrap(true);
   libelle_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QSizePolicy politique(QSizePolicy::Ignored, QSizePolicy::Preferred);
   politique.setHorizontalStretch(1);
   politique.setHeightForWidth(true);
   libelle_->setSizePolicy(politique);
   ligne->addWidget(libelle_, 1, Qt::AlignTop);
-  valeur_ = new QLabel(valeur, this);
+  valeur_ = new TexteMultiligne(valeur, this);
   valeur_->setObjectName(QStringLiteral("valeurLigne"));
   valeur_->setTextFormat(Qt::PlainText);
-  valeur_->setWordWrap(true);
   valeur_->setAlignment(Qt::AlignRight | Qt::AlignTop);
   valeur_->setProperty("gras", gras);
   valeur_->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -619,6 +619,7 @@ private Q_SLOTS:
     QTest::mouseClick(supprimer[1], Qt::LeftButton);
     QTRY_COMPARE(trouver<Section>(f, "sectionPoints")->titre()->text(),
                  QStringLiteral("points de vente · 1"));
+    QTest::qWait(50);
     capturer(m.vue.get(), QStringLiteral("formulaire-points-de-vente"));
     capturer(trouver(f, "contenuDefilant"), QStringLiteral("formulaire-points-contenu"));
     cliquer(f, "enregistrer");

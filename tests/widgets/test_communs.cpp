@@ -3,6 +3,7 @@
 #include "support/fenetre_test.h"
 #include "theme.h"
 #include "widgets/communs.h"
+#include "widgets/texte.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -23,7 +26,11 @@ QColor c(QRgb rgb)
   return QColor::fromRgba(rgb);
 }
 
+using Changement = std::function<void(QLabel&)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Changement)
 
 class TestCommuns : public QObject {
   Q_OBJECT
@@ -45,6 +52,8 @@ private Q_SLOTS:
   void etiquettes();
   void barreDetail();
   void ligneValeurEtVide();
+  void texteMultiligne_data();
+  void texteMultiligne();
   void galerie();
 };
 
@@ -306,6 +315,53 @@ void TestCommuns::barreDetail()
   QVERIFY(legende->isVisible());
   auto* action = avec->findChild<QPushButton*>();
   QCOMPARE(action->x() - legende->geometry().right() - 1, 12 + avec->layout()->spacing());
+}
+
+void TestCommuns::texteMultiligne_data()
+{
+  QTest::addColumn<Changement>("changement");
+  QTest::newRow("texte plus long") << Changement([](QLabel& l) {
+    l.setText(QStringLiteral("Une phrase bien plus longue, qui demande plusieurs lignes à cette largeur."));
+  });
+  QTest::newRow("texte vidé") << Changement([](QLabel& l) { l.setText({}); });
+  QTest::newRow("police") << Changement([](QLabel& l) {
+    QFont f = l.font();
+    f.setPixelSize(28);
+    l.setFont(f);
+  });
+  QTest::newRow("feuille de style") << Changement(
+      [](QLabel& l) { l.setStyleSheet(QStringLiteral("QLabel { font-size: 26px; padding: 6px; }")); });
+  QTest::newRow("marges") << Changement([](QLabel& l) { l.setContentsMargins(40, 10, 40, 10); });
+  QTest::newRow("marge et retrait") << Changement([](QLabel& l) {
+    l.setMargin(12);
+    l.setIndent(30);
+  });
+  QTest::newRow("texte riche") << Changement([](QLabel& l) {
+    l.setTextFormat(Qt::RichText);
+    l.setText(QStringLiteral("Surface <b>12 m²</b><br>et une seconde ligne"));
+  });
+  QTest::newRow("sans retour à la ligne") << Changement([](QLabel& l) { l.setWordWrap(false); });
+}
+
+// The remembered heights follow every change that moves the text, as a plain label's do.
+void TestCommuns::texteMultiligne()
+{
+  QFETCH(Changement, changement);
+  const QString texte = QStringLiteral("Seule la désignation est exigée : le reste attend le brief.");
+  FenetreTest fenetre({400, 300});
+  auto* texteMultiligne = new TexteMultiligne(texte);
+  auto* reference = new QLabel(texte);
+  reference->setWordWrap(true);
+  fenetre.poser(texteMultiligne);
+  fenetre.poser(reference);
+  QVERIFY(fenetre.montrer());
+  for (const int largeur : {120, 300})
+    QCOMPARE(texteMultiligne->heightForWidth(largeur), reference->heightForWidth(largeur));
+  // Asked again before any layout pass, at the widths it remembers.
+  changement(*texteMultiligne);
+  changement(*reference);
+  for (const int largeur : {300, 120})
+    QCOMPARE(texteMultiligne->heightForWidth(largeur), reference->heightForWidth(largeur));
 }
 
 void TestCommuns::ligneValeurEtVide()

@@ -1,0 +1,34 @@
+// A word-wrapped label that remembers its height for the widths last asked.
+//
+// QLabel lays its text out again at every height-for-width question, and a layout asks it several
+// times in each pass (minimum and preferred height, at each level that was invalidated): a form
+// with many such labels spent most of a key press there.
+#pragma once
+
+#include <QLabel>
+
+class TexteMultiligne : public QLabel {
+public:
+  explicit TexteMultiligne(QWidget* parent = nullptr);
+  explicit TexteMultiligne(const QString& texte, QWidget* parent = nullptr);
+
+  int heightForWidth(int largeur) const override;
+
+protected:
+  bool event(QEvent* evenement) override;
+
+private:
+  struct Hauteur {
+    int largeur = -1;
+    int hauteur = 0;
+  };
+  void _oublier() const;
+
+  // What the heights were computed for; any difference forgets them.
+  mutable QString texte_;
+  mutable Qt::TextFormat format_ = Qt::AutoText;
+  mutable int marge_ = 0;
+  mutable int retrait_ = -1;
+  mutable Hauteur hauteurs_[2];
+  mutable int prochaine_ = 0;
+};
