@@ -33,14 +33,6 @@ MobilierMagasin piece(const QByteArray& texte)
   return MobilierMagasin::json(json::Document::analyser(texte).racine());
 }
 
-using Suivi = std::shared_ptr<std::optional<std::optional<MagasinChoisi>>>;
-Suivi suivre(QCoro::Task<std::optional<MagasinChoisi>>&& tache)
-{
-  auto suivi = std::make_shared<std::optional<std::optional<MagasinChoisi>>>();
-  std::move(tache).then([suivi](std::optional<MagasinChoisi> r) { *suivi = std::move(r); });
-  return suivi;
-}
-
 QList<qint64> ids(ListeMagasins* liste)
 {
   QList<qint64> r;
@@ -266,7 +258,7 @@ void TestChoixMagasin::listeSansReseau()
   QFETCH(std::optional<qint64>, client);
   Banc banc;
   QVERIFY(banc.fenetre.montrer());
-  Suivi suivi = suivre(choisirMagasin(banc.navigateur, client));
+  const Suivi<MagasinChoisi> suivi = suivre(choisirMagasin(banc.navigateur, client));
   QTRY_VERIFY(banc.charge());
   EcranChoixMagasin* ecran = banc.ecran();
   QVERIFY(!ecran->findChild<QWidget*>(QStringLiteral("pucesReseau"))->isVisible());
@@ -291,7 +283,7 @@ void TestChoixMagasin::reseauDuClient()
 {
   Banc banc;
   QVERIFY(banc.fenetre.montrer());
-  Suivi suivi = suivre(choisirMagasin(banc.navigateur, 31));
+  const Suivi<MagasinChoisi> suivi = suivre(choisirMagasin(banc.navigateur, 31));
   QTRY_VERIFY(banc.charge());
   EcranChoixMagasin* ecran = banc.ecran();
   auto* reseau = ecran->findChild<OngletEnTete*>(QStringLiteral("puceReseau"));
@@ -342,7 +334,7 @@ void TestChoixMagasin::choix()
   QFETCH(std::optional<qint64>, enseigne);
   Banc banc;
   QVERIFY(banc.fenetre.montrer());
-  Suivi suivi = suivre(choisirMagasin(banc.navigateur, std::nullopt));
+  const Suivi<MagasinChoisi> suivi = suivre(choisirMagasin(banc.navigateur, std::nullopt));
   QTRY_VERIFY(banc.charge());
   QCOMPARE(banc.navigateur->profondeur(), 2);
   LigneMagasin* ligne = banc.ecran()->findChild<LigneMagasin*>(QStringLiteral("magasin_%1").arg(magasin));
@@ -368,7 +360,7 @@ void TestChoixMagasin::sortieSansChoix()
   QFETCH(bool, echap);
   Banc banc;
   QVERIFY(banc.fenetre.montrer());
-  Suivi suivi = suivre(choisirMagasin(banc.navigateur, 31));
+  const Suivi<MagasinChoisi> suivi = suivre(choisirMagasin(banc.navigateur, 31));
   QTRY_VERIFY(banc.charge());
   EcranChoixMagasin* ecran = banc.ecran();
   auto* fermer = ecran->findChild<QToolButton*>(QStringLiteral("fermer"));
@@ -390,7 +382,7 @@ void TestChoixMagasin::premierChargementEchoue()
       QByteArray(R"([{"chemin": "/api/v1/magasins/", "statut": 503, "json": {"detail": "Maintenance."}}])"));
   Banc banc;
   QVERIFY(banc.fenetre.montrer());
-  Suivi suivi = suivre(choisirMagasin(banc.navigateur, std::nullopt));
+  const Suivi<MagasinChoisi> suivi = suivre(choisirMagasin(banc.navigateur, std::nullopt));
   QTRY_VERIFY(banc.ecran() && banc.ecran()->findChild<ErreurChargement*>());
   EcranChoixMagasin* ecran = banc.ecran();
   auto* erreur = ecran->findChild<ErreurChargement*>();
@@ -413,7 +405,7 @@ void TestChoixMagasin::rechargementGardeRechercheEtReseau()
 {
   Banc banc;
   QVERIFY(banc.fenetre.montrer());
-  Suivi suivi = suivre(choisirMagasin(banc.navigateur, 31));
+  const Suivi<MagasinChoisi> suivi = suivre(choisirMagasin(banc.navigateur, 31));
   QTRY_VERIFY(banc.charge());
   EcranChoixMagasin* ecran = banc.ecran();
   QTest::mouseClick(ecran->findChild<OngletEnTete*>(QStringLiteral("puceTous")), Qt::LeftButton);
@@ -441,7 +433,7 @@ void TestChoixMagasin::choixPuisReprise()
 {
   Banc banc;
   QVERIFY(banc.fenetre.montrer());
-  Suivi suivi = suivre(choisirMagasin(banc.navigateur, std::nullopt));
+  const Suivi<MagasinChoisi> suivi = suivre(choisirMagasin(banc.navigateur, std::nullopt));
   QTRY_VERIFY(banc.charge());
   QTest::mouseClick(banc.ecran()->findChild<LigneMagasin*>(QStringLiteral("magasin_501")), Qt::LeftButton);
   QTRY_VERIFY(suivi->has_value());
@@ -449,10 +441,7 @@ void TestChoixMagasin::choixPuisReprise()
   QVERIFY(choisi.enseigne);
   const QList<Magasin> magasins{attendre(tenzal_->magasin(choisi.magasin.id)),
                                 attendre(tenzal_->magasin(choisi.enseigne->id))};
-  auto reprise = std::make_shared<std::optional<std::optional<QList<ElementRepris>>>>();
-  choisirMobilierAReprendre(banc.navigateur, magasins).then([reprise](std::optional<QList<ElementRepris>> r) {
-    *reprise = std::move(r);
-  });
+  const Suivi<QList<ElementRepris>> reprise = suivre(choisirMobilierAReprendre(banc.navigateur, magasins));
   Formulaire* f = nullptr;
   QTRY_VERIFY((f = banc.fenetre.findChild<Formulaire*>(QStringLiteral("repriseMobilier"))));
   QCOMPARE(f->boutonSoumettre()->text(), QStringLiteral("Ajouter 7 éléments"));

@@ -2,6 +2,7 @@
 // work-order form opens it (a dialog in desktop mode, a bottom sheet otherwise).
 #include "ecrans/reprise_mobilier.h"
 #include "outils/format.h"
+#include "support/attente.h"
 #include "support/fenetre_test.h"
 #include "widgets/communs.h"
 
@@ -37,13 +38,7 @@ const QByteArray alphaEnseigne = R"({"id": 503, "enseigne": "Alpha", "nom": "", 
     {"id": 22, "type": "mur", "nom": "Mur entrée"}]})";
 
 using Resultat = std::optional<QList<ElementRepris>>;
-using Suivi = std::shared_ptr<std::optional<Resultat>>;
-Suivi suivre(QCoro::Task<Resultat>&& tache)
-{
-  auto suivi = std::make_shared<std::optional<Resultat>>();
-  std::move(tache).then([suivi](Resultat r) { *suivi = std::move(r); });
-  return suivi;
-}
+using SuiviReprise = Suivi<QList<ElementRepris>>;
 
 QStringList textes(QWidget* racine, const QString& nom)
 {
@@ -83,7 +78,7 @@ private Q_SLOTS:
 
 private:
   // Opens the picker in a window of that width; answers the form once shown.
-  Formulaire* ouvrir(FenetreTest& fenetre, const QList<Magasin>& magasins, Suivi& suivi)
+  Formulaire* ouvrir(FenetreTest& fenetre, const QList<Magasin>& magasins, SuiviReprise& suivi)
   {
     if (!fenetre.montrer())
       return nullptr;
@@ -188,7 +183,7 @@ void TestRepriseMobilier::designations()
 void TestRepriseMobilier::unMagasin()
 {
   FenetreTest fenetre;
-  Suivi suivi;
+  SuiviReprise suivi;
   Formulaire* f = ouvrir(fenetre, {magasin(alphaNord)}, suivi);
   QVERIFY(f);
   QCOMPARE(Couche::de(f)->forme(), Couche::Forme::Dialogue);
@@ -225,7 +220,7 @@ void TestRepriseMobilier::unMagasin()
 void TestRepriseMobilier::magasinEtEnseigne()
 {
   FenetreTest fenetre({700, 900}); // a bottom sheet outside desktop mode
-  Suivi suivi;
+  SuiviReprise suivi;
   Formulaire* f = ouvrir(fenetre, {magasin(alphaNord), magasin(alphaEnseigne)}, suivi);
   QVERIFY(f);
   QCOMPARE(Couche::de(f)->forme(), Couche::Forme::Feuille);
@@ -271,7 +266,7 @@ void TestRepriseMobilier::majoration()
   QFETCH(double, largeur);
   QFETCH(QString, fin);
   FenetreTest fenetre;
-  Suivi suivi;
+  SuiviReprise suivi;
   Formulaire* f = ouvrir(fenetre, {magasin(alphaNord)}, suivi);
   QVERIFY(f);
   QTest::mouseClick(f->findChild<QCheckBox*>(QStringLiteral("piece_11")), Qt::LeftButton);
@@ -294,7 +289,7 @@ void TestRepriseMobilier::majoration()
 void TestRepriseMobilier::neRienReprendre()
 {
   FenetreTest fenetre;
-  Suivi suivi;
+  SuiviReprise suivi;
   Formulaire* f = ouvrir(fenetre, {magasin(alphaNord)}, suivi);
   QVERIFY(f);
   QTest::mouseClick(f->findChild<QCheckBox*>(QStringLiteral("piece_11")), Qt::LeftButton);
@@ -312,7 +307,7 @@ void TestRepriseMobilier::neRienReprendre()
 void TestRepriseMobilier::annuler()
 {
   FenetreTest fenetre;
-  Suivi suivi;
+  SuiviReprise suivi;
   Formulaire* f = ouvrir(fenetre, {magasin(alphaNord)}, suivi);
   QVERIFY(f);
   QTest::mouseClick(f->boutonAnnuler(), Qt::LeftButton);
@@ -323,7 +318,7 @@ void TestRepriseMobilier::annuler()
 void TestRepriseMobilier::rienDeMesure()
 {
   FenetreTest fenetre;
-  Suivi suivi;
+  SuiviReprise suivi;
   Formulaire* f = ouvrir(
       fenetre,
       {magasin(R"({"id": 9, "enseigne": "Bêta", "nom": "Sud", "mobilier": [{"id": 31, "type": "ac"}]})")},

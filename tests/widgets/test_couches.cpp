@@ -1,5 +1,6 @@
 // Snack bars, dialogs and bottom sheets: layers inside the main window.
 #include "api/client.h"
+#include "support/attente.h"
 #include "support/fenetre_test.h"
 #include "theme.h"
 #include "widgets/communs.h"
@@ -41,15 +42,6 @@ Formulaire* formulaireTexte(QWidget* couche)
   f->ajouterChamp(ville);
   QObject::connect(f, &Formulaire::soumettre, f, [f, nom] { fermerFormulaire(f, nom->texte()); });
   return f;
-}
-
-// Follows a form's answer; shared, so that an early end of a test leaves nothing dangling.
-template <typename T> using Suivi = std::shared_ptr<std::optional<std::optional<T>>>;
-template <typename T> Suivi<T> suivre(QCoro::Task<std::optional<T>>&& tache)
-{
-  auto suivi = std::make_shared<std::optional<std::optional<T>>>();
-  std::move(tache).then([suivi](std::optional<T> r) { *suivi = std::move(r); });
-  return suivi;
 }
 
 } // namespace
