@@ -15,7 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -121,7 +121,7 @@ void EnregistreurVocal::definirLibelle(const QString& libelle)
 
 QCoro::Task<void> EnregistreurVocal::_demarrer()
 {
-  if (demarrage_ || debut_)
+  if (demarrage_ || arret_ || debut_)
     co_return;
   QPointer<EnregistreurVocal> garde(this);
   demarrage_ = true;
@@ -151,7 +151,6 @@ QCoro::Task<void> EnregistreurVocal::_demarrer()
         co_await enregistreur->annuler();
         co_return;
       }
-      chemin_ = chemin;
       debut_ = audio.horloge();
       ecoule_ = 0ms;
       ticker_ = new QTimer(this);
@@ -200,18 +199,23 @@ QCoro::Task<void> EnregistreurVocal::_arreter(bool garder)
   const std::shared_ptr<EnregistreurAudio> enregistreur = enregistreur_;
   if (!enregistreur || !debut)
     co_return;
-  chemin_.clear();
+  QPointer<EnregistreurVocal> garde(this);
+  arret_ = true;
+  _actualiser();
   if (!garder) {
     co_await enregistreur->annuler();
+    if (garde) {
+      arret_ = false;
+      _actualiser();
+    }
     co_return;
   }
   const std::chrono::milliseconds fin = PlateformeAudio::courante().horloge();
-  QPointer<EnregistreurVocal> garde(this);
   std::optional<QString> chemin;
   try {
     chemin = co_await enregistreur->arreter();
     if (!chemin)
-      co_return;
+      throw ErreurAudio(QStringLiteral("aucun fichier d’enregistrement"));
     QFile fichier(*chemin);
     if (!fichier.open(QIODevice::ReadOnly))
       throw ErreurAudio(fichier.errorString());
@@ -230,13 +234,17 @@ QCoro::Task<void> EnregistreurVocal::_arreter(bool garder)
     if (garde)
       afficherMessage(this, _nonEnregistre, true);
   }
+  if (garde) {
+    arret_ = false;
+    _actualiser();
+  }
 }
 
 void EnregistreurVocal::_actualiser()
 {
   const bool enCours = debut_.has_value();
   bouton_->setVisible(!enCours);
-  bouton_->setEnabled(!demarrage_);
+  bouton_->setEnabled(!demarrage_ && !arret_);
   panneau_->setVisible(enCours);
   const auto secondes = std::chrono::duration_cast<std::chrono::seconds>(ecoule_).count();
   temps_->setText(QStringLiteral("Enregistrement… ") + Format::duree(secondes));
@@ -298,11 +306,7 @@ LecteurVocal::LecteurVocal(std::optional<QString> url, std::optional<QByteArray>
 
 LecteurVocal::~LecteurVocal()
 {
-  lecteur_.reset();
-  if (!fichier_.isEmpty()) {
-    QFile::remove(fichier_);
-    QDir().rmdir(QFileInfo(fichier_).absolutePath());
-  }
+  lecteur_.reset(); // before its file goes with the folder
 }
 
 LecteurVocal* LecteurVocal::message(const MessageVocal& message, QWidget* parent)
@@ -392,12 +396,6 @@ QCoro::Task<std::unique_ptr<LecteurAudio>> LecteurVocal::_preparer()
   if (octets.isEmpty())
     throw ErreurAudio(QStringLiteral("message vide"));
 
-  if (!fichier_.isEmpty()) {
-    // The copy of an attempt that failed.
-    QFile::remove(fichier_);
-    QDir().rmdir(QFileInfo(fichier_).absolutePath());
-    fichier_.clear();
-  }
   std::unique_ptr<LecteurAudio> lecteur = PlateformeAudio::courante().creerLecteur();
   connect(lecteur.get(), &LecteurAudio::etatChange, this, [this](bool enLecture) {
     enLecture_ = enLecture;
@@ -421,18 +419,13 @@ QCoro::Task<std::unique_ptr<LecteurAudio>> LecteurVocal::_preparer()
     afficherMessage(this, _lectureImpossible, true);
   });
 
-  // A folder of its own: two players of messages with the same name never share a file.
-  static quint64 compteur = 0;
-  const QString dossier =
-      QDir(fichiers::dossierPrive()).filePath(QStringLiteral("lecture-%1").arg(++compteur));
-  if (!QDir().mkpath(dossier))
-    throw ErreurAudio(QStringLiteral("dossier temporaire impossible à créer"));
+  // A folder of its own, new at each attempt (the copy of one that failed goes with its folder):
+  // two players of messages with the same name never share a file.
+  dossier_ = std::make_unique<QTemporaryDir>(fichiers::dossierPrive() + QStringLiteral("/lecture-XXXXXX"));
+  if (!dossier_->isValid())
+    throw ErreurAudio(QStringLiteral("dossier temporaire impossible à créer : ") + dossier_->errorString());
   const QString nom = fichiers::nomNettoye(nomFichier_);
-  const QString chemin = QDir(dossier).filePath(nom);
-  QSaveFile fichier(chemin);
-  if (!fichier.open(QIODevice::WriteOnly) || fichier.write(octets) != octets.size() || !fichier.commit())
-    throw ErreurAudio(QStringLiteral("copie temporaire impossible à écrire : ") + fichier.errorString());
-  fichier_ = chemin;
+  const QString chemin = fichiers::copieTemporaire(octets, nom, dossier_->path());
   lecteur->definirSource(chemin, fichiers::typeMime(nom));
   co_return lecteur;
 }

@@ -22,6 +22,7 @@ class LecteurAudio;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QTemporaryDir;
 class QTimer;
 class QToolButton;
 
@@ -48,7 +49,6 @@ public:
   void definirLibelle(const QString& libelle);
   bool enregistre() const { return debut_.has_value(); }
   bool demarrage() const { return demarrage_; }
-  std::chrono::milliseconds ecoule() const { return ecoule_; }
 
   // Starts a recording (the button).
   QCoro::Task<void> _demarrer();
@@ -66,8 +66,8 @@ private:
   QTimer* ticker_ = nullptr;                        // present while recording
   std::optional<std::chrono::milliseconds> debut_;  // present while recording
   std::chrono::milliseconds ecoule_{0};
-  QString chemin_;
   bool demarrage_ = false;
+  bool arret_ = false; // a recording is being ended: no new one until it is
 
   QPushButton* bouton_;
   QFrame* panneau_;
@@ -115,8 +115,8 @@ private:
   QString nomFichier_;
   std::optional<qint64> duree_; // seconds
 
+  std::unique_ptr<QTemporaryDir> dossier_; // holds the player's temporary copy
   std::unique_ptr<LecteurAudio> lecteur_;
-  QString fichier_; // the player's temporary copy
   bool chargement_ = false;
   bool enLecture_ = false;
   qint64 position_ = 0;                // ms

@@ -125,17 +125,6 @@ void _supprimerDossierPrive()
   _dossierPrive().reset();
 }
 
-// The temporary copy: replaces a copy of the same name, flushed to the disk.
-QString _temporaire(const QByteArray& octets, const QString& nom)
-{
-  const QString chemin = QDir(dossierPrive()).filePath(nom);
-  QSaveFile fichier(chemin);
-  if (!fichier.open(QIODevice::WriteOnly) || fichier.write(octets) != octets.size() || !fichier.commit())
-    throw ErreurFichier(QStringLiteral("Impossible d’écrire la copie temporaire de « ") + nom +
-                        QStringLiteral(" » : ") + fichier.errorString());
-  return chemin;
-}
-
 // A new file under the first free name; an existing file is never opened.
 QString _ecrireNouveau(const QString& dossier, const QString& nom, const QByteArray& octets)
 {
@@ -247,6 +236,16 @@ QString dossierPrive()
   return dossier->path();
 }
 
+QString copieTemporaire(const QByteArray& octets, const QString& nom, const QString& dossier)
+{
+  const QString chemin = QDir(dossier).filePath(nom);
+  QSaveFile fichier(chemin);
+  if (!fichier.open(QIODevice::WriteOnly) || fichier.write(octets) != octets.size() || !fichier.commit())
+    throw ErreurFichier(QStringLiteral("Impossible d’écrire la copie temporaire de « ") + nom +
+                        QStringLiteral(" » : ") + fichier.errorString());
+  return chemin;
+}
+
 QCoro::Task<bool> ouvrirFichier(QByteArray octets, QString nom)
 {
   const QString propre = nomNettoye(nom);
@@ -255,7 +254,7 @@ QCoro::Task<bool> ouvrirFichier(QByteArray octets, QString nom)
     Lanceur::courant().ouvrir(_lienDossier(chemin));
     co_return true;
   }
-  const QString chemin = _temporaire(octets, propre);
+  const QString chemin = copieTemporaire(octets, propre);
   co_return Lanceur::courant().ouvrir(QUrl::fromLocalFile(chemin));
 }
 

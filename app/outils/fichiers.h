@@ -54,4 +54,9 @@ QString nomNettoye(const QString& nom);
 // ends). Throws ErreurFichier.
 QString dossierPrive();
 
+// Writes a temporary copy of the bytes under that name in the folder, replacing a copy of the same
+// name, flushed to the disk. Answers its path. Throws ErreurFichier.
+QString copieTemporaire(const QByteArray& octets, const QString& nom,
+                        const QString& dossier = dossierPrive());
+
 } // namespace fichiers

@@ -20,17 +20,12 @@ public:
 
 enum class EncodeurAudio { AacLc, Wav };
 
-// How a recording is made. The processing flags and the pause on interruption apply where the
-// platform offers them.
+// How a recording is made.
 struct ConfigurationEnregistrement {
   EncodeurAudio encodeur = EncodeurAudio::AacLc;
   int debit = 64000;     // bit/s (AAC)
   int frequence = 44100; // Hz
   int canaux = 1;
-  bool gainAutomatique = false;
-  bool annulationEcho = false;
-  bool suppressionBruit = false;
-  bool pauseSurInterruption = true; // paused, not ended, when the system takes the audio away
 };
 
 // Records from the default microphone into a file. Destroying it ends a running recording and

@@ -101,6 +101,7 @@ private Q_SLOTS:
   void fichierVideOuIllisible();
   void vueFermeeEnCours_data();
   void vueFermeeEnCours();
+  void pasDeNouvelEnregistrementPendantLArret();
 
   void lecteurDesOctets();
   void lecteurDuMessageStocke();
@@ -158,9 +159,6 @@ void TestMessageVocal::enregistrementGarde()
   QCOMPARE(j.configuration.debit, 64000);
   QCOMPARE(j.configuration.frequence, 44100);
   QCOMPARE(j.configuration.canaux, 1);
-  QVERIFY(!j.configuration.gainAutomatique && !j.configuration.annulationEcho &&
-          !j.configuration.suppressionBruit);
-  QVERIFY(j.configuration.pauseSurInterruption);
 
   // The ticker reads the clock of the seam.
   audio_->temps += std::chrono::milliseconds(ecouleMs);
@@ -252,14 +250,18 @@ void TestMessageVocal::refusEtEchecsDuDemarrage()
 void TestMessageVocal::fichierVideOuIllisible_data()
 {
   QTest::addColumn<bool>("ecrire");
-  QTest::newRow("empty file") << true;
-  QTest::newRow("no file") << false;
+  QTest::addColumn<bool>("sansFichier");
+  QTest::newRow("empty file") << true << false;
+  QTest::newRow("no file") << false << false;
+  QTest::newRow("recorder stopped by itself, no file answered") << true << true;
 }
 
 void TestMessageVocal::fichierVideOuIllisible()
 {
   QFETCH(bool, ecrire);
+  QFETCH(bool, sansFichier);
   audio_->journal->ecrireFichier = ecrire;
+  audio_->journal->arretSansFichier = sansFichier;
   audio_->journal->contenu.clear();
   Banc banc;
   QVERIFY(banc.fenetre.montrer());
@@ -303,6 +305,29 @@ void TestMessageVocal::vueFermeeEnCours()
   QTest::qWait(50);
   QVERIFY(banc->recus.isEmpty());
   QVERIFY(messagesErreur(&banc->fenetre).isEmpty());
+}
+
+// While a recording is being ended, the button is back but cannot start another on the same recorder.
+void TestMessageVocal::pasDeNouvelEnregistrementPendantLArret()
+{
+  audio_->journal->delaiArret = 200ms;
+  Banc banc;
+  QVERIFY(banc.fenetre.montrer());
+  QTest::mouseClick(banc.bouton(), Qt::LeftButton);
+  QTRY_VERIFY(banc.vue->enregistre());
+  audio_->temps += 2s;
+  QTest::mouseClick(enfant<QPushButton>(banc.vue, "terminerEnregistrement"), Qt::LeftButton);
+  QTRY_VERIFY(banc.bouton()->isVisible());
+  QVERIFY(!banc.bouton()->isEnabled());
+  attendre(banc.vue->_demarrer());
+  QCOMPARE(audio_->journal->demarrages, 1);
+  QTRY_COMPARE(banc.recus.size(), 1);
+  QCOMPARE(banc.recus[0].duree, qint64(2));
+  QVERIFY(banc.bouton()->isEnabled());
+  QVERIFY(messagesErreur(&banc.fenetre).isEmpty());
+  QTest::mouseClick(banc.bouton(), Qt::LeftButton);
+  QTRY_VERIFY(banc.vue->enregistre());
+  QCOMPARE(audio_->journal->demarrages, 2);
 }
 
 void TestMessageVocal::lecteurDesOctets()

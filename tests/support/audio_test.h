@@ -17,7 +17,9 @@ struct JournalAudio {
   bool aac = true;
   bool echecDemarrage = false;
   std::chrono::milliseconds delaiDemarrage{0}; // before the recording runs
+  std::chrono::milliseconds delaiArret{0};     // before the stop answers
   bool ecrireFichier = true;                   // at the stop, the file holds `contenu`
+  bool arretSansFichier = false;               // the stop answers no file, as after a lost device
   QByteArray contenu = QByteArrayLiteral("voix enregistrée");
   // What the recorder was asked.
   int enregistreurs = 0;
@@ -76,6 +78,14 @@ public:
       co_return std::nullopt;
     enCours_ = false;
     ++journal_->arrets;
+    if (journal_->delaiArret.count() > 0) {
+      const std::shared_ptr<JournalAudio> journal = journal_;
+      co_await QCoro::sleepFor(journal->delaiArret);
+    }
+    if (journal_->arretSansFichier) {
+      QFile::remove(chemin_);
+      co_return std::nullopt;
+    }
     if (journal_->ecrireFichier) {
       QFile fichier(chemin_);
       if (fichier.open(QIODevice::WriteOnly))

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QUrl>
 
+#include <exception>
+
 #if defined(TZ_MULTIMEDIA)
 #include <QAudioDevice>
 #include <QAudioInput>
@@ -32,11 +34,10 @@ public:
   }
   ~_EnregistreurQt() override
   {
-    if (enregistreur_.recorderState() != QMediaRecorder::StoppedState) {
+    if (enregistreur_.recorderState() != QMediaRecorder::StoppedState)
       enregistreur_.stop();
-      if (!chemin_.isEmpty())
-        QFile::remove(chemin_);
-    }
+    if (!chemin_.isEmpty())
+      QFile::remove(chemin_);
   }
 
   QCoro::Task<bool> micAutorise() override
@@ -59,6 +60,8 @@ public:
     if (!entree_) {
       entree_ = std::make_unique<QAudioInput>(micro);
       session_.setAudioInput(entree_.get());
+    } else {
+      entree_->setDevice(micro); // the default may have changed since the last recording
     }
     const bool aac = configuration.encodeur == EncodeurAudio::AacLc;
     QMediaFormat format(aac ? QMediaFormat::MPEG4 : QMediaFormat::Wave);
@@ -72,15 +75,28 @@ public:
     erreur_.clear();
     chemin_ = chemin;
     enregistreur_.record();
-    co_await _attendre(QMediaRecorder::RecordingState, 5s);
+    std::exception_ptr echec;
+    try {
+      co_await _attendre(QMediaRecorder::RecordingState, 5s);
+    } catch (...) {
+      echec = std::current_exception();
+    }
+    if (echec) {
+      // Nothing is left running or on disk by a start that failed.
+      co_await annuler();
+      std::rethrow_exception(echec);
+    }
   }
 
   QCoro::Task<std::optional<QString>> arreter() override
   {
-    if (enregistreur_.recorderState() == QMediaRecorder::StoppedState)
+    if (chemin_.isEmpty())
       co_return std::nullopt;
-    enregistreur_.stop();
-    co_await _attendre(QMediaRecorder::StoppedState, 10s);
+    // A recorder that stopped by itself (an error, a device gone) still leaves its file.
+    if (enregistreur_.recorderState() != QMediaRecorder::StoppedState) {
+      enregistreur_.stop();
+      co_await _attendre(QMediaRecorder::StoppedState, 10s);
+    }
     const QUrl lieu = enregistreur_.actualLocation();
     const QString chemin = lieu.isLocalFile() ? lieu.toLocalFile() : chemin_;
     chemin_.clear();

@@ -172,8 +172,10 @@ public:
     _fermer();
     const QString chemin = chemin_;
     chemin_.clear();
-    if (echecEcriture_)
+    if (echecEcriture_) {
+      QFile::remove(chemin);
       throw ErreurAudio(QStringLiteral("écriture de l’enregistrement impossible"));
+    }
     co_return chemin;
   }
 
@@ -351,6 +353,8 @@ public:
     else if (mciOuvert_)
       _mciSilencieux(QStringLiteral("pause %1").arg(alias_));
     _relever();
+    if (!enLecture_)
+      return; // the end came first: the next play starts from the beginning
     enLecture_ = false;
     enPause_ = true;
     releve_.stop();
