@@ -445,6 +445,7 @@ QCoro::Task<qint64> Enregistrement::modifier(Tenzal& tenzal, const EtatFormulair
     co_await tenzal.modifierTravail(o.id, std::move(changes));
 
   if (!elementsModifiables(f.droits, f.o) && !ajoutsALImpression(f.droits, f.o)) {
+    // Elements frozen: only the saved points' own fields.
     if (f.droits.demande || f.droits.brief)
       for (const auto& p : f.points) {
         if (!p->point)
@@ -455,36 +456,35 @@ QCoro::Task<qint64> Enregistrement::modifier(Tenzal& tenzal, const EtatFormulair
           co_await tenzal.api.patch(chemin, std::move(d));
         }
       }
-    co_return ajouts;
-  }
-
-  for (qint64 id : f.elementsSupprimes) {
-    const QString chemin = QStringLiteral("elements/%1/").arg(id);
-    co_await tenzal.api.supprimer(chemin);
-  }
-  co_await enregistrerElements(tenzal, f, f.elements, std::nullopt);
-  for (const auto& p : f.points) {
-    qint64 id = 0;
-    if (p->point) {
-      id = p->point->id;
-      json::Ecrit d = p->differences();
-      if (!d.cles().empty()) {
-        const QString chemin = QStringLiteral("points-de-vente/%1/").arg(id);
-        co_await tenzal.api.patch(chemin, std::move(d));
-      }
-    } else if (auto i = pointsCrees.find(p.get()); i != pointsCrees.end()) {
-      id = i->second;
-    } else {
-      json::Ecrit corps = p->json();
-      const PointDeVente cree = co_await tenzal.ajouterPointDeVente(o.id, std::move(corps));
-      id = cree.id;
-      pointsCrees[p.get()] = id;
+  } else {
+    for (qint64 id : f.elementsSupprimes) {
+      const QString chemin = QStringLiteral("elements/%1/").arg(id);
+      co_await tenzal.api.supprimer(chemin);
     }
-    co_await enregistrerElements(tenzal, f, p->elements, id);
-  }
-  for (qint64 id : f.pointsSupprimes) {
-    const QString chemin = QStringLiteral("points-de-vente/%1/").arg(id);
-    co_await tenzal.api.supprimer(chemin);
+    co_await enregistrerElements(tenzal, f, f.elements, std::nullopt);
+    for (const auto& p : f.points) {
+      qint64 id = 0;
+      if (p->point) {
+        id = p->point->id;
+        json::Ecrit d = p->differences();
+        if (!d.cles().empty()) {
+          const QString chemin = QStringLiteral("points-de-vente/%1/").arg(id);
+          co_await tenzal.api.patch(chemin, std::move(d));
+        }
+      } else if (auto i = pointsCrees.find(p.get()); i != pointsCrees.end()) {
+        id = i->second;
+      } else {
+        json::Ecrit corps = p->json();
+        const PointDeVente cree = co_await tenzal.ajouterPointDeVente(o.id, std::move(corps));
+        id = cree.id;
+        pointsCrees[p.get()] = id;
+      }
+      co_await enregistrerElements(tenzal, f, p->elements, id);
+    }
+    for (qint64 id : f.pointsSupprimes) {
+      const QString chemin = QStringLiteral("points-de-vente/%1/").arg(id);
+      co_await tenzal.api.supprimer(chemin);
+    }
   }
   co_await enregistrerVocal(tenzal, f, o.id);
   co_return ajouts;

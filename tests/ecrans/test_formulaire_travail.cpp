@@ -783,11 +783,18 @@ private Q_SLOTS:
     QVERIFY(!visible(f, "aideAdresse"));
   }
 
+  void messageVocalDeLaPose_data()
+  {
+    QTest::addColumn<QString>("statut");
+    QTest::newRow("request") << "demande";
+    QTest::newRow("elements frozen, installation under way") << "pose_en_cours";
+  }
   void messageVocalDeLaPose()
   {
+    QFETCH(QString, statut);
     AudioTest audio;
     audio.journal->contenu = QByteArrayLiteral("voix");
-    json::Ecrit t = travailJson(7);
+    json::Ecrit t = travailJson(7, statut.toUtf8().constData());
     t.inserer("pose_requise", true);
     servirAvecMessageVocal(std::move(t));
     Monde m(serveur->adresse());
