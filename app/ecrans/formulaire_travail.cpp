@@ -107,11 +107,7 @@ EntreesCarte EcranFormulaireTravail::Etat::entrees(const Brouillon& b) const
 
 void EcranFormulaireTravail::Etat::apresImage(std::function<void()> action)
 {
-  QPointer<EcranFormulaireTravail> garde(ecran);
-  QTimer::singleShot(0, ecran, [garde, action = std::move(action)] {
-    if (garde)
-      action();
-  });
+  QTimer::singleShot(0, ecran, std::move(action)); // dropped with the screen
 }
 
 // --- the page ---
@@ -212,7 +208,7 @@ QCoro::Task<void> EcranFormulaireTravail::_charger()
   References r;
   try {
     if (!tenzal)
-      throw ErreurApi(QStringLiteral("Une erreur est survenue."));
+      throw ErreurApi(erreurGenerique);
     auto clients = tenzal->clients();
     auto articles = tenzal->articles();
     auto machines = tenzal->machinesActives();
@@ -245,7 +241,6 @@ QCoro::Task<void> EcranFormulaireTravail::_charger()
   Etat& e = *d_;
   if (echec) {
     e.chargement = Etat::Chargement::echec;
-    e.echec = echec;
     auto* panneau = new ErreurChargement(
         echec,
         [this] {

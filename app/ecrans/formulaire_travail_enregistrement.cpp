@@ -187,7 +187,7 @@ std::shared_ptr<BrouillonPdv> EtatFormulaire::supprimerPoint(const BrouillonPdv*
   return retire;
 }
 
-bool EtatFormulaire::changerType(const QString& code, Points* retires)
+bool EtatFormulaire::changerType(const QString& code)
 {
   const bool vers = code == u"habillage_pdv";
   if (vers == parPointDeVente()) {
@@ -212,8 +212,6 @@ bool EtatFormulaire::changerType(const QString& code, Points* retires)
     if (p->point && !pointsSupprimes.contains(p->point->id))
       pointsSupprimes.append(p->point->id);
   }
-  if (retires)
-    *retires = points;
   points.clear();
   return true;
 }

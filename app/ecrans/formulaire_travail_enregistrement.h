@@ -78,7 +78,7 @@ struct EtatFormulaire {
   // A type chosen by the user; false when it would move the elements in or out of points of
   // sale while they are frozen (nothing changes then). `retires` receives the point drafts
   // that the change dropped.
-  bool changerType(const QString& code, Points* retires = nullptr);
+  bool changerType(const QString& code);
 };
 
 // The first message that refuses the form, or an empty text.

@@ -4,9 +4,9 @@
 #include "api/tenzal.h"
 #include "ecrans/alerte_poseurs.h"
 #include "ecrans/choix_magasin.h"
+#include "ecrans/magasins.h"
 #include "ecrans/message_vocal.h"
 #include "ecrans/reprise_mobilier.h"
-#include "outils/calculs.h"
 #include "outils/format.h"
 #include "services.h"
 #include "theme.h"
@@ -46,14 +46,6 @@ const std::vector<std::pair<QString, QString>>& _types()
       {QStringLiteral("autre"), QStringLiteral("Autre")},
   };
   return types;
-}
-
-bool _parmi(const QString& code, std::initializer_list<const char*> codes)
-{
-  for (const char* c : codes)
-    if (code == QLatin1String(c))
-      return true;
-  return false;
 }
 
 QLabel* _texte(const QString& texte, QWidget* parent, const QString& nom, const char* role = "secondaire")
@@ -436,8 +428,7 @@ void EcranFormulaireTravail::Etat::actualiserDemande()
 void EcranFormulaireTravail::Etat::changerType(const QString& code)
 {
   f.droits = droits();
-  Points retires;
-  if (!f.changerType(code, &retires)) {
+  if (!f.changerType(code)) {
     afficherMessage(
         ecran,
         QStringLiteral("Les éléments sont figés depuis l’envoi du brief : le travail ne peut plus passer "
@@ -547,7 +538,7 @@ BlocPoint::BlocPoint(std::shared_ptr<BrouillonPdv> point, QWidget* parent)
 
 bool EcranFormulaireTravail::Etat::detailsPointsModifiables() const
 {
-  return (f.droits.demande || f.droits.brief) && (!o || !_parmi(o->statut, {"facture", "perdu", "annule"}));
+  return (f.droits.demande || f.droits.brief) && (!o || o->estActif());
 }
 
 QWidget* EcranFormulaireTravail::Etat::construirePoints(QWidget* parent)
@@ -676,8 +667,12 @@ void EcranFormulaireTravail::Etat::actualiserMagasin(BlocPoint* bloc, bool actio
   const std::optional<qint64> id = m ? std::optional<qint64>(m->id) : std::nullopt;
   if (bloc->magasin && bloc->magasinAffiche == id && bloc->magasinActions == actions)
     return;
-  if (bloc->magasin)
+  if (bloc->magasin) {
+    // Out of sight at once; deleted once the signal of its own button has returned.
+    bloc->magasin->hide();
+    bloc->emplacementMagasin->removeWidget(bloc->magasin);
     bloc->magasin->deleteLater();
+  }
   bloc->magasin = nullptr;
   bloc->magasinAffiche = id;
   bloc->magasinActions = actions;
@@ -792,8 +787,6 @@ void EcranFormulaireTravail::Etat::actualiserPoints()
       ++i;
     }
   }
-  const bool ajoutsAuxSauves =
-      !E && (f.droits.demande || f.droits.brief) && o && _parmi(o->statut, {"pret_impression", "impression"});
   int index = 0;
   for (const auto& p : f.points) {
     QPointer<BlocPoint>& entree = blocsParPoint[p.get()];
@@ -817,7 +810,7 @@ void EcranFormulaireTravail::Etat::actualiserPoints()
     b->contact->definirActif(P);
     b->compte->setText(QStringLiteral("éléments à imprimer · %1").arg(p->elements.size()));
     b->cartes->actualiser(p->elements, [this](const Brouillon& x) { return entrees(x); });
-    b->ajouter->setVisible(E || (ajoutsAuxSauves && p->point.has_value()));
+    b->ajouter->setVisible(E || (ajouts && p->point.has_value())); // at printing, to saved points only
     ++index;
   }
   ajouterPoint->setVisible(E);
@@ -844,11 +837,8 @@ QCoro::Task<void> EcranFormulaireTravail::Etat::choisirMagasin(std::shared_ptr<B
   if (!modifiables)
     co_return;
 
-  auto meuble = [](const MagasinResume& m) {
-    return m.nb_tg + m.nb_cp + m.nb_ac + m.nb_vitrines + m.nb_murs;
-  };
   QList<qint64> aLire;
-  if (meuble(choix->magasin) > 0)
+  if (mobilierMesure(choix->magasin) > 0)
     aLire << choix->magasin.id;
   if (choix->enseigne)
     aLire << choix->enseigne->id;
@@ -883,11 +873,11 @@ QCoro::Task<void> EcranFormulaireTravail::Etat::choisirMagasin(std::shared_ptr<B
     co_return;
   // Blank new drafts give way to the furniture taken over.
   Brouillons gardes;
-  Brouillons retires;
   for (const auto& b : point->elements) {
     const bool vide = !b->element && b->designation.trimmed().isEmpty() && b->largeur.trimmed().isEmpty() &&
                       b->hauteur.trimmed().isEmpty();
-    (vide ? retires : gardes).push_back(b);
+    if (!vide)
+      gardes.push_back(b);
   }
   for (const ElementRepris& r : *repris)
     gardes.push_back(std::make_shared<Brouillon>(
@@ -1248,7 +1238,7 @@ void EcranFormulaireTravail::Etat::actualiserPose()
     QString libelle = p.nom;
     if (const Conge* c = conge(p.id))
       libelle += QStringLiteral(" · ") +
-                 (c->statut == u"en_attente" ? QStringLiteral("congé demandé") : QStringLiteral("en congé"));
+                 (c->enAttente() ? QStringLiteral("congé demandé") : QStringLiteral("en congé"));
     options.emplace_back(p.id, libelle);
     libelles << QString::number(p.id) + u'=' + libelle;
   }

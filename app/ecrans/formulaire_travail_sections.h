@@ -66,7 +66,6 @@ struct EcranFormulaireTravail::Etat {
   enum class Chargement { enCours, echec, pret };
   Chargement chargement = Chargement::enCours;
   bool chargementLance = false;
-  std::exception_ptr echec;
   std::optional<formulaire::References> refs;
   QList<Conge> congesPoseurs;
   std::optional<QDateTime> jourVerifie;
