@@ -25,8 +25,8 @@ EcranChoixMagasin::EcranChoixMagasin(std::optional<qint64> client, QWidget* pare
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(0);
 
-  entete_ = new EnTeteBleu(QStringLiteral("choisir un magasin"), this);
-  auto* fermer = new QToolButton(entete_);
+  auto* entete = new EnTeteBleu(QStringLiteral("choisir un magasin"), this);
+  auto* fermer = new QToolButton(entete);
   fermer->setObjectName(QStringLiteral("fermer"));
   fermer->setProperty("role", QStringLiteral("icone"));
   fermer->setIcon(qicone(Icone::Fermer, Qt::white, 24));
@@ -36,21 +36,21 @@ EcranChoixMagasin::EcranChoixMagasin(std::optional<qint64> client, QWidget* pare
   fermer->setAccessibleName(QStringLiteral("Fermer"));
   fermer->setCursor(Qt::PointingHandCursor);
   connect(fermer, &QToolButton::clicked, this, &EcranChoixMagasin::_fermer);
-  entete_->ajouterAction(fermer);
+  entete->ajouterAction(fermer);
 
-  compte_ = new QLabel(entete_);
+  compte_ = new QLabel(entete);
   compte_->setObjectName(QStringLiteral("compteMagasins"));
   compte_->setWordWrap(true);
   compte_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;")
                              .arg(QColor::fromRgba(couleurs::bordure).name(QColor::HexRgb)));
   compte_->hide();
-  entete_->ajouterLigne(compte_);
+  entete->ajouterLigne(compte_);
 
-  recherche_ = new ChampRechercheMagasins(false, entete_);
+  recherche_ = new ChampRechercheMagasins(entete);
   connect(recherche_, &ChampRechercheMagasins::change, this, &EcranChoixMagasin::_actualiser);
-  entete_->ajouterLigne(recherche_);
+  entete->ajouterLigne(recherche_);
 
-  puces_ = new QScrollArea(entete_);
+  puces_ = new QScrollArea(entete);
   puces_->setObjectName(QStringLiteral("pucesReseau"));
   puces_->setFrameShape(QFrame::NoFrame);
   puces_->setWidgetResizable(true);
@@ -73,8 +73,8 @@ EcranChoixMagasin::EcranChoixMagasin(std::optional<qint64> client, QWidget* pare
   puces_->setWidget(rangee);
   puces_->setFixedHeight(rangee->sizeHint().height() + 2);
   puces_->hide();
-  entete_->ajouterLigne(puces_);
-  colonne->addWidget(entete_);
+  entete->ajouterLigne(puces_);
+  colonne->addWidget(entete);
 
   chargeur_ = new Chargeur<QList<MagasinResume>>(
       [] { return services().tenzal->magasins(); },
@@ -82,7 +82,11 @@ EcranChoixMagasin::EcranChoixMagasin(std::optional<qint64> client, QWidget* pare
         return new ListeMagasins([this](qint64 id) { _choisir(id); }, {}, parent);
       },
       this, [](QWidget*, const QList<MagasinResume>&) { return true; });
-  connect(chargeur_, &ChargeurBase::etatChange, this, &EcranChoixMagasin::_actualiser);
+  // A reload that starts keeps the stores shown; the list changes once its answer is in.
+  connect(chargeur_, &ChargeurBase::etatChange, this, [this] {
+    if (!chargeur_->etat().chargement)
+      _donneesChargees();
+  });
   colonne->addWidget(chargeur_, 1);
 
   // The desktop's forms of the back action and of pulling the list down.
@@ -171,36 +175,50 @@ void EcranChoixMagasin::_fermer()
     route->fermer();
 }
 
-void EcranChoixMagasin::_actualiser()
+void EcranChoixMagasin::_donneesChargees()
 {
+  tous_.clear();
+  duReseau_.clear();
   const auto& donnees = chargeur_->etat().donnees;
   if (!donnees) {
     compte_->hide();
     puces_->hide();
     return;
   }
-  const QList<MagasinResume> tous = nommes(*donnees);
-  const QList<MagasinResume> reseau = reseauDe(*donnees, client_);
+  for (const MagasinResume& m : nommes(*donnees))
+    tous_.push_back({m, texteRecherche(m)});
+  for (const MagasinResume& m : reseauDe(*donnees, client_))
+    duReseau_.push_back({m, texteRecherche(m)});
   compte_->setText(
-      Format::pluriel(tous.size(), QStringLiteral("magasin")) +
+      Format::pluriel(static_cast<qint64>(tous_.size()), QStringLiteral("magasin")) +
       QStringLiteral(" dans la banque : le point de vente reprend ses mesures et sa position pour "
                      "l’itinéraire des poseurs."));
   compte_->show();
-  puces_->setVisible(!reseau.isEmpty());
-  if (!reseau.isEmpty()) {
-    puceReseau_->setText(QStringLiteral("réseau ") + reseau.first().client_nom + QStringLiteral(" · ") +
-                         QString::number(reseau.size()));
-    puceReseau_->definirActif(reseau_);
-    puceTous_->setText(QStringLiteral("tous les magasins · ") + QString::number(tous.size()));
-    puceTous_->definirActif(!reseau_);
+  puces_->setVisible(!duReseau_.empty());
+  if (!duReseau_.empty()) {
+    puceReseau_->setText(QStringLiteral("réseau ") + duReseau_.front().magasin.client_nom +
+                         QStringLiteral(" · ") + QString::number(duReseau_.size()));
+    puceTous_->setText(QStringLiteral("tous les magasins · ") + QString::number(tous_.size()));
     puces_->setFixedHeight(puces_->widget()->sizeHint().height() + 2);
   }
-  const QList<MagasinResume>& base = !reseau.isEmpty() && reseau_ ? reseau : tous;
+  if (ListeMagasins* l = liste())
+    l->oublierLignes();
+  _actualiser();
+}
+
+void EcranChoixMagasin::_actualiser()
+{
+  if (!chargeur_->etat().donnees)
+    return;
+  puceReseau_->definirActif(reseau_);
+  puceTous_->definirActif(!reseau_);
+  const std::vector<Entree>& base = !duReseau_.empty() && reseau_ ? duReseau_ : tous_;
   const QString texte = recherche_->text();
+  const QStringList mots = motsRecherche(texte);
   QList<MagasinResume> montres;
-  for (const MagasinResume& m : base)
-    if (magasinCorrespond(m, texte))
-      montres << m;
+  for (const Entree& e : base)
+    if (correspond(e.texte, mots))
+      montres << e.magasin;
   if (ListeMagasins* l = liste())
     l->definir(montres, texte);
 }

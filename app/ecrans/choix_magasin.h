@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 template <typename T> class Chargeur;
 class ChampRechercheMagasins;
@@ -30,7 +31,6 @@ class EcranChoixMagasin : public QWidget {
 public:
   explicit EcranChoixMagasin(std::optional<qint64> client, QWidget* parent = nullptr);
 
-  std::optional<qint64> client() const { return client_; }
   bool reseau() const { return reseau_; }
   Chargeur<QList<MagasinResume>>* chargeur() const { return chargeur_; }
   ChampRechercheMagasins* recherche() const { return recherche_; }
@@ -47,12 +47,18 @@ public:
   void _fermer();
 
 private:
-  QWidget* _construire(QWidget* parent, const QList<MagasinResume>& magasins);
+  // A store of the loaded list with its searched text, folded once per load.
+  struct Entree {
+    MagasinResume magasin;
+    QString texte;
+  };
+  void _donneesChargees();
   void _actualiser();
 
   std::optional<qint64> client_;
   bool reseau_ = true;
-  EnTeteBleu* entete_;
+  std::vector<Entree> tous_;     // the named stores
+  std::vector<Entree> duReseau_; // the client's among them
   QLabel* compte_;
   ChampRechercheMagasins* recherche_;
   QScrollArea* puces_;

@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,17 +85,30 @@ std::optional<QString> cotes(const MobilierMagasin& piece, const QStringList& cl
   return valeurs.join(QStringLiteral(" × ")) + QStringLiteral(" cm");
 }
 
-bool magasinCorrespond(const MagasinResume& magasin, const QString& recherche)
+QString texteRecherche(const MagasinResume& magasin)
 {
-  static const QRegularExpression blancs(QStringLiteral("\\s+"));
-  const QString texte = vehicules::normaliser(
+  return vehicules::normaliser(
       QStringList{magasin.enseigne, magasin.nom, magasin.gouvernorat, libelleFormat(magasin.format)}.join(
           QLatin1Char(' ')));
-  const QStringList mots = vehicules::normaliser(recherche).split(blancs, Qt::SkipEmptyParts);
+}
+
+QStringList motsRecherche(const QString& recherche)
+{
+  static const QRegularExpression blancs(QStringLiteral("\\s+"));
+  return vehicules::normaliser(recherche).split(blancs, Qt::SkipEmptyParts);
+}
+
+bool correspond(const QString& texteRecherche, const QStringList& mots)
+{
   for (const QString& mot : mots)
-    if (!texte.contains(mot))
+    if (!texteRecherche.contains(mot))
       return false;
   return true;
+}
+
+bool magasinCorrespond(const MagasinResume& magasin, const QString& recherche)
+{
+  return correspond(texteRecherche(magasin), motsRecherche(recherche));
 }
 
 qint64 mobilierMesure(const MagasinResume& m)
@@ -105,8 +118,7 @@ qint64 mobilierMesure(const MagasinResume& m)
 
 // --- search field ---
 
-ChampRechercheMagasins::ChampRechercheMagasins(bool autofocus, QWidget* parent)
-    : QLineEdit(parent), autofocus_(autofocus)
+ChampRechercheMagasins::ChampRechercheMagasins(QWidget* parent) : QLineEdit(parent)
 {
   setObjectName(QStringLiteral("rechercheMagasins"));
   setPlaceholderText(QStringLiteral("Enseigne, magasin, ville, gouvernorat…"));
@@ -126,15 +138,6 @@ ChampRechercheMagasins::ChampRechercheMagasins(bool autofocus, QWidget* parent)
     effacer_->setVisible(!texte.isEmpty());
     Q_EMIT change();
   });
-}
-
-void ChampRechercheMagasins::showEvent(QShowEvent* evenement)
-{
-  QLineEdit::showEvent(evenement);
-  if (autofocus_ && !focusDonne_) {
-    focusDonne_ = true;
-    QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
-  }
 }
 
 // --- row ---
@@ -225,16 +228,6 @@ LigneMagasin::LigneMagasin(const MagasinResume& magasin, QWidget* parent)
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QString LigneMagasin::titre() const
-{
-  return titreDe(magasin_);
-}
-
-QString LigneMagasin::detail() const
-{
-  return detailDe(magasin_);
-}
-
 QSize LigneMagasin::sizeHint() const
 {
   QSize s = layout()->sizeHint();
@@ -269,60 +262,94 @@ ListeMagasins::ListeMagasins(Ouvrir ouvrir, Ajouter ajouter, QWidget* parent)
 
 void ListeMagasins::definir(const QList<MagasinResume>& magasins, const QString& recherche)
 {
-  while (QLayoutItem* item = colonne_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
+  // The layout is filled again in order; the widgets themselves stay.
+  while (QLayoutItem* item = colonne_->takeAt(0))
     delete item;
-  }
+  QSet<QWidget*> montres;
+  auto poser = [&](QWidget* w) {
+    colonne_->addWidget(w);
+    montres.insert(w);
+  };
   if (magasins.isEmpty()) {
     const QString requete = recherche.trimmed();
     const QString texte = requete.isEmpty() ? QStringLiteral("Aucun magasin dans la banque.")
                                             : QStringLiteral("Aucun magasin ne correspond à « ") + requete +
                                                   QStringLiteral(" ».");
-    auto* vide = new Vide(texte, Icone::Magasin, contenu_);
-    vide->setObjectName(QStringLiteral("videMagasins"));
-    colonne_->addWidget(vide);
+    if (!vide_) {
+      vide_ = new Vide(texte, Icone::Magasin, contenu_);
+      vide_->setObjectName(QStringLiteral("videMagasins"));
+    }
+    vide_->definirTexte(texte);
+    poser(vide_);
   }
   std::optional<QString> enseigne;
+  int entetes = 0;
   for (const MagasinResume& m : magasins) {
     if (!enseigne || *enseigne != m.enseigne) {
       enseigne = m.enseigne;
-      auto* entete = new QLabel(m.enseigne.toLower(), contenu_);
-      entete->setObjectName(QStringLiteral("enteteEnseigne"));
-      QFont f = entete->font();
-      f.setPixelSize(13);
-      f.setWeight(QFont::Medium);
-      f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
-      entete->setFont(f);
-      entete->setStyleSheet(QStringLiteral("color: %1;").arg(_couleur(couleurs::texteSecondaire)));
-      entete->setContentsMargins(16, 16, 16, 6);
-      colonne_->addWidget(entete);
+      QLabel* entete = _entete(entetes++);
+      entete->setText(m.enseigne.toLower());
+      poser(entete);
     }
-    auto* ligne = new LigneMagasin(m, contenu_);
+    poser(_ligne(m));
+  }
+  if (ajouter_) {
+    if (!boutonAjouter_) {
+      auto* ajouter = new QPushButton(qicone(Icone::Plus, QColor::fromRgba(couleurs::primaire), 20),
+                                      QStringLiteral("Ajouter un magasin"), contenu_);
+      ajouter->setObjectName(QStringLiteral("ajouterMagasin"));
+      connect(ajouter, &QPushButton::clicked, this, [this] { ajouter_(); });
+      boutonAjouter_ = new QWidget(contenu_);
+      auto* dansMarge = new QHBoxLayout(boutonAjouter_);
+      dansMarge->setContentsMargins(16, 16, 16, 0);
+      dansMarge->addWidget(ajouter);
+    }
+    poser(boutonAjouter_);
+  }
+  colonne_->addStretch(1);
+  for (QWidget* w : contenu_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    w->setVisible(montres.contains(w));
+}
+
+void ListeMagasins::oublierLignes()
+{
+  for (LigneMagasin* l : std::as_const(lignes_)) {
+    colonne_->removeWidget(l);
+    l->hide();
+    l->deleteLater();
+  }
+  lignes_.clear();
+}
+
+LigneMagasin* ListeMagasins::_ligne(const MagasinResume& m)
+{
+  LigneMagasin*& ligne = lignes_[m.id];
+  if (!ligne) {
+    ligne = new LigneMagasin(m, contenu_);
     const qint64 id = m.id;
     connect(ligne, &LigneMagasin::clicked, this, [this, id] {
       if (ouvrir_)
         ouvrir_(id);
     });
-    colonne_->addWidget(ligne);
   }
-  if (ajouter_) {
-    auto* ajouter = new QPushButton(qicone(Icone::Plus, QColor::fromRgba(couleurs::primaire), 20),
-                                    QStringLiteral("Ajouter un magasin"), contenu_);
-    ajouter->setObjectName(QStringLiteral("ajouterMagasin"));
-    connect(ajouter, &QPushButton::clicked, this, [this] { ajouter_(); });
-    auto* marge = new QWidget(contenu_);
-    auto* dansMarge = new QHBoxLayout(marge);
-    dansMarge->setContentsMargins(16, 16, 16, 0);
-    dansMarge->addWidget(ajouter);
-    colonne_->addWidget(marge);
+  return ligne;
+}
+
+QLabel* ListeMagasins::_entete(int index)
+{
+  while (entetes_.size() <= index) {
+    auto* entete = new QLabel(contenu_);
+    entete->setObjectName(QStringLiteral("enteteEnseigne"));
+    QFont f = entete->font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::Medium);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
+    entete->setFont(f);
+    entete->setStyleSheet(QStringLiteral("color: %1;").arg(_couleur(couleurs::texteSecondaire)));
+    entete->setContentsMargins(16, 16, 16, 6);
+    entetes_ << entete;
   }
-  colonne_->addStretch(1);
-  for (int i = 0; i < colonne_->count(); ++i)
-    if (QWidget* w = colonne_->itemAt(i)->widget())
-      w->show();
+  return entetes_[index];
 }
 
 QList<LigneMagasin*> ListeMagasins::lignes() const

@@ -6,6 +6,7 @@
 #include "ecrans/provisoire.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QLineEdit>
 #include <QScrollArea>
 
@@ -13,6 +14,8 @@
 #include <optional>
 
 class QAction;
+class QLabel;
+class Vide;
 class QVBoxLayout;
 
 // --- vocabulary ---
@@ -29,6 +32,11 @@ std::optional<QString> cotes(const MobilierMagasin& piece, const QStringList& cl
 // Whether every word of the search occurs in the store's brand, name, governorate and format
 // label, case and accents aside. A blank search matches every store.
 bool magasinCorrespond(const MagasinResume& magasin, const QString& recherche);
+// The same test in two steps, for a list searched at each keystroke: the store's searched text,
+// folded once, and the folded words of the search.
+QString texteRecherche(const MagasinResume& magasin);
+QStringList motsRecherche(const QString& recherche);
+bool correspond(const QString& texteRecherche, const QStringList& mots);
 // The sum of the store's measured-furniture counts.
 qint64 mobilierMesure(const MagasinResume& magasin);
 
@@ -40,19 +48,14 @@ class ChampRechercheMagasins : public QLineEdit {
   Q_OBJECT
 
 public:
-  explicit ChampRechercheMagasins(bool autofocus, QWidget* parent = nullptr);
+  explicit ChampRechercheMagasins(QWidget* parent = nullptr);
   QAction* effacer() const { return effacer_; }
 
 Q_SIGNALS:
   void change();
 
-protected:
-  void showEvent(QShowEvent* evenement) override;
-
 private:
   QAction* effacer_;
-  bool autofocus_;
-  bool focusDonne_ = false;
 };
 
 // One store of the list; the whole row is the tap target.
@@ -62,8 +65,6 @@ class LigneMagasin : public QAbstractButton {
 public:
   explicit LigneMagasin(const MagasinResume& magasin, QWidget* parent = nullptr);
   const MagasinResume& magasin() const { return magasin_; }
-  QString titre() const;
-  QString detail() const;
   // The texts of the row, for the tests and for accessibility.
   static QString titreDe(const MagasinResume& magasin);
   static QString detailDe(const MagasinResume& magasin);
@@ -77,7 +78,8 @@ private:
 };
 
 // The scrolling store list: a heading each time the brand changes, one row per store, the empty
-// state, and the add button when there is an add action.
+// state, and the add button when there is an add action. Rows are kept from one search to the
+// next (a store's row is built once per data), so that typing only shows and hides them.
 class ListeMagasins : public QScrollArea {
   Q_OBJECT
 
@@ -88,15 +90,24 @@ public:
   ListeMagasins(Ouvrir ouvrir, Ajouter ajouter = {}, QWidget* parent = nullptr);
   // Shows these stores (already filtered, in their order) for that search.
   void definir(const QList<MagasinResume>& magasins, const QString& recherche);
+  // New data: the rows kept so far are dropped, to be built again from the next stores shown.
+  void oublierLignes();
   QList<LigneMagasin*> lignes() const;
   QStringList entetes() const;
   QString texteVide() const; // empty when there are stores
 
 private:
+  LigneMagasin* _ligne(const MagasinResume& magasin);
+  QLabel* _entete(int index);
+
   Ouvrir ouvrir_;
   Ajouter ajouter_;
   QWidget* contenu_;
   QVBoxLayout* colonne_;
+  QHash<qint64, LigneMagasin*> lignes_; // by store
+  QList<QLabel*> entetes_;              // reused in order
+  Vide* vide_ = nullptr;
+  QWidget* boutonAjouter_ = nullptr;
 };
 
 // --- the bank screen ---

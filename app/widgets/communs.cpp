@@ -569,3 +569,8 @@ QString Vide::texte() const
 {
   return texte_->text();
 }
+
+void Vide::definirTexte(const QString& texte)
+{
+  texte_->setText(texte);
+}

@@ -263,6 +263,7 @@ class Vide : public QWidget {
 public:
   Vide(const QString& texte, Icone icone = Icone::Boite, QWidget* parent = nullptr);
   QString texte() const;
+  void definirTexte(const QString& texte);
 
 private:
   QLabel* texte_;

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -113,6 +114,7 @@ private Q_SLOTS:
   void sortieSansChoix();
   void premierChargementEchoue();
   void rechargementGardeRechercheEtReseau();
+  void lignesGardeesPendantLaRecherche();
   void choixPuisReprise();
 
 private:
@@ -232,7 +234,7 @@ void TestChoixMagasin::carteDuMagasin()
 
 void TestChoixMagasin::champDeRecherche()
 {
-  ChampRechercheMagasins champ(false);
+  ChampRechercheMagasins champ;
   QCOMPARE(champ.placeholderText(), QStringLiteral("Enseigne, magasin, ville, gouvernorat…"));
   QSignalSpy changes(&champ, &ChampRechercheMagasins::change);
   QVERIFY(!champ.effacer()->isVisible());
@@ -425,6 +427,38 @@ void TestChoixMagasin::rechargementGardeRechercheEtReseau()
   QVERIFY(!ecran->reseau());
   QCOMPARE(ecran->findChild<OngletEnTete*>(QStringLiteral("puceTous"))->text(),
            QStringLiteral("tous les magasins · 2"));
+  QVERIFY(!suivi->has_value());
+}
+
+// Typing shows and hides the rows built at the load; new data builds them again.
+void TestChoixMagasin::lignesGardeesPendantLaRecherche()
+{
+  Banc banc;
+  QVERIFY(banc.fenetre.montrer());
+  const Suivi<MagasinChoisi> suivi = suivre(choisirMagasin(banc.navigateur, std::nullopt));
+  QTRY_VERIFY(banc.charge());
+  EcranChoixMagasin* ecran = banc.ecran();
+  QPointer<LigneMagasin> ligne = ecran->findChild<LigneMagasin*>(QStringLiteral("magasin_507"));
+  QVERIFY(ligne);
+  QTest::keyClicks(ecran->recherche(), QStringLiteral("sfax"));
+  QCOMPARE(ecran->liste()->lignes(), QList<LigneMagasin*>{ligne.data()});
+  ecran->recherche()->clear();
+  QCOMPARE(ids(ecran->liste()), (QList<qint64>{501, 505, 509, 506, 507}));
+  QVERIFY(ecran->liste()->lignes().contains(ligne.data()));
+  ligne->setFocus();
+  QTest::keyClicks(ecran->recherche(), QStringLiteral("s"));
+  QVERIFY(ligne->isVisible());
+
+  serveur_->donnees(json::Ecrit::objet(
+      {{"magasins/", json::Ecrit::liste({json::Ecrit::objet(
+                         {{"id", 507}, {"enseigne", "Banque Gamma"}, {"nom", "Agence Sfax Nord"}})})}}));
+  ecran->recherche()->clear();
+  QTest::keyClick(ecran->recherche(), Qt::Key_F5);
+  QTRY_COMPARE(ecran->liste()->lignes().size(), 1);
+  LigneMagasin* nouvelle = ecran->liste()->lignes().first();
+  QVERIFY(nouvelle != ligne.data());
+  QCOMPARE(nouvelle->findChild<QLabel*>(QStringLiteral("titreMagasin"))->text(),
+           QStringLiteral("Agence Sfax Nord"));
   QVERIFY(!suivi->has_value());
 }
 
