@@ -9,11 +9,9 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -59,31 +57,6 @@ void _obligatoire(ChampTexte* champ, bool obligatoire)
   }
   champ->editeur()->setAccessibleName(obligatoire ? libelle + QStringLiteral(", obligatoire") : libelle);
 }
-
-// Sentences capitalised: a lower-case letter typed at the start of a sentence goes in upper case.
-class _Phrases : public QObject {
-public:
-  using QObject::QObject;
-
-protected:
-  bool eventFilter(QObject* objet, QEvent* evenement) override
-  {
-    if (evenement->type() != QEvent::KeyPress)
-      return false;
-    auto* ligne = qobject_cast<QLineEdit*>(objet);
-    const auto* touche = static_cast<QKeyEvent*>(evenement);
-    const QString t = touche->text();
-    if (!ligne || ligne->isReadOnly() || t.size() != 1 || !t[0].isLower() ||
-        (touche->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-      return false;
-    const int position = ligne->hasSelectedText() ? ligne->selectionStart() : ligne->cursorPosition();
-    static const QRegularExpression finDePhrase(QStringLiteral("(^\\s*|[.!?]\\s+)$"));
-    if (!finDePhrase.match(ligne->text().left(position)).hasMatch())
-      return false;
-    ligne->insert(t.toUpper());
-    return true;
-  }
-};
 
 std::vector<std::pair<QString, QString>> _optionsFinitions()
 {
@@ -157,7 +130,7 @@ CarteElement::CarteElement(std::shared_ptr<Brouillon> brouillon, QWidget* parent
                                      {.exemple = QStringLiteral("Ex. : Bâche façade"), .obligatoire = true}),
                      this);
   designation_->setObjectName(QStringLiteral("designation"));
-  designation_->ligne()->installEventFilter(new _Phrases(designation_));
+  mettreMajuscules(designation_, Majuscules::phrases);
   colonne->addWidget(designation_);
 
   // 3. Dimensions and quantity.

@@ -142,7 +142,9 @@ public:
     obligatoire.obligatoire = true;
     nom_ = _champ(QStringLiteral("Nom du client ou de la société"), formulaire_, QStringLiteral("nom"),
                   obligatoire);
+    mettreMajuscules(nom_, Majuscules::mots);
     contact_ = _champ(QStringLiteral("Contact"), formulaire_, QStringLiteral("contact"));
+    mettreMajuscules(contact_, Majuscules::mots);
     telephone_ = _champ(QStringLiteral("Téléphone"), formulaire_, QStringLiteral("telephone"));
     telephone_->ligne()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     email_ = _champ(QStringLiteral("E-mail"), formulaire_, QStringLiteral("email"));
@@ -337,6 +339,7 @@ QWidget* EcranFormulaireTravail::Etat::construireDemande(QWidget* parent)
   obligatoire.obligatoire = true;
   obligatoire.exemple = QStringLiteral("Ex. : Bâches façade showroom");
   titre = _champ(QStringLiteral("Titre du travail"), sectionDemande, QStringLiteral("titre"), obligatoire);
+  mettreMajuscules(titre, Majuscules::phrases);
   titre->definirTexte(f.saisie.titre);
   QObject::connect(titre, &ChampTexte::texteModifie, ecran, [this](const QString& t) {
     f.saisie.titre = t;
@@ -378,6 +381,7 @@ QWidget* EcranFormulaireTravail::Etat::construireDemande(QWidget* parent)
   OptionsDecoration zone;
   zone.alignerEnHaut = true;
   demande = _champ(QStringLiteral("Demande du client"), sectionDemande, QStringLiteral("demande"), zone, 2);
+  mettreMajuscules(demande, Majuscules::phrases);
   demande->definirTexte(f.saisie.description);
   QObject::connect(demande, &ChampTexte::texteModifie, ecran, [this](const QString& t) {
     f.saisie.description = t;
@@ -604,6 +608,7 @@ BlocPoint* EcranFormulaireTravail::Etat::nouveauBloc(const std::shared_ptr<Broui
   nom.obligatoire = true;
   nom.exemple = QStringLiteral("Ex. : Boutique Centre Ville, Sousse");
   bloc->nom = _champ(QStringLiteral("Point de vente"), bloc, QStringLiteral("nomPoint"), nom);
+  mettreMajuscules(bloc->nom, Majuscules::phrases);
   bloc->nom->definirTexte(p->nom);
   colonne->addWidget(bloc->nom);
   bloc->adresse = _champ(QStringLiteral("Adresse"), bloc, QStringLiteral("adressePoint"));
@@ -1200,6 +1205,7 @@ QWidget* EcranFormulaireTravail::Etat::construirePose(QWidget* parent)
   zone.exemple = QStringLiteral("Accès, fixation, matériel, contact sur place…");
   instructionsPose = _champ(QStringLiteral("Instructions de pose"), detailsPose,
                             QStringLiteral("instructionsPose"), zone, 2);
+  mettreMajuscules(instructionsPose, Majuscules::phrases);
   instructionsPose->definirTexte(f.saisie.instructionsPose);
   QObject::connect(instructionsPose, &ChampTexte::texteModifie, ecran,
                    [this](const QString& t) { f.saisie.instructionsPose = t; });
@@ -1424,6 +1430,7 @@ QWidget* EcranFormulaireTravail::Etat::construireBrief(QWidget* parent)
   zone.exemple = QStringLiteral("Mode, profil couleur, passes, sens de la bobine…");
   instructions = _champ(QStringLiteral("Instructions d’impression"), sectionBrief,
                         QStringLiteral("instructions"), zone, 3);
+  mettreMajuscules(instructions, Majuscules::phrases);
   instructions->definirTexte(f.saisie.instructions);
   QObject::connect(instructions, &ChampTexte::texteModifie, ecran,
                    [this](const QString& t) { f.saisie.instructions = t; });

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTextCharFormat>
 #include <QTimeEdit>
@@ -165,6 +166,58 @@ Decoration _decorationNombre(const QString& libelle, const OptionsNombre& o)
 }
 
 } // namespace
+
+namespace {
+
+class _Majuscules : public QObject {
+public:
+  _Majuscules(Majuscules majuscules, QObject* parent) : QObject(parent), majuscules_(majuscules) {}
+
+protected:
+  bool eventFilter(QObject* objet, QEvent* evenement) override
+  {
+    if (evenement->type() != QEvent::KeyPress)
+      return false;
+    const auto* touche = static_cast<QKeyEvent*>(evenement);
+    const QString t = touche->text();
+    if (t.size() != 1 || !t[0].isLower() ||
+        (touche->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+      return false;
+    // Start of a sentence: the start of the text, or after ".", "!" or "?" and a space.
+    static const QRegularExpression debutPhrase(QStringLiteral("(^\\s*|[.!?]\\s+)$"));
+    static const QRegularExpression debutMot(QStringLiteral("(^|\\s)$"));
+    const QRegularExpression& debut = majuscules_ == Majuscules::phrases ? debutPhrase : debutMot;
+    if (auto* ligne = qobject_cast<QLineEdit*>(objet)) {
+      if (ligne->isReadOnly())
+        return false;
+      const int position = ligne->hasSelectedText() ? ligne->selectionStart() : ligne->cursorPosition();
+      if (!debut.match(ligne->text().left(position)).hasMatch())
+        return false;
+      ligne->insert(t.toUpper());
+      return true;
+    }
+    if (auto* zone = qobject_cast<QPlainTextEdit*>(objet)) {
+      if (zone->isReadOnly())
+        return false;
+      const int position = zone->textCursor().selectionStart();
+      if (!debut.match(zone->toPlainText().left(position)).hasMatch())
+        return false;
+      zone->insertPlainText(t.toUpper());
+      return true;
+    }
+    return false;
+  }
+
+private:
+  Majuscules majuscules_;
+};
+
+} // namespace
+
+void mettreMajuscules(ChampTexte* champ, Majuscules majuscules)
+{
+  champ->editeur()->installEventFilter(new _Majuscules(majuscules, champ));
+}
 
 ChampNombre::ChampNombre(const QString& libelle, const OptionsNombre& options, QWidget* parent)
     : ChampTexte(_decorationNombre(libelle, options), parent), entier_(options.entier),

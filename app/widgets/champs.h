@@ -97,6 +97,12 @@ private:
   QLabel* suffixe_ = nullptr;
 };
 
+// Capitals put in as the user types: at the start of each sentence, or of each word.
+enum class Majuscules { phrases, mots };
+// Installs them on the field's editor (one line or several): a lower-case letter typed there
+// goes in upper case.
+void mettreMajuscules(ChampTexte* champ, Majuscules majuscules);
+
 // --- number field ---
 
 struct OptionsNombre {
@@ -199,7 +205,8 @@ public:
 private:
   int _disposer(const QRect& rect, bool appliquer) const;
   std::vector<QLayoutItem*> items_;
-  mutable std::array<std::pair<int, int>, 4> hauteurs_{{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}}; // width → height
+  mutable std::array<std::pair<int, int>, 4> hauteurs_{
+      {{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}}; // width → height
   mutable std::size_t prochaine_ = 0;
   int ecartH_;
   int ecartV_;

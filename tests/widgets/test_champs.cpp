@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(Majuscules)
 
 namespace {
 
@@ -46,6 +47,8 @@ private Q_SLOTS:
   void champNombreLit();
   void champNombreDecoration();
   void libelleEtLegende();
+  void majuscules_data();
+  void majuscules();
   void formulaireOccupe();
   void champDateTexte();
   void champDateEffacer();
@@ -109,6 +112,54 @@ void TestChamps::champNombreDecoration()
   QCOMPARE(champ->aide()->text(), QStringLiteral("Hors taxes"));
   QVERIFY(champ->ligne()->inputMethodHints() & Qt::ImhDigitsOnly);
   QVERIFY(!inactif->ligne()->isEnabled());
+}
+
+void TestChamps::majuscules_data()
+{
+  QTest::addColumn<Majuscules>("majuscules");
+  QTest::addColumn<bool>("plusieursLignes");
+  QTest::addColumn<QString>("tape");
+  QTest::addColumn<QString>("attendu");
+  const auto phrases = Majuscules::phrases;
+  const auto mots = Majuscules::mots;
+  QTest::newRow("sentences") << phrases << false << "bache facade. deux poses! ok? oui"
+                             << "Bache facade. Deux poses! Ok? Oui";
+  QTest::newRow("no space after the point") << phrases << false << "3.5 m. fin"
+                                            << "3.5 m. Fin";
+  QTest::newRow("leading spaces") << phrases << false << "  vitrine"
+                                  << "  Vitrine";
+  QTest::newRow("capitals typed stay") << phrases << false << "PVC. Alu"
+                                       << "PVC. Alu";
+  QTest::newRow("sentences over lines") << phrases << true << "acces cour.\nfixer haut\nsans point"
+                                        << "Acces cour.\nFixer haut\nsans point";
+  QTest::newRow("words") << mots << false << "maison ben salah  sarl"
+                         << "Maison Ben Salah  Sarl";
+  QTest::newRow("words over lines") << mots << true << "rue x\nsfax"
+                                    << "Rue X\nSfax";
+}
+
+void TestChamps::majuscules()
+{
+  QFETCH(Majuscules, majuscules);
+  QFETCH(bool, plusieursLignes);
+  QFETCH(QString, tape);
+  QFETCH(QString, attendu);
+  FenetreTest fenetre({500, 300});
+  auto* champ = new ChampTexte(decorationChamp(QStringLiteral("Titre")), nullptr, plusieursLignes);
+  mettreMajuscules(champ, majuscules);
+  fenetre.poser(champ);
+  QVERIFY(fenetre.montrer());
+  champ->editeur()->setFocus();
+  const QStringList lignes = tape.split(u'\n');
+  for (qsizetype i = 0; i < lignes.size(); ++i) {
+    if (i > 0)
+      QTest::keyClick(champ->editeur(), Qt::Key_Return);
+    QTest::keyClicks(champ->editeur(), lignes[i]);
+  }
+  QCOMPARE(champ->texte(), attendu);
+  // Text set by the program is left as it is.
+  champ->definirTexte(QStringLiteral("bas de casse"));
+  QCOMPARE(champ->texte(), QStringLiteral("bas de casse"));
 }
 
 void TestChamps::libelleEtLegende()
