@@ -14,7 +14,7 @@ namespace {
 
 QString _hex(QRgb c)
 {
-  return QColor::fromRgba(c).name(QColor::HexRgb).toUpper();
+  return theme::hex(c).toUpper();
 }
 
 // The style sheet, written with the palette's names and filled in once.
@@ -126,6 +126,11 @@ QCalendarWidget QAbstractItemView { selection-background-color: @primaire; selec
 } // namespace
 
 namespace theme {
+
+QString hex(QRgb couleur)
+{
+  return QColor::fromRgba(couleur).name(QColor::HexRgb);
+}
 
 int chargerPolices(const QString& dossierAssets)
 {

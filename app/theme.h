@@ -32,6 +32,9 @@ inline const QString famille = QStringLiteral("Jost");
 inline const QString familleEtendue = QStringLiteral("Jost Latin Ext"); // the latin-ext subset
 inline constexpr int taillePolice = 14;                                 // pixels
 
+// A palette colour as a style sheet writes it ("#14729a").
+QString hex(QRgb couleur);
+
 // Loads every TrueType font of `dossierAssets`/fonts; answers how many were loaded. The engine
 // passes its data/assets folder; tests pass the source tree's assets folder.
 int chargerPolices(const QString& dossierAssets);

@@ -41,8 +41,7 @@ EcranChoixMagasin::EcranChoixMagasin(std::optional<qint64> client, QWidget* pare
   compte_ = new QLabel(entete);
   compte_->setObjectName(QStringLiteral("compteMagasins"));
   compte_->setWordWrap(true);
-  compte_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;")
-                             .arg(QColor::fromRgba(couleurs::bordure).name(QColor::HexRgb)));
+  compte_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(theme::hex(couleurs::bordure)));
   compte_->hide();
   entete->ajouterLigne(compte_);
 

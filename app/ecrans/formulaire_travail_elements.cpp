@@ -7,7 +7,6 @@
 #include "widgets/communs.h"
 #include "widgets/texte.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,11 +19,6 @@
 namespace formulaire {
 
 namespace {
-
-QString _couleur(QRgb c)
-{
-  return QColor::fromRgba(c).name();
-}
 
 void _texte(QLabel* l, const QString& t)
 {
@@ -49,7 +43,7 @@ void _obligatoire(ChampTexte* champ, bool obligatoire)
   const QString& libelle = champ->decoration().libelle;
   if (obligatoire) {
     _texte(l, libelle.toHtmlEscaped() +
-                  QStringLiteral("<span style=\"color:%1\"> *</span>").arg(_couleur(couleurs::erreur)));
+                  QStringLiteral("<span style=\"color:%1\"> *</span>").arg(theme::hex(couleurs::erreur)));
     l->setTextFormat(Qt::RichText);
   } else {
     l->setTextFormat(Qt::PlainText);
@@ -71,18 +65,6 @@ std::vector<QString> _vecteur(const Codes& codes)
   return {codes.begin(), codes.end()};
 }
 
-QVariant _id(std::optional<qint64> id)
-{
-  return id ? QVariant::fromValue<qlonglong>(*id) : QVariant();
-}
-
-std::optional<qint64> _lireId(const QVariant& v)
-{
-  if (!v.isValid())
-    return std::nullopt;
-  return v.toLongLong();
-}
-
 const QString _gras = QStringLiteral("<span style=\"color:%1; font-weight:600\">%2</span>");
 
 } // namespace
@@ -99,7 +81,7 @@ CarteElement::CarteElement(std::shared_ptr<Brouillon> brouillon, QWidget* parent
                      "QLabel#titreCarte { color: %2; font-size: 15px; font-weight: 600; }"
                      "QPushButton#supprimer { color: %3; }"
                      "QPushButton#supprimer:hover { background: #FDECEA; }")
-          .arg(_couleur(couleurs::bordure), _couleur(couleurs::primaire), _couleur(couleurs::erreur)));
+          .arg(theme::hex(couleurs::bordure), theme::hex(couleurs::primaire), theme::hex(couleurs::erreur)));
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(16, 10, 16, 14);
   colonne->setSpacing(10);
@@ -166,7 +148,7 @@ CarteElement::CarteElement(std::shared_ptr<Brouillon> brouillon, QWidget* parent
       new TexteMultiligne(QStringLiteral("▲ Laize de la matière trop large pour cette machine."), this);
   laizeTropLarge_->setObjectName(QStringLiteral("laizeTropLarge"));
   laizeTropLarge_->setTextFormat(Qt::PlainText);
-  laizeTropLarge_->setStyleSheet(QStringLiteral("color: %1;").arg(_couleur(couleurs::alerte)));
+  laizeTropLarge_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::alerte)));
   laizeTropLarge_->hide();
   colonne->addWidget(laizeTropLarge_);
 
@@ -234,7 +216,7 @@ void CarteElement::_ecrire(const std::function<void(Brouillon&)>& modification)
 void CarteElement::_choisirMatiere(const QVariant& valeur)
 {
   _ecrire([&](Brouillon& b) {
-    b.typeMatiere = _lireId(valeur);
+    b.typeMatiere = idDe(valeur);
     // A material that is not printed needs no machine.
     if (b.typeMatiere && std::find(typesSansImpression_.begin(), typesSansImpression_.end(),
                                    *b.typeMatiere) != typesSansImpression_.end()) {
@@ -271,7 +253,7 @@ void CarteElement::_choisirPlaque(const QVariant& valeur)
 void CarteElement::_choisirMachine(const QVariant& valeur)
 {
   _ecrire([&](Brouillon& b) {
-    b.machine = _lireId(valeur);
+    b.machine = idDe(valeur);
     b.machineImposee = b.machine.has_value();
   });
 }
@@ -319,7 +301,7 @@ void CarteElement::actualiser(const EntreesCarte& e)
     typesSansImpression_.clear();
     if (const References* r = e.references) {
       for (const auto& [id, libelle] : r->typesMatiere())
-        entreesMatiere_.emplace_back(_id(id), libelle);
+        entreesMatiere_.emplace_back(valeurId(id), libelle);
       for (const auto& [cle, libelle] : r->variantesPlaque())
         entreesPlaque_.emplace_back(cle, libelle);
       for (const std::int64_t t : Repartition::typesSansImpression(r->articlesRepartition()))
@@ -350,7 +332,7 @@ void CarteElement::actualiser(const EntreesCarte& e)
 void CarteElement::_actualiserMatiere()
 {
   const Brouillon& b = *brouillon_;
-  matiere_->definirEntrees(entreesMatiere_, _id(b.typeMatiere));
+  matiere_->definirEntrees(entreesMatiere_, valeurId(b.typeMatiere));
   matiere_->definirObligatoire(entrees_.ajout && !b.sousTraitee);
   matiere_->definirActif(entrees_.modifiable);
 
@@ -424,18 +406,18 @@ void CarteElement::_actualiserMachine()
     if (b.element && b.element->machine == b.machine && b.element->machine_nom_court &&
         !b.element->machine_nom_court->isEmpty())
       nom = *b.element->machine_nom_court;
-    entrees.emplace_back(_id(b.machine), nom);
+    entrees.emplace_back(valeurId(b.machine), nom);
   }
   if (r)
     for (const Machine& m : r->machines)
-      entrees.emplace_back(_id(m.id), m.nom);
-  machine_->definirEntrees(entrees, b.machineImposee ? _id(b.machine) : QVariant());
+      entrees.emplace_back(valeurId(m.id), m.nom);
+  machine_->definirEntrees(entrees, b.machineImposee ? valeurId(b.machine) : QVariant());
 }
 
 void CarteElement::_actualiserResume()
 {
   const Brouillon& b = *brouillon_;
-  const QString fort = _couleur(couleurs::texte);
+  const QString fort = theme::hex(couleurs::texte);
   if (b.aDetailler())
     _texte(resumeSurface_, QStringLiteral("Dimensions à préciser au brief"));
   else
@@ -461,7 +443,7 @@ SousTraitance::SousTraitance(std::shared_ptr<Brouillon> brouillon, QWidget* pare
 {
   setObjectName(QStringLiteral("sousTraitance"));
   setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QStringLiteral("#sousTraitance { background: %1; }").arg(_couleur(couleurs::fond)));
+  setStyleSheet(QStringLiteral("#sousTraitance { background: %1; }").arg(theme::hex(couleurs::fond)));
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(12, 10, 12, 12);
   colonne->setSpacing(8);
@@ -503,7 +485,7 @@ SousTraitance::SousTraitance(std::shared_ptr<Brouillon> brouillon, QWidget* pare
   connect(sousTraitee_, &LigneInterrupteur::bascule, this,
           [this](bool actif) { _ecrire([actif](Brouillon& b) { b.sousTraitee = actif; }); });
   connect(sousTraitant_, &ChampChoix::choisi, this,
-          [this](const QVariant& v) { _ecrire([&v](Brouillon& b) { b.sousTraitant = _lireId(v); }); });
+          [this](const QVariant& v) { _ecrire([&v](Brouillon& b) { b.sousTraitant = idDe(v); }); });
   connect(cout_, &ChampNombre::change, this,
           [this](const QString& t) { _ecrire([&t](Brouillon& b) { b.coutSousTraitance = t; }); });
 }
@@ -559,11 +541,11 @@ void SousTraitance::actualiser(const EntreesCarte& e)
       const QString nom = b.element && !b.element->sous_traitant_nom.isEmpty()
                               ? b.element->sous_traitant_nom
                               : QStringLiteral("Sous-traitant");
-      entrees.emplace_back(_id(b.sousTraitant), nom);
+      entrees.emplace_back(valeurId(b.sousTraitant), nom);
     }
     for (const Fournisseur& f : fournisseurs)
-      entrees.emplace_back(_id(f.id), f.nom);
-    sousTraitant_->definirEntrees(entrees, _id(b.sousTraitant));
+      entrees.emplace_back(valeurId(f.id), f.nom);
+    sousTraitant_->definirEntrees(entrees, valeurId(b.sousTraitant));
     sousTraitant_->definirActif(m);
   }
 

@@ -53,7 +53,6 @@ public:
   // reference data are read again only when the card is given another References: the form
   // loads its reference data once.
   void actualiser(const EntreesCarte& e);
-  const EntreesCarte& entrees() const { return entrees_; }
 
 Q_SIGNALS:
   // The card wrote into its draft (anything but the designation): the form recomputes.

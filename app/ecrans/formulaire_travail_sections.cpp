@@ -104,16 +104,6 @@ std::optional<QDate> _jour(const std::optional<QDateTime>& d)
   return d ? std::optional<QDate>(d->date()) : std::nullopt;
 }
 
-QVariant _id(std::optional<qint64> id)
-{
-  return id ? QVariant(static_cast<qlonglong>(*id)) : QVariant();
-}
-
-std::optional<qint64> _id(const QVariant& v)
-{
-  return v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt;
-}
-
 void _vider(QLayout* disposition)
 {
   while (QLayoutItem* item = disposition->takeAt(0)) {
@@ -330,7 +320,7 @@ QWidget* EcranFormulaireTravail::Etat::construireDemande(QWidget* parent)
   ligne->addWidget(plusClient, 0, Qt::AlignBottom);
   sectionDemande->ajouter(rangee);
   QObject::connect(client, &ChampChoix::choisi, ecran, [this](const QVariant& v) {
-    f.saisie.client = _id(v);
+    f.saisie.client = idDe(v);
     actualiser();
   });
   QObject::connect(plusClient, &QPushButton::clicked, ecran, [this] { nouveauClient(); });
@@ -403,7 +393,7 @@ void EcranFormulaireTravail::Etat::actualiserDemande()
   // The job's own client stays shown when the list no longer holds it.
   if (!present && o && f.saisie.client && *f.saisie.client == o->client.id)
     entrees.emplace_back(QVariant(static_cast<qlonglong>(o->client.id)), o->client.nom);
-  client->definirEntrees(entrees, _id(f.saisie.client));
+  client->definirEntrees(entrees, valeurId(f.saisie.client));
   client->definirActif(actif);
   plusClient->setVisible(actif);
   titre->definirTexte(f.saisie.titre);
@@ -1107,7 +1097,7 @@ QWidget* EcranFormulaireTravail::Etat::construireAffectations(QWidget* parent)
     auto* c = new ChampChoix(libelle, false, sectionAffectations);
     c->setObjectName(nom);
     QObject::connect(c, &ChampChoix::choisi, ecran, [this, champ](const QVariant& v) {
-      f.saisie.*champ = _id(v);
+      f.saisie.*champ = idDe(v);
       actualiser();
     });
     sectionAffectations->ajouter(c);
@@ -1132,7 +1122,7 @@ void EcranFormulaireTravail::Etat::actualiserAffectations()
     for (const Personne& p : refs->equipe)
       if (p.role == role || (courant && p.id == *courant))
         entrees.emplace_back(QVariant(static_cast<qlonglong>(p.id)), p.nom);
-    c->definirEntrees(entrees, _id(courant));
+    c->definirEntrees(entrees, valeurId(courant));
   };
   remplir(commercial, f.droits.demande, QStringLiteral("commercial"), f.saisie.commercial);
   remplir(infographiste, f.droits.brief, QStringLiteral("infographiste"), f.saisie.infographiste);

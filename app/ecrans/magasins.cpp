@@ -32,11 +32,6 @@ const _Type _types[] = {
     {u"mur", u"Mur", u"Mur"},
 };
 
-QString _couleur(QRgb c)
-{
-  return QColor::fromRgba(c).name(QColor::HexRgb);
-}
-
 } // namespace
 
 // --- vocabulary ---
@@ -197,7 +192,7 @@ LigneMagasin::LigneMagasin(const MagasinResume& magasin, QWidget* parent)
   detail->setObjectName(QStringLiteral("detailMagasin"));
   detail->setWordWrap(true);
   detail->setStyleSheet(
-      QStringLiteral("color: %1; font-size: 13px;").arg(_couleur(couleurs::texteSecondaire)));
+      QStringLiteral("color: %1; font-size: 13px;").arg(theme::hex(couleurs::texteSecondaire)));
   textes->addWidget(detail);
   rangee->addLayout(textes, 1);
   if (mobilierMesure(magasin) > 0) {
@@ -345,7 +340,7 @@ QLabel* ListeMagasins::_entete(int index)
     f.setWeight(QFont::Medium);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
     entete->setFont(f);
-    entete->setStyleSheet(QStringLiteral("color: %1;").arg(_couleur(couleurs::texteSecondaire)));
+    entete->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
     entete->setContentsMargins(16, 16, 16, 6);
     entetes_ << entete;
   }

@@ -40,11 +40,6 @@ QCoro::Task<void> _annulerEnFond(std::shared_ptr<EnregistreurAudio> enregistreur
   }
 }
 
-QString _couleur(QRgb c)
-{
-  return QColor::fromRgba(c).name(QColor::HexRgb);
-}
-
 } // namespace
 
 // --- recorder ---
@@ -76,12 +71,13 @@ EnregistreurVocal::EnregistreurVocal(Rappel rappel, const QString& libelle, QWid
   auto* point = new QLabel(panneau_);
   point->setObjectName(QStringLiteral("pointEnregistrement"));
   point->setFixedSize(12, 12);
-  point->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(_couleur(couleurs::erreur)));
+  point->setStyleSheet(
+      QStringLiteral("background: %1; border-radius: 6px;").arg(theme::hex(couleurs::erreur)));
   ligne->addWidget(point, 0, Qt::AlignVCenter);
   temps_ = new QLabel(panneau_);
   temps_->setObjectName(QStringLiteral("tempsEnregistrement"));
   temps_->setStyleSheet(
-      QStringLiteral("color: %1; font-size: 15px; font-weight: 500;").arg(_couleur(couleurs::erreur)));
+      QStringLiteral("color: %1; font-size: 15px; font-weight: 500;").arg(theme::hex(couleurs::erreur)));
   ligne->addWidget(temps_, 1);
   dansPanneau->addLayout(ligne);
   auto* boutons = new QHBoxLayout;
@@ -260,7 +256,7 @@ LecteurVocal::LecteurVocal(std::optional<QString> url, std::optional<QByteArray>
   setObjectName(QStringLiteral("lecteurVocal"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QStringLiteral("LecteurVocal { background: %1; }").arg(_couleur(couleurs::teinte)));
+  setStyleSheet(QStringLiteral("LecteurVocal { background: %1; }").arg(theme::hex(couleurs::teinte)));
   auto* rangee = new QHBoxLayout(this);
   rangee->setContentsMargins(8, 6, 14, 6);
   rangee->setSpacing(10);
@@ -287,7 +283,7 @@ LecteurVocal::LecteurVocal(std::optional<QString> url, std::optional<QByteArray>
   auto* legende = new QLabel(QStringLiteral("Message vocal"), this);
   legende->setObjectName(QStringLiteral("legendeVocal"));
   legende->setStyleSheet(
-      QStringLiteral("color: %1; font-size: 15px; font-weight: 500;").arg(_couleur(couleurs::primaire)));
+      QStringLiteral("color: %1; font-size: 15px; font-weight: 500;").arg(theme::hex(couleurs::primaire)));
   milieu->addWidget(legende);
   jauge_ = new Jauge(0, 4, QColor::fromRgba(0xFF1C90BF), this);
   jauge_->setObjectName(QStringLiteral("jaugeVocal"));
@@ -296,7 +292,7 @@ LecteurVocal::LecteurVocal(std::optional<QString> url, std::optional<QByteArray>
 
   temps_ = new QLabel(this);
   temps_->setObjectName(QStringLiteral("tempsVocal"));
-  temps_->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(_couleur(couleurs::primaire)));
+  temps_->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(theme::hex(couleurs::primaire)));
   temps_->setMinimumWidth(84);
   temps_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   rangee->addWidget(temps_);

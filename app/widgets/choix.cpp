@@ -13,6 +13,16 @@
 
 // --- ChampChoix ---
 
+QVariant valeurId(std::optional<qint64> id)
+{
+  return id ? QVariant(static_cast<qlonglong>(*id)) : QVariant();
+}
+
+std::optional<qint64> idDe(const QVariant& valeur)
+{
+  return valeur.isValid() ? std::optional<qint64>(valeur.toLongLong()) : std::nullopt;
+}
+
 ChampChoix::ChampChoix(const QString& libelle, bool obligatoire, QWidget* parent)
     : QWidget(parent), texteLibelle_(libelle), obligatoire_(obligatoire)
 {
@@ -199,6 +209,9 @@ void LigneInterrupteur::definirSousTitre(const QString& texte)
 
 void LigneInterrupteur::definirModifiable(bool modifiable)
 {
+  // Setting a cursor sends its change event even when it is the same one.
+  if (modifiable == interrupteur_->isEnabled() && testAttribute(Qt::WA_SetCursor))
+    return;
   interrupteur_->setEnabled(modifiable);
   setCursor(modifiable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

@@ -5,11 +5,16 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
 class QComboBox;
 class QLabel;
+
+// An optional id as the value of a list entry, and back.
+QVariant valeurId(std::optional<qint64> id);
+std::optional<qint64> idDe(const QVariant& valeur);
 
 // A drop-down list under its label, with an optional help line and error line. The entries are
 // (value, text) pairs; `definirEntrees` keeps the list as it is when neither the entries nor the

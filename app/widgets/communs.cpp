@@ -10,15 +10,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-QString _hex(QRgb c)
-{
-  return QColor::fromRgba(c).name();
-}
-
-} // namespace
-
 // --- EnTeteBleu ---
 
 EnTeteBleu::EnTeteBleu(const QString& titre, QWidget* parent) : QFrame(parent), titre_(titre)
@@ -497,7 +488,7 @@ void Compteur::_actualiser()
 {
   valeurLabel_->setText(QStringLiteral("%1 <span style=\"color:%2\">/ %3</span>")
                             .arg(valeur_)
-                            .arg(_hex(couleurs::texteSecondaire))
+                            .arg(theme::hex(couleurs::texteSecondaire))
                             .arg(total_));
   valeurLabel_->setAccessibleName(QStringLiteral("%1 sur %2 imprimés").arg(valeur_).arg(total_));
   moins_->setEnabled(actif_ && valeur_ > 0);
