@@ -1278,7 +1278,6 @@ void EcranFormulaireTravail::Etat::actualiserPose()
     alerte = nullptr;
     if (!enConge.isEmpty()) {
       auto* bloc = new AlertePoseursEnConge(enConge, detailsPose);
-      bloc->setObjectName(QStringLiteral("AlertePoseursEnConge"));
       alerte = bloc;
       emplacementAlerte->addWidget(bloc);
       bloc->show();

@@ -115,7 +115,7 @@ public:
           nonMesures << _nomPiece(piece);
           continue;
         }
-        entrees_.push_back({s, piece});
+        entrees_.push_back({s, piece, nullptr});
         choisis_.insert(piece.id);
         majore = majore || piece.type == u"vitrine" || piece.type == u"mur";
       }
@@ -135,7 +135,7 @@ public:
     }
 
     std::optional<qsizetype> precedent;
-    for (const _Entree& e : entrees_) {
+    for (_Entree& e : entrees_) {
       if (magasins_.size() > 1 && precedent != e.magasin) {
         const Magasin& m = magasins_[e.magasin];
         const QString titre = m.texte(u"nom").isEmpty()
@@ -149,7 +149,7 @@ public:
         f.setWeight(QFont::Medium);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 1.7);
         entete->setFont(f);
-        entete->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(couleurs::primaire).name()));
+        entete->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::primaire)));
         ajouterChamp(entete);
       }
       precedent = e.magasin;
@@ -173,14 +173,10 @@ private:
   struct _Entree {
     qsizetype magasin; // index in magasins_
     MobilierMagasin mobilier;
-  };
-  struct _Ligne {
-    qint64 id;
-    const _Entree* entree;
-    QLabel* detail;
+    QLabel* detail = nullptr; // its parts, under its box
   };
 
-  QWidget* _ligne(const _Entree& e)
+  QWidget* _ligne(_Entree& e)
   {
     auto* ligne = new QWidget;
     auto* colonne = new QVBoxLayout(ligne);
@@ -206,7 +202,7 @@ private:
     detail->setProperty("role", QStringLiteral("secondaire"));
     detail->setContentsMargins(26, 0, 0, 0);
     colonne->addWidget(detail);
-    lignes_.push_back({id, &e, detail});
+    e.detail = detail;
     return ligne;
   }
 
@@ -214,7 +210,7 @@ private:
   {
     if (!majoration_)
       return 0;
-    return std::clamp(Format::lire(majoration_->texte()).value_or(0.0), 0.0, 100.0);
+    return std::clamp(majoration_->valeur().value_or(0.0), 0.0, 100.0);
   }
 
   QString _titre(const _Entree& e) const { return magasins_[e.magasin].titre(); }
@@ -232,14 +228,18 @@ private:
   void _actualiser()
   {
     const double m = _marge();
-    for (const _Ligne& l : lignes_) {
+    qsizetype n = 0;
+    for (const _Entree& e : entrees_) {
+      const QList<ElementRepris> elements = elementsDuMobilier(e.mobilier, _titre(e), m);
       QStringList lignes;
-      for (const ElementRepris& el : elementsDuMobilier(l.entree->mobilier, _titre(*l.entree), m))
+      for (const ElementRepris& el : elements)
         lignes << el.partie + QLatin1Char(' ') + Format::dimensions(el.largeur, el.hauteur) +
                       QStringLiteral(" × ") + QString::number(el.quantite);
-      l.detail->setText(lignes.join(QLatin1Char('\n')));
+      if (e.detail)
+        e.detail->setText(lignes.join(QLatin1Char('\n')));
+      if (choisis_.contains(e.mobilier.id))
+        n += elements.size();
     }
-    const qsizetype n = _elements().size();
     boutonSoumettre()->setText(n >= 1 ? QStringLiteral("Ajouter ") +
                                             Format::pluriel(n, QStringLiteral("élément"))
                                       : QStringLiteral("Ne rien reprendre"));
@@ -249,7 +249,6 @@ private:
   std::vector<_Entree> entrees_;
   QSet<qint64> choisis_;
   ChampNombre* majoration_ = nullptr;
-  std::vector<_Ligne> lignes_;
 };
 
 } // namespace

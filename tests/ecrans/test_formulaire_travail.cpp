@@ -520,14 +520,14 @@ private Q_SLOTS:
     auto* poseurs = trouver<BoutonsChoixBase>(f, "poseurs");
     QTRY_VERIFY((poseurs = trouver<BoutonsChoixBase>(f, "poseurs")) && poseurs->nombre() == 2 &&
                 poseurs->puce(0)->text() == QStringLiteral("Mehdi Jlassi · en congé"));
-    QTRY_VERIFY(visible(f, "AlertePoseursEnConge"));
+    QTRY_VERIFY(visible(f, "alertePoseursEnConge"));
     QTest::qWait(50);
     QCOMPARE(requetes(*serveur, "GET", "/conges/absences/").size(), std::size_t(1));
     // Clearing the date: no request, no suffix, no alert.
     Q_EMIT trouver<ChampDate>(f, "datePose")->change(std::nullopt);
     QTRY_VERIFY((poseurs = trouver<BoutonsChoixBase>(f, "poseurs")) &&
                 poseurs->puce(0)->text() == QStringLiteral("Mehdi Jlassi"));
-    QTRY_VERIFY(!visible(f, "AlertePoseursEnConge"));
+    QTRY_VERIFY(!visible(f, "alertePoseursEnConge"));
     QCOMPARE(requetes(*serveur, "GET", "/conges/absences/").size(), std::size_t(1));
   }
   void creationAvecElements()
