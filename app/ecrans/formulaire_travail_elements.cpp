@@ -37,9 +37,9 @@ void _visible(QWidget* w, bool visible)
 void _obligatoire(ChampTexte* champ, bool obligatoire)
 {
   auto* l = qobject_cast<QLabel*>(champ->libelle());
-  if (!l || l->property("etoile").toBool() == obligatoire)
+  // The star is the only rich text of a field's label, also when the field was built mandatory.
+  if (!l || (l->textFormat() == Qt::RichText) == obligatoire)
     return;
-  l->setProperty("etoile", obligatoire);
   const QString& libelle = champ->decoration().libelle;
   if (obligatoire) {
     _texte(l, libelle.toHtmlEscaped() +
