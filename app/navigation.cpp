@@ -197,6 +197,11 @@ void Navigation::choisir(Onglet onglet)
 
 // --- Routes ---
 
+Route::~Route()
+{
+  terminer({});
+}
+
 void Route::fermer(QVariant resultat)
 {
   if (fermeeDeja_)
@@ -205,8 +210,38 @@ void Route::fermer(QVariant resultat)
   // Off the stack first, so that whoever awaits the result sees the navigator as it now is.
   if (auto* n = qobject_cast<Navigateur*>(parentWidget()))
     n->retirer(this);
+  terminer(resultat);
   Q_EMIT fermee(resultat);
   deleteLater();
+}
+
+void Route::terminer(std::any valeur)
+{
+  if (etat_->finie)
+    return;
+  etat_->finie = true;
+  etat_->resultat = std::move(valeur);
+  _reprendre(etat_);
+}
+
+void Route::Fermeture::await_suspend(std::coroutine_handle<> suite) noexcept
+{
+  etat->suite = suite;
+  if (etat->finie)
+    _reprendre(etat);
+}
+
+void Route::_reprendre(const std::shared_ptr<Attente>& etat)
+{
+  if (!etat->suite)
+    return;
+  QMetaObject::invokeMethod(
+      qApp,
+      [etat] {
+        if (auto suite = std::exchange(etat->suite, {}))
+          suite.resume();
+      },
+      Qt::QueuedConnection);
 }
 
 PageTenzal::PageTenzal(const Constructeur& constructeur, bool pleineLargeur)
@@ -312,55 +347,13 @@ void Navigateur::pousser(Route* route)
   Q_EMIT pileChangee();
 }
 
-namespace {
-
-// Resumes the awaiting coroutine from the event loop when the route closes, or when it is
-// destroyed without closing (its window went away), so that the caller is never left suspended.
-struct _FinDeRoute {
-  QPointer<Route> route;
-  const bool* fini;
-  // False once the awaiting frame is gone (its task was dropped): nothing is resumed then.
-  std::shared_ptr<bool> vivant;
-
-  bool await_ready() const noexcept { return *fini || !route; }
-  void await_suspend(std::coroutine_handle<> suite)
-  {
-    auto reprise = std::make_shared<bool>(false);
-    auto reprendre = [suite, reprise, vivant = vivant] {
-      if (*reprise)
-        return;
-      *reprise = true;
-      QTimer::singleShot(0, qApp, [suite, vivant] {
-        if (*vivant)
-          suite.resume();
-      });
-    };
-    QObject::connect(route, &Route::fermee, qApp, [reprendre](const QVariant&) { reprendre(); });
-    QObject::connect(route, &QObject::destroyed, qApp, [reprendre] { reprendre(); });
-  }
-  void await_resume() const noexcept {}
-};
-
-} // namespace
-
 QCoro::Task<QVariant> Navigateur::pousserEtAttendre(Route* route)
 {
-  auto resultat = std::make_shared<QVariant>();
-  auto fini = std::make_shared<bool>(false);
-  QObject::connect(route, &Route::fermee, route, [resultat, fini](const QVariant& r) {
-    *resultat = r;
-    *fini = true;
-  });
+  Route::Fermeture fermeture = route->fermeture();
   pousser(route);
-  // Named locals of the frame: the guard clears the flag when the frame is destroyed.
-  struct Garde {
-    std::shared_ptr<bool> vivant;
-    ~Garde() { *vivant = false; }
-  };
-  const Garde garde{std::make_shared<bool>(true)};
-  _FinDeRoute attente{route, fini.get(), garde.vivant};
-  co_await attente;
-  co_return *resultat;
+  const std::any valeur = co_await fermeture;
+  const QVariant* resultat = std::any_cast<QVariant>(&valeur);
+  co_return resultat ? *resultat : QVariant();
 }
 
 void Navigateur::remplacer(Route* ancienne, Route* nouvelle)

@@ -9,7 +9,10 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <any>
+#include <coroutine>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -73,16 +76,41 @@ class Route : public QWidget {
 public:
   enum class Sorte { Page, Calque };
   explicit Route(Sorte sorte, QWidget* parent = nullptr) : QWidget(parent), sorte_(sorte) {}
+  ~Route() override;
   Sorte sorte() const { return sorte_; }
   // Closes this route with a result (absent when dismissed).
   void fermer(QVariant resultat = {});
+  bool estFermee() const { return etat_->finie; }
+
+  // Awaits the closing; answers the value it closed with (a QVariant for `fermer`; empty when
+  // dismissed or destroyed without closing). The awaiting coroutine is resumed from the event
+  // loop, never inside `fermer`, and also when the route is destroyed, so it is never left waiting.
+  struct Attente {
+    std::any resultat;
+    bool finie = false;
+    std::coroutine_handle<> suite;
+  };
+  struct Fermeture {
+    std::shared_ptr<Attente> etat;
+    bool await_ready() const noexcept { return etat->finie && !etat->suite; }
+    void await_suspend(std::coroutine_handle<> suite) noexcept;
+    std::any await_resume() { return std::move(etat->resultat); }
+  };
+  Fermeture fermeture() { return Fermeture{etat_}; }
 
 Q_SIGNALS:
   void fermee(QVariant resultat);
 
+protected:
+  // Ends the wait with that value; only the first value counts.
+  void terminer(std::any valeur);
+
 private:
+  static void _reprendre(const std::shared_ptr<Attente>& etat);
+
   Sorte sorte_;
   bool fermeeDeja_ = false;
+  std::shared_ptr<Attente> etat_ = std::make_shared<Attente>();
   friend class Navigateur;
 };
 

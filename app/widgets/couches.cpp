@@ -75,34 +75,7 @@ Couche::Couche(QWidget* hote, Forme forme)
   setFocus(Qt::OtherFocusReason);
 }
 
-Couche::~Couche()
-{
-  if (!etat_->finie) {
-    etat_->finie = true;
-    etat_->resultat.reset();
-    _reprendre(etat_);
-  }
-}
-
-void Couche::Fermeture::await_suspend(std::coroutine_handle<> suite) noexcept
-{
-  etat->suite = suite;
-  if (etat->finie)
-    _reprendre(etat);
-}
-
-void Couche::_reprendre(const std::shared_ptr<Attente>& etat)
-{
-  if (!etat->suite)
-    return;
-  QMetaObject::invokeMethod(
-      qApp,
-      [etat] {
-        if (auto suite = std::exchange(etat->suite, {}))
-          suite.resume();
-      },
-      Qt::QueuedConnection);
-}
+Couche::~Couche() = default;
 
 void Couche::definirContenu(QWidget* contenu)
 {
@@ -131,11 +104,9 @@ void Couche::definirContenu(QWidget* contenu)
 
 void Couche::fermer(std::any valeur)
 {
-  if (etat_->finie)
+  if (estFermee())
     return;
-  etat_->finie = true;
-  etat_->resultat = std::move(valeur);
-  _reprendre(etat_);
+  terminer(std::move(valeur));
   hide();
   _rendreFocus();
   Route::fermer();

@@ -58,27 +58,12 @@ public:
   // Puts the content in the panel (the layer takes ownership) and gives it the focus.
   void definirContenu(QWidget* contenu);
 
-  // Closes the layer with a value (an empty one for a dismissal). Only the first call counts.
+  // Closes the layer with a value (an empty one for a dismissal), which `fermeture` answers.
+  // Only the first call counts.
   void fermer(std::any valeur = {});
-  bool estFermee() const { return etat_->finie; }
 
   // The layer holding a widget, or null.
   static Couche* de(const QWidget* widget);
-
-  // Awaits the closing; answers the value given to `fermer` (empty when dismissed or destroyed).
-  // The awaiting coroutine is resumed from the event loop, never inside `fermer`.
-  struct Attente {
-    std::any resultat;
-    bool finie = false;
-    std::coroutine_handle<> suite;
-  };
-  struct Fermeture {
-    std::shared_ptr<Attente> etat;
-    bool await_ready() const noexcept { return etat->finie && !etat->suite; }
-    void await_suspend(std::coroutine_handle<> suite) noexcept;
-    std::any await_resume() { return std::move(etat->resultat); }
-  };
-  Fermeture fermeture() { return Fermeture{etat_}; }
 
 protected:
   bool eventFilter(QObject* objet, QEvent* evenement) override;
@@ -89,7 +74,6 @@ protected:
 
 private:
   void _placer();
-  static void _reprendre(const std::shared_ptr<Attente>& etat);
 
   void _rendreFocus();
 
@@ -98,7 +82,6 @@ private:
   QPointer<QWidget> focusAvant_; // gets the focus back when the layer closes
   QWidget* panneau_ = nullptr;
   QWidget* contenu_ = nullptr;
-  std::shared_ptr<Attente> etat_ = std::make_shared<Attente>();
 };
 
 // Opens a layer over the host of `contexte`: a dialog when `bureau` is true, a bottom sheet
