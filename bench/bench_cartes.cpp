@@ -3,8 +3,8 @@
 // (the distribution and needs over every draft, then the update in place of every card);
 // `AvecDisposition` adds the layout pass that follows it before the next frame; `CalculerSeul`
 // is the computation without the cards.
-#include "ecrans/formulaire_travail_elements.h"
-#include "theme.h"
+#include "ecrans/formulaire/formulaire_travail_elements.h"
+#include "coquille/theme.h"
 #include "widgets/champs.h"
 
 #include <benchmark/benchmark.h>

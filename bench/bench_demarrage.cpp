@@ -1,8 +1,8 @@
 // Start-up: from the start of a fresh process to the first frame of the login screen, against the
 // local server, with the peak memory of that process. Each iteration runs one child process.
-#include "app.h"
-#include "main.h"
-#include "theme.h"
+#include "coquille/app.h"
+#include "coquille/main.h"
+#include "coquille/theme.h"
 
 #include "serveur_bench.h"
 

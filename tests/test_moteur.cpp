@@ -1,6 +1,6 @@
 // The engine side of the executable's interface: start, the callback after the next frame,
 // the plug-in registry, shutdown.
-#include "moteur.h"
+#include "coquille/moteur.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "ecrans/provisoire.h"
 
-#include "theme.h"
+#include "coquille/theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "widgets/champs.h"
 
 #include "outils/format.h"
-#include "theme.h"
+#include "coquille/theme.h"
 #include "widgets/couches.h"
 #include "widgets/icones.h"
 #include "widgets/texte.h"

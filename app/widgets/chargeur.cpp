@@ -1,7 +1,7 @@
 #include "widgets/chargeur.h"
 
 #include "api/client.h"
-#include "theme.h"
+#include "coquille/theme.h"
 #include "widgets/icones.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "widgets/choix.h"
 
-#include "theme.h"
+#include "coquille/theme.h"
 #include "widgets/texte.h"
 
 #include <QComboBox>

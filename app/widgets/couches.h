@@ -5,7 +5,7 @@
 // window.
 #pragma once
 
-#include "navigation.h"
+#include "coquille/navigation.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "widgets/icones.h"
 
-#include "theme.h"
+#include "coquille/theme.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

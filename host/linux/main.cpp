@@ -1,6 +1,6 @@
 // The Linux executable: loads data/libapp.so from its own folder and lets it open the window,
 // with the same start description and window rules as the Windows executable.
-#include "moteur.h"
+#include "coquille/moteur.h"
 
 #include <dlfcn.h>
 #include <limits.h>

@@ -2,7 +2,7 @@
 // description's path, and the view controller that owns the engine and its view.
 #pragma once
 
-#include "moteur.h"
+#include "coquille/moteur.h"
 #include "projet.h"
 
 #include <windows.h>

@@ -1,8 +1,8 @@
 // The login, password change, account and notifications screens, driven as a user would against
 // the local server.
-#include "ecrans/conges.h"
-#include "ecrans/connexion.h"
-#include "ecrans/notifications.h"
+#include "ecrans/conges/conges.h"
+#include "ecrans/session/connexion.h"
+#include "ecrans/session/notifications.h"
 #include "support/fenetre_test.h"
 #include "support/lanceur_test.h"
 #include "support/monde_test.h"

@@ -1,8 +1,8 @@
 // Tab rules, job views chosen by events and actions, notifiers, layout helpers, the navigator stack.
 #include "api/modeles.h"
-#include "bureau.h"
-#include "ecrans/conges.h"
-#include "navigation.h"
+#include "coquille/bureau.h"
+#include "ecrans/conges/conges.h"
+#include "coquille/navigation.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -15,6 +15,7 @@ Prints "PORT <n>" on its first line once it listens.
 import argparse
 import base64
 import copy
+import importlib.util
 import json
 import os
 import re
@@ -24,10 +25,57 @@ import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-from urllib.parse import urlsplit
+from urllib.parse import parse_qs, urlsplit
 
 ICI = os.path.dirname(os.path.abspath(__file__))
 API = "/api/v1/"
+
+
+def charger_zones():
+    """The answers of each area of the API, as the real server gives them: every module of zones/
+    lists ROUTES, tuples (verb, path pattern without /api/v1/, function). The function takes the
+    context, the match and the request's JSON body, and answers (status, body), or None to leave
+    the request to the generic fixture rules."""
+    routes = []
+    dossier = os.path.join(ICI, "zones")
+    if dossier not in sys.path:
+        sys.path.insert(0, dossier)  # for the zones' shared helpers (_commun)
+    if os.path.isdir(dossier):
+        for nom in sorted(os.listdir(dossier)):
+            if not nom.endswith(".py") or nom.startswith("_"):
+                continue
+            spec = importlib.util.spec_from_file_location(f"zones_{nom[:-3]}", os.path.join(dossier, nom))
+            module = importlib.util.module_from_spec(spec)
+            spec.loader.exec_module(module)
+            for methode, motif, fonction in getattr(module, "ROUTES", []):
+                routes.append((methode, re.compile(motif), fonction))
+    return routes
+
+
+ZONES = charger_zones()
+
+
+class Contexte:
+    """What a zone's function sees of one request; called with the state's lock held."""
+
+    def __init__(self, etat, compte, methode, chemin, requete, corps_brut):
+        self.etat = etat
+        self.compte = compte
+        self.methode = methode
+        self.chemin = chemin
+        self.requete = {k: v[-1] for k, v in parse_qs(requete, keep_blank_values=True).items()}
+        self.corps_brut = corps_brut
+
+    @property
+    def donnees(self):
+        return self.etat.donnees
+
+    def nouvel_id(self):
+        self.etat.prochain_id += 1
+        return self.etat.prochain_id
+
+    def utilisateur(self):
+        return self.compte["utilisateur"] if self.compte else None
 
 
 class Etat:
@@ -54,10 +102,17 @@ class Etat:
                     relatif = os.path.relpath(chemin, self.dossier)[: -len(".json")]
                     with open(chemin, encoding="utf-8") as f:
                         valeur = json.load(f)
+                    # "travaux+flux.json" adds its items to the list of "travaux.json", so
+                    # that each area keeps its fixtures in a file of its own.
+                    relatif, _, _ = relatif.partition("+")
                     if relatif == "_comptes":
-                        self.comptes = valeur
+                        self.comptes.extend(valeur)
+                        continue
+                    cle = relatif.replace(os.sep, "/") + "/"
+                    if isinstance(valeur, list) and isinstance(self.donnees.get(cle), list):
+                        self.donnees[cle].extend(valeur)
                     else:
-                        self.donnees[relatif.replace(os.sep, "/") + "/"] = valeur
+                        self.donnees[cle] = valeur
 
 
 def mot_de_passe_demo():
@@ -179,8 +234,9 @@ class Gestionnaire(BaseHTTPRequestHandler):
         if not url.path.startswith(API):
             return self._envoyer(404, {"detail": "Introuvable."})
         chemin = url.path[len(API):]
+        multipart = self.headers.get("Content-Type", "").startswith("multipart/")
         try:
-            donnees = json.loads(corps) if corps else {}
+            donnees = json.loads(corps) if corps and not multipart else {}
         except ValueError:
             return self._envoyer(400, {"detail": "JSON invalide."})
         with etat.verrou:
@@ -201,7 +257,7 @@ class Gestionnaire(BaseHTTPRequestHandler):
                 compte["mot_de_passe"] = donnees.get("nouveau")
                 compte["utilisateur"]["doit_changer_mot_de_passe"] = False
                 return self._envoyer(200, {})
-            return self._ressource(chemin, donnees)
+            return self._ressource(chemin, donnees, url.query, corps)
 
     def _connexion(self, donnees):
         etat = self.server.etat
@@ -215,12 +271,26 @@ class Gestionnaire(BaseHTTPRequestHandler):
                 return self._envoyer(200, {"jeton": jeton, "utilisateur": compte["utilisateur"]})
         return self._envoyer(400, {"detail": "Identifiant ou mot de passe incorrect."})
 
-    def _ressource(self, chemin, donnees):
+    def _ressource(self, chemin, donnees, requete="", corps_brut=b""):
         etat = self.server.etat
         methode = self.command
         cle = f"{methode} {chemin}"
         if cle in etat.donnees:  # a fixed answer for one verb: "POST travaux/12/transition/"
             return self._envoyer(200, etat.donnees[cle])
+        contexte = None
+        for verbe, motif, fonction in ZONES:
+            if verbe != methode:
+                continue
+            m = motif.fullmatch(chemin)
+            if not m:
+                continue
+            if contexte is None:
+                contexte = Contexte(etat, self._compte(), methode, chemin, requete, corps_brut)
+            reponse = fonction(contexte, m, donnees)
+            if reponse is not None:
+                statut, corps = reponse[0], reponse[1]
+                type_contenu = reponse[2] if len(reponse) > 2 else "application/json"
+                return self._envoyer(statut, corps, type_contenu=type_contenu)
         m = re.fullmatch(r"(.*/)?([^/]+)/(\d+)/", chemin)
         collection, ident = (f"{m.group(1) or ''}{m.group(2)}/", int(m.group(3))) if m else (None, None)
         if methode == "GET":

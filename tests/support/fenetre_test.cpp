@@ -1,6 +1,6 @@
 #include "support/fenetre_test.h"
 
-#include "theme.h"
+#include "coquille/theme.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,12 +4,12 @@
 
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "app.h"
-#include "bureau.h"
-#include "ecrans/accueil.h"
-#include "push.h"
-#include "services.h"
-#include "session.h"
+#include "coquille/app.h"
+#include "coquille/bureau.h"
+#include "coquille/accueil.h"
+#include "coquille/push.h"
+#include "coquille/services.h"
+#include "coquille/session.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
 

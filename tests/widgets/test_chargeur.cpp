@@ -2,7 +2,7 @@
 #include "api/client.h"
 #include "support/fenetre_test.h"
 #include "support/serveur_test.h"
-#include "theme.h"
+#include "coquille/theme.h"
 #include "widgets/communs.h"
 
 #include <QLabel>

@@ -8,7 +8,7 @@
 //   TZ_SUBST_IMAGE    "non": the callback after the next frame is never called
 //   TZ_SUBST_MESSAGE  "<message>=<result>": handles that message (numbers, 0x allowed)
 //   TZ_SUBST_FERMER   "1": looks at the window after its first frame, then closes it
-#include "moteur.h"
+#include "coquille/moteur.h"
 
 #include <windows.h>
 

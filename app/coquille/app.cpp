@@ -1,0 +1,81 @@
+#include "coquille/app.h"
+
+#include "coquille/bureau.h"
+#include "coquille/accueil.h"
+#include "ecrans/session/connexion.h"
+#include "coquille/theme.h"
+#include "coquille/session.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+Racine::Racine(Session& session, Tenzal& tenzal, Push& push)
+    : Route(Sorte::Page), session_(session), tenzal_(tenzal), push_(push)
+{
+  setObjectName(QStringLiteral("Racine"));
+  auto* disposition = new QVBoxLayout(this);
+  disposition->setContentsMargins(0, 0, 0, 0);
+  connect(&session_, &Session::change, this, &Racine::choisir);
+  choisir();
+}
+
+void Racine::choisir()
+{
+  Etat etat;
+  const std::optional<Moi>& moi = session_.moi();
+  if (!session_.pret())
+    etat = Etat::Demarrage;
+  else if (!moi)
+    etat = Etat::Connexion;
+  else if (moi->doit_changer_mot_de_passe)
+    etat = Etat::MotDePasse;
+  else
+    etat = Etat::Accueil;
+  const qint64 utilisateur = moi ? moi->id : -1;
+  // The home screen is kept while the same user stays logged in.
+  if (etat == etat_ && (etat != Etat::Accueil || utilisateur == utilisateur_) && ecran_)
+    return;
+  etat_ = etat;
+  utilisateur_ = utilisateur;
+  delete ecran_.data();
+  switch (etat) {
+  case Etat::Aucun:
+  case Etat::Demarrage: ecran_ = new Demarrage(this); break;
+  case Etat::Connexion: ecran_ = new EcranConnexion(session_, this); break;
+  case Etat::MotDePasse: ecran_ = new EcranMotDePasse(session_, true, this); break;
+  case Etat::Accueil: ecran_ = new Accueil(session_, tenzal_, push_, this); break;
+  }
+  layout()->addWidget(ecran_);
+  ecran_->show();
+}
+
+Demarrage::Demarrage(QWidget* parent) : QWidget(parent)
+{
+  setObjectName(QStringLiteral("Demarrage"));
+}
+
+void Demarrage::paintEvent(QPaintEvent*)
+{
+  QPainter p(this);
+  p.fillRect(rect(), QColor(couleurs::accent));
+  const int cote = std::min({width() / 2, height() / 2, 200});
+  const QPixmap logo = theme::logo(cote, devicePixelRatioF());
+  if (!logo.isNull())
+    p.drawPixmap((width() - cote) / 2, (height() - cote) / 2, logo);
+}
+
+TenzalApp::TenzalApp(Session& session, Tenzal& tenzal, Push& push, QWidget* parent) : QWidget(parent)
+{
+  setObjectName(QStringLiteral("TenzalApp"));
+  setWindowTitle(QStringLiteral("Tenzal"));
+  navigateur_ = new Navigateur;
+  definirCleNavigation(navigateur_);
+  cadre_ = new CadreBureau(&session, navigateur_, this);
+  auto* disposition = new QVBoxLayout(this);
+  disposition->setContentsMargins(0, 0, 0, 0);
+  disposition->addWidget(cadre_);
+  racine_ = new Racine(session, tenzal, push);
+  navigateur_->pousser(racine_);
+}
+
+TenzalApp::~TenzalApp() = default;

@@ -1,0 +1,498 @@
+#include "coquille/navigation.h"
+
+#include "api/modeles.h"
+#include "coquille/bureau.h"
+#include "ecrans/conges/conges.h"
+#include "ecrans/production/production.h"
+#include "ecrans/stock/stock.h"
+#include "ecrans/travaux/travaux.h"
+#include "coquille/services.h"
+#include "coquille/session.h"
+#include "widgets/icones.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QTimer>
+
+Services& services()
+{
+  static Services s;
+  return s;
+}
+
+// --- Tabs ---
+
+QString libelleLateral(Onglet o)
+{
+  switch (o) {
+  case Onglet::tableau:
+    return QStringLiteral("Tableau de bord");
+  case Onglet::taches:
+    return QStringLiteral("Mes tâches");
+  case Onglet::travaux:
+    return QStringLiteral("Production");
+  case Onglet::stock:
+    return QStringLiteral("Stock");
+  case Onglet::vehicules:
+    return QStringLiteral("Véhicules");
+  case Onglet::magasins:
+    return QStringLiteral("Magasins");
+  case Onglet::conges:
+    return QStringLiteral("Congés");
+  case Onglet::export_:
+    return QStringLiteral("Export");
+  case Onglet::administration:
+    return QStringLiteral("Administration");
+  case Onglet::alertes:
+    return QStringLiteral("Notifications");
+  }
+  return {};
+}
+
+QString libelleBas(Onglet o)
+{
+  switch (o) {
+  case Onglet::tableau:
+    return QStringLiteral("tableau");
+  case Onglet::taches:
+    return QStringLiteral("tâches");
+  case Onglet::travaux:
+    return QStringLiteral("travaux");
+  case Onglet::stock:
+    return QStringLiteral("stock");
+  case Onglet::vehicules:
+    return QStringLiteral("véhicules");
+  case Onglet::magasins:
+    return QStringLiteral("magasins");
+  case Onglet::conges:
+    return QStringLiteral("congés");
+  case Onglet::export_:
+    return QStringLiteral("export");
+  case Onglet::administration:
+    return QStringLiteral("admin");
+  case Onglet::alertes:
+    return QStringLiteral("alertes");
+  }
+  return {};
+}
+
+Icone iconeOnglet(Onglet o, bool barreLaterale)
+{
+  switch (o) {
+  case Onglet::tableau:
+    return Icone::Tableau;
+  case Onglet::taches:
+    return Icone::Taches;
+  case Onglet::travaux:
+    return barreLaterale ? Icone::Colonnes : Icone::Liste;
+  case Onglet::stock:
+    return Icone::Stock;
+  case Onglet::vehicules:
+    return Icone::Camion;
+  case Onglet::magasins:
+    return Icone::Magasin;
+  case Onglet::conges:
+    return Icone::Parasol;
+  case Onglet::export_:
+    return Icone::Recu;
+  case Onglet::administration:
+    return Icone::Bouclier;
+  case Onglet::alertes:
+    return Icone::Cloche;
+  }
+  return Icone::Erreur;
+}
+
+bool voitTableauDeBord(const Moi& moi)
+{
+  return moi.est_direction || moi.peut(QStringLiteral("creer_demande"));
+}
+
+std::vector<Onglet> ongletsDe(const Moi& moi, bool bureau)
+{
+  const bool tb = voitTableauDeBord(moi);
+  std::vector<Onglet> r;
+  if (tb)
+    r.push_back(Onglet::tableau);
+  r.push_back(Onglet::taches);
+  r.push_back(Onglet::travaux);
+  if (moi.peut(QStringLiteral("gerer_stock")))
+    r.push_back(Onglet::stock);
+  if (bureau || !tb)
+    r.push_back(Onglet::vehicules);
+  if (bureau)
+    r.push_back(Onglet::conges);
+  if (bureau && moi.peut(QStringLiteral("marquer_facture")))
+    r.push_back(Onglet::export_);
+  if (bureau && moi.est_direction)
+    r.push_back(Onglet::administration);
+  r.push_back(Onglet::alertes);
+  if (bureau || (!tb && r.size() < 5)) {
+    for (auto it = r.begin(); it != r.end(); ++it) {
+      if (*it == Onglet::vehicules) {
+        r.insert(it + 1, Onglet::magasins);
+        break;
+      }
+    }
+  }
+  return r;
+}
+
+Vue vuePourAction(const QString& action)
+{
+  if (action == QLatin1String("approuver_brief"))
+    return Vue::brief;
+  if (action == QLatin1String("demarrer_impression") || action == QLatin1String("terminer_impression"))
+    return Vue::impression;
+  if (action == QLatin1String("demarrer_pose") || action == QLatin1String("terminer_pose"))
+    return Vue::pose;
+  return Vue::fiche;
+}
+
+Vue vuePourEvenement(const QString& evenement, const std::optional<Moi>& moi)
+{
+  const bool poseur = moi && moi->peut(QStringLiteral("poser")) && !moi->est_direction;
+  if (evenement == QLatin1String("brief_a_approuver") && moi && moi->peut(QStringLiteral("approuver_brief")))
+    return Vue::brief;
+  if (evenement == QLatin1String("brief_approuve") && moi && moi->peut(QStringLiteral("imprimer")))
+    return Vue::impression;
+  if (evenement == QLatin1String("pose_planifiee") || evenement == QLatin1String("rappel_pose") ||
+      evenement == QLatin1String("pret_livraison") || evenement == QLatin1String("instructions_pose"))
+    return poseur ? Vue::pose : Vue::fiche;
+  return Vue::fiche;
+}
+
+// --- Notifiers ---
+
+Actualisation& actualisation()
+{
+  static Actualisation a;
+  return a;
+}
+
+Navigation& navigation()
+{
+  static Navigation n;
+  return n;
+}
+
+void Navigation::demarrer(const Moi& moi)
+{
+  courant_ = moi.est_direction ? Onglet::tableau : Onglet::taches;
+  QTimer::singleShot(0, this, [this] { Q_EMIT change(); });
+}
+
+void Navigation::choisir(Onglet onglet)
+{
+  if (onglet == courant_) {
+    actualisation().notifier();
+    return;
+  }
+  courant_ = onglet;
+  Q_EMIT change();
+}
+
+// --- Routes ---
+
+Route::~Route()
+{
+  terminer({});
+}
+
+void Route::fermer(QVariant resultat)
+{
+  if (fermeeDeja_)
+    return;
+  fermeeDeja_ = true;
+  // Off the stack first, so that whoever awaits the result sees the navigator as it now is.
+  if (auto* n = qobject_cast<Navigateur*>(parentWidget()))
+    n->retirer(this);
+  terminer(resultat);
+  Q_EMIT fermee(resultat);
+  deleteLater();
+}
+
+void Route::terminer(std::any valeur)
+{
+  if (etat_->finie)
+    return;
+  etat_->finie = true;
+  etat_->resultat = std::move(valeur);
+  _reprendre(etat_);
+}
+
+void Route::Fermeture::await_suspend(std::coroutine_handle<> suite) noexcept
+{
+  etat->suite = suite;
+  if (etat->finie)
+    _reprendre(etat);
+}
+
+void Route::_reprendre(const std::shared_ptr<Attente>& etat)
+{
+  if (!etat->suite)
+    return;
+  QMetaObject::invokeMethod(
+      qApp,
+      [etat] {
+        if (auto suite = std::exchange(etat->suite, {}))
+          suite.resume();
+      },
+      Qt::QueuedConnection);
+}
+
+PageTenzal::PageTenzal(const Constructeur& constructeur, bool pleineLargeur)
+    : Route(Sorte::Page), pleineLargeur_(pleineLargeur)
+{
+  setObjectName(QStringLiteral("PageTenzal"));
+  setAutoFillBackground(true);
+  auto* disposition = new QHBoxLayout(this);
+  disposition->setContentsMargins(0, 0, 0, 0);
+  disposition->setSpacing(0);
+  colonne_ = new ColonneLecture(this);
+  disposition->addWidget(colonne_);
+  contenu_ = constructeur(colonne_);
+  static_cast<ColonneLecture*>(colonne_)->definirPage(contenu_);
+  appliquerMode(false);
+}
+
+void PageTenzal::appliquerMode(bool bureau)
+{
+  const bool colonne = bureau && !pleineLargeur_;
+  if (mode_ == colonne)
+    return;
+  mode_ = colonne;
+  static_cast<ColonneLecture*>(colonne_)->definirActive(colonne);
+}
+
+// --- Navigator ---
+
+namespace {
+QPointer<Navigateur>& cle()
+{
+  static QPointer<Navigateur> n;
+  return n;
+}
+} // namespace
+
+Navigateur* cleNavigation()
+{
+  return cle().data();
+}
+
+Route* routeDe(const QWidget* widget)
+{
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (auto* r = qobject_cast<const Route*>(w))
+      return const_cast<Route*>(r);
+  return nullptr;
+}
+void definirCleNavigation(Navigateur* navigateur)
+{
+  cle() = navigateur;
+}
+
+Navigateur::Navigateur(QWidget* parent) : QWidget(parent)
+{
+  setObjectName(QStringLiteral("pages"));
+  setProperty("hoteCouches", true); // dialogs and sheets open in the page area, not over the side bar
+}
+
+Navigateur::~Navigateur()
+{
+  if (cle() == this)
+    cle() = nullptr;
+}
+
+Navigateur* Navigateur::de(const QWidget* widget)
+{
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (auto* n = qobject_cast<const Navigateur*>(w))
+      return const_cast<Navigateur*>(n);
+  return nullptr;
+}
+
+Navigateur* Navigateur::pour(const QWidget* contexte)
+{
+  Navigateur* n = contexte ? de(contexte) : nullptr;
+  return n ? n : cleNavigation();
+}
+
+Route* Navigateur::sommet() const
+{
+  for (auto it = routes_.rbegin(); it != routes_.rend(); ++it)
+    if (*it && !(*it)->fermeeDeja_)
+      return *it;
+  return nullptr;
+}
+
+Route* Navigateur::route(int index) const
+{
+  return index >= 0 && index < profondeur() ? routes_[static_cast<size_t>(index)].data() : nullptr;
+}
+
+void Navigateur::pousser(Route* route)
+{
+  route->setParent(this);
+  routes_.emplace_back(route);
+  if (auto* page = qobject_cast<PageTenzal*>(route))
+    page->appliquerMode(ModeBureau::de(this));
+  disposer();
+  route->show();
+  route->raise();
+  route->setFocus();
+  Q_EMIT pileChangee();
+}
+
+QCoro::Task<QVariant> Navigateur::pousserEtAttendre(Route* route)
+{
+  Route::Fermeture fermeture = route->fermeture();
+  pousser(route);
+  const std::any valeur = co_await fermeture;
+  const QVariant* resultat = std::any_cast<QVariant>(&valeur);
+  co_return resultat ? *resultat : QVariant();
+}
+
+void Navigateur::remplacer(Route* ancienne, Route* nouvelle)
+{
+  auto it = std::find(routes_.begin(), routes_.end(), QPointer<Route>(ancienne));
+  if (it == routes_.end()) {
+    pousser(nouvelle);
+    return;
+  }
+  nouvelle->setParent(this);
+  *it = nouvelle;
+  if (auto* page = qobject_cast<PageTenzal*>(nouvelle))
+    page->appliquerMode(ModeBureau::de(this));
+  ancienne->fermeeDeja_ = true;
+  Q_EMIT ancienne->fermee(QVariant());
+  ancienne->hide();
+  ancienne->deleteLater();
+  disposer();
+  nouvelle->show();
+  nouvelle->raise();
+  Q_EMIT pileChangee();
+}
+
+void Navigateur::depiler(QVariant resultat)
+{
+  if (profondeur() <= 1)
+    return;
+  if (Route* r = sommet())
+    r->fermer(std::move(resultat));
+}
+
+void Navigateur::depilerJusquauPremier()
+{
+  while (profondeur() > 1) {
+    Route* r = routes_.back();
+    if (!r) {
+      routes_.pop_back();
+      continue;
+    }
+    r->fermer();
+  }
+}
+
+void Navigateur::retirer(Route* route)
+{
+  routes_.erase(std::remove_if(routes_.begin(), routes_.end(),
+                               [route](const QPointer<Route>& r) { return !r || r == route; }),
+                routes_.end());
+  route->hide();
+  disposer();
+  if (Route* s = sommet())
+    s->setFocus();
+  Q_EMIT pileChangee();
+}
+
+void Navigateur::disposer()
+{
+  // The topmost page and the layers above it are visible; everything below that page is hidden.
+  int premierVisible = 0;
+  for (int i = profondeur() - 1; i >= 0; --i) {
+    Route* r = route(i);
+    if (r && r->sorte() == Route::Sorte::Page) {
+      premierVisible = i;
+      break;
+    }
+  }
+  for (int i = 0; i < profondeur(); ++i) {
+    Route* r = route(i);
+    if (!r)
+      continue;
+    r->setGeometry(rect());
+    r->setVisible(i >= premierVisible);
+    if (i >= premierVisible)
+      r->raise();
+  }
+  // Whatever else the page area holds (the snack bar) stays above the routes.
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!qobject_cast<Route*>(w) && w->isVisible())
+      w->raise();
+}
+
+void Navigateur::resizeEvent(QResizeEvent* event)
+{
+  QWidget::resizeEvent(event);
+  disposer();
+}
+
+bool Navigateur::event(QEvent* event)
+{
+  if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+    const bool bureau = ModeBureau::de(this);
+    for (const auto& r : routes_)
+      if (auto* page = qobject_cast<PageTenzal*>(r.data()))
+        page->appliquerMode(bureau);
+  }
+  return QWidget::event(event);
+}
+
+// --- Opening jobs and targets ---
+
+QCoro::Task<QVariant> ouvrirTravail(QWidget* contexte, qint64 travail, Vue vue)
+{
+  Navigateur* n = Navigateur::pour(contexte);
+  if (!n)
+    co_return QVariant();
+  auto* page = new PageTenzal([travail, vue](QWidget* parent) -> QWidget* {
+    switch (vue) {
+    case Vue::fiche:
+      return new EcranTravail(travail, parent);
+    case Vue::brief:
+      return new EcranBrief(travail, parent);
+    case Vue::impression:
+      return new EcranImpression(travail, parent);
+    case Vue::pose:
+      return new EcranPose(travail, parent);
+    }
+    return new EcranTravail(travail, parent);
+  });
+  co_return co_await n->pousserEtAttendre(page);
+}
+
+void ouvrirCible(const QString& evenement, std::optional<qint64> cibleId,
+                 const std::optional<QString>& cibleType, QWidget* contexte)
+{
+  Navigateur* n = Navigateur::pour(contexte);
+  if (!n || !cibleId)
+    return;
+  Session* session = services().session;
+  if (!session || !session->moi())
+    return;
+  const QString type = cibleType.value_or(QString());
+  if (type == QLatin1String("travail")) {
+    ouvrirTravail(n, *cibleId, vuePourEvenement(evenement, session->moi()));
+  } else if (type == QLatin1String("article")) {
+    const qint64 article = *cibleId;
+    n->pousser(new PageTenzal([article](QWidget* parent) { return new EcranStock(article, false, parent); }));
+  } else if (type == QLatin1String("machine")) {
+    n->pousser(new PageTenzal([](QWidget* parent) { return new EcranMachines(parent); }));
+  } else if (type == QLatin1String("conge")) {
+    ouvrirConges(n, ongletCongesPour(evenement, session->moi()));
+  }
+}

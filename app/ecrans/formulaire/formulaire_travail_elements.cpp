@@ -1,0 +1,666 @@
+#include "ecrans/formulaire/formulaire_travail_elements.h"
+
+#include "outils/calculs.h"
+#include "outils/format.h"
+#include "coquille/theme.h"
+#include "widgets/choix.h"
+#include "widgets/communs.h"
+#include "widgets/texte.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+
+namespace formulaire {
+
+namespace {
+
+void _texte(QLabel* l, const QString& t)
+{
+  if (l->text() != t)
+    l->setText(t);
+}
+
+// Sets the visibility only when it changes (a hidden child of a shown parent stays hidden).
+void _visible(QWidget* w, bool visible)
+{
+  if (w->isHidden() == visible)
+    w->setVisible(visible);
+}
+
+// The label of a text field with or without the red star, as LibelleObligatoire draws it.
+void _obligatoire(ChampTexte* champ, bool obligatoire)
+{
+  auto* l = qobject_cast<QLabel*>(champ->libelle());
+  // The star is the only rich text of a field's label, also when the field was built mandatory.
+  if (!l || (l->textFormat() == Qt::RichText) == obligatoire)
+    return;
+  const QString& libelle = champ->decoration().libelle;
+  if (obligatoire) {
+    _texte(l, libelle.toHtmlEscaped() +
+                  QStringLiteral("<span style=\"color:%1\"> *</span>").arg(theme::hex(couleurs::erreur)));
+    l->setTextFormat(Qt::RichText);
+  } else {
+    l->setTextFormat(Qt::PlainText);
+    _texte(l, libelle);
+  }
+  champ->editeur()->setAccessibleName(obligatoire ? libelle + QStringLiteral(", obligatoire") : libelle);
+}
+
+std::vector<std::pair<QString, QString>> _optionsFinitions()
+{
+  std::vector<std::pair<QString, QString>> options;
+  for (const Finition& f : finitions())
+    options.emplace_back(f.code, f.libelle);
+  return options;
+}
+
+std::vector<QString> _vecteur(const Codes& codes)
+{
+  return {codes.begin(), codes.end()};
+}
+
+const QString _gras = QStringLiteral("<span style=\"color:%1; font-weight:600\">%2</span>");
+
+} // namespace
+
+// --- CarteElement ---
+
+CarteElement::CarteElement(std::shared_ptr<Brouillon> brouillon, QWidget* parent)
+    : QFrame(parent), brouillon_(std::move(brouillon))
+{
+  setObjectName(QStringLiteral("carteElement"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  setStyleSheet(
+      QStringLiteral("#carteElement { background: white; border: 1px solid %1; }"
+                     "QLabel#titreCarte { color: %2; font-size: 15px; font-weight: 600; }"
+                     "QPushButton#supprimer { color: %3; }"
+                     "QPushButton#supprimer:hover { background: #FDECEA; }")
+          .arg(theme::hex(couleurs::bordure), theme::hex(couleurs::primaire), theme::hex(couleurs::erreur)));
+  auto* colonne = new QVBoxLayout(this);
+  colonne->setContentsMargins(16, 10, 16, 14);
+  colonne->setSpacing(10);
+
+  // 1. Header.
+  auto* tete = new QHBoxLayout;
+  tete->setSpacing(8);
+  titre_ = new QLabel(this);
+  titre_->setObjectName(QStringLiteral("titreCarte"));
+  titre_->setTextFormat(Qt::PlainText);
+  tete->addWidget(titre_);
+  ajoute_ = new Etiquette(QStringLiteral("ajouté à l’impression"), TonEtiquette::alerte, this);
+  ajoute_->setObjectName(QStringLiteral("ajouteALImpression"));
+  ajoute_->hide();
+  tete->addWidget(ajoute_, 0, Qt::AlignVCenter);
+  tete->addStretch(1);
+  supprimer_ = new QPushButton(QStringLiteral("Supprimer"), this);
+  supprimer_->setObjectName(QStringLiteral("supprimer"));
+  supprimer_->setProperty("role", QStringLiteral("texte"));
+  supprimer_->setCursor(Qt::PointingHandCursor);
+  supprimer_->hide();
+  tete->addWidget(supprimer_);
+  colonne->addLayout(tete);
+
+  // 2. Designation.
+  designation_ =
+      new ChampTexte(decorationChamp(QStringLiteral("Désignation"),
+                                     {.exemple = QStringLiteral("Ex. : Bâche façade"), .obligatoire = true}),
+                     this);
+  designation_->setObjectName(QStringLiteral("designation"));
+  mettreMajuscules(designation_, Majuscules::phrases);
+  colonne->addWidget(designation_);
+
+  // 3. Dimensions and quantity.
+  auto* dimensions = new QHBoxLayout;
+  dimensions->setSpacing(10);
+  largeur_ = new ChampNombre(QStringLiteral("Largeur (cm)"), {}, this);
+  largeur_->setObjectName(QStringLiteral("largeur"));
+  hauteur_ = new ChampNombre(QStringLiteral("Hauteur (cm)"), {}, this);
+  hauteur_->setObjectName(QStringLiteral("hauteur"));
+  quantite_ = new ChampNombre(QStringLiteral("Qté"), {.entier = true, .obligatoire = true}, this);
+  quantite_->setObjectName(QStringLiteral("quantite"));
+  dimensions->addWidget(largeur_, 2, Qt::AlignTop);
+  dimensions->addWidget(hauteur_, 2, Qt::AlignTop);
+  dimensions->addWidget(quantite_, 1, Qt::AlignTop);
+  colonne->addLayout(dimensions);
+
+  // 4 to 6. Material, plate and machine.
+  auto* choix = new QHBoxLayout;
+  choix->setSpacing(10);
+  matiere_ = new ChampChoix(QStringLiteral("Matière"), false, this);
+  matiere_->setObjectName(QStringLiteral("matiere"));
+  plaque_ = new ChampChoix(QStringLiteral("Contrecollage sur plaque"), false, this);
+  plaque_->setObjectName(QStringLiteral("plaque"));
+  machine_ = new ChampChoix(QStringLiteral("Machine"), false, this);
+  machine_->setObjectName(QStringLiteral("machine"));
+  choix->addWidget(matiere_, 1, Qt::AlignTop);
+  choix->addWidget(plaque_, 1, Qt::AlignTop);
+  choix->addWidget(machine_, 1, Qt::AlignTop);
+  colonne->addLayout(choix);
+
+  // 7. Roll wider than the machine.
+  laizeTropLarge_ =
+      new TexteMultiligne(QStringLiteral("▲ Laize de la matière trop large pour cette machine."), this);
+  laizeTropLarge_->setObjectName(QStringLiteral("laizeTropLarge"));
+  laizeTropLarge_->setTextFormat(Qt::PlainText);
+  laizeTropLarge_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::alerte)));
+  laizeTropLarge_->hide();
+  colonne->addWidget(laizeTropLarge_);
+
+  // 8. Finishings.
+  libelleFinitions_ = new QLabel(QStringLiteral("Finitions"), this);
+  libelleFinitions_->setObjectName(QStringLiteral("libelleFinitions"));
+  libelleFinitions_->setProperty("role", QStringLiteral("libelle"));
+  colonne->addWidget(libelleFinitions_);
+  finitions_ = new BoutonsChoix<QString>(
+      _optionsFinitions(), {}, [this](const QString& code) { _toucherFinition(code); }, false, this);
+  finitions_->setObjectName(QStringLiteral("finitions"));
+  colonne->addWidget(finitions_);
+
+  // 9. Subcontracting.
+  sousTraitance_ = new SousTraitance(brouillon_, this);
+  colonne->addWidget(sousTraitance_);
+
+  // 10. Summary.
+  // Its parts wrap as whole pieces: labels of one line each are measured once per text, where a
+  // wrapped rich-text label would be laid out again at every layout pass.
+  resume_ = new QWidget(this);
+  resume_->setObjectName(QStringLiteral("resume"));
+  new DispositionFlux(resume_, 18, 2);
+  QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  politique.setHeightForWidth(true);
+  resume_->setSizePolicy(politique);
+  for (QLabel** l : {&resumeSurface_, &resumeMetres_, &resumePlaques_}) {
+    *l = new QLabel(resume_);
+    (*l)->setProperty("role", QStringLiteral("secondaire"));
+    (*l)->setTextFormat(Qt::RichText);
+    resume_->layout()->addWidget(*l);
+  }
+  resumeSurface_->setObjectName(QStringLiteral("resumeSurface"));
+  resumeMetres_->setObjectName(QStringLiteral("resumeMetres"));
+  resumePlaques_->setObjectName(QStringLiteral("resumePlaques"));
+  colonne->addWidget(resume_);
+
+  connect(supprimer_, &QPushButton::clicked, this, &CarteElement::suppression);
+  connect(designation_, &ChampTexte::texteModifie, this, [this](const QString& t) {
+    if (enMiseAJour_ || !entrees_.modifiable || brouillon_->designation == t)
+      return;
+    brouillon_->designation = t;
+    Q_EMIT designationModifiee();
+  });
+  connect(largeur_, &ChampNombre::change, this,
+          [this](const QString& t) { _ecrire([&t](Brouillon& b) { b.largeur = t; }); });
+  connect(hauteur_, &ChampNombre::change, this,
+          [this](const QString& t) { _ecrire([&t](Brouillon& b) { b.hauteur = t; }); });
+  connect(quantite_, &ChampNombre::change, this,
+          [this](const QString& t) { _ecrire([&t](Brouillon& b) { b.quantite = t; }); });
+  connect(matiere_, &ChampChoix::choisi, this, &CarteElement::_choisirMatiere);
+  connect(plaque_, &ChampChoix::choisi, this, &CarteElement::_choisirPlaque);
+  connect(machine_, &ChampChoix::choisi, this, &CarteElement::_choisirMachine);
+  connect(sousTraitance_, &SousTraitance::changement, this, &CarteElement::changement);
+}
+
+void CarteElement::_ecrire(const std::function<void(Brouillon&)>& modification)
+{
+  if (enMiseAJour_ || !entrees_.modifiable)
+    return;
+  modification(*brouillon_);
+  Q_EMIT changement();
+}
+
+void CarteElement::_choisirMatiere(const QVariant& valeur)
+{
+  _ecrire([&](Brouillon& b) {
+    b.typeMatiere = idDe(valeur);
+    // A material that is not printed needs no machine.
+    if (b.typeMatiere && std::find(typesSansImpression_.begin(), typesSansImpression_.end(),
+                                   *b.typeMatiere) != typesSansImpression_.end()) {
+      b.machine.reset();
+      b.machineImposee = false;
+    }
+  });
+}
+
+void CarteElement::_choisirPlaque(const QVariant& valeur)
+{
+  _ecrire([&](Brouillon& b) {
+    if (!valeur.isValid()) {
+      b.typePlaque.reset();
+      b.epaisseurPlaque.reset();
+      return;
+    }
+    const QString cle = valeur.toString();
+    const qsizetype barre = cle.indexOf(QLatin1Char('|'));
+    bool ok = false;
+    const qint64 type = cle.left(barre).toLongLong(&ok);
+    if (!ok)
+      return;
+    b.typePlaque = type;
+    const QString epaisseur = barre < 0 ? QString() : cle.mid(barre + 1);
+    bool lue = false;
+    const double e = epaisseur.toDouble(&lue);
+    b.epaisseurPlaque = lue ? std::optional<double>(e) : std::nullopt;
+    if (!b.finitions.contains(QStringLiteral("contrecollage")))
+      b.finitions.append(QStringLiteral("contrecollage"));
+  });
+}
+
+void CarteElement::_choisirMachine(const QVariant& valeur)
+{
+  _ecrire([&](Brouillon& b) {
+    b.machine = idDe(valeur);
+    b.machineImposee = b.machine.has_value();
+  });
+}
+
+void CarteElement::_toucherFinition(const QString& code)
+{
+  _ecrire([&code](Brouillon& b) {
+    if (b.finitions.contains(code)) {
+      b.finitions.removeAll(code);
+      b.finitionsSousTraitees.removeAll(code);
+    } else {
+      b.finitions.append(code);
+    }
+  });
+}
+
+void CarteElement::actualiser(const EntreesCarte& e)
+{
+  const bool referencesChangees = premiereMiseAJour_ || e.references != entrees_.references;
+  entrees_ = e;
+  premiereMiseAJour_ = false;
+  enMiseAJour_ = true;
+  const Brouillon& b = *brouillon_;
+  const bool m = e.modifiable;
+
+  _texte(titre_, QStringLiteral("élément %1").arg(e.numero));
+  _visible(ajoute_, e.ajouteALImpression);
+  _visible(supprimer_, m);
+
+  designation_->definirTexte(b.designation);
+  designation_->definirActif(m);
+  largeur_->definirTexte(b.largeur);
+  hauteur_->definirTexte(b.hauteur);
+  quantite_->definirTexte(b.quantite);
+  for (ChampNombre* c : {largeur_, hauteur_}) {
+    _obligatoire(c, e.ajout);
+    c->definirActif(m);
+  }
+  quantite_->definirActif(m);
+
+  if (referencesChangees) {
+    cleMachine_.clear();
+    entreesMatiere_ = {{QVariant(), QStringLiteral("— à choisir —")}};
+    entreesPlaque_ = {{QVariant(), QStringLiteral("Aucun")}};
+    typesSansImpression_.clear();
+    if (const References* r = e.references) {
+      for (const auto& [id, libelle] : r->typesMatiere())
+        entreesMatiere_.emplace_back(valeurId(id), libelle);
+      for (const auto& [cle, libelle] : r->variantesPlaque())
+        entreesPlaque_.emplace_back(cle, libelle);
+      for (const std::int64_t t : Repartition::typesSansImpression(r->articlesRepartition()))
+        typesSansImpression_.push_back(t);
+    }
+  }
+  sansImpression_ = b.typeMatiere && std::find(typesSansImpression_.begin(), typesSansImpression_.end(),
+                                               *b.typeMatiere) != typesSansImpression_.end();
+  _actualiserMatiere();
+  _actualiserPlaque();
+  _actualiserMachine();
+
+  const Machine* machine = e.references ? e.references->machine(b.machine) : nullptr;
+  _visible(laizeTropLarge_, b.matiere && b.matiere->laize_cm && machine && machine->laize_max_cm &&
+                                *b.matiere->laize_cm > *machine->laize_max_cm);
+
+  const std::vector<QString> choisies = _vecteur(b.finitions);
+  if (finitions_->choisis() != choisies)
+    finitions_->definirChoisis(choisies);
+  finitions_->definirActif(m);
+  libelleFinitions_->setEnabled(m);
+
+  sousTraitance_->actualiser(e);
+  _actualiserResume();
+  enMiseAJour_ = false;
+}
+
+void CarteElement::_actualiserMatiere()
+{
+  const Brouillon& b = *brouillon_;
+  matiere_->definirEntrees(entreesMatiere_, valeurId(b.typeMatiere));
+  matiere_->definirObligatoire(entrees_.ajout && !b.sousTraitee);
+  matiere_->definirActif(entrees_.modifiable);
+
+  const bool sansImpression = sansImpression_;
+  QString aide;
+  QString erreur;
+  if (b.sousTraitee) {
+    aide = QStringLiteral("Chez le sous-traitant : indication, sans laize du stock");
+  } else if (!b.typeMatiere) {
+    aide = QStringLiteral("Choisissez le type : la laize est choisie automatiquement");
+  } else {
+    QStringList parties;
+    if (b.matiere && b.matiere->laize_cm)
+      parties << QStringLiteral("Laize retenue : %1 m").arg(Format::nombre(*b.matiere->laize_cm / 100));
+    if (sansImpression)
+      parties << QStringLiteral("non imprimée, sans machine d’impression");
+    aide = parties.join(QStringLiteral(" · "));
+    if (!b.matiere)
+      erreur = sansImpression ? QStringLiteral("Aucune laize en stock")
+                              : QStringLiteral("Aucune laize en stock pour cette machine");
+  }
+  matiere_->definirAide(aide);
+  matiere_->definirErreur(erreur);
+}
+
+void CarteElement::_actualiserPlaque()
+{
+  const Brouillon& b = *brouillon_;
+  QVariant courant;
+  if (const std::optional<QString> cle = References::cleVariante(b.typePlaque, b.epaisseurPlaque))
+    for (const auto& [valeur, libelle] : entreesPlaque_)
+      if (valeur == QVariant(*cle))
+        courant = valeur;
+  plaque_->definirEntrees(entreesPlaque_, courant);
+  plaque_->definirActif(entrees_.modifiable);
+
+  QString aide;
+  if (b.sousTraitee && b.typePlaque)
+    aide = QStringLiteral("Chez le sous-traitant : sans plaque du stock");
+  else if (b.plaque && b.plaque->largeur_cm)
+    aide =
+        QStringLiteral("Format retenu : ") + Format::dimensions(b.plaque->largeur_cm, b.plaque->hauteur_cm);
+  plaque_->definirAide(aide);
+  plaque_->definirErreur(!b.sousTraitee && b.typePlaque && !b.plaque ? QStringLiteral("Aucun format en stock")
+                                                                     : QString());
+}
+
+void CarteElement::_actualiserMachine()
+{
+  const Brouillon& b = *brouillon_;
+  const References* r = entrees_.references;
+  _visible(machine_, !b.sousTraitee && !sansImpression_);
+  machine_->definirActif(entrees_.modifiable);
+  machine_->definirAide(b.machineImposee ? QStringLiteral("Imposée : la laize est choisie pour cette machine")
+                                         : QString());
+
+  // The entries follow the machine and whether it is imposed, and nothing else.
+  const QString cle = QStringLiteral("machine-%1-%2")
+                          .arg(b.machine ? QString::number(*b.machine) : QString())
+                          .arg(b.machineImposee ? 1 : 0);
+  if (cle == cleMachine_)
+    return;
+  cleMachine_ = cle;
+  const Machine* proposee = r ? r->machine(b.machine) : nullptr;
+  ChampChoix::Entrees entrees = {{QVariant(), b.machineImposee || !proposee
+                                                  ? QStringLiteral("Automatique (selon la laize)")
+                                                  : QStringLiteral("Automatique · ") + proposee->nom}};
+  // An imposed machine that is no longer active stays shown under its saved name.
+  if (b.machineImposee && b.machine && !proposee) {
+    QString nom = QStringLiteral("Machine %1").arg(*b.machine);
+    if (b.element && b.element->machine == b.machine && b.element->machine_nom_court &&
+        !b.element->machine_nom_court->isEmpty())
+      nom = *b.element->machine_nom_court;
+    entrees.emplace_back(valeurId(b.machine), nom);
+  }
+  if (r)
+    for (const Machine& m : r->machines)
+      entrees.emplace_back(valeurId(m.id), m.nom);
+  machine_->definirEntrees(entrees, b.machineImposee ? valeurId(b.machine) : QVariant());
+}
+
+void CarteElement::_actualiserResume()
+{
+  const Brouillon& b = *brouillon_;
+  const QString fort = theme::hex(couleurs::texte);
+  if (b.aDetailler())
+    _texte(resumeSurface_, QStringLiteral("Dimensions à préciser au brief"));
+  else
+    _texte(resumeSurface_, QStringLiteral("Surface ") +
+                               _gras.arg(fort, Format::nombre(Calculs::surface(b.largeurLue(), b.hauteurLue(),
+                                                                               b.quantiteLue())) +
+                                                   QStringLiteral(" m²")));
+  _visible(resumeMetres_, b.metres.has_value());
+  if (b.metres)
+    _texte(resumeMetres_,
+           QStringLiteral("Matière ") +
+               _gras.arg(fort, QStringLiteral("≈ ") + Format::nombre(b.metres) + QStringLiteral(" ml")));
+  _visible(resumePlaques_, b.plaques.has_value());
+  if (b.plaques)
+    _texte(resumePlaques_,
+           QStringLiteral("Plaques ") + _gras.arg(fort, QStringLiteral("≈ ") + Format::nombre(b.plaques)));
+}
+
+// --- SousTraitance ---
+
+SousTraitance::SousTraitance(std::shared_ptr<Brouillon> brouillon, QWidget* parent)
+    : QFrame(parent), brouillon_(std::move(brouillon))
+{
+  setObjectName(QStringLiteral("sousTraitance"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  setStyleSheet(QStringLiteral("#sousTraitance { background: %1; }").arg(theme::hex(couleurs::fond)));
+  auto* colonne = new QVBoxLayout(this);
+  colonne->setContentsMargins(12, 10, 12, 12);
+  colonne->setSpacing(8);
+
+  sousTraitee_ = new LigneInterrupteur(QStringLiteral("Pièce sous-traitée"), {}, this);
+  sousTraitee_->setObjectName(QStringLiteral("sousTraitee"));
+  colonne->addWidget(sousTraitee_);
+
+  libelleFinitions_ = new QLabel(QStringLiteral("Finitions sous-traitées"), this);
+  libelleFinitions_->setObjectName(QStringLiteral("libelleFinitionsSousTraitees"));
+  libelleFinitions_->setProperty("role", QStringLiteral("libelle"));
+  colonne->addWidget(libelleFinitions_);
+  // One chip per finishing; those the element does not have are hidden.
+  finitions_ = new BoutonsChoix<QString>(
+      _optionsFinitions(), {},
+      [this](const QString& code) {
+        _ecrire([&code](Brouillon& b) {
+          if (b.finitionsSousTraitees.contains(code))
+            b.finitionsSousTraitees.removeAll(code);
+          else
+            b.finitionsSousTraitees.append(code);
+        });
+      },
+      false, this);
+  finitions_->setObjectName(QStringLiteral("finitionsSousTraitees"));
+  colonne->addWidget(finitions_);
+
+  auto* ligne = new QHBoxLayout;
+  ligne->setSpacing(10);
+  sousTraitant_ = new ChampChoix(QStringLiteral("Sous-traitant"), false, this);
+  sousTraitant_->setObjectName(QStringLiteral("sousTraitant"));
+  ligne->addWidget(sousTraitant_, 1, Qt::AlignTop);
+  cout_ = new ChampNombre(QStringLiteral("Coût de la sous-traitance"),
+                          {.suffixe = QStringLiteral("DT HT"), .aide = QStringLiteral(" ")}, this);
+  cout_->setObjectName(QStringLiteral("coutSousTraitance"));
+  ligne->addWidget(cout_, 1, Qt::AlignTop);
+  colonne->addLayout(ligne);
+
+  connect(sousTraitee_, &LigneInterrupteur::bascule, this,
+          [this](bool actif) { _ecrire([actif](Brouillon& b) { b.sousTraitee = actif; }); });
+  connect(sousTraitant_, &ChampChoix::choisi, this,
+          [this](const QVariant& v) { _ecrire([&v](Brouillon& b) { b.sousTraitant = idDe(v); }); });
+  connect(cout_, &ChampNombre::change, this,
+          [this](const QString& t) { _ecrire([&t](Brouillon& b) { b.coutSousTraitance = t; }); });
+}
+
+void SousTraitance::_ecrire(const std::function<void(Brouillon&)>& modification)
+{
+  if (enMiseAJour_ || !modifiable_)
+    return;
+  modification(*brouillon_);
+  Q_EMIT changement();
+}
+
+void SousTraitance::actualiser(const EntreesCarte& e)
+{
+  enMiseAJour_ = true;
+  modifiable_ = e.modifiable;
+  const Brouillon& b = *brouillon_;
+  const bool m = e.modifiable;
+
+  sousTraitee_->definirEtat(b.sousTraitee);
+  sousTraitee_->definirSousTitre(
+      b.sousTraitee
+          ? QStringLiteral(
+                "Faite chez le sous-traitant : ni laize du stock, ni machine ; marquée reçue à l’impression.")
+          : QStringLiteral("Imprimée à l’atelier."));
+  sousTraitee_->definirModifiable(m);
+
+  _visible(libelleFinitions_, !b.finitions.isEmpty());
+  _visible(finitions_, !b.finitions.isEmpty());
+  const std::vector<Finition>& liste = finitions();
+  for (int i = 0; i < finitions_->nombre(); ++i)
+    _visible(finitions_->puce(i), b.finitions.contains(liste[static_cast<std::size_t>(i)].code));
+  const std::vector<QString> choisies = _vecteur(b.finitionsSousTraitees);
+  if (finitions_->choisis() != choisies)
+    finitions_->definirChoisis(choisies);
+  finitions_->definirActif(m);
+  libelleFinitions_->setEnabled(m);
+
+  const bool sousTraitance = b.sousTraitance();
+  _visible(sousTraitant_, sousTraitance);
+  if (sousTraitance) {
+    const QList<Fournisseur> aucun;
+    const QList<Fournisseur>& fournisseurs = e.references ? e.references->fournisseurs : aucun;
+    sousTraitant_->definirObligatoire(e.ajout);
+    sousTraitant_->definirAide(
+        fournisseurs.isEmpty() ? QStringLiteral("Ajoutez d’abord le sous-traitant aux fournisseurs (stock)")
+                               : QStringLiteral("Parmi les fournisseurs ; exigé à l’envoi du brief"));
+    ChampChoix::Entrees entrees = {{QVariant(), QStringLiteral("— à choisir —")}};
+    const bool connu = std::any_of(fournisseurs.begin(), fournisseurs.end(),
+                                   [&b](const Fournisseur& f) { return b.sousTraitant == f.id; });
+    if (b.sousTraitant && !connu) {
+      // A subcontractor that is no longer among the suppliers stays selectable.
+      const QString nom = b.element && !b.element->sous_traitant_nom.isEmpty()
+                              ? b.element->sous_traitant_nom
+                              : QStringLiteral("Sous-traitant");
+      entrees.emplace_back(valeurId(b.sousTraitant), nom);
+    }
+    for (const Fournisseur& f : fournisseurs)
+      entrees.emplace_back(valeurId(f.id), f.nom);
+    sousTraitant_->definirEntrees(entrees, valeurId(b.sousTraitant));
+    sousTraitant_->definirActif(m);
+  }
+
+  _visible(cout_, sousTraitance && e.voirCouts);
+  if (sousTraitance && e.voirCouts) {
+    cout_->definirTexte(b.coutSousTraitance);
+    cout_->definirActif(m);
+    _texte(cout_->aide(),
+           m ? QStringLiteral("Compté dans le prix de revient ; se corrige aussi plus tard depuis la fiche")
+             : QStringLiteral("Se corrige depuis la fiche (bouton « Sous-traitance » de l’élément)"));
+  }
+  enMiseAJour_ = false;
+}
+
+// --- ChoixRepartition ---
+
+ChoixRepartition::ChoixRepartition(QWidget* parent) : QWidget(parent)
+{
+  setObjectName(QStringLiteral("choixRepartition"));
+  auto* colonne = new QVBoxLayout(this);
+  colonne->setContentsMargins(0, 0, 0, 0);
+  ligne_ = new LigneInterrupteur(QStringLiteral("Répartir sur plusieurs laizes"), {}, this);
+  ligne_->setObjectName(QStringLiteral("repartir"));
+  colonne->addWidget(ligne_);
+  _sousTitre(false);
+  connect(ligne_, &LigneInterrupteur::bascule, this, [this](bool repartir) {
+    _sousTitre(repartir);
+    Q_EMIT bascule(repartir);
+  });
+}
+
+void ChoixRepartition::actualiser(bool repartir, bool modifiable)
+{
+  ligne_->definirEtat(repartir);
+  _sousTitre(repartir);
+  ligne_->definirModifiable(modifiable);
+}
+
+void ChoixRepartition::_sousTitre(bool repartir)
+{
+  ligne_->definirSousTitre(
+      repartir ? QStringLiteral(
+                     "Chaque élément sur la laize ou le format disponible qui consomme le moins de matière.")
+               : QStringLiteral(
+                     "Une seule laize par matière pour tout le travail : pas de changement de rouleau."));
+}
+
+// --- ListeCartes ---
+
+ListeCartes::ListeCartes(QWidget* parent) : QWidget(parent)
+{
+  setObjectName(QStringLiteral("listeCartes"));
+  colonne_ = new QVBoxLayout(this);
+  colonne_->setContentsMargins(0, 0, 0, 0);
+  colonne_->setSpacing(10);
+}
+
+CarteElement* ListeCartes::carte(const Brouillon* b) const
+{
+  const auto p = cartes_.find(b);
+  return p == cartes_.end() ? nullptr : p->second;
+}
+
+void ListeCartes::actualiser(const Brouillons& liste,
+                             const std::function<EntreesCarte(const Brouillon&)>& entrees)
+{
+  std::vector<CarteElement*> ordre;
+  ordre.reserve(liste.size());
+  std::set<const Brouillon*> presents;
+  std::vector<CarteElement*> nouvelles;
+  for (std::size_t i = 0; i < liste.size(); ++i) {
+    const std::shared_ptr<Brouillon>& b = liste[i];
+    if (!b || !presents.insert(b.get()).second)
+      continue;
+    CarteElement* c = carte(b.get());
+    if (!c) {
+      c = new CarteElement(b, this);
+      connect(c, &CarteElement::changement, this, &ListeCartes::changement);
+      connect(c, &CarteElement::designationModifiee, this, &ListeCartes::designationModifiee);
+      connect(c, &CarteElement::suppression, this, [this, c] { Q_EMIT suppression(c->brouillon()); });
+      cartes_.emplace(b.get(), c);
+      nouvelles.push_back(c);
+    }
+    ordre.push_back(c);
+  }
+
+  // Cards of drafts that left the list go after this turn.
+  for (auto p = cartes_.begin(); p != cartes_.end();) {
+    if (presents.count(p->first)) {
+      ++p;
+      continue;
+    }
+    CarteElement* c = p->second;
+    colonne_->removeWidget(c);
+    c->hide();
+    disconnect(c, nullptr, this, nullptr);
+    c->deleteLater();
+    p = cartes_.erase(p);
+  }
+
+  for (std::size_t i = 0; i < ordre.size(); ++i) {
+    EntreesCarte e = entrees ? entrees(*ordre[i]->brouillon()) : EntreesCarte{};
+    e.numero = static_cast<int>(i) + 1;
+    ordre[i]->actualiser(e);
+  }
+
+  if (ordre != ordre_) {
+    for (CarteElement* c : ordre)
+      colonne_->removeWidget(c);
+    for (CarteElement* c : ordre)
+      colonne_->addWidget(c);
+    ordre_ = std::move(ordre);
+  }
+  for (CarteElement* c : nouvelles)
+    c->show();
+}
+
+} // namespace formulaire

@@ -1,0 +1,174 @@
+// The work-order form's element cards: one framed card per element draft with its
+// subcontracting panel, the list of the cards of one list of drafts, and the distribution switch.
+//
+// The cards hold no state of their own: every control writes straight into its draft, then emits
+// `changement`; the form recomputes once per event-loop turn and calls `actualiser`, which updates
+// the widgets in place (a field that has the focus keeps it, with its cursor and selection).
+#pragma once
+
+#include "ecrans/formulaire/formulaire_travail_calculs.h"
+
+#include <QFrame>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class ChampChoix;
+class ChampNombre;
+class ChampTexte;
+class Etiquette;
+class LigneInterrupteur;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+template <typename T> class BoutonsChoix;
+
+namespace formulaire {
+
+// What the form tells a card at each update.
+struct EntreesCarte {
+  int numero = 1; // position of the draft in its list, from 1
+  const References* references = nullptr;
+  bool modifiable = false;         // inputs enabled
+  bool voirCouts = false;          // "voir_couts": the subcontracting cost input
+  bool ajout = false;              // a correctable addition at printing: more required fields
+  bool ajouteALImpression = false; // the saved element was added at printing
+};
+
+class SousTraitance;
+
+// The card of one element draft.
+class CarteElement : public QFrame {
+  Q_OBJECT
+
+public:
+  explicit CarteElement(std::shared_ptr<Brouillon> brouillon, QWidget* parent = nullptr);
+
+  const std::shared_ptr<Brouillon>& brouillon() const { return brouillon_; }
+  // Shows the draft and what the computation wrote into it. The material and plate lists of the
+  // reference data are read again only when the card is given another References: the form
+  // loads its reference data once.
+  void actualiser(const EntreesCarte& e);
+
+Q_SIGNALS:
+  // The card wrote into its draft (anything but the designation): the form recomputes.
+  void changement();
+  // The designation changed; nothing to recompute.
+  void designationModifiee();
+  // "Supprimer".
+  void suppression();
+
+private:
+  void _ecrire(const std::function<void(Brouillon&)>& modification);
+  void _choisirMatiere(const QVariant& valeur);
+  void _choisirPlaque(const QVariant& valeur);
+  void _choisirMachine(const QVariant& valeur);
+  void _toucherFinition(const QString& code);
+  void _actualiserMatiere();
+  void _actualiserPlaque();
+  void _actualiserMachine();
+  void _actualiserResume();
+
+  std::shared_ptr<Brouillon> brouillon_;
+  EntreesCarte entrees_;
+  bool enMiseAJour_ = false;
+  bool premiereMiseAJour_ = true;
+  QString cleMachine_;
+  // Read from the reference data once per References.
+  std::vector<std::pair<QVariant, QString>> entreesMatiere_;
+  std::vector<std::pair<QVariant, QString>> entreesPlaque_;
+  std::vector<qint64> typesSansImpression_;
+  bool sansImpression_ = false; // of the draft's material type, at the last update
+
+  QLabel* titre_;
+  Etiquette* ajoute_;
+  QPushButton* supprimer_;
+  ChampTexte* designation_;
+  ChampNombre* largeur_;
+  ChampNombre* hauteur_;
+  ChampNombre* quantite_;
+  ChampChoix* matiere_;
+  ChampChoix* plaque_;
+  ChampChoix* machine_;
+  QLabel* laizeTropLarge_;
+  QLabel* libelleFinitions_;
+  BoutonsChoix<QString>* finitions_;
+  SousTraitance* sousTraitance_;
+  QWidget* resume_;
+  QLabel* resumeSurface_;
+  QLabel* resumeMetres_;
+  QLabel* resumePlaques_;
+};
+
+// The subcontracting panel of a card.
+class SousTraitance : public QFrame {
+  Q_OBJECT
+
+public:
+  explicit SousTraitance(std::shared_ptr<Brouillon> brouillon, QWidget* parent = nullptr);
+  void actualiser(const EntreesCarte& e);
+
+Q_SIGNALS:
+  void changement();
+
+private:
+  void _ecrire(const std::function<void(Brouillon&)>& modification);
+
+  std::shared_ptr<Brouillon> brouillon_;
+  bool enMiseAJour_ = false;
+  bool modifiable_ = false;
+  LigneInterrupteur* sousTraitee_;
+  QLabel* libelleFinitions_;
+  BoutonsChoix<QString>* finitions_;
+  ChampChoix* sousTraitant_;
+  ChampNombre* cout_;
+};
+
+// The distribution switch row: "Répartir sur plusieurs laizes".
+class ChoixRepartition : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit ChoixRepartition(QWidget* parent = nullptr);
+  void actualiser(bool repartir, bool modifiable = true);
+  LigneInterrupteur* ligne() const { return ligne_; }
+
+Q_SIGNALS:
+  void bascule(bool repartir);
+
+private:
+  void _sousTitre(bool repartir);
+  LigneInterrupteur* ligne_;
+};
+
+// The cards of one list of drafts, keyed by draft identity: a card is kept across updates (with
+// its inputs and focus), moved when the list is reordered, numbered by its place in the list;
+// the cards of drafts that left the list are deleted later (deleteLater), new drafts get new
+// cards. Cards are 10 px apart.
+class ListeCartes : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit ListeCartes(QWidget* parent = nullptr);
+
+  // `entrees` gives each draft's inputs; the number is set from the draft's place in `liste`.
+  void actualiser(const Brouillons& liste, const std::function<EntreesCarte(const Brouillon&)>& entrees);
+  CarteElement* carte(const Brouillon* b) const;
+  int nombre() const { return static_cast<int>(ordre_.size()); }
+
+Q_SIGNALS:
+  void changement();
+  void designationModifiee();
+  void suppression(std::shared_ptr<formulaire::Brouillon> brouillon);
+
+private:
+  QVBoxLayout* colonne_;
+  std::map<const Brouillon*, CarteElement*> cartes_;
+  std::vector<CarteElement*> ordre_;
+};
+
+} // namespace formulaire
