@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PAQUETS=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-l10n-tools
   # Qt Multimedia's GStreamer back end on Linux: recording and playback, WAV and MP4 files, AAC decoding
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
