@@ -171,6 +171,7 @@ void ImageProtegee::definirUrl(const QString& url)
 
 ImageProtegee::Etat ImageProtegee::etat() const
 {
+  _decoderEnAttente();
   if (!image_.isNull())
     return Etat::image;
   if (erreur_ || illisible_)
@@ -226,7 +227,7 @@ QSize ImageProtegee::_tailleVoulue() const
   return taille * devicePixelRatioF();
 }
 
-bool ImageProtegee::_decoder()
+bool ImageProtegee::_decoder() const
 {
   QImage image = decoder(octets_, largeurDecodage, _tailleVoulue(), ajustement_);
   if (image.isNull())
@@ -235,27 +236,59 @@ bool ImageProtegee::_decoder()
   return true;
 }
 
+void ImageProtegee::_decoderEnAttente() const
+{
+  if (!enAttente_)
+    return;
+  enAttente_ = false;
+  if (!_decoder()) {
+    illisible_ = true;
+    image_ = QImage();
+  }
+}
+
+const QImage& ImageProtegee::image() const
+{
+  _decoderEnAttente();
+  return image_;
+}
+
 void ImageProtegee::_montrer(const QByteArray& octets)
 {
   octets_ = octets;
+  bool lisible = false;
   {
     QBuffer tampon(&octets_);
     tampon.open(QIODevice::ReadOnly);
     QImageReader lecteur(&tampon);
     lecteur.setAutoTransform(true);
+    lisible = lecteur.canRead();
     imageSource_ = lecteur.size();
   }
-  illisible_ = !_decoder();
-  if (illisible_)
+  illisible_ = !lisible;
+  enAttente_ = lisible;
+  if (!lisible)
     image_ = QImage();
+  else if (isVisible())
+    _decoderEnAttente(); // else at the first show, at its laid-out size
   _actualiserTicker();
   update();
   Q_EMIT change();
 }
 
+void ImageProtegee::showEvent(QShowEvent* evenement)
+{
+  QWidget::showEvent(evenement);
+  if (enAttente_) {
+    _decoderEnAttente();
+    _actualiserTicker();
+    update();
+  }
+}
+
 void ImageProtegee::_actualiserTicker()
 {
-  const bool tourne = etat() == Etat::chargement;
+  const bool tourne = image_.isNull() && !enAttente_ && !erreur_ && !illisible_;
   if (tourne && !ticker_->isActive())
     ticker_->start();
   else if (!tourne)
@@ -265,7 +298,7 @@ void ImageProtegee::_actualiserTicker()
 void ImageProtegee::resizeEvent(QResizeEvent* evenement)
 {
   QWidget::resizeEvent(evenement);
-  if (image_.isNull() || !imageSource_.isValid() || imageSource_.isEmpty())
+  if (enAttente_ || image_.isNull() || !imageSource_.isValid() || imageSource_.isEmpty())
     return;
   // Decoded again only when the view now needs more pixels than it has.
   if (image_.width() + 1 < _largeurVoulue(imageSource_, largeurDecodage, _tailleVoulue(), ajustement_))
@@ -274,6 +307,7 @@ void ImageProtegee::resizeEvent(QResizeEvent* evenement)
 
 void ImageProtegee::paintEvent(QPaintEvent*)
 {
+  _decoderEnAttente();
   QPainter p(this);
   const QRectF cadre = rect();
   if (!image_.isNull()) {

@@ -63,8 +63,9 @@ public:
   // Set by a failed download; it stays set for the life of the view, but a picture already
   // shown, or one that arrives later, is drawn instead.
   bool erreur() const { return erreur_; }
-  // The picture as decoded for the current size; null when none is shown.
-  const QImage& image() const { return image_; }
+  // The picture as decoded for the current size; null when none is shown. Bytes that arrive
+  // while the view is hidden are decoded at its first show (or when this is asked).
+  const QImage& image() const;
   // The bytes shown (empty when none).
   const QByteArray& octets() const { return octets_; }
   // Downloads started by this view.
@@ -100,6 +101,7 @@ Q_SIGNALS:
 protected:
   void paintEvent(QPaintEvent* evenement) override;
   void resizeEvent(QResizeEvent* evenement) override;
+  void showEvent(QShowEvent* evenement) override;
   void mousePressEvent(QMouseEvent* evenement) override;
   void mouseReleaseEvent(QMouseEvent* evenement) override;
   void contextMenuEvent(QContextMenuEvent* evenement) override;
@@ -107,17 +109,19 @@ protected:
 private:
   QCoro::Task<void> _charger();
   void _montrer(const QByteArray& octets);
-  bool _decoder();
+  bool _decoder() const;
+  void _decoderEnAttente() const;
   QSize _tailleVoulue() const;
   void _actualiserTicker();
 
   QString url_;
   Ajustement ajustement_;
   QByteArray octets_;
-  QImage image_;
+  mutable QImage image_;
   QSize imageSource_; // the picture's own size
   bool erreur_ = false;
-  bool illisible_ = false; // the bytes shown are not a picture
+  mutable bool illisible_ = false; // the bytes shown are not a picture
+  mutable bool enAttente_ = false; // bytes to decode at the first show
   std::uint64_t generation_ = 0;
   int telechargements_ = 0;
   QTimer* ticker_;
