@@ -26,7 +26,7 @@ namespace {
 constexpr int nombrePhotos = 40;
 
 // A picture with what a photo has: gradients, edges, fine texture; JPEG at quality 82.
-QByteArray photo(int graine)
+QByteArray photo(int graine, int bruit)
 {
   QImage image(2400, 1800, QImage::Format_RGB32);
   QPainter p(&image);
@@ -44,7 +44,7 @@ QByteArray photo(int graine)
   for (int y = 0; y < image.height(); ++y) {
     auto* ligne = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x) {
-      const int n = static_cast<int>(hasard.bounded(17)) - 8;
+      const int n = static_cast<int>(hasard.bounded(2 * bruit + 1)) - bruit;
       const QRgb c = ligne[x];
       ligne[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
                       std::clamp(qBlue(c) + n, 0, 255));
@@ -57,15 +57,23 @@ QByteArray photo(int graine)
   return octets;
 }
 
+// The bank's photos, with a strong sensor noise (about 1.4 MB each, a pessimistic case).
 const std::vector<QByteArray>& photos()
 {
   static const std::vector<QByteArray> liste = [] {
     std::vector<QByteArray> r;
     for (int i = 0; i < nombrePhotos; ++i)
-      r.push_back(photo(i));
+      r.push_back(photo(i, 8));
     return r;
   }();
   return liste;
+}
+
+// One photo by noise: 8 as above, 3 for a cleaner picture (a smaller file, as most phones give).
+const QByteArray& photoBruit(int bruit)
+{
+  static const QByteArray legere = photo(100, 3);
+  return bruit == 3 ? legere : photos()[0];
 }
 
 qint64 residente()
@@ -79,7 +87,7 @@ qint64 residente()
 
 void decoder(benchmark::State& etat, QSize boite, Ajustement ajustement)
 {
-  const QByteArray& octets = photos()[0];
+  const QByteArray& octets = photoBruit(static_cast<int>(etat.range(0)));
   QSize taille;
   for (auto _ : etat) {
     const QImage image = ImageProtegee::decoder(octets, ImageProtegee::largeurDecodage, boite, ajustement);
@@ -107,7 +115,7 @@ void BM_Decoder1200(benchmark::State& etat)
 // The floor: the whole picture decoded at its own size.
 void BM_DecodageComplet(benchmark::State& etat)
 {
-  const QByteArray& octets = photos()[0];
+  const QByteArray& octets = photoBruit(static_cast<int>(etat.range(0)));
   for (auto _ : etat) {
     QImage image = QImage::fromData(octets);
     benchmark::DoNotOptimize(image.constBits());
@@ -166,10 +174,10 @@ double p99(const std::vector<double>& v)
   return tri.empty() ? 0 : tri[std::min(tri.size() - 1, static_cast<std::size_t>(0.99 * double(tri.size())))];
 }
 
-BENCHMARK(BM_DecoderVignette)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
-BENCHMARK(BM_DecoderPleinEcran)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
-BENCHMARK(BM_Decoder1200)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
-BENCHMARK(BM_DecodageComplet)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
+BENCHMARK(BM_DecoderVignette)->Arg(8)->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
+BENCHMARK(BM_DecoderPleinEcran)->Arg(8)->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
+BENCHMARK(BM_Decoder1200)->Arg(8)->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
+BENCHMARK(BM_DecodageComplet)->Arg(8)->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
 BENCHMARK(BM_BanqueALEcran)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ComputeStatistics("p99", p99);
 
 } // namespace
@@ -181,7 +189,7 @@ int main(int argc, char** argv)
   theme::definirDossierAssets(QStringLiteral(TZ_ASSETS));
   theme::chargerPolices(QStringLiteral(TZ_ASSETS));
   theme::appliquer(application);
-  photos(); // made once, before any timing
+  photoBruit(3); // made once, before any timing
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -124,7 +124,15 @@ QImage ImageProtegee::decoder(const QByteArray& octets, int largeurMax, QSize ta
   lecteur.setAutoTransform(true);
   const QSize source = lecteur.size();
   if (source.isValid() && !source.isEmpty()) {
-    const int largeur = _largeurVoulue(source, largeurMax, taille, ajustement);
+    int largeur = _largeurVoulue(source, largeurMax, taille, ajustement);
+    // A JPEG decodes fastest at a multiple of an eighth of its size, with no scaling after: the
+    // next such width up, within the cap.
+    if (lecteur.format() == "jpeg" && largeur < source.width()) {
+      const int huitiemes = (largeur * 8 + source.width() - 1) / source.width();
+      const int juste = (source.width() * huitiemes + 7) / 8;
+      if (juste <= std::min(largeurMax, source.width()))
+        largeur = juste;
+    }
     if (largeur < source.width()) {
       const int hauteur =
           std::max(1, static_cast<int>(std::lround(double(source.height()) * largeur / source.width())));

@@ -85,8 +85,10 @@ public:
   // emptied fills its view but not the cache.
   static void viderCache();
 
-  // Decodes the bytes no wider than `largeurMax` (and no smaller than `taille` would need when
-  // given, cover fit), proportions kept. Null for bytes that are not a picture.
+  // Decodes the bytes no wider than `largeurMax`, proportions kept, and, when a box is given, at
+  // the smallest size that fills it with that fit (a JPEG at the next eighth of its own size up,
+  // the size its decoder reaches without scaling after). Never enlarged. Null for bytes that are
+  // not a picture.
   static QImage decoder(const QByteArray& octets, int largeurMax = largeurDecodage,
                         QSize taille = {}, Ajustement ajustement = Ajustement::contenir);
 

@@ -341,30 +341,48 @@ void TestImageProtegee::telechargementDuPrecedentNonGarde()
 
 void TestImageProtegee::largeurDecodage_data()
 {
+  QTest::addColumn<QByteArray>("format");
   QTest::addColumn<QSize>("source");
   QTest::addColumn<QSize>("boite");
   QTest::addColumn<int>("ajustement");
   QTest::addColumn<QSize>("attendu");
   const int couvrir = int(Ajustement::couvrir);
   const int contenir = int(Ajustement::contenir);
-  QTest::newRow("photo du sélecteur, sans boîte") << QSize(2400, 1800) << QSize() << contenir << QSize(1200, 900);
-  QTest::newRow("portrait, sans boîte") << QSize(1800, 2400) << QSize() << contenir << QSize(1200, 1600);
-  QTest::newRow("petite, jamais agrandie") << QSize(800, 600) << QSize(1920, 1080) << contenir << QSize(800, 600);
-  QTest::newRow("vignette couverte") << QSize(2400, 1800) << QSize(96, 96) << couvrir << QSize(128, 96);
-  QTest::newRow("vignette portrait couverte") << QSize(1800, 2400) << QSize(96, 96) << couvrir << QSize(96, 128);
-  QTest::newRow("plein écran contenu") << QSize(2400, 1800) << QSize(1280, 700) << contenir << QSize(934, 701);
-  QTest::newRow("plein écran large, plafonné") << QSize(2400, 1800) << QSize(2560, 1900) << contenir
-                                                << QSize(1200, 900);
+  const QByteArray jpg("JPG");
+  const QByteArray png("PNG");
+  QTest::newRow("photo du sélecteur, sans boîte") << jpg << QSize(2400, 1800) << QSize() << contenir
+                                                  << QSize(1200, 900);
+  QTest::newRow("portrait, sans boîte") << jpg << QSize(1800, 2400) << QSize() << contenir << QSize(1200, 1600);
+  QTest::newRow("petite, jamais agrandie") << jpg << QSize(800, 600) << QSize(1920, 1080) << contenir
+                                           << QSize(800, 600);
+  // JPEG: the next eighth up of its own size.
+  QTest::newRow("vignette jpeg") << jpg << QSize(2400, 1800) << QSize(96, 96) << couvrir << QSize(300, 225);
+  QTest::newRow("vignette jpeg portrait") << jpg << QSize(1800, 2400) << QSize(96, 96) << couvrir << QSize(225, 300);
+  QTest::newRow("plein écran jpeg") << jpg << QSize(2400, 1800) << QSize(1280, 700) << contenir << QSize(1200, 900);
+  QTest::newRow("jpeg plus large, plafonné") << jpg << QSize(4000, 3000) << QSize(1280, 900) << contenir
+                                             << QSize(1200, 900);
+  // Other formats: exactly what the box needs.
+  QTest::newRow("vignette png") << png << QSize(2400, 1800) << QSize(96, 96) << couvrir << QSize(128, 96);
+  QTest::newRow("plein écran png") << png << QSize(2400, 1800) << QSize(1280, 700) << contenir << QSize(934, 701);
+  QTest::newRow("png large, plafonné") << png << QSize(2400, 1800) << QSize(2560, 1900) << contenir
+                                       << QSize(1200, 900);
 }
 
 void TestImageProtegee::largeurDecodage()
 {
+  QFETCH(QByteArray, format);
   QFETCH(QSize, source);
   QFETCH(QSize, boite);
   QFETCH(int, ajustement);
   QFETCH(QSize, attendu);
-  const QImage image = ImageProtegee::decoder(jpeg(source.width(), source.height()), ImageProtegee::largeurDecodage,
-                                              boite, Ajustement(ajustement));
+  QImage dessin(source, QImage::Format_RGB32);
+  dessin.fill(Qt::darkCyan);
+  QByteArray octets;
+  QBuffer tampon(&octets);
+  tampon.open(QIODevice::WriteOnly);
+  QVERIFY(dessin.save(&tampon, format.constData()));
+  const QImage image =
+      ImageProtegee::decoder(octets, ImageProtegee::largeurDecodage, boite, Ajustement(ajustement));
   QCOMPARE(image.size(), attendu);
   QVERIFY(ImageProtegee::decoder(QByteArrayLiteral("pas une image")).isNull());
   QVERIFY(ImageProtegee::decoder({}).isNull());
@@ -376,11 +394,11 @@ void TestImageProtegee::vueQuiGrandit()
   Banc banc;
   QVERIFY(banc.fenetre.montrer());
   ImageProtegee* vue = banc.image(QStringLiteral("medias/grande.jpg"));
-  const qreal ratio = vue->devicePixelRatioF();
-  QCOMPARE(vue->image().height(), qRound(96 * ratio));
-  vue->setFixedSize(600, 450);
+  QCOMPARE(vue->devicePixelRatioF(), 1.0);
+  QCOMPARE(vue->image().size(), QSize(300, 225));
+  vue->setFixedSize(500, 375);
   QCoreApplication::processEvents();
-  QCOMPARE(vue->image().width(), qRound(600 * ratio));
+  QCOMPARE(vue->image().size(), QSize(600, 450));
   vue->setFixedSize(3000, 2250);
   QCoreApplication::processEvents();
   QCOMPARE(vue->image().width(), ImageProtegee::largeurDecodage);
