@@ -1,8 +1,7 @@
 // A file bank of 40 photos of 2400 × 1800 px, as the picker sends them. `Decoder*` time decoding one
 // picture at the size it is shown (a 96 px thumbnail, the full-screen page, the 1200 px cap)
 // against the full decode as the floor; `BanqueALEcran` times showing the whole bank from the
-// cache and reports the memory it holds: the cached bytes plus every decoded picture, and the
-// growth of the process's resident memory.
+// cache and reports the memory it holds: the cached bytes plus every decoded picture.
 #include "coquille/theme.h"
 #include "widgets/fichiers_banque.h"
 #include "widgets/image_protegee.h"
@@ -11,7 +10,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
@@ -69,20 +67,18 @@ const std::vector<QByteArray>& photos()
   return liste;
 }
 
-// One photo by noise: 8 as above, 3 for a cleaner picture (a smaller file, as most phones give).
+// One photo by noise: 8 as above, 0 for a clean picture (a smaller file, as most phones give).
 const QByteArray& photoBruit(int bruit)
 {
-  static const QByteArray legere = photo(100, 3);
-  return bruit == 3 ? legere : photos()[0];
+  static const QByteArray nette = photo(100, 0);
+  return bruit == 0 ? nette : photos()[0];
 }
 
-qint64 residente()
+double p99(const std::vector<double>& v)
 {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly))
-    return 0;
-  const QList<QByteArray> champs = statm.readAll().split(' ');
-  return champs.size() > 1 ? champs[1].toLongLong() * 4096 : 0;
+  std::vector<double> tri = v;
+  std::sort(tri.begin(), tri.end());
+  return tri.empty() ? 0 : tri[std::min(tri.size() - 1, static_cast<std::size_t>(0.99 * double(tri.size())))];
 }
 
 void decoder(benchmark::State& etat, QSize boite, Ajustement ajustement)
@@ -135,11 +131,9 @@ void BM_BanqueALEcran(benchmark::State& etat)
     fichiers << f;
   }
   double memoire = 0;
-  double croissance = 0;
   for (auto _ : etat) {
     etat.PauseTiming();
     ImageProtegee::viderCache();
-    const qint64 avant = residente();
     for (int i = 0; i < nombrePhotos; ++i)
       ImageProtegee::memoriser(fichiers[i].url, photos()[static_cast<std::size_t>(i)]);
     QWidget fenetre;
@@ -159,25 +153,16 @@ void BM_BanqueALEcran(benchmark::State& etat)
     for (ImageProtegee* v : section->vignettes())
       octets += v->image().sizeInBytes();
     memoire = double(octets) / (1024.0 * 1024.0);
-    croissance = double(residente() - avant) / (1024.0 * 1024.0);
     etat.ResumeTiming();
   }
   etat.counters["Mo_cache_et_images"] = memoire;
   etat.counters["Mo_cache"] = double(ImageProtegee::octetsEnCache()) / (1024.0 * 1024.0);
-  etat.counters["Mo_residente_en_plus"] = croissance;
 }
 
-double p99(const std::vector<double>& v)
-{
-  std::vector<double> tri = v;
-  std::sort(tri.begin(), tri.end());
-  return tri.empty() ? 0 : tri[std::min(tri.size() - 1, static_cast<std::size_t>(0.99 * double(tri.size())))];
-}
-
-BENCHMARK(BM_DecoderVignette)->Arg(8)->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
-BENCHMARK(BM_DecoderPleinEcran)->Arg(8)->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
-BENCHMARK(BM_Decoder1200)->Arg(8)->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
-BENCHMARK(BM_DecodageComplet)->Arg(8)->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
+BENCHMARK(BM_DecoderVignette)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
+BENCHMARK(BM_DecoderPleinEcran)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
+BENCHMARK(BM_Decoder1200)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
+BENCHMARK(BM_DecodageComplet)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
 BENCHMARK(BM_BanqueALEcran)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ComputeStatistics("p99", p99);
 
 } // namespace
@@ -189,7 +174,7 @@ int main(int argc, char** argv)
   theme::definirDossierAssets(QStringLiteral(TZ_ASSETS));
   theme::chargerPolices(QStringLiteral(TZ_ASSETS));
   theme::appliquer(application);
-  photoBruit(3); // made once, before any timing
+  photoBruit(0); // made once, before any timing
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
