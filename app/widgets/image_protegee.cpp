@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QContextMenuEvent>
+#include <QGestureEvent>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -498,6 +499,16 @@ bool PhotoPleinEcran::eventFilter(QObject* objet, QEvent* evenement)
     if (crans != 0)
       definirZoom(zoom_ * std::pow(1.25, crans), molette->position());
     return true;
+  }
+  case QEvent::Gesture: {
+    auto* geste = static_cast<QGestureEvent*>(evenement);
+    if (auto* pincement = static_cast<QPinchGesture*>(geste->gesture(Qt::PinchGesture))) {
+      if (pincement->changeFlags() & QPinchGesture::ScaleFactorChanged)
+        definirZoom(zoom_ * pincement->scaleFactor(), vue_->mapFromGlobal(pincement->centerPoint()));
+      geste->accept(pincement);
+      return true;
+    }
+    break;
   }
   case QEvent::NativeGesture: {
     auto* geste = static_cast<QNativeGestureEvent*>(evenement);
