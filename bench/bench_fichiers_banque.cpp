@@ -14,6 +14,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -145,7 +146,16 @@ void BM_BanqueALEcran(benchmark::State& etat)
                                               OperationsBanqueAny{}, &fenetre);
     colonne->addWidget(section);
     fenetre.show();
-    QApplication::processEvents();
+    // Until every thumbnail is decoded and drawn.
+    for (;;) {
+      QApplication::processEvents();
+      bool enCours = false;
+      for (ImageProtegee* v : section->vignettes())
+        enCours = enCours || v->decodageEnCours();
+      if (!enCours)
+        break;
+      QThread::yieldCurrentThread();
+    }
     benchmark::DoNotOptimize(fenetre.grab());
 
     etat.PauseTiming();

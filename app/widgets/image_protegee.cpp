@@ -7,6 +7,7 @@
 #include "widgets/icones.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QGestureEvent>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -180,7 +182,6 @@ void ImageProtegee::definirUrl(const QString& url)
 
 ImageProtegee::Etat ImageProtegee::etat() const
 {
-  _decoderEnAttente();
   if (!image_.isNull())
     return Etat::image;
   if (erreur_ || illisible_)
@@ -236,30 +237,43 @@ QSize ImageProtegee::_tailleVoulue() const
   return taille * devicePixelRatioF();
 }
 
-bool ImageProtegee::_decoder() const
+void ImageProtegee::_decoder()
 {
-  QImage image = decoder(octets_, largeurDecodage, _tailleVoulue(), ajustement_);
-  if (image.isNull())
-    return false;
-  image_ = std::move(image);
-  return true;
-}
-
-void ImageProtegee::_decoderEnAttente() const
-{
-  if (!enAttente_)
-    return;
   enAttente_ = false;
-  if (!_decoder()) {
-    illisible_ = true;
-    image_ = QImage();
-  }
+  const std::uint64_t numero = ++decodage_;
+  const QSize taille = _tailleVoulue();
+  largeurDemandee_ = imageSource_.isValid() && !imageSource_.isEmpty()
+                         ? _largeurVoulue(imageSource_, largeurDecodage, taille, ajustement_)
+                         : largeurDecodage;
+  enCours_ = true;
+  // Decoded off the UI thread: a bank of photos opens without a pause; the latest asked is shown.
+  QPointer<ImageProtegee> garde(this);
+  QThreadPool::globalInstance()->start(
+      [garde, numero, octets = octets_, taille, ajustement = ajustement_] {
+        QImage image = decoder(octets, largeurDecodage, taille, ajustement);
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+          return;
+        QMetaObject::invokeMethod(
+            application,
+            [garde, numero, image = std::move(image)]() mutable {
+              if (garde)
+                garde->_recevoir(numero, std::move(image));
+            },
+            Qt::QueuedConnection);
+      });
 }
 
-const QImage& ImageProtegee::image() const
+void ImageProtegee::_recevoir(std::uint64_t numero, QImage image)
 {
-  _decoderEnAttente();
-  return image_;
+  if (numero != decodage_)
+    return;
+  enCours_ = false;
+  illisible_ = image.isNull();
+  image_ = std::move(image);
+  _actualiserTicker();
+  update();
+  Q_EMIT change();
 }
 
 void ImageProtegee::_montrer(const QByteArray& octets)
@@ -274,12 +288,17 @@ void ImageProtegee::_montrer(const QByteArray& octets)
     lisible = lecteur.canRead();
     imageSource_ = lecteur.size();
   }
-  illisible_ = !lisible;
-  enAttente_ = lisible;
-  if (!lisible)
+  if (!lisible) {
+    ++decodage_; // a decode still running is for bytes no longer shown
+    enCours_ = false;
+    enAttente_ = false;
+    illisible_ = true;
     image_ = QImage();
-  else if (isVisible())
-    _decoderEnAttente(); // else at the first show, at its laid-out size
+  } else if (isVisible()) {
+    _decoder();
+  } else {
+    enAttente_ = true; // decoded at the first show, at its laid-out size
+  }
   _actualiserTicker();
   update();
   Q_EMIT change();
@@ -288,16 +307,13 @@ void ImageProtegee::_montrer(const QByteArray& octets)
 void ImageProtegee::showEvent(QShowEvent* evenement)
 {
   QWidget::showEvent(evenement);
-  if (enAttente_) {
-    _decoderEnAttente();
-    _actualiserTicker();
-    update();
-  }
+  if (enAttente_)
+    _decoder();
 }
 
 void ImageProtegee::_actualiserTicker()
 {
-  const bool tourne = image_.isNull() && !enAttente_ && !erreur_ && !illisible_;
+  const bool tourne = etat() == Etat::chargement;
   if (tourne && !ticker_->isActive())
     ticker_->start();
   else if (!tourne)
@@ -307,16 +323,17 @@ void ImageProtegee::_actualiserTicker()
 void ImageProtegee::resizeEvent(QResizeEvent* evenement)
 {
   QWidget::resizeEvent(evenement);
-  if (enAttente_ || image_.isNull() || !imageSource_.isValid() || imageSource_.isEmpty())
+  if (enAttente_ || octets_.isEmpty() || illisible_ || !imageSource_.isValid() || imageSource_.isEmpty())
     return;
-  // Decoded again only when the view now needs more pixels than it has.
-  if (image_.width() + 1 < _largeurVoulue(imageSource_, largeurDecodage, _tailleVoulue(), ajustement_))
+  // Decoded again only when the view now needs more pixels than it has or is being given.
+  const int voulue = _largeurVoulue(imageSource_, largeurDecodage, _tailleVoulue(), ajustement_);
+  const int disponible = enCours_ ? largeurDemandee_ : image_.width();
+  if (disponible + 1 < voulue)
     _decoder();
 }
 
 void ImageProtegee::paintEvent(QPaintEvent*)
 {
-  _decoderEnAttente();
   QPainter p(this);
   const QRectF cadre = rect();
   if (!image_.isNull()) {

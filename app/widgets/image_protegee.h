@@ -32,8 +32,8 @@ enum class Ajustement { couvrir, contenir };
 // address asked is shown, so a late download of an older address fills the cache, not the view.
 // Each view downloads once per address change; two views of an uncached address each download it.
 //
-// Pictures are decoded at the size they are shown (device pixels), never wider than
-// `largeurDecodage`, proportions kept; a view that grows decodes again from the cached bytes.
+// Pictures are decoded off the UI thread at the size they are shown (device pixels), never wider
+// than `largeurDecodage`, proportions kept; a view that grows decodes again from the cached bytes.
 //
 // A click emits `touche`; a press held `dureeAppuiLong` ms, or the context menu, emits `appuiLong`
 // (and no `touche`).
@@ -63,9 +63,11 @@ public:
   // Set by a failed download; it stays set for the life of the view, but a picture already
   // shown, or one that arrives later, is drawn instead.
   bool erreur() const { return erreur_; }
-  // The picture as decoded for the current size; null when none is shown. Bytes that arrive
-  // while the view is hidden are decoded at its first show (or when this is asked).
-  const QImage& image() const;
+  // The picture as decoded for the current size; null when none is shown. Pictures are decoded
+  // off the UI thread, bytes that arrive while the view is hidden at its first show; until a
+  // picture is decoded the previous one stays (or the spinner shows).
+  const QImage& image() const { return image_; }
+  bool decodageEnCours() const { return enCours_ || enAttente_; }
   // The bytes shown (empty when none).
   const QByteArray& octets() const { return octets_; }
   // Downloads started by this view.
@@ -111,19 +113,22 @@ protected:
 private:
   QCoro::Task<void> _charger();
   void _montrer(const QByteArray& octets);
-  bool _decoder() const;
-  void _decoderEnAttente() const;
+  void _decoder();
+  void _recevoir(std::uint64_t numero, QImage image);
   QSize _tailleVoulue() const;
   void _actualiserTicker();
 
   QString url_;
   Ajustement ajustement_;
   QByteArray octets_;
-  mutable QImage image_;
+  QImage image_;
   QSize imageSource_; // the picture's own size
   bool erreur_ = false;
-  mutable bool illisible_ = false; // the bytes shown are not a picture
-  mutable bool enAttente_ = false; // bytes to decode at the first show
+  bool illisible_ = false;  // the bytes shown are not a picture
+  bool enAttente_ = false;  // bytes to decode at the first show
+  bool enCours_ = false;    // a decode runs
+  std::uint64_t decodage_ = 0; // the latest decode asked
+  int largeurDemandee_ = 0;    // its width
   std::uint64_t generation_ = 0;
   int telechargements_ = 0;
   QTimer* ticker_;

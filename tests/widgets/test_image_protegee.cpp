@@ -150,7 +150,7 @@ void TestImageProtegee::cachePremierEntrePremierSorti()
   Banc banc;
   QVERIFY(banc.fenetre.montrer());
   ImageProtegee* vue = banc.image(QStringLiteral("medias/1.jpg"));
-  QCOMPARE(vue->etat(), ImageProtegee::Etat::image);
+  QTRY_COMPARE(vue->etat(), ImageProtegee::Etat::image);
   QCOMPARE(vue->telechargements(), 0);
 
   ImageProtegee::memoriser(QStringLiteral("medias/41.jpg"), jpeg(40, 30));
@@ -199,7 +199,7 @@ void TestImageProtegee::telechargementAvecJeton()
 
   // Cached now: a new view shows it at once.
   ImageProtegee* c = banc.image(facade);
-  QCOMPARE(c->etat(), ImageProtegee::Etat::image);
+  QTRY_COMPARE(c->etat(), ImageProtegee::Etat::image);
   QCOMPARE(c->telechargements(), 0);
   QCOMPARE(telechargementsDe(QStringLiteral("facade.jpg")), 1);
 }
@@ -395,12 +395,16 @@ void TestImageProtegee::vueQuiGrandit()
   QVERIFY(banc.fenetre.montrer());
   ImageProtegee* vue = banc.image(QStringLiteral("medias/grande.jpg"));
   QCOMPARE(vue->devicePixelRatioF(), 1.0);
-  QCOMPARE(vue->image().size(), QSize(300, 225));
+  QTRY_COMPARE(vue->image().size(), QSize(300, 225));
+  // While the larger one is decoded, the smaller one stays.
   vue->setFixedSize(500, 375);
-  QCoreApplication::processEvents();
-  QCOMPARE(vue->image().size(), QSize(600, 450));
+  QCOMPARE(vue->image().size(), QSize(300, 225));
+  QTRY_COMPARE(vue->image().size(), QSize(600, 450));
   vue->setFixedSize(3000, 2250);
-  QCoreApplication::processEvents();
+  QTRY_COMPARE(vue->image().width(), ImageProtegee::largeurDecodage);
+  // Smaller again: nothing decoded.
+  vue->setFixedSize(96, 96);
+  QVERIFY(!vue->decodageEnCours());
   QCOMPARE(vue->image().width(), ImageProtegee::largeurDecodage);
 }
 
