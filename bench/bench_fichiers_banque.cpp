@@ -169,11 +169,35 @@ void BM_BanqueALEcran(benchmark::State& etat)
   etat.counters["Mo_cache"] = double(ImageProtegee::octetsEnCache()) / (1024.0 * 1024.0);
 }
 
-BENCHMARK(BM_DecoderVignette)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
-BENCHMARK(BM_DecoderPleinEcran)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
-BENCHMARK(BM_Decoder1200)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
-BENCHMARK(BM_DecodageComplet)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p99", p99);
-BENCHMARK(BM_BanqueALEcran)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ComputeStatistics("p99", p99);
+BENCHMARK(BM_DecoderVignette)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ComputeStatistics("p99", p99);
+BENCHMARK(BM_DecoderPleinEcran)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ComputeStatistics("p99", p99);
+BENCHMARK(BM_Decoder1200)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ComputeStatistics("p99", p99);
+BENCHMARK(BM_DecodageComplet)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ComputeStatistics("p99", p99);
+BENCHMARK(BM_BanqueALEcran)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("p99", p99);
 
 } // namespace
 

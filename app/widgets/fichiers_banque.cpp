@@ -52,11 +52,11 @@ QString sousTitre(const FichierVehicule& fichier)
 
 const QStringList& extensionsAcceptees()
 {
-  static const QStringList liste{
-      QStringLiteral("pdf"), QStringLiteral("ai"),   QStringLiteral("eps"),  QStringLiteral("svg"),
-      QStringLiteral("dxf"), QStringLiteral("cdr"),  QStringLiteral("plt"),  QStringLiteral("jpg"),
-      QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp"), QStringLiteral("tif"),
-      QStringLiteral("tiff"), QStringLiteral("zip")};
+  static const QStringList liste{QStringLiteral("pdf"),  QStringLiteral("ai"),   QStringLiteral("eps"),
+                                 QStringLiteral("svg"),  QStringLiteral("dxf"),  QStringLiteral("cdr"),
+                                 QStringLiteral("plt"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                                 QStringLiteral("png"),  QStringLiteral("webp"), QStringLiteral("tif"),
+                                 QStringLiteral("tiff"), QStringLiteral("zip")};
   return liste;
 }
 
@@ -83,7 +83,9 @@ OperationsBanque<Magasin> operationsMagasin(Tenzal& tenzal, qint64 magasin,
   o.ajouter = [t, magasin](QByteArray octets, QString nom, QString type) {
     return t->ajouterFichierMagasin(magasin, std::move(octets), std::move(nom), std::move(type));
   };
-  o.modifier = [t](qint64 fichier, json::Ecrit corps) { return t->modifierFichierMagasin(fichier, std::move(corps)); };
+  o.modifier = [t](qint64 fichier, json::Ecrit corps) {
+    return t->modifierFichierMagasin(fichier, std::move(corps));
+  };
   o.supprimer = [t](qint64 fichier) { return t->supprimerFichierMagasin(fichier); };
   o.change = std::move(change);
   return o;
@@ -155,11 +157,12 @@ json::Ecrit _corpsModification(const QString& nom, const QString& type)
 
 // --- section ---
 
-SectionFichiersBanque::SectionFichiersBanque(QList<FichierVehicule> fichiers, bool editable, QString nomProprietaire,
-                                             QString titreSelecteur, OperationsBanqueAny operations, QWidget* parent)
-    : Section(QStringLiteral("gabarits et photos"), parent, 10), fichiers_(std::move(fichiers)), editable_(editable),
-      nomProprietaire_(std::move(nomProprietaire)), titreSelecteur_(std::move(titreSelecteur)),
-      operations_(std::move(operations))
+SectionFichiersBanque::SectionFichiersBanque(QList<FichierVehicule> fichiers, bool editable,
+                                             QString nomProprietaire, QString titreSelecteur,
+                                             OperationsBanqueAny operations, QWidget* parent)
+    : Section(QStringLiteral("gabarits et photos"), parent, 10), fichiers_(std::move(fichiers)),
+      editable_(editable), nomProprietaire_(std::move(nomProprietaire)),
+      titreSelecteur_(std::move(titreSelecteur)), operations_(std::move(operations))
 {
   setObjectName(QStringLiteral("sectionFichiersBanque"));
   _construire();
@@ -408,7 +411,8 @@ QCoro::Task<void> SectionFichiersBanque::_gerer(FichierVehicule fichier)
 
 // --- management form ---
 
-_FormulaireFichier::_FormulaireFichier(FichierVehicule fichier, OperationsBanqueAny operations, QWidget* parent)
+_FormulaireFichier::_FormulaireFichier(FichierVehicule fichier, OperationsBanqueAny operations,
+                                       QWidget* parent)
     : Formulaire(fichier.est_image ? QStringLiteral("photo") : QStringLiteral("fichier"),
                  OptionsFormulaire{.sousTitre = fichier.nom_fichier}, parent),
       fichier_(std::move(fichier)), operations_(std::move(operations)), type_(fichier_.type)

@@ -44,8 +44,8 @@ const QStringList& extensionsAcceptees();
 // case, the text after the last dot).
 std::optional<QString> typePourNom(const QString& nomFichier);
 
-inline const QString formatRefuse = QStringLiteral(
-    "Format non accepté. Gabarits : PDF, AI, EPS, SVG, DXF, CDR, PLT ; images : JPG, PNG, WEBP, TIF ; archives ZIP.");
+inline const QString formatRefuse = QStringLiteral("Format non accepté. Gabarits : PDF, AI, EPS, SVG, DXF, "
+                                                   "CDR, PLT ; images : JPG, PNG, WEBP, TIF ; archives ZIP.");
 
 } // namespace banque
 
@@ -96,7 +96,12 @@ template <typename T> QCoro::Task<std::any> enAny(QCoro::Task<T> tache)
 //   thumbnail (held, or the context menu), the hint under the thumbnails, and the button
 //   "Ajouter un gabarit ou une photo", disabled with a progress bar under it while a file is
 //   sent. The picker's title is given by the owner's screen.
-// The section keeps no copy of the owner: after a change it hands the owner to `change`.
+// The section keeps no copy of the owner: after a change it hands the owner to `change`, which
+// may rebuild or delete the section. A store screen builds it so:
+//   new SectionFichiersBanque(magasin.fichiers, moi.droits.contains("gerer_magasins"),
+//                             magasin.titre(), "Photo, gabarit ou document du magasin",
+//                             operationsMagasin(tenzal, magasin.id, remplacerLeMagasin), parent);
+// and gives it the files of each answered store with `definirFichiers`.
 class SectionFichiersBanque : public Section {
   Q_OBJECT
 
@@ -104,8 +109,8 @@ public:
   template <typename T>
   SectionFichiersBanque(QList<FichierVehicule> fichiers, bool editable, QString nomProprietaire,
                         QString titreSelecteur, OperationsBanque<T> operations, QWidget* parent = nullptr)
-      : SectionFichiersBanque(std::move(fichiers), editable, std::move(nomProprietaire), std::move(titreSelecteur),
-                              _effacer(std::move(operations)), parent)
+      : SectionFichiersBanque(std::move(fichiers), editable, std::move(nomProprietaire),
+                              std::move(titreSelecteur), _effacer(std::move(operations)), parent)
   {
   }
   SectionFichiersBanque(QList<FichierVehicule> fichiers, bool editable, QString nomProprietaire,

@@ -7,8 +7,8 @@
 #include "widgets/icones.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGestureEvent>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -150,7 +150,8 @@ QImage ImageProtegee::decoder(const QByteArray& octets, int largeurMax, QSize ta
 
 // --- view ---
 
-ImageProtegee::ImageProtegee(const QString& url, Ajustement ajustement, const QString& libelle, QWidget* parent)
+ImageProtegee::ImageProtegee(const QString& url, Ajustement ajustement, const QString& libelle,
+                             QWidget* parent)
     : QWidget(parent), url_(url), ajustement_(ajustement), ticker_(new QTimer(this)), appui_(new QTimer(this))
 {
   setObjectName(QStringLiteral("imageProtegee"));
@@ -248,20 +249,19 @@ void ImageProtegee::_decoder()
   enCours_ = true;
   // Decoded off the UI thread: a bank of photos opens without a pause; the latest asked is shown.
   QPointer<ImageProtegee> garde(this);
-  QThreadPool::globalInstance()->start(
-      [garde, numero, octets = octets_, taille, ajustement = ajustement_] {
-        QImage image = decoder(octets, largeurDecodage, taille, ajustement);
-        QCoreApplication* application = QCoreApplication::instance();
-        if (!application)
-          return;
-        QMetaObject::invokeMethod(
-            application,
-            [garde, numero, image = std::move(image)]() mutable {
-              if (garde)
-                garde->_recevoir(numero, std::move(image));
-            },
-            Qt::QueuedConnection);
-      });
+  QThreadPool::globalInstance()->start([garde, numero, octets = octets_, taille, ajustement = ajustement_] {
+    QImage image = decoder(octets, largeurDecodage, taille, ajustement);
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+      return;
+    QMetaObject::invokeMethod(
+        application,
+        [garde, numero, image = std::move(image)]() mutable {
+          if (garde)
+            garde->_recevoir(numero, std::move(image));
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void ImageProtegee::_recevoir(std::uint64_t numero, QImage image)
@@ -339,8 +339,9 @@ void ImageProtegee::paintEvent(QPaintEvent*)
   if (!image_.isNull()) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF source = image_.size();
-    QSizeF cible = source.scaled(cadre.size(), ajustement_ == Ajustement::couvrir ? Qt::KeepAspectRatioByExpanding
-                                                                                  : Qt::KeepAspectRatio);
+    QSizeF cible =
+        source.scaled(cadre.size(), ajustement_ == Ajustement::couvrir ? Qt::KeepAspectRatioByExpanding
+                                                                       : Qt::KeepAspectRatio);
     const QRectF zone(cadre.center() - QPointF(cible.width() / 2, cible.height() / 2), cible);
     p.setClipRect(cadre);
     p.drawImage(zone, image_);

@@ -91,8 +91,8 @@ public:
   // the smallest size that fills it with that fit (a JPEG at the next eighth of its own size up,
   // the size its decoder reaches without scaling after). Never enlarged. Null for bytes that are
   // not a picture.
-  static QImage decoder(const QByteArray& octets, int largeurMax = largeurDecodage,
-                        QSize taille = {}, Ajustement ajustement = Ajustement::contenir);
+  static QImage decoder(const QByteArray& octets, int largeurMax = largeurDecodage, QSize taille = {},
+                        Ajustement ajustement = Ajustement::contenir);
 
   QSize sizeHint() const override { return {96, 96}; }
 
@@ -124,9 +124,9 @@ private:
   QImage image_;
   QSize imageSource_; // the picture's own size
   bool erreur_ = false;
-  bool illisible_ = false;  // the bytes shown are not a picture
-  bool enAttente_ = false;  // bytes to decode at the first show
-  bool enCours_ = false;    // a decode runs
+  bool illisible_ = false;     // the bytes shown are not a picture
+  bool enAttente_ = false;     // bytes to decode at the first show
+  bool enCours_ = false;       // a decode runs
   std::uint64_t decodage_ = 0; // the latest decode asked
   int largeurDemandee_ = 0;    // its width
   std::uint64_t generation_ = 0;

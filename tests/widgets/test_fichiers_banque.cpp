@@ -64,14 +64,14 @@ struct Banc {
       page = new QWidget;
       auto* colonne = new QVBoxLayout(page);
       colonne->setContentsMargins(0, 16, 0, 16);
-      section = new SectionFichiersBanque(
-          magasin.fichiers, editable, magasin.titre(), QStringLiteral("Photo, gabarit ou document du magasin"),
-          operationsMagasin(tenzal, magasin.id,
-                            [this](const Magasin& m) {
-                              recus << m;
-                              section->definirFichiers(m.fichiers);
-                            }),
-          page);
+      section = new SectionFichiersBanque(magasin.fichiers, editable, magasin.titre(),
+                                          QStringLiteral("Photo, gabarit ou document du magasin"),
+                                          operationsMagasin(tenzal, magasin.id,
+                                                            [this](const Magasin& m) {
+                                                              recus << m;
+                                                              section->definirFichiers(m.fichiers);
+                                                            }),
+                                          page);
       colonne->addWidget(section);
       colonne->addStretch(1);
       defilement->setWidget(page);
@@ -202,14 +202,18 @@ void TestFichiersBanque::libelles_data()
   QTest::addColumn<QByteArray>("json");
   QTest::addColumn<QString>("titre");
   QTest::addColumn<QString>("sousTitre");
-  QTest::newRow("nom vide") << QByteArray(R"({"id": 1, "type": "gabarit", "nom": "", "nom_fichier": "plan.pdf"})")
+  QTest::newRow("nom vide") << QByteArray(
+                                   R"({"id": 1, "type": "gabarit", "nom": "", "nom_fichier": "plan.pdf"})")
                             << QStringLiteral("plan.pdf") << QStringLiteral("Gabarit");
-  QTest::newRow("avec nom") << QByteArray(R"({"id": 1, "type": "gabarit", "type_libelle": "Gabarit de découpe",)"
-                                          R"( "nom": "Fronton", "nom_fichier": "f.pdf"})")
+  QTest::newRow("avec nom") << QByteArray(
+                                   R"({"id": 1, "type": "gabarit", "type_libelle": "Gabarit de découpe",)"
+                                   R"( "nom": "Fronton", "nom_fichier": "f.pdf"})")
                             << QStringLiteral("Fronton") << QStringLiteral("Gabarit de découpe · f.pdf");
-  QTest::newRow("autre sans libellé") << QByteArray(R"({"id": 1, "type": "autre", "type_libelle": "", "nom_fichier": "a.zip"})")
-                                      << QStringLiteral("a.zip") << QStringLiteral("Autre document");
-  QTest::newRow("code inconnu") << QByteArray(R"({"id": 1, "type": "schema", "nom": "X", "nom_fichier": "x.dxf"})")
+  QTest::newRow("autre sans libellé")
+      << QByteArray(R"({"id": 1, "type": "autre", "type_libelle": "", "nom_fichier": "a.zip"})")
+      << QStringLiteral("a.zip") << QStringLiteral("Autre document");
+  QTest::newRow("code inconnu") << QByteArray(
+                                       R"({"id": 1, "type": "schema", "nom": "X", "nom_fichier": "x.dxf"})")
                                 << QStringLiteral("X") << QStringLiteral("schema · x.dxf");
   QTest::newRow("type absent") << QByteArray(R"({"id": 1, "nom_fichier": "y.ai"})") << QStringLiteral("y.ai")
                                << QStringLiteral("Gabarit");
@@ -253,10 +257,13 @@ void TestFichiersBanque::vueEditable()
   QCOMPARE(facade->size(), QSize(96, 96));
   QCOMPARE(facade->ajustement(), Ajustement::couvrir);
   QCOMPARE(facade->libelle(), QStringLiteral("Façade"));
-  QCOMPARE(s->findChild<ImageProtegee*>(QStringLiteral("vignette_3112"))->libelle(), QStringLiteral("vitrine.png"));
+  QCOMPARE(s->findChild<ImageProtegee*>(QStringLiteral("vignette_3112"))->libelle(),
+           QStringLiteral("vitrine.png"));
   QTRY_COMPARE(facade->etat(), ImageProtegee::Etat::image);
-  QTRY_COMPARE(s->findChild<ImageProtegee*>(QStringLiteral("vignette_3114"))->etat(), ImageProtegee::Etat::erreur);
-  QTRY_COMPARE(s->findChild<ImageProtegee*>(QStringLiteral("vignette_3115"))->etat(), ImageProtegee::Etat::erreur);
+  QTRY_COMPARE(s->findChild<ImageProtegee*>(QStringLiteral("vignette_3114"))->etat(),
+               ImageProtegee::Etat::erreur);
+  QTRY_COMPARE(s->findChild<ImageProtegee*>(QStringLiteral("vignette_3115"))->etat(),
+               ImageProtegee::Etat::erreur);
   QVERIFY(dernierMessage(&banc.fenetre).isEmpty());
 }
 
@@ -308,7 +315,8 @@ void TestFichiersBanque::ajout_data()
                             << QStringLiteral("Fichier ajouté.");
   QTest::newRow("photo.TIFF") << QStringLiteral("photo.TIFF") << QStringLiteral("gabarit")
                               << QStringLiteral("Fichier ajouté.");
-  QTest::newRow("vue.jpeg") << QStringLiteral("vue.jpeg") << QStringLiteral("photo") << QStringLiteral("Photo ajoutée.");
+  QTest::newRow("vue.jpeg") << QStringLiteral("vue.jpeg") << QStringLiteral("photo")
+                            << QStringLiteral("Photo ajoutée.");
   QTest::newRow("photo.heic") << QStringLiteral("photo.heic") << QString() << banque::formatRefuse;
   QTest::newRow("sans point") << QStringLiteral("gabarit") << QString() << banque::formatRefuse;
 }
@@ -332,7 +340,8 @@ void TestFichiersBanque::ajout()
   QCOMPARE(dialogues.extensionsDemandees.value(0), QStringList()); // any file: checked after
   bool erreur = false;
   QTRY_COMPARE(dernierMessage(&banc.fenetre, &erreur), message);
-  const QList<RequeteRecue> envois = requetes(QStringLiteral("POST"), QStringLiteral("/api/v1/magasins/3001/fichiers/"));
+  const QList<RequeteRecue> envois =
+      requetes(QStringLiteral("POST"), QStringLiteral("/api/v1/magasins/3001/fichiers/"));
   if (type.isEmpty()) {
     QVERIFY(erreur);
     QVERIFY(envois.isEmpty());
@@ -357,9 +366,11 @@ void TestFichiersBanque::ajoutEchoue()
 {
   DialoguesTest dialogues;
   dialogues.fichiers.push_back(FichierChoisi{QStringLiteral("plan.pdf"), QByteArrayLiteral("%PDF-1.4")});
-  serveur_->scripter(json::Ecrit::liste({json::Ecrit::objet(
-      {{"chemin", "/api/v1/magasins/3001/fichiers/"}, {"delai", 300}, {"statut", 400},
-       {"json", json::Ecrit::objet({{"detail", "Fichier trop volumineux."}})}})}));
+  serveur_->scripter(json::Ecrit::liste(
+      {json::Ecrit::objet({{"chemin", "/api/v1/magasins/3001/fichiers/"},
+                           {"delai", 300},
+                           {"statut", 400},
+                           {"json", json::Ecrit::objet({{"detail", "Fichier trop volumineux."}})}})}));
   Banc banc(*tenzal_, magasin_, true);
   QVERIFY(banc.fenetre.montrer());
   banc.section->boutonAjouter()->click();
@@ -407,7 +418,8 @@ void TestFichiersBanque::formulaireEnregistre()
     f->findChild<BoutonsChoixBase*>()->puce(puce)->click();
   f->boutonSoumettre()->click();
   QTRY_VERIFY(!banc.formulaire());
-  const QList<RequeteRecue> envois = requetes(QStringLiteral("PATCH"), QStringLiteral("/api/v1/fichiers-magasins/3101/"));
+  const QList<RequeteRecue> envois =
+      requetes(QStringLiteral("PATCH"), QStringLiteral("/api/v1/fichiers-magasins/3101/"));
   QCOMPARE(envois.size(), 1);
   QCOMPARE(envois[0].corps, corps);
   QCOMPARE(banc.recus.size(), 1);
@@ -416,9 +428,10 @@ void TestFichiersBanque::formulaireEnregistre()
 
 void TestFichiersBanque::formulaireEchec()
 {
-  serveur_->scripter(json::Ecrit::liste({json::Ecrit::objet(
-      {{"chemin", "/api/v1/fichiers-magasins/3111/"}, {"statut", 400},
-       {"json", json::Ecrit::objet({{"detail", "Nom trop long."}})}})}));
+  serveur_->scripter(json::Ecrit::liste(
+      {json::Ecrit::objet({{"chemin", "/api/v1/fichiers-magasins/3111/"},
+                           {"statut", 400},
+                           {"json", json::Ecrit::objet({{"detail", "Nom trop long."}})}})}));
   Banc banc(*tenzal_, magasin_, true);
   QVERIFY(banc.fenetre.montrer());
   static_cast<void>(banc.section->_gerer(magasin_.fichiers[3]));
@@ -489,7 +502,8 @@ void TestFichiersBanque::appuiLongSurVignette()
   _FormulaireFichier* f = banc.formulaire();
   QCOMPARE(f->champNom()->texte(), QStringLiteral("Façade"));
   QCOMPARE(f->typeChoisi(), QStringLiteral("photo"));
-  capturer(Couche::de(f) ? Couche::de(f)->panneau() : static_cast<QWidget*>(f), QStringLiteral("fichiers_banque_formulaire"));
+  capturer(Couche::de(f) ? Couche::de(f)->panneau() : static_cast<QWidget*>(f),
+           QStringLiteral("fichiers_banque_formulaire"));
   // The form's own "Annuler" closes it with nothing.
   f->boutonAnnuler()->click();
   QTRY_VERIFY(!banc.formulaire());
@@ -521,12 +535,13 @@ void TestFichiersBanque::ouvrirDocument_data()
   QTest::addColumn<QString>("message");
   QTest::addColumn<QString>("enregistre"); // the copy in Downloads, if any
   QTest::newRow("pdf ouvert") << qint64(3101) << true << QString() << QString();
-  QTest::newRow("pdf sans application") << qint64(3101) << false
-                                        << QStringLiteral("Aucune application pour ouvrir plan.pdf : il est partagé.")
-                                        << QStringLiteral("plan.pdf");
+  QTest::newRow("pdf sans application")
+      << qint64(3101) << false << QStringLiteral("Aucune application pour ouvrir plan.pdf : il est partagé.")
+      << QStringLiteral("plan.pdf");
   // A type the system is never handed: saved to Downloads, no message.
   QTest::newRow("zip") << qint64(3102) << true << QString() << QStringLiteral("gabarits.zip");
-  QTest::newRow("téléchargement échoué") << qint64(3103) << true << QStringLiteral("Introuvable.") << QString();
+  QTest::newRow("téléchargement échoué")
+      << qint64(3103) << true << QStringLiteral("Introuvable.") << QString();
 }
 
 void TestFichiersBanque::ouvrirDocument()
@@ -568,7 +583,7 @@ void TestFichiersBanque::captures()
     for (ImageProtegee* v : banc.section->vignettes())
       QTRY_VERIFY(v->etat() != ImageProtegee::Etat::chargement);
     capturer(&banc.fenetre, taille.width() > 1000 ? QStringLiteral("fichiers_banque_bureau")
-                                                   : QStringLiteral("fichiers_banque_etroit"));
+                                                  : QStringLiteral("fichiers_banque_etroit"));
   }
   Banc banc(*tenzal_, magasin_, false, {390, 780});
   QVERIFY(banc.fenetre.montrer());

@@ -94,7 +94,8 @@ private Q_SLOTS:
     session_ = std::make_unique<Session>(*client_, std::make_shared<MoteurMemoire>());
     tenzal_ = std::make_unique<Tenzal>(*client_);
     services() = Services{session_.get(), tenzal_.get(), nullptr};
-    attendre(session_->connecter(QStringLiteral("demo"), QString::fromUtf8(qgetenv("TENZAL_MOT_DE_PASSE_DEMO"))));
+    attendre(
+        session_->connecter(QStringLiteral("demo"), QString::fromUtf8(qgetenv("TENZAL_MOT_DE_PASSE_DEMO"))));
   }
   void cleanup()
   {
@@ -169,8 +170,10 @@ void TestImageProtegee::cacheRemettreNeDeplaceRien()
     ImageProtegee::memoriser(QStringLiteral("medias/%1.jpg").arg(i), QByteArray::number(i));
   ImageProtegee::memoriser(QStringLiteral("medias/1.jpg"), QByteArrayLiteral("nouveau"));
   QCOMPARE(ImageProtegee::adressesEnCache(),
-           (QStringList{QStringLiteral("medias/1.jpg"), QStringLiteral("medias/2.jpg"), QStringLiteral("medias/3.jpg")}));
-  QCOMPARE(ImageProtegee::enCache(QStringLiteral("medias/1.jpg")), std::optional(QByteArrayLiteral("nouveau")));
+           (QStringList{QStringLiteral("medias/1.jpg"), QStringLiteral("medias/2.jpg"),
+                        QStringLiteral("medias/3.jpg")}));
+  QCOMPARE(ImageProtegee::enCache(QStringLiteral("medias/1.jpg")),
+           std::optional(QByteArrayLiteral("nouveau")));
   // Full: putting a known address again evicts nothing.
   for (int i = 4; i <= 40; ++i)
     ImageProtegee::memoriser(QStringLiteral("medias/%1.jpg").arg(i), QByteArray::number(i));
@@ -189,10 +192,12 @@ void TestImageProtegee::telechargementAvecJeton()
   QTRY_COMPARE(a->etat(), ImageProtegee::Etat::image);
   QTRY_COMPARE(b->etat(), ImageProtegee::Etat::image);
   QCOMPARE(a->octets(), fixture(QStringLiteral("magasins/3001/facade.jpg")));
-  QCOMPARE(ImageProtegee::enCache(vitrine), std::optional(fixture(QStringLiteral("magasins/3001/vitrine.png"))));
+  QCOMPARE(ImageProtegee::enCache(vitrine),
+           std::optional(fixture(QStringLiteral("magasins/3001/vitrine.png"))));
   for (const RequeteRecue& r : serveur_->requetes())
     if (r.chemin.contains(QLatin1String("medias/")))
-      QVERIFY2(r.entete(QStringLiteral("Authorization")).startsWith(QLatin1String("Bearer ")), qPrintable(r.chemin));
+      QVERIFY2(r.entete(QStringLiteral("Authorization")).startsWith(QLatin1String("Bearer ")),
+               qPrintable(r.chemin));
   // Both forms of address reach the same folder of the server.
   QCOMPARE(telechargementsDe(QStringLiteral("/api/v1/medias/magasins/3001/facade.jpg")), 1);
   QCOMPARE(telechargementsDe(QStringLiteral("/api/v1/medias/magasins/3001/vitrine.png")), 1);
@@ -237,7 +242,8 @@ void TestImageProtegee::remplacements()
   QVERIFY(vue->image().isNull());
   QCoreApplication::processEvents();
   QVERIFY(banc.fenetre.findChildren<BarreMessage*>().isEmpty());
-  capturer(vue, QStringLiteral("image_protegee_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+  capturer(vue, QStringLiteral("image_protegee_") +
+                    QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
 }
 
 void TestImageProtegee::ancienneImageGardee()
@@ -249,7 +255,8 @@ void TestImageProtegee::ancienneImageGardee()
   const QByteArray avant = vue->octets();
 
   serveur_->scripter(json::Ecrit::liste({json::Ecrit::objet(
-      {{"chemin", "/api/v1/medias/magasins/3001/tg.jpg"}, {"delai", 400},
+      {{"chemin", "/api/v1/medias/magasins/3001/tg.jpg"},
+       {"delai", 400},
        {"corps_b64", QString::fromLatin1(fixture(QStringLiteral("magasins/3001/tg.jpg")).toBase64())},
        {"type", "image/jpeg"}})}));
   vue->definirUrl(tg);
@@ -272,10 +279,11 @@ void TestImageProtegee::reponseTardiveIgnoree()
   Banc banc;
   QVERIFY(banc.fenetre.montrer());
   const QByteArray lent = jpeg(64, 48, Qt::red);
-  serveur_->scripter(json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/medias/magasins/3001/facade.jpg"},
-                                                             {"delai", 500},
-                                                             {"corps_b64", QString::fromLatin1(lent.toBase64())},
-                                                             {"type", "image/jpeg"}})}));
+  serveur_->scripter(
+      json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/medias/magasins/3001/facade.jpg"},
+                                              {"delai", 500},
+                                              {"corps_b64", QString::fromLatin1(lent.toBase64())},
+                                              {"type", "image/jpeg"}})}));
   ImageProtegee* vue = banc.image(facade);
   QTRY_COMPARE(telechargementsDe(QStringLiteral("facade.jpg")), 1);
   vue->definirUrl(tg);
@@ -307,13 +315,15 @@ void TestImageProtegee::changementUtilisateur()
   if (comment == QLatin1String("deconnexion")) {
     attendre(session_->deconnecter());
   } else if (comment == QLatin1String("expiration")) {
-    serveur_->scripter(json::Ecrit::liste({json::Ecrit::objet(
-        {{"chemin", "/api/v1/moi/"}, {"statut", 401}, {"json", json::Ecrit::objet({{"detail", "Jeton expiré."}})}})}));
+    serveur_->scripter(json::Ecrit::liste(
+        {json::Ecrit::objet({{"chemin", "/api/v1/moi/"},
+                             {"statut", 401},
+                             {"json", json::Ecrit::objet({{"detail", "Jeton expiré."}})}})}));
     QVERIFY_THROWS_EXCEPTION(ErreurApi, attendre(session_->rafraichir()));
     QVERIFY(!session_->moi());
   } else if (comment == QLatin1String("autre")) {
-    attendre(
-        session_->connecter(QStringLiteral("imprimeur"), QString::fromUtf8(qgetenv("TENZAL_MOT_DE_PASSE_DEMO"))));
+    attendre(session_->connecter(QStringLiteral("imprimeur"),
+                                 QString::fromUtf8(qgetenv("TENZAL_MOT_DE_PASSE_DEMO"))));
     QCOMPARE(session_->moi()->username, QStringLiteral("imprimeur"));
   } else {
     attendre(session_->rafraichir());
@@ -328,7 +338,8 @@ void TestImageProtegee::telechargementDuPrecedentNonGarde()
   Banc banc;
   QVERIFY(banc.fenetre.montrer());
   serveur_->scripter(json::Ecrit::liste({json::Ecrit::objet(
-      {{"chemin", "/api/v1/medias/magasins/3001/facade.jpg"}, {"delai", 500},
+      {{"chemin", "/api/v1/medias/magasins/3001/facade.jpg"},
+       {"delai", 500},
        {"corps_b64", QString::fromLatin1(fixture(QStringLiteral("magasins/3001/facade.jpg")).toBase64())},
        {"type", "image/jpeg"}})}));
   ImageProtegee* vue = banc.image(facade);
@@ -350,22 +361,26 @@ void TestImageProtegee::largeurDecodage_data()
   const int contenir = int(Ajustement::contenir);
   const QByteArray jpg("JPG");
   const QByteArray png("PNG");
-  QTest::newRow("photo du sélecteur, sans boîte") << jpg << QSize(2400, 1800) << QSize() << contenir
-                                                  << QSize(1200, 900);
-  QTest::newRow("portrait, sans boîte") << jpg << QSize(1800, 2400) << QSize() << contenir << QSize(1200, 1600);
-  QTest::newRow("petite, jamais agrandie") << jpg << QSize(800, 600) << QSize(1920, 1080) << contenir
-                                           << QSize(800, 600);
+  QTest::newRow("photo du sélecteur, sans boîte")
+      << jpg << QSize(2400, 1800) << QSize() << contenir << QSize(1200, 900);
+  QTest::newRow("portrait, sans boîte")
+      << jpg << QSize(1800, 2400) << QSize() << contenir << QSize(1200, 1600);
+  QTest::newRow("petite, jamais agrandie")
+      << jpg << QSize(800, 600) << QSize(1920, 1080) << contenir << QSize(800, 600);
   // JPEG: the next eighth up of its own size.
   QTest::newRow("vignette jpeg") << jpg << QSize(2400, 1800) << QSize(96, 96) << couvrir << QSize(300, 225);
-  QTest::newRow("vignette jpeg portrait") << jpg << QSize(1800, 2400) << QSize(96, 96) << couvrir << QSize(225, 300);
-  QTest::newRow("plein écran jpeg") << jpg << QSize(2400, 1800) << QSize(1280, 700) << contenir << QSize(1200, 900);
-  QTest::newRow("jpeg plus large, plafonné") << jpg << QSize(4000, 3000) << QSize(1280, 900) << contenir
-                                             << QSize(1200, 900);
+  QTest::newRow("vignette jpeg portrait")
+      << jpg << QSize(1800, 2400) << QSize(96, 96) << couvrir << QSize(225, 300);
+  QTest::newRow("plein écran jpeg") << jpg << QSize(2400, 1800) << QSize(1280, 700) << contenir
+                                    << QSize(1200, 900);
+  QTest::newRow("jpeg plus large, plafonné")
+      << jpg << QSize(4000, 3000) << QSize(1280, 900) << contenir << QSize(1200, 900);
   // Other formats: exactly what the box needs.
   QTest::newRow("vignette png") << png << QSize(2400, 1800) << QSize(96, 96) << couvrir << QSize(128, 96);
-  QTest::newRow("plein écran png") << png << QSize(2400, 1800) << QSize(1280, 700) << contenir << QSize(934, 701);
-  QTest::newRow("png large, plafonné") << png << QSize(2400, 1800) << QSize(2560, 1900) << contenir
-                                       << QSize(1200, 900);
+  QTest::newRow("plein écran png") << png << QSize(2400, 1800) << QSize(1280, 700) << contenir
+                                   << QSize(934, 701);
+  QTest::newRow("png large, plafonné")
+      << png << QSize(2400, 1800) << QSize(2560, 1900) << contenir << QSize(1200, 900);
 }
 
 void TestImageProtegee::largeurDecodage()
@@ -463,8 +478,8 @@ void TestImageProtegee::pleinEcran()
   // Dragging pans within the picture.
   const QPointF avant = photo->decalage();
   QTest::mousePress(vue, Qt::LeftButton, {}, QPoint(200, 200));
-  QMouseEvent deplacement(QEvent::MouseMove, QPointF(260, 230), vue->mapToGlobal(QPointF(260, 230)), Qt::NoButton,
-                          Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent deplacement(QEvent::MouseMove, QPointF(260, 230), vue->mapToGlobal(QPointF(260, 230)),
+                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(vue, &deplacement);
   QTest::mouseRelease(vue, Qt::LeftButton, {}, QPoint(260, 230));
   QCOMPARE(photo->decalage(), avant + QPointF(60, 30));
