@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -116,6 +117,7 @@ private Q_SLOTS:
   void remplacements();
   void ancienneImageGardee();
   void reponseTardiveIgnoree();
+  void decodageTardifIgnore();
   void changementUtilisateur_data();
   void changementUtilisateur();
   void telechargementDuPrecedentNonGarde();
@@ -295,6 +297,22 @@ void TestImageProtegee::reponseTardiveIgnoree()
   QCoreApplication::processEvents();
   QCOMPARE(vue->octets(), fixture(QStringLiteral("magasins/3001/tg.jpg")));
   QCOMPARE(vue->url(), tg);
+}
+
+void TestImageProtegee::decodageTardifIgnore()
+{
+  // A large picture decoded off the UI thread, then at once a small one: the large one ends last.
+  ImageProtegee::memoriser(QStringLiteral("medias/grande.jpg"), jpeg(2400, 1800));
+  ImageProtegee::memoriser(QStringLiteral("medias/petite.jpg"), jpeg(80, 60));
+  Banc banc;
+  QVERIFY(banc.fenetre.montrer());
+  ImageProtegee* vue = banc.image(QStringLiteral("medias/grande.jpg"), Ajustement::contenir);
+  vue->definirUrl(QStringLiteral("medias/petite.jpg"));
+  QThreadPool::globalInstance()->waitForDone();
+  QTRY_VERIFY(!vue->decodageEnCours());
+  QCoreApplication::processEvents();
+  QCOMPARE(vue->image().size(), QSize(80, 60));
+  QCOMPARE(vue->url(), QStringLiteral("medias/petite.jpg"));
 }
 
 void TestImageProtegee::changementUtilisateur_data()
