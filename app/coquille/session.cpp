@@ -3,6 +3,7 @@
 #include "api/client.h"
 #include "plateforme/coffre.h"
 #include "plateforme/systeme.h"
+#include "widgets/image_protegee.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -115,6 +116,9 @@ void Session::majNonLues(qint64 nombre)
 QCoro::Task<void> Session::_majMoi(Moi moi)
 {
   const QString texte = moi.source;
+  // Pictures fetched for another user are not shown to this one.
+  if (!moi_ || moi_->id != moi.id)
+    ImageProtegee::viderCache();
   nonLues_ = moi.notifications_non_lues;
   moi_ = std::move(moi);
   Q_EMIT change();
@@ -135,6 +139,7 @@ QCoro::Task<void> Session::_oublier(std::optional<QString> message)
 {
   client_.jeton.reset();
   moi_.reset();
+  ImageProtegee::viderCache();
   nonLues_ = 0;
   message_ = std::move(message);
   Q_EMIT change();

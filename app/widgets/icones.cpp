@@ -93,6 +93,25 @@ const char* _figure(Icone icone)
   case Icone::Carte:
     return R"(<path d="M12 21s-6.5-6-6.5-11a6.5 6.5 0 0 1 13 0c0 5-6.5 11-6.5 11z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
            R"(<circle cx="12" cy="10" r="2.3" fill="none" stroke="C" stroke-width="1.8"/>)";
+  case Icone::ImageCassee:
+    return R"(<path d="M3.5 4.5h17v15h-17z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
+           R"(<path d="M3.5 16l5-5 4 4" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
+           R"(<path d="M14 4.5l-2 5 3 3-2 7" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)";
+  case Icone::Plan:
+    return R"(<path d="M5 3.5h9.5l4.5 4.5v12.5H5z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
+           R"(<path d="M14.5 3.5V8H19M8 17h8M8 15v4M16 15v4M8 11h4" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)";
+  case Icone::Document:
+    return R"(<path d="M5 3.5h9.5l4.5 4.5v12.5H5z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
+           R"(<path d="M14.5 3.5V8H19M8.5 12h7M8.5 15.5h7" fill="none" stroke="C" stroke-width="1.6" stroke-linecap="round"/>)";
+  case Icone::PointsVerticaux:
+    return R"(<circle cx="12" cy="5.5" r="1.8" fill="C"/><circle cx="12" cy="12" r="1.8" fill="C"/>)"
+           R"(<circle cx="12" cy="18.5" r="1.8" fill="C"/>)";
+  case Icone::Envoi:
+    return R"(<path d="M12 15V4M7 9l5-5 5 5" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)"
+           R"(<path d="M4 14v6h16v-6" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)";
+  case Icone::Corbeille:
+    return R"(<path d="M4 6.5h16M9.5 6.5V4h5v2.5M6.5 6.5l1 14h9l1-14" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
+           R"(<path d="M10 10.5v6M14 10.5v6" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)";
   }
   return "";
 }

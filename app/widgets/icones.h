@@ -41,6 +41,12 @@ enum class Icone {
   Lecture,
   Pause,
   Carte,
+  ImageCassee, // a picture with a crack
+  Plan,        // a drawing sheet with a folded corner and a measure
+  Document,
+  PointsVerticaux,
+  Envoi,       // an arrow up into a tray
+  Corbeille,
 };
 
 // The icon drawn at `taille` logical pixels for a device pixel ratio.

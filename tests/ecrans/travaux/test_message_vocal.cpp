@@ -105,6 +105,7 @@ private Q_SLOTS:
 
   void lecteurDesOctets();
   void lecteurDuMessageStocke();
+  void messageSansDuree();
   void lecteurEchecs_data();
   void lecteurEchecs();
   void deuxMessagesDeMemeNom();
@@ -413,6 +414,25 @@ void TestMessageVocal::lecteurDuMessageStocke()
   QCOMPARE(requetes[0].methode, QStringLiteral("GET"));
   QCOMPARE(requetes[0].chemin, QStringLiteral("/media/vocal/12.m4a"));
   QCOMPARE(requetes[0].entete(QStringLiteral("Authorization")), QStringLiteral("Bearer jeton-vocal"));
+}
+
+// A stored message without a duration shows no time until the player reports one.
+void TestMessageVocal::messageSansDuree()
+{
+  audio_->journal->dureeRapportee = 42'000;
+  serveur_->scripter(QByteArray(R"([{"chemin": "/media/vocal/13\\.m4a", "type": "audio/mp4", "corps_b64": ")") +
+                     QByteArrayLiteral("ftypM4A").toBase64() + "\"}]");
+  FenetreTest fenetre({700, 200});
+  MessageVocal message;
+  message.url = QStringLiteral("/media/vocal/13.m4a");
+  LecteurVocal* vue = LecteurVocal::message(message);
+  fenetre.poser(vue);
+  QVERIFY(fenetre.montrer());
+  QCOMPARE(vue->texteTemps(), QString());
+  QCOMPARE(texte(vue, "tempsVocal"), QString());
+  QTest::mouseClick(enfant<QToolButton>(vue, "basculerVocal"), Qt::LeftButton);
+  QTRY_VERIFY(vue->enLecture());
+  QCOMPARE(vue->texteTemps(), QStringLiteral("0:00 / 0:42"));
 }
 
 void TestMessageVocal::lecteurEchecs_data()
