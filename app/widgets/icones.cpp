@@ -93,6 +93,12 @@ const char* _figure(Icone icone)
   case Icone::Carte:
     return R"(<path d="M12 21s-6.5-6-6.5-11a6.5 6.5 0 0 1 13 0c0 5-6.5 11-6.5 11z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
            R"(<circle cx="12" cy="10" r="2.3" fill="none" stroke="C" stroke-width="1.8"/>)";
+  case Icone::Modifier:
+    return R"(<path d="M4 20l1-4.5L15.5 5a2.1 2.1 0 0 1 3 3L8 18.5z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
+           R"(<path d="M13.5 7l3 3" stroke="C" stroke-width="1.8"/>)";
+  case Icone::Supprimer:
+    return R"(<path d="M4 7h16M9.5 7V4.5h5V7" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
+           R"(<path d="M6.5 7l1 13h9l1-13M10 10.5v6M14 10.5v6" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round"/>)";
   }
   return "";
 }

@@ -41,6 +41,8 @@ enum class Icone {
   Lecture,
   Pause,
   Carte,
+  Modifier,  // a pencil
+  Supprimer, // a bin
 };
 
 // The icon drawn at `taille` logical pixels for a device pixel ratio.

@@ -6,13 +6,11 @@
 #include "coquille/theme.h"
 #include "widgets/communs.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,26 +111,10 @@ qint64 mobilierMesure(const MagasinResume& m)
 
 // --- search field ---
 
-ChampRechercheMagasins::ChampRechercheMagasins(QWidget* parent) : QLineEdit(parent)
+ChampRechercheMagasins::ChampRechercheMagasins(QWidget* parent)
+    : ChampRecherche(QStringLiteral("Enseigne, magasin, ville, gouvernorat…"), QStringLiteral("rechercheMagasins"),
+                     parent)
 {
-  setObjectName(QStringLiteral("rechercheMagasins"));
-  setPlaceholderText(QStringLiteral("Enseigne, magasin, ville, gouvernorat…"));
-  setStyleSheet(
-      QStringLiteral("QLineEdit#rechercheMagasins { background: white; border: none; padding: 10px 8px; }"));
-  setMinimumHeight(44);
-  auto* loupe = addAction(qicone(Icone::Recherche, QColor::fromRgba(couleurs::texteSecondaire), 20),
-                          QLineEdit::LeadingPosition);
-  loupe->setObjectName(QStringLiteral("loupe"));
-  effacer_ = addAction(qicone(Icone::Fermer, QColor::fromRgba(couleurs::texteSecondaire), 20),
-                       QLineEdit::TrailingPosition);
-  effacer_->setObjectName(QStringLiteral("effacer"));
-  effacer_->setToolTip(QStringLiteral("Effacer"));
-  effacer_->setVisible(false);
-  connect(effacer_, &QAction::triggered, this, [this] { clear(); });
-  connect(this, &QLineEdit::textChanged, this, [this](const QString& texte) {
-    effacer_->setVisible(!texte.isEmpty());
-    Q_EMIT change();
-  });
 }
 
 // --- row ---
@@ -241,135 +223,45 @@ void LigneMagasin::paintEvent(QPaintEvent*)
 // --- list ---
 
 ListeMagasins::ListeMagasins(Ouvrir ouvrir, Ajouter ajouter, QWidget* parent)
-    : QScrollArea(parent), ouvrir_(std::move(ouvrir)), ajouter_(std::move(ajouter))
+    : ListeGroupee({.nom = QStringLiteral("listeMagasins"),
+                    .nomEntete = QStringLiteral("enteteEnseigne"),
+                    .nomVide = QStringLiteral("videMagasins"),
+                    .iconeVide = Icone::Magasin,
+                    .libelleAjouter = QStringLiteral("Ajouter un magasin"),
+                    .nomAjouter = QStringLiteral("ajouterMagasin")},
+                   // Rows are built later, from the stores of the call that shows them.
+                   [this](qint64 id, QWidget* parent) -> QWidget* {
+                     auto* ligne = new LigneMagasin(magasins_.value(id), parent);
+                     connect(ligne, &LigneMagasin::clicked, this, [this, id] {
+                       if (ouvrir_)
+                         ouvrir_(id);
+                     });
+                     return ligne;
+                   },
+                   std::move(ajouter), parent),
+      ouvrir_(std::move(ouvrir))
 {
-  setObjectName(QStringLiteral("listeMagasins"));
-  setFrameShape(QFrame::NoFrame);
-  setWidgetResizable(true);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  contenu_ = new QWidget;
-  contenu_->setObjectName(QStringLiteral("contenuDefilant"));
-  colonne_ = new QVBoxLayout(contenu_);
-  colonne_->setContentsMargins(0, 0, 0, 32);
-  colonne_->setSpacing(0);
-  setWidget(contenu_);
 }
 
 void ListeMagasins::definir(const QList<MagasinResume>& magasins, const QString& recherche)
 {
-  // The layout is filled again in order; the widgets themselves stay.
-  while (QLayoutItem* item = colonne_->takeAt(0))
-    delete item;
-  QSet<QWidget*> montres;
-  auto poser = [&](QWidget* w) {
-    colonne_->addWidget(w);
-    montres.insert(w);
-  };
-  if (magasins.isEmpty()) {
-    const QString requete = recherche.trimmed();
-    const QString texte = requete.isEmpty() ? QStringLiteral("Aucun magasin dans la banque.")
-                                            : QStringLiteral("Aucun magasin ne correspond à « ") + requete +
-                                                  QStringLiteral(" ».");
-    if (!vide_) {
-      vide_ = new Vide(texte, Icone::Magasin, contenu_);
-      vide_->setObjectName(QStringLiteral("videMagasins"));
-    }
-    vide_->definirTexte(texte);
-    poser(vide_);
-  }
-  std::optional<QString> enseigne;
-  int entetes = 0;
+  magasins_.clear();
+  std::vector<Entree> entrees;
+  entrees.reserve(static_cast<std::size_t>(magasins.size()));
   for (const MagasinResume& m : magasins) {
-    if (!enseigne || *enseigne != m.enseigne) {
-      enseigne = m.enseigne;
-      QLabel* entete = _entete(entetes++);
-      entete->setText(m.enseigne.toLower());
-      poser(entete);
-    }
-    poser(_ligne(m));
+    magasins_.insert(m.id, m);
+    entrees.push_back({m.id, m.enseigne});
   }
-  if (ajouter_) {
-    if (!boutonAjouter_) {
-      auto* ajouter = new QPushButton(qicone(Icone::Plus, QColor::fromRgba(couleurs::primaire), 20),
-                                      QStringLiteral("Ajouter un magasin"), contenu_);
-      ajouter->setObjectName(QStringLiteral("ajouterMagasin"));
-      connect(ajouter, &QPushButton::clicked, this, [this] { ajouter_(); });
-      boutonAjouter_ = new QWidget(contenu_);
-      auto* dansMarge = new QHBoxLayout(boutonAjouter_);
-      dansMarge->setContentsMargins(16, 16, 16, 0);
-      dansMarge->addWidget(ajouter);
-    }
-    poser(boutonAjouter_);
-  }
-  colonne_->addStretch(1);
-  for (QWidget* w : contenu_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    w->setVisible(montres.contains(w));
-}
-
-void ListeMagasins::oublierLignes()
-{
-  for (LigneMagasin* l : std::as_const(lignes_)) {
-    colonne_->removeWidget(l);
-    l->hide();
-    l->deleteLater();
-  }
-  lignes_.clear();
-}
-
-LigneMagasin* ListeMagasins::_ligne(const MagasinResume& m)
-{
-  LigneMagasin*& ligne = lignes_[m.id];
-  if (!ligne) {
-    ligne = new LigneMagasin(m, contenu_);
-    const qint64 id = m.id;
-    connect(ligne, &LigneMagasin::clicked, this, [this, id] {
-      if (ouvrir_)
-        ouvrir_(id);
-    });
-  }
-  return ligne;
-}
-
-QLabel* ListeMagasins::_entete(int index)
-{
-  while (entetes_.size() <= index) {
-    auto* entete = new QLabel(contenu_);
-    entete->setObjectName(QStringLiteral("enteteEnseigne"));
-    QFont f = entete->font();
-    f.setPixelSize(13);
-    f.setWeight(QFont::Medium);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
-    entete->setFont(f);
-    entete->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
-    entete->setContentsMargins(16, 16, 16, 6);
-    entetes_ << entete;
-  }
-  return entetes_[index];
+  const QString requete = recherche.trimmed();
+  ListeGroupee::definir(entrees, requete.isEmpty() ? QStringLiteral("Aucun magasin dans la banque.")
+                                                   : QStringLiteral("Aucun magasin ne correspond à « ") +
+                                                         requete + QStringLiteral(" »."));
 }
 
 QList<LigneMagasin*> ListeMagasins::lignes() const
 {
   QList<LigneMagasin*> r;
-  for (int i = 0; i < colonne_->count(); ++i)
-    if (auto* l = qobject_cast<LigneMagasin*>(colonne_->itemAt(i)->widget()))
-      r << l;
+  for (QWidget* w : lignesMontrees())
+    r << static_cast<LigneMagasin*>(w);
   return r;
-}
-
-QStringList ListeMagasins::entetes() const
-{
-  QStringList r;
-  for (int i = 0; i < colonne_->count(); ++i)
-    if (auto* l = qobject_cast<QLabel*>(colonne_->itemAt(i)->widget());
-        l && l->objectName() == QLatin1String("enteteEnseigne"))
-      r << l->text();
-  return r;
-}
-
-QString ListeMagasins::texteVide() const
-{
-  for (int i = 0; i < colonne_->count(); ++i)
-    if (auto* v = qobject_cast<Vide*>(colonne_->itemAt(i)->widget()))
-      return v->texte();
-  return {};
 }

@@ -4,19 +4,16 @@
 
 #include "api/modeles.h"
 #include "ecrans/provisoire.h"
+#include "widgets/champ_recherche.h"
+#include "widgets/liste_groupee.h"
 
 #include <QAbstractButton>
 #include <QHash>
-#include <QLineEdit>
 #include <QScrollArea>
 
 #include <functional>
 #include <optional>
 
-class QAction;
-class QLabel;
-class Vide;
-class QVBoxLayout;
 
 // --- vocabulary ---
 
@@ -42,20 +39,12 @@ qint64 mobilierMesure(const MagasinResume& magasin);
 
 // --- the views of the store pages ---
 
-// The search field: a search icon, the hint, and while there is text a clear button. It filters
-// nothing itself: the page reads the text after each `change`.
-class ChampRechercheMagasins : public QLineEdit {
+// The search field of the store pages.
+class ChampRechercheMagasins : public ChampRecherche {
   Q_OBJECT
 
 public:
   explicit ChampRechercheMagasins(QWidget* parent = nullptr);
-  QAction* effacer() const { return effacer_; }
-
-Q_SIGNALS:
-  void change();
-
-private:
-  QAction* effacer_;
 };
 
 // One store of the list; the whole row is the tap target.
@@ -78,36 +67,21 @@ private:
 };
 
 // The scrolling store list: a heading each time the brand changes, one row per store, the empty
-// state, and the add button when there is an add action. Rows are kept from one search to the
-// next (a store's row is built once per data), so that typing only shows and hides them.
-class ListeMagasins : public QScrollArea {
+// state, and the add button when there is an add action. A store's row is built once per data.
+class ListeMagasins : public ListeGroupee {
   Q_OBJECT
 
 public:
   using Ouvrir = std::function<void(qint64 magasin)>;
-  using Ajouter = std::function<void()>;
 
   ListeMagasins(Ouvrir ouvrir, Ajouter ajouter = {}, QWidget* parent = nullptr);
   // Shows these stores (already filtered, in their order) for that search.
   void definir(const QList<MagasinResume>& magasins, const QString& recherche);
-  // New data: the rows kept so far are dropped, to be built again from the next stores shown.
-  void oublierLignes();
   QList<LigneMagasin*> lignes() const;
-  QStringList entetes() const;
-  QString texteVide() const; // empty when there are stores
 
 private:
-  LigneMagasin* _ligne(const MagasinResume& magasin);
-  QLabel* _entete(int index);
-
   Ouvrir ouvrir_;
-  Ajouter ajouter_;
-  QWidget* contenu_;
-  QVBoxLayout* colonne_;
-  QHash<qint64, LigneMagasin*> lignes_; // by store
-  QList<QLabel*> entetes_;              // reused in order
-  Vide* vide_ = nullptr;
-  QWidget* boutonAjouter_ = nullptr;
+  QHash<qint64, MagasinResume> magasins_; // of the last call, for the rows still to build
 };
 
 // --- the bank screen ---
