@@ -7,6 +7,7 @@
 #include "ecrans/vehicules/vehicules.h"
 #include "outils/format.h"
 #include "plateforme/dialogues.h"
+#include "widgets/boutons.h"
 #include "widgets/communs.h"
 
 #include <QLabel>
@@ -49,20 +50,7 @@ FormulaireVehicule::FormulaireVehicule(std::optional<Vehicule> vehicule, QWidget
   colonne->setSpacing(0);
   auto* barre =
       new BarreDetail(vehicule_ ? QStringLiteral("modifier le véhicule") : QStringLiteral("nouveau véhicule"), {}, this);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", QStringLiteral("icone"));
-  retour->setIcon(qicone(Icone::Retour, QColor::fromRgba(couleurs::texteSecondaire), 24));
-  retour->setIconSize({24, 24});
-  retour->setFixedSize(44, 44);
-  retour->setCursor(Qt::PointingHandCursor);
-  retour->setToolTip(QStringLiteral("Retour"));
-  retour->setAccessibleName(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (Route* r = routeDe(this))
-      r->fermer();
-  });
-  barre->definirDebut(retour);
+  barre->definirDebut(boutonRetour(this, barre));
   colonne->addWidget(barre);
 
   auto* defilement = new QScrollArea(this);
@@ -287,12 +275,8 @@ FormulaireMesure::FormulaireMesure(Vehicule vehicule, std::optional<MesureVehicu
   formulaire_->ajouterChamp(remarque_);
 
   if (mesure_) {
-    supprimer_ = new QPushButton(qicone(Icone::Supprimer, QColor::fromRgba(couleurs::erreur), 20),
-                                 QStringLiteral("Supprimer la mesure"), formulaire_);
-    supprimer_->setObjectName(QStringLiteral("supprimerMesure"));
-    supprimer_->setProperty("role", QStringLiteral("texte"));
-    supprimer_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::erreur)));
-    supprimer_->setCursor(Qt::PointingHandCursor);
+    supprimer_ = boutonTexte(QStringLiteral("Supprimer la mesure"), Icone::Supprimer, QStringLiteral("supprimerMesure"),
+                             formulaire_, couleurs::erreur);
     connect(supprimer_, &QPushButton::clicked, this, &FormulaireMesure::_supprimer);
     formulaire_->ajouterAction(supprimer_);
   }

@@ -11,6 +11,7 @@
 #include "plateforme/dialogues.h"
 #include "plateforme/lanceur.h"
 #include "widgets/chargeur.h"
+#include "widgets/boutons.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"
 
@@ -249,17 +250,6 @@ private:
   QUrl adresse_;
 };
 
-QPushButton* _boutonTexte(const QString& libelle, Icone icone, QRgb couleur, const QString& nom, QWidget* parent)
-{
-  auto* b = new QPushButton(qicone(icone, QColor::fromRgba(couleur), 20), libelle, parent);
-  b->setObjectName(nom);
-  b->setProperty("role", QStringLiteral("texte"));
-  b->setCursor(Qt::PointingHandCursor);
-  if (couleur != couleurs::primaire)
-    b->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleur)));
-  return b;
-}
-
 } // namespace
 
 // --- the loaded view ---
@@ -300,8 +290,8 @@ void _VueVehicule::definir(const Vehicule& v)
   tracabilite->setContentsMargins(16, 0, 16, 0);
   colonne->addWidget(tracabilite);
   if (ecran_->peutModifier()) {
-    auto* supprimer = _boutonTexte(QStringLiteral("Supprimer ce véhicule"), Icone::Supprimer, couleurs::erreur,
-                                   QStringLiteral("supprimerVehicule"), contenu);
+    auto* supprimer = boutonTexte(QStringLiteral("Supprimer ce véhicule"), Icone::Supprimer, QStringLiteral("supprimerVehicule"),
+                                  contenu, couleurs::erreur);
     connect(supprimer, &QPushButton::clicked, ecran_, &EcranVehicule::_supprimer);
     auto* marge = new QHBoxLayout;
     marge->setContentsMargins(8, 0, 16, 0);
@@ -375,8 +365,7 @@ QWidget* _VueVehicule::_mesures(const Vehicule& v, QWidget* parent)
   const bool modifiable = ecran_->peutModifier();
   QPushButton* ajouter = nullptr;
   if (modifiable) {
-    ajouter = _boutonTexte(QStringLiteral("Mesure"), Icone::Plus, couleurs::primaire, QStringLiteral("ajouterMesure"),
-                           nullptr);
+    ajouter = boutonTexte(QStringLiteral("Mesure"), Icone::Plus, QStringLiteral("ajouterMesure"), nullptr);
     connect(ajouter, &QPushButton::clicked, ecran_, [e = ecran_] { e->_mesure(); });
   }
   auto* s = new Section(QStringLiteral("mesures de carrosserie"), parent, 0, ajouter);
@@ -473,20 +462,7 @@ EcranVehicule::EcranVehicule(qint64 id, QWidget* parent) : QWidget(parent), id_(
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(0);
   auto* barre = new BarreDetail(QStringLiteral("véhicule"), {}, this);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", QStringLiteral("icone"));
-  retour->setIcon(qicone(Icone::Retour, QColor::fromRgba(couleurs::texteSecondaire), 24));
-  retour->setIconSize({24, 24});
-  retour->setFixedSize(44, 44);
-  retour->setCursor(Qt::PointingHandCursor);
-  retour->setToolTip(QStringLiteral("Retour"));
-  retour->setAccessibleName(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (Route* r = routeDe(this))
-      r->fermer();
-  });
-  barre->definirDebut(retour);
+  barre->definirDebut(boutonRetour(this, barre));
   colonne->addWidget(barre);
 
   chargeur_ = new Chargeur<Vehicule>(

@@ -10,7 +10,9 @@
 #include "ecrans/vehicules/vehicule.h"
 #include "outils/format.h"
 #include "widgets/champ_recherche.h"
+#include "widgets/boutons.h"
 #include "widgets/chargeur.h"
+#include "widgets/rangee_puces.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -288,20 +290,6 @@ QList<_LigneVehicule*> _ListeVehicules::lignes() const
 
 namespace {
 
-QToolButton* _boutonIcone(Icone icone, const QString& libelle, const QString& nom, QWidget* parent)
-{
-  auto* b = new QToolButton(parent);
-  b->setObjectName(nom);
-  b->setProperty("role", QStringLiteral("icone"));
-  b->setIcon(qicone(icone, Qt::white, 24));
-  b->setIconSize(QSize(24, 24));
-  b->setFixedSize(40, 40);
-  b->setToolTip(libelle);
-  b->setAccessibleName(libelle);
-  b->setCursor(Qt::PointingHandCursor);
-  return b;
-}
-
 const Moi* _moi()
 {
   Session* session = services().session;
@@ -319,7 +307,7 @@ EcranVehicules::EcranVehicules(bool integre, QWidget* parent) : QWidget(parent),
 
   entete_ = new EnTeteBleu(QStringLiteral("véhicules"), this);
   if (_peutModifier()) {
-    auto* nouveau = _boutonIcone(Icone::Plus, QStringLiteral("Nouveau véhicule"), QStringLiteral("nouveauVehicule"),
+    auto* nouveau = boutonEnTete(Icone::Plus, QStringLiteral("Nouveau véhicule"), QStringLiteral("nouveauVehicule"),
                                  entete_);
     connect(nouveau, &QToolButton::clicked, this, &EcranVehicules::_nouveau);
     entete_->ajouterAction(nouveau);
@@ -327,7 +315,7 @@ EcranVehicules::EcranVehicules(bool integre, QWidget* parent) : QWidget(parent),
   if (const Moi* moi = _moi()) {
     const std::vector<Onglet> onglets = ongletsDe(*moi, false);
     if (std::find(onglets.begin(), onglets.end(), Onglet::magasins) == onglets.end()) {
-      magasins_ = _boutonIcone(Icone::Magasin, QStringLiteral("Banque des magasins"),
+      magasins_ = boutonEnTete(Icone::Magasin, QStringLiteral("Banque des magasins"),
                                QStringLiteral("banqueMagasins"), entete_);
       connect(magasins_, &QToolButton::clicked, this, [this] {
         if (Navigateur* n = Navigateur::pour(this))
@@ -337,7 +325,7 @@ EcranVehicules::EcranVehicules(bool integre, QWidget* parent) : QWidget(parent),
     }
   }
   if (!integre_) {
-    auto* fermer = _boutonIcone(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);
+    auto* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);
     connect(fermer, &QToolButton::clicked, this, [this] {
       Route* route = routeDe(this);
       Navigateur* navigateur = Navigateur::de(this);
@@ -359,21 +347,10 @@ EcranVehicules::EcranVehicules(bool integre, QWidget* parent) : QWidget(parent),
   connect(recherche_, &ChampRecherche::change, this, &EcranVehicules::_filtrer);
   entete_->ajouterLigne(recherche_);
 
-  defilementPuces_ = new QScrollArea(entete_);
-  defilementPuces_->setObjectName(QStringLiteral("pucesCategories"));
-  defilementPuces_->setFrameShape(QFrame::NoFrame);
-  defilementPuces_->setWidgetResizable(true);
-  defilementPuces_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  defilementPuces_->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  rangeePuces_ = new QWidget;
-  auto* dansRangee = new QHBoxLayout(rangeePuces_);
-  dansRangee->setContentsMargins(0, 0, 0, 0);
-  dansRangee->setSpacing(8);
-  dansRangee->addStretch(1);
-  defilementPuces_->setWidget(rangeePuces_);
-  defilementPuces_->hide();
-  entete_->ajouterLigne(defilementPuces_);
+  puces_ = new RangeePuces(QStringLiteral("pucesCategories"), entete_);
+  connect(puces_, &RangeePuces::touchee, this, &EcranVehicules::_choisirCategorie);
+  puces_->hide();
+  entete_->ajouterLigne(puces_);
   colonne->addWidget(entete_);
 
   chargeur_ = new Chargeur<QList<VehiculeResume>>(
@@ -408,11 +385,6 @@ bool EcranVehicules::_peutModifier() const
 _ListeVehicules* EcranVehicules::liste() const
 {
   return qobject_cast<_ListeVehicules*>(chargeur_->vue());
-}
-
-QList<OngletEnTete*> EcranVehicules::puces() const
-{
-  return puces_;
 }
 
 void EcranVehicules::_actualiser()
@@ -463,7 +435,7 @@ void EcranVehicules::_donneesChargees()
   entrees_.clear();
   const auto& donnees = chargeur_->etat().donnees;
   if (!donnees) {
-    defilementPuces_->hide();
+    puces_->hide();
     return;
   }
   entrees_.reserve(static_cast<std::size_t>(donnees->size()));
@@ -471,42 +443,26 @@ void EcranVehicules::_donneesChargees()
     entrees_.push_back({v, texteRechercheVehicule(v, true), texteRechercheVehicule(v, false)});
 
   // The chips count the whole list: the search and the chosen category aside.
-  for (OngletEnTete* p : std::as_const(puces_))
-    delete p;
-  puces_.clear();
-  auto* rangee = static_cast<QHBoxLayout*>(rangeePuces_->layout());
-  auto ajouterPuce = [&](const QString& libelle, std::optional<QString> code, const QString& nom) {
-    auto* puce = new OngletEnTete(libelle, categorie_ == code, rangeePuces_);
-    puce->setObjectName(nom);
-    connect(puce, &OngletEnTete::touche, this, [this, code] { _choisirCategorie(code); });
-    rangee->insertWidget(rangee->count() - 1, puce);
-    puces_ << puce;
-  };
-  ajouterPuce(QStringLiteral("tous · ") + QString::number(entrees_.size()), std::nullopt,
-              QStringLiteral("puceTous"));
+  std::vector<std::pair<QString, QString>> puces{{QString(), QStringLiteral("tous · ") + QString::number(entrees_.size())}};
   for (const CategorieVehicule& c : categoriesVehicule()) {
     qint64 n = 0;
     for (const Entree& e : entrees_)
       n += e.vehicule.categorie == c.code;
     if (n > 0)
-      ajouterPuce(c.pluriel + QStringLiteral(" · ") + QString::number(n), c.code,
-                  QStringLiteral("puce_") + c.code);
+      puces.emplace_back(c.code, c.pluriel + QStringLiteral(" · ") + QString::number(n));
   }
-  defilementPuces_->show();
-  defilementPuces_->setFixedHeight(rangeePuces_->sizeHint().height() + 2);
+  puces_->definir(puces);
+  puces_->definirActive(categorie_);
+  puces_->show();
   if (_ListeVehicules* l = liste())
     l->oublierLignes();
   _filtrer();
 }
 
-void EcranVehicules::_choisirCategorie(std::optional<QString> code)
+void EcranVehicules::_choisirCategorie(const QString& code)
 {
-  categorie_ = std::move(code);
-  for (int i = 0; i < puces_.size(); ++i) {
-    const QString nom = puces_[i]->objectName();
-    puces_[i]->definirActif(categorie_ ? nom == QStringLiteral("puce_") + *categorie_
-                                       : nom == QLatin1String("puceTous"));
-  }
+  categorie_ = code;
+  puces_->definirActive(code);
   _filtrer();
 }
 
@@ -519,7 +475,7 @@ void EcranVehicules::_filtrer()
   QList<VehiculeResume> montres;
   QSet<qint64> parJumeaux;
   for (const Entree& e : entrees_) {
-    if (categorie_ && e.vehicule.categorie != *categorie_)
+    if (!categorie_.isEmpty() && e.vehicule.categorie != categorie_)
       continue;
     if (!correspond(e.texte, mots))
       continue;

@@ -16,7 +16,7 @@
 template <typename T> class Chargeur;
 class QLabel;
 class ChampRecherche;
-class QScrollArea;
+class RangeePuces;
 class QToolButton;
 
 Q_DECLARE_METATYPE(Vehicule)
@@ -103,13 +103,14 @@ public:
   Chargeur<QList<VehiculeResume>>* chargeur() const { return chargeur_; }
   ChampRecherche* recherche() const { return recherche_; }
   _ListeVehicules* liste() const;
-  QList<OngletEnTete*> puces() const;
-  std::optional<QString> categorie() const { return categorie_; }
+  RangeePuces* puces() const { return puces_; }
+  // The chosen category; empty for all.
+  QString categorie() const { return categorie_; }
 
   void _ouvrir(qint64 id);
   void _nouveau();
   void _actualiser();
-  void _choisirCategorie(std::optional<QString> code);
+  void _choisirCategorie(const QString& code);
 
 protected:
   void resizeEvent(QResizeEvent* evenement) override;
@@ -134,10 +135,8 @@ private:
   QLabel* explication_ = nullptr;
   QToolButton* magasins_ = nullptr;
   ChampRecherche* recherche_ = nullptr;
-  QScrollArea* defilementPuces_ = nullptr;
-  QWidget* rangeePuces_ = nullptr;
-  QList<OngletEnTete*> puces_;
+  RangeePuces* puces_ = nullptr;
   Chargeur<QList<VehiculeResume>>* chargeur_ = nullptr;
   std::vector<Entree> entrees_;
-  std::optional<QString> categorie_;
+  QString categorie_;
 };

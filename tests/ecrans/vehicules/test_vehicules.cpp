@@ -16,6 +16,7 @@
 #include "support/serveur_test.h"
 #include "widgets/champ_recherche.h"
 #include "widgets/communs.h"
+#include "widgets/rangee_puces.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -258,7 +259,7 @@ void TestVehicules::listeEtPuces()
   // A heading per run of one make, in the server's order: Varenne comes back at the end.
   QCOMPARE(e->liste()->entetes(),
            (QStringList{"varenne", "castel", "oryx", "méridienne", "taurin", "élan", "varenne"}));
-  QCOMPARE(textes(e->puces()), (QStringList{"tous · 12", "fourgonnettes · 2", "fourgons · 5", "pick-up · 1",
+  QCOMPARE(textes(e->puces()->puces()), (QStringList{"tous · 12", "fourgonnettes · 2", "fourgons · 5", "pick-up · 1",
                                             "plateaux · 1", "châssis-cabines · 1", "cabines · 1", "autres · 1"}));
   const auto lignes = e->liste()->lignes();
   _LigneVehicule* cargo = lignes.front();
@@ -297,7 +298,7 @@ void TestVehicules::saisieDeRecherche()
   Monde m(serveur->adresse());
   connecter(m, "demo");
   EcranVehicules* e = ouvrirBanque(m);
-  const QStringList puces = textes(e->puces());
+  const QStringList puces = textes(e->puces()->puces());
   ChampRecherche* champ = e->recherche();
   champ->setFocus();
   QTest::keyClicks(champ, "jumbo");
@@ -307,7 +308,7 @@ void TestVehicules::saisieDeRecherche()
   QVERIFY(lignes[0]->parJumeaux());
   QCOMPARE(texteDe(lignes[0], "jumeauxVehicule"), QStringLiteral("même carrosserie : Castel Jumbo, Oryx Atlas"));
   QVERIFY(!lignes[1]->parJumeaux());
-  QCOMPARE(textes(e->puces()), puces); // the counts ignore the search
+  QCOMPARE(textes(e->puces()->puces()), puces); // the counts ignore the search
 
   champ->clear();
   taper(champ, QStringLiteral("CARGO TÔLÉ"));
@@ -340,7 +341,7 @@ void TestVehicules::categorieVideeParRechargement()
   QTRY_VERIFY(!trouver<OngletEnTete>(e, "puce_cabine"));
   QVERIFY(e->liste()->lignes().isEmpty());
   QCOMPARE(e->liste()->texteVide(), QStringLiteral("Aucun véhicule dans la banque."));
-  for (OngletEnTete* p : e->puces())
+  for (OngletEnTete* p : e->puces()->puces())
     QVERIFY2(!p->actif(), qPrintable(p->text()));
   QTest::mouseClick(trouver<OngletEnTete>(e, "puceTous"), Qt::LeftButton);
   QCOMPARE(e->liste()->lignes().size(), 11);
