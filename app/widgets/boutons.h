@@ -3,10 +3,10 @@
 
 #include "widgets/icones.h"
 
+#include <QPushButton>
 #include <QRgb>
+#include <QToolButton>
 
-class QPushButton;
-class QToolButton;
 class QWidget;
 
 // An icon button of the blue header: a white icon, the label as tooltip and accessible name.

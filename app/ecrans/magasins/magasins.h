@@ -3,19 +3,53 @@
 #pragma once
 
 #include "api/modeles.h"
-#include "ecrans/provisoire.h"
 #include "widgets/champ_recherche.h"
 #include "widgets/liste_groupee.h"
 
 #include <QAbstractButton>
+#include <QCoroTask>
 #include <QHash>
 #include <QScrollArea>
 
 #include <functional>
 #include <optional>
+#include <vector>
+
+template <typename T> class Chargeur;
+class QLabel;
+class RangeePuces;
 
 
 // --- vocabulary ---
+
+struct FormatMagasin {
+  QString code;
+  QString libelle;
+  QString pluriel; // the filter chips' word
+};
+const std::vector<FormatMagasin>& formatsMagasin();
+
+struct TypeMobilier {
+  QString code;
+  QString libelle;
+  QString sigle;
+  QString pluriel;
+  bool agence; // offered for an agency (else for the other stores)
+};
+const std::vector<TypeMobilier>& typesMobilier();
+// Whether a furniture type is offered for a store of that kind.
+bool typeOffert(const QString& type, bool agence);
+// The title of a furniture section: "têtes de gondole (TG)", "vitrines".
+QString titreSectionMobilier(const QString& type);
+// The five fixed retail-chain names offered as brands.
+const QStringList& enseignesFixes();
+// The brands offered when a store is created: the fixed ones and every loaded brand (an empty one
+// included), each once, in code-unit order.
+QStringList enseignesSuggerees(const QList<MagasinResume>& magasins);
+// The labelled dimension texts of a piece: one per part for "tg" and "ac", one line for "cp"
+// ("L × l × h"), "vitrine" and "mur" ("L × h"); none for another type. A text is absent when
+// nothing of its line is measured.
+std::vector<std::pair<QString, std::optional<QString>>> cotesParPartie(const MobilierMagasin& piece);
 
 // The label of a store format ("hypermarche" -> "Hypermarché"); an unknown code unchanged.
 QString libelleFormat(const QString& format);
@@ -86,16 +120,47 @@ private:
 
 // --- the bank screen ---
 
-class EcranMagasins : public EcranProvisoire {
+// The store bank: the tab of the home screen when `integre`, else a page with a close button.
+class EcranMagasins : public QWidget {
   Q_OBJECT
+
 public:
-  explicit EcranMagasins(bool integre, QWidget* parent = nullptr)
-      : EcranProvisoire(QStringLiteral("Magasins"), parent), integre_(integre)
-  {
-    setObjectName(QStringLiteral("EcranMagasins"));
-  }
+  explicit EcranMagasins(bool integre, QWidget* parent = nullptr);
   bool integre() const { return integre_; }
 
+  Chargeur<QList<MagasinResume>>* chargeur() const { return chargeur_; }
+  ChampRechercheMagasins* recherche() const { return recherche_; }
+  ListeMagasins* liste() const;
+  RangeePuces* puces() const { return puces_; }
+  QString format() const { return format_; } // the format filter; empty for all
+  const QStringList& enseignes() const { return enseignes_; }
+
+  void _ouvrir(qint64 id);
+  void _nouveau();
+  void _actualiser();
+  void _choisirFormat(const QString& format);
+
+protected:
+  void resizeEvent(QResizeEvent* evenement) override;
+  void showEvent(QShowEvent* evenement) override;
+
 private:
+  struct Entree {
+    MagasinResume magasin;
+    QString texte; // searched text, folded once per load
+  };
+  QCoro::Task<> _ouvrirEtRecharger(qint64 id);
+  QCoro::Task<> _creer();
+  void _donneesChargees();
+  void _filtrer();
+  bool _peutModifier() const;
+
   bool integre_;
+  QLabel* explication_ = nullptr;
+  ChampRechercheMagasins* recherche_ = nullptr;
+  RangeePuces* puces_ = nullptr;
+  Chargeur<QList<MagasinResume>>* chargeur_ = nullptr;
+  std::vector<Entree> entrees_;
+  QString format_;
+  QStringList enseignes_;
 };

@@ -9,25 +9,18 @@
 #include "ecrans/vehicules/vehicules.h"
 #include "outils/format.h"
 #include "plateforme/dialogues.h"
-#include "plateforme/lanceur.h"
 #include "widgets/chargeur.h"
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
-#include "widgets/texte.h"
+#include "widgets/fiche.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
-#include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 // --- millimetres and estimates ---
@@ -94,74 +87,6 @@ std::optional<QString> estimationConstructeur(const Vehicule& v, const QString& 
 
 namespace {
 
-QLabel* _texte(const QString& texte, QWidget* parent, const QString& style = {}, const QString& nom = {})
-{
-  auto* l = new TexteMultiligne(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (!style.isEmpty())
-    l->setStyleSheet(style);
-  if (!nom.isEmpty())
-    l->setObjectName(nom);
-  return l;
-}
-
-QString _secondaire(int taille = 13)
-{
-  return QStringLiteral("color: %1; font-size: %2px;").arg(theme::hex(couleurs::texteSecondaire)).arg(taille);
-}
-
-// A row of the measurements: a button when it can be tapped, with a chevron or an add icon.
-class _Rangee : public QAbstractButton {
-public:
-  _Rangee(bool actif, QWidget* parent) : QAbstractButton(parent), actif_(actif)
-  {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    setFocusPolicy(actif ? Qt::StrongFocus : Qt::NoFocus);
-    if (actif)
-      setCursor(Qt::PointingHandCursor);
-    auto* rangee = new QHBoxLayout(this);
-    rangee->setContentsMargins(0, 8, 0, 8);
-    rangee->setSpacing(10);
-    textes_ = new QVBoxLayout;
-    textes_->setSpacing(2);
-    rangee->addLayout(textes_, 1);
-    droite_ = new QHBoxLayout;
-    droite_->setSpacing(6);
-    rangee->addLayout(droite_);
-  }
-  QVBoxLayout* textes() const { return textes_; }
-  QHBoxLayout* droite() const { return droite_; }
-  void terminer(Icone icone)
-  {
-    if (actif_) {
-      auto* i = new QLabel(this);
-      i->setPixmap(pixmapIcone(icone, QColor::fromRgba(couleurs::primaire), 20, devicePixelRatioF()));
-      droite_->addWidget(i, 0, Qt::AlignVCenter);
-    }
-    for (QLabel* l : findChildren<QLabel*>())
-      l->setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-  QSize sizeHint() const override { return layout()->sizeHint(); }
-  bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
-  int heightForWidth(int largeur) const override { return layout()->totalHeightForWidth(largeur); }
-
-protected:
-  void paintEvent(QPaintEvent*) override
-  {
-    QPainter p(this);
-    if (actif_ && underMouse())
-      p.fillRect(rect(), QColor::fromRgba(couleurs::teinte));
-    if (hasFocus())
-      p.fillRect(QRect(0, 0, 3, height()), QColor::fromRgba(couleurs::primaire));
-  }
-
-private:
-  bool actif_;
-  QVBoxLayout* textes_;
-  QHBoxLayout* droite_;
-};
-
 QString _titreMesure(const MesureVehicule& m)
 {
   if (m.piece == u"autre" && !m.precision.isEmpty())
@@ -171,22 +96,22 @@ QString _titreMesure(const MesureVehicule& m)
 
 QWidget* _ligneMesure(const MesureVehicule& m, std::function<void()> toucher, QWidget* parent)
 {
-  auto* r = new _Rangee(static_cast<bool>(toucher), parent);
+  auto* r = new RangeeFiche(static_cast<bool>(toucher), parent);
   r->setObjectName(QStringLiteral("mesure_%1").arg(m.id));
   r->setAccessibleName(_titreMesure(m));
-  auto* titre = _texte(_titreMesure(m), r, QStringLiteral("font-weight: 500;"), QStringLiteral("titreMesure"));
+  auto* titre = texteFiche(_titreMesure(m), r, QStringLiteral("font-weight: 500;"), QStringLiteral("titreMesure"));
   r->textes()->addWidget(titre);
   if (m.piece != u"autre" && !m.precision.isEmpty())
-    r->textes()->addWidget(_texte(m.precision, r, _secondaire(), QStringLiteral("precisionMesure")));
+    r->textes()->addWidget(texteFiche(m.precision, r, styleSecondaire(), QStringLiteral("precisionMesure")));
   if (!m.remarque.isEmpty())
-    r->textes()->addWidget(_texte(m.remarque, r, _secondaire(), QStringLiteral("remarqueMesure")));
+    r->textes()->addWidget(texteFiche(m.remarque, r, styleSecondaire(), QStringLiteral("remarqueMesure")));
   QStringList par;
   if (m.mesure_par)
     par << m.mesure_par->nom;
   if (m.mesure_le)
     par << Format::dateCourte(*m.mesure_le);
   if (!par.isEmpty())
-    r->textes()->addWidget(_texte(QStringLiteral("mesuré par ") + par.join(QStringLiteral(", ")), r, _secondaire(),
+    r->textes()->addWidget(texteFiche(QStringLiteral("mesuré par ") + par.join(QStringLiteral(", ")), r, styleSecondaire(),
                                   QStringLiteral("auteurMesure")));
   auto* taille = new QLabel(Format::dimensions(m.largeur_cm, m.hauteur_cm), r);
   taille->setObjectName(QStringLiteral("tailleMesure"));
@@ -201,54 +126,22 @@ QWidget* _ligneMesure(const MesureVehicule& m, std::function<void()> toucher, QW
 QWidget* _pieceAMesurer(const QString& code, const QString& libelle, const std::optional<QString>& estimation,
                         std::function<void()> toucher, QWidget* parent)
 {
-  auto* r = new _Rangee(static_cast<bool>(toucher), parent);
+  auto* r = new RangeeFiche(static_cast<bool>(toucher), parent);
   r->setObjectName(QStringLiteral("aMesurer_") + code);
   r->setAccessibleName(libelle);
-  r->textes()->addWidget(_texte(libelle, r, _secondaire(14), QStringLiteral("libellePiece")));
+  r->textes()->addWidget(texteFiche(libelle, r, styleSecondaire(14), QStringLiteral("libellePiece")));
   if (estimation)
-    r->textes()->addWidget(_texte(QStringLiteral("hors tout du constructeur, à mesurer"), r, _secondaire(12),
+    r->textes()->addWidget(texteFiche(QStringLiteral("hors tout du constructeur, à mesurer"), r, styleSecondaire(12),
                                   QStringLiteral("noteEstimation")));
   auto* valeur = new QLabel(estimation.value_or(Format::tiret), r);
   valeur->setObjectName(QStringLiteral("estimation"));
-  valeur->setStyleSheet(_secondaire(14));
+  valeur->setStyleSheet(styleSecondaire(14));
   r->droite()->addWidget(valeur, 0, Qt::AlignVCenter);
   r->terminer(Icone::Plus);
   if (toucher)
     QObject::connect(r, &QAbstractButton::clicked, r, std::move(toucher));
   return r;
 }
-
-// A source line that is a web address: a tap (or Enter) opens it outside the program; a failure
-// is not reported. Any other line, whatever scheme it names, stays plain text.
-class _LienSource : public QLabel {
-public:
-  _LienSource(QUrl adresse, QWidget* parent) : QLabel(parent), adresse_(std::move(adresse))
-  {
-    setProperty("lien", true);
-    setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;").arg(theme::hex(couleurs::primaire)));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAccessibleDescription(QStringLiteral("lien"));
-  }
-  const QUrl& adresse() const { return adresse_; }
-
-protected:
-  void mouseReleaseEvent(QMouseEvent* evenement) override
-  {
-    if (evenement->button() == Qt::LeftButton && rect().contains(evenement->position().toPoint()))
-      static_cast<void>(Lanceur::courant().ouvrir(adresse_));
-  }
-  void keyPressEvent(QKeyEvent* evenement) override
-  {
-    if (evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter || evenement->key() == Qt::Key_Space)
-      static_cast<void>(Lanceur::courant().ouvrir(adresse_));
-    else
-      QLabel::keyPressEvent(evenement);
-  }
-
-private:
-  QUrl adresse_;
-};
 
 } // namespace
 
@@ -259,17 +152,12 @@ _VueVehicule::_VueVehicule(EcranVehicule* ecran, QWidget* parent) : QWidget(pare
   setObjectName(QStringLiteral("vueVehicule"));
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
-  defilement_ = new QScrollArea(this);
-  defilement_->setObjectName(QStringLiteral("defilementVehicule"));
-  defilement_->setFrameShape(QFrame::NoFrame);
-  defilement_->setWidgetResizable(true);
-  defilement_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  colonne->addWidget(defilement_);
+  corps_ = new CorpsFiche(QStringLiteral("defilementVehicule"), this);
+  colonne->addWidget(corps_);
 }
 
 void _VueVehicule::definir(const Vehicule& v)
 {
-  const int position = defilement_->verticalScrollBar()->value();
   auto* contenu = new QWidget;
   contenu->setObjectName(QStringLiteral("contenuVehicule"));
   auto* colonne = new QVBoxLayout(contenu);
@@ -281,12 +169,12 @@ void _VueVehicule::definir(const Vehicule& v)
   if (!v.remarques().isEmpty()) {
     auto* remarques = new Section(QStringLiteral("remarques"), contenu);
     remarques->setObjectName(QStringLiteral("sectionRemarques"));
-    remarques->ajouter(_texte(v.remarques(), remarques, {}, QStringLiteral("remarques")));
+    remarques->ajouter(texteFiche(v.remarques(), remarques, {}, QStringLiteral("remarques")));
     colonne->addWidget(remarques);
   }
   if (!v.sources().isEmpty())
-    colonne->addWidget(_sources(v, contenu));
-  auto* tracabilite = _texte(EcranVehicule::_tracabilite(v), contenu, _secondaire(), QStringLiteral("tracabilite"));
+    colonne->addWidget(sectionSources(QStringLiteral("sources des dimensions"), v.sources(), contenu));
+  auto* tracabilite = texteFiche(EcranVehicule::_tracabilite(v), contenu, styleSecondaire(), QStringLiteral("tracabilite"));
   tracabilite->setContentsMargins(16, 0, 16, 0);
   colonne->addWidget(tracabilite);
   if (ecran_->peutModifier()) {
@@ -300,16 +188,14 @@ void _VueVehicule::definir(const Vehicule& v)
     colonne->addLayout(marge);
   }
   colonne->addStretch(1);
-  defilement_->setWidget(contenu); // the previous content goes
-  contenu_ = contenu;
-  defilement_->verticalScrollBar()->setValue(position);
+  corps_->poser(contenu);
 }
 
 QWidget* _VueVehicule::_enTete(const Vehicule& v, QWidget* parent)
 {
   auto* s = new Section({}, parent, 8);
   s->setObjectName(QStringLiteral("enTeteVehicule"));
-  auto* nom = _texte(QStringList{v.marque(), v.modele()}.join(QLatin1Char(' ')).trimmed(), s,
+  auto* nom = texteFiche(QStringList{v.marque(), v.modele()}.join(QLatin1Char(' ')).trimmed(), s,
                      QStringLiteral("font-size: 24px; font-weight: 600;"), QStringLiteral("nomVehicule"));
   s->ajouter(nom);
   QStringList genAnnees;
@@ -318,7 +204,7 @@ QWidget* _VueVehicule::_enTete(const Vehicule& v, QWidget* parent)
   if (!v.annees().isEmpty())
     genAnnees << v.annees();
   if (!genAnnees.isEmpty())
-    s->ajouter(_texte(genAnnees.join(QStringLiteral(" · ")), s, _secondaire(15), QStringLiteral("generationVehicule")));
+    s->ajouter(texteFiche(genAnnees.join(QStringLiteral(" · ")), s, styleSecondaire(15), QStringLiteral("generationVehicule")));
   auto* ligne = new QWidget(s);
   ligne->setObjectName(QStringLiteral("etiquettesVehicule"));
   auto* flux = new DispositionFlux(ligne, 8, 6);
@@ -337,7 +223,7 @@ QWidget* _VueVehicule::_enTete(const Vehicule& v, QWidget* parent)
   flux->addWidget(fiabilite);
   s->ajouter(ligne);
   if (!v.jumeaux().isEmpty()) {
-    auto* jumeaux = _texte({}, s, {}, QStringLiteral("jumeauxVehicule"));
+    auto* jumeaux = texteFiche({}, s, {}, QStringLiteral("jumeauxVehicule"));
     jumeaux->setTextFormat(Qt::RichText);
     jumeaux->setText(QStringLiteral("<span style=\"color:%1\">Même carrosserie : </span>%2")
                          .arg(theme::hex(couleurs::texteSecondaire), v.jumeaux().toHtmlEscaped()));
@@ -428,26 +314,8 @@ QWidget* _VueVehicule::_dimensions(const Vehicule& v, QWidget* parent)
     une = true;
   }
   if (!une)
-    s->ajouter(_texte(QStringLiteral("Aucune dimension du constructeur."), s, _secondaire(14),
+    s->ajouter(texteFiche(QStringLiteral("Aucune dimension du constructeur."), s, styleSecondaire(14),
                       QStringLiteral("aucuneDimension")));
-  return s;
-}
-
-QWidget* _VueVehicule::_sources(const Vehicule& v, QWidget* parent)
-{
-  auto* s = new Section(QStringLiteral("sources des dimensions"), parent, 6);
-  s->setObjectName(QStringLiteral("sectionSources"));
-  int i = 0;
-  for (const QString& ligne : v.sources()) {
-    const QUrl adresse(ligne, QUrl::StrictMode);
-    QLabel* l = Lanceur::estLienWeb(adresse) ? new _LienSource(adresse, s) : new QLabel(s);
-    l->setObjectName(QStringLiteral("source_%1").arg(i++));
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setMaximumHeight(2 * l->fontMetrics().lineSpacing() + 2);
-    l->setText(ligne);
-    s->ajouter(l);
-  }
   return s;
 }
 
@@ -498,17 +366,7 @@ void EcranVehicule::_remplacer(const Vehicule& vehicule)
 
 QString EcranVehicule::_tracabilite(const Vehicule& v)
 {
-  QStringList parties;
-  if (v.cree_le) {
-    QString t = QStringLiteral("Ajouté le ") + Format::dateCourte(*v.cree_le);
-    if (v.cree_par)
-      t += QStringLiteral(" par ") + v.cree_par->nom;
-    parties << t;
-  }
-  if (v.modifie_le && v.modifie_par)
-    parties << QStringLiteral("modifié le ") + Format::dateCourte(*v.modifie_le) + QStringLiteral(" par ") +
-                   v.modifie_par->nom;
-  return parties.join(QStringLiteral(" · "));
+  return texteTracabilite(v.cree_le, v.cree_par, v.modifie_le, v.modifie_par);
 }
 
 void EcranVehicule::_modifier()

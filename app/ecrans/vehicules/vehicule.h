@@ -10,7 +10,7 @@
 #include <optional>
 
 template <typename T> class Chargeur;
-class QScrollArea;
+class CorpsFiche;
 class QVBoxLayout;
 
 // The same text with each run of three digits or more, millimetres, written in centimetres in
@@ -61,9 +61,7 @@ private:
   QWidget* _enTete(const Vehicule& v, QWidget* parent);
   QWidget* _mesures(const Vehicule& v, QWidget* parent);
   QWidget* _dimensions(const Vehicule& v, QWidget* parent);
-  QWidget* _sources(const Vehicule& v, QWidget* parent);
 
   EcranVehicule* ecran_;
-  QScrollArea* defilement_;
-  QWidget* contenu_ = nullptr;
+  CorpsFiche* corps_;
 };

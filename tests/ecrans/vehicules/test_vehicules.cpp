@@ -120,6 +120,30 @@ class TestVehicules : public QObject {
     return r;
   }
 
+  RequeteRecue derniere(const QString& methode)
+  {
+    const auto r = serveur->requetes();
+    for (auto it = r.rbegin(); it != r.rend(); ++it)
+      if (it->methode == methode)
+        return *it;
+    return {};
+  }
+  // What the screens sent, reads aside: the home screen behind them reads on its own.
+  std::size_t ecritures()
+  {
+    std::size_t n = 0;
+    for (const RequeteRecue& r : serveur->requetes())
+      n += r.methode != QLatin1String("GET");
+    return n;
+  }
+  std::size_t lectures(const QString& chemin)
+  {
+    std::size_t n = 0;
+    for (const RequeteRecue& r : serveur->requetes())
+      n += r.methode == QLatin1String("GET") && r.chemin == chemin;
+    return n;
+  }
+
 private Q_SLOTS:
   void initTestCase()
   {
@@ -282,15 +306,14 @@ void TestVehicules::listeEtPuces()
   QCOMPARE(e->liste()->lignes().size(), 12);
 
   // A tap opens the vehicle; its closing reloads the list.
-  const auto avant = serveur->requetes().size();
+  const auto avant = lectures("/api/v1/vehicules/");
   QTest::mouseClick(e->liste()->lignes()[4], Qt::LeftButton);
   EcranVehicule* ecran = nullptr;
   QTRY_VERIFY((ecran = m.vue->findChild<EcranVehicule*>()) && ecran->chargeur()->vue());
   QCOMPARE(ecran->id(), 7005);
   QTest::mouseClick(trouver<QToolButton>(ecran, "retour"), Qt::LeftButton);
   QTRY_VERIFY(!m.vue->findChild<EcranVehicule*>());
-  QTRY_VERIFY(serveur->requetes().size() >= avant + 2);
-  QCOMPARE(serveur->requetes().back().chemin, QStringLiteral("/api/v1/vehicules/"));
+  QTRY_COMPARE(lectures("/api/v1/vehicules/"), avant + 1);
 }
 
 void TestVehicules::saisieDeRecherche()
@@ -422,14 +445,14 @@ void TestVehicules::ecranDuFourgon()
   QCOMPARE(f->piece(), QStringLiteral("arriere"));
   QTest::keyClicks(f->largeur()->editeur(), "205");
   QTest::keyClicks(f->hauteur()->editeur(), "180,5");
-  const auto avant = serveur->requetes().size();
+  const auto avant = lectures("/api/v1/vehicules/7005/");
   QTest::mouseClick(f->formulaire()->boutonSoumettre(), Qt::LeftButton);
   QTRY_VERIFY(!m.vue->findChild<FormulaireMesure*>());
   QTRY_VERIFY(!trouver<QWidget>(e, "aMesurer_arriere"));
-  const auto apres = serveur->requetes();
-  QCOMPARE(apres.size(), avant + 1); // no reload: the answer is shown
-  QCOMPARE(apres.back().chemin, QStringLiteral("/api/v1/vehicules/7005/mesures/"));
-  QCOMPARE(apres.back().corps, QByteArray(R"({"piece":"arriere","precision":"","largeur_cm":"205.0","hauteur_cm":"180.5","remarque":""})"));
+  QCOMPARE(lectures("/api/v1/vehicules/7005/"), avant); // no reload: the answer is shown
+  const RequeteRecue post = derniere("POST");
+  QCOMPARE(post.chemin, QStringLiteral("/api/v1/vehicules/7005/mesures/"));
+  QCOMPARE(post.corps, QByteArray(R"({"piece":"arriere","precision":"","largeur_cm":"205.0","hauteur_cm":"180.5","remarque":""})"));
   QVERIFY(trouver<QWidget>(e, "aMesurer_cote"));
 }
 
@@ -536,7 +559,7 @@ void TestVehicules::mesureSaisie()
   f->precision()->definirTexte(precision);
   f->largeur()->definirTexte(largeur);
   f->hauteur()->definirTexte(hauteur);
-  const auto avant = serveur->requetes().size();
+  const auto avant = ecritures();
   QTest::mouseClick(f->formulaire()->boutonSoumettre(), Qt::LeftButton);
   if (!message.isEmpty()) {
     QTRY_VERIFY(m.vue->findChild<BarreMessage*>());
@@ -544,13 +567,11 @@ void TestVehicules::mesureSaisie()
     QVERIFY(m.vue->findChild<FormulaireMesure*>());
     QCOMPARE(f->largeur()->texte(), largeur); // kept as typed
     QTest::qWait(50);
-    QCOMPARE(serveur->requetes().size(), avant);
+    QCOMPARE(ecritures(), avant);
     return;
   }
   QTRY_VERIFY(!m.vue->findChild<FormulaireMesure*>());
-  const auto apres = serveur->requetes();
-  QCOMPARE(apres.back().methode, QStringLiteral("POST"));
-  QCOMPARE(apres.back().corps, corps);
+  QCOMPARE(derniere("POST").corps, corps);
 }
 
 void TestVehicules::mesureModifieeEtSupprimee()
@@ -579,20 +600,19 @@ void TestVehicules::mesureModifieeEtSupprimee()
   dialogues.confirmations = {false};
   auto* supprimer = trouver<QPushButton>(f, "supprimerMesure");
   QVERIFY(supprimer);
-  const auto avant = serveur->requetes().size();
+  const auto avant = ecritures();
   QTest::mouseClick(supprimer, Qt::LeftButton);
   QTRY_COMPARE(dialogues.questions.size(), 1);
   QCOMPARE(dialogues.questions[0].titre, QStringLiteral("Supprimer cette mesure ?"));
   QCOMPARE(dialogues.questions[0].oui, QStringLiteral("Supprimer"));
   QTest::qWait(50);
   QVERIFY(m.vue->findChild<FormulaireMesure*>());
-  QCOMPARE(serveur->requetes().size(), avant);
+  QCOMPARE(ecritures(), avant);
 
   dialogues.confirmations = {true};
   QTest::mouseClick(supprimer, Qt::LeftButton);
   QTRY_VERIFY(!m.vue->findChild<FormulaireMesure*>());
-  QCOMPARE(serveur->requetes().back().methode, QStringLiteral("DELETE"));
-  QCOMPARE(serveur->requetes().back().chemin, QStringLiteral("/api/v1/mesures-vehicules/7105/"));
+  QCOMPARE(derniere("DELETE").chemin, QStringLiteral("/api/v1/mesures-vehicules/7105/"));
   // The panel is to measure again; a pick-up has no estimate.
   QTRY_VERIFY(trouver<QWidget>(e, "aMesurer_porte"));
   QCOMPARE(texteDe(trouver<QWidget>(e, "aMesurer_porte"), "estimation"), Format::tiret);
@@ -613,11 +633,11 @@ void TestVehicules::nouveauVehicule()
   // A blank make refuses, sends nothing and keeps what was typed.
   f->champ("marque")->definirTexte("   ");
   f->champ("modele")->definirTexte("Sprint");
-  const auto avant = serveur->requetes().size();
+  const auto avant = ecritures();
   QTest::mouseClick(f->bouton(), Qt::LeftButton);
   QTRY_VERIFY(m.vue->findChild<BarreMessage*>());
   QCOMPARE(m.vue->findChild<BarreMessage*>()->texte(), QStringLiteral("Indiquez au moins la marque et le modèle."));
-  QCOMPARE(serveur->requetes().size(), avant);
+  QCOMPARE(ecritures(), avant);
   QCOMPARE(f->champ("modele")->texte(), QStringLiteral("Sprint"));
 
   f->champ("marque")->definirTexte(" Zéphyr ");
@@ -629,9 +649,9 @@ void TestVehicules::nouveauVehicule()
   QTRY_VERIFY((ecran = m.vue->findChild<EcranVehicule*>()) && ecran->chargeur()->vue());
   QTRY_VERIFY(m.vue->findChild<BarreMessage*>());
   QCOMPARE(m.vue->findChild<BarreMessage*>()->texte(), QStringLiteral("Zéphyr Sprint ajouté à la banque."));
-  std::vector<RequeteRecue> posts = requetes("POST");
-  QCOMPARE(posts.back().chemin, QStringLiteral("/api/v1/vehicules/"));
-  QCOMPARE(posts.back().corps,
+  const RequeteRecue creation = derniere("POST");
+  QCOMPARE(creation.chemin, QStringLiteral("/api/v1/vehicules/"));
+  QCOMPARE(creation.corps,
            QByteArray(R"({"marque":"Zéphyr","modele":"Sprint","generation":"","annees":"","carrosserie":"",)"
                       R"("version":"","longueur":"1800–1880","largeur":"","hauteur":"","jumeaux":"","remarques":"",)"
                       R"("sources":"","categorie":"pick_up","fiabilite":"une_source"})"));
