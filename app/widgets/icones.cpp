@@ -112,6 +112,9 @@ const char* _figure(Icone icone)
   case Icone::Corbeille:
     return R"(<path d="M4 6.5h16M9.5 6.5V4h5v2.5M6.5 6.5l1 14h9l1-14" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
            R"(<path d="M10 10.5v6M14 10.5v6" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)";
+  case Icone::Modifier:
+    return R"(<path d="M4 20l1-4.5L15.5 5a2.1 2.1 0 0 1 3 3L8 18.5z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
+           R"(<path d="M13.5 7l3 3" stroke="C" stroke-width="1.8"/>)";
   }
   return "";
 }

@@ -47,6 +47,7 @@ enum class Icone {
   PointsVerticaux,
   Envoi,       // an arrow up into a tray
   Corbeille,
+  Modifier,    // a pencil
 };
 
 // The icon drawn at `taille` logical pixels for a device pixel ratio.

@@ -95,7 +95,8 @@ class Etat:
         self.comptes = []
         if self.dossier and os.path.isdir(self.dossier):
             for racine, _, fichiers in os.walk(self.dossier):
-                for nom in sorted(fichiers):
+                # A file's additions ("X+suffix.json") come after the file itself.
+                for nom in sorted(fichiers, key=lambda n: (n.split("+")[0].removesuffix(".json"), "+" in n, n)):
                     if not nom.endswith(".json"):
                         continue
                     chemin = os.path.join(racine, nom)

@@ -1,69 +1,141 @@
 #include "ecrans/magasins/magasins.h"
 
+#include "api/tenzal.h"
+#include "coquille/navigation.h"
+#include "coquille/services.h"
+#include "coquille/session.h"
+#include "ecrans/magasins/formulaires_magasin.h"
+#include "ecrans/magasins/magasin.h"
 #include "ecrans/vehicules/vehicules.h"
+#include "widgets/boutons.h"
+#include "widgets/rangee_puces.h"
 #include "outils/cartes.h"
 #include "outils/format.h"
 #include "coquille/theme.h"
 #include "widgets/communs.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QPointer>
 #include <QRegularExpression>
-#include <QSet>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// --- vocabulary ---
+
+const std::vector<FormatMagasin>& formatsMagasin()
+{
+  static const std::vector<FormatMagasin> table{
+      {QStringLiteral("hypermarche"), QStringLiteral("Hypermarché"), QStringLiteral("hypermarchés")},
+      {QStringLiteral("supermarche"), QStringLiteral("Supermarché"), QStringLiteral("supermarchés")},
+      {QStringLiteral("proximite"), QStringLiteral("Magasin de proximité"), QStringLiteral("proximité")},
+      {QStringLiteral("agence"), QStringLiteral("Agence d’un client"), QStringLiteral("agences")},
+      {QStringLiteral("autre"), QStringLiteral("Autre"), QStringLiteral("autres")},
+  };
+  return table;
+}
+
+const std::vector<TypeMobilier>& typesMobilier()
+{
+  static const std::vector<TypeMobilier> table{
+      {QStringLiteral("tg"), QStringLiteral("Tête de gondole (TG)"), QStringLiteral("TG"),
+       QStringLiteral("têtes de gondole"), false},
+      {QStringLiteral("cp"), QStringLiteral("Cache-palette (CP)"), QStringLiteral("CP"), QStringLiteral("cache-palettes"),
+       false},
+      {QStringLiteral("ac"), QStringLiteral("Allée centrale (AC)"), QStringLiteral("AC"), QStringLiteral("allée centrale"),
+       false},
+      {QStringLiteral("vitrine"), QStringLiteral("Vitrine"), QStringLiteral("Vitrine"), QStringLiteral("vitrines"), true},
+      {QStringLiteral("mur"), QStringLiteral("Mur"), QStringLiteral("Mur"), QStringLiteral("murs"), true},
+  };
+  return table;
+}
+
 namespace {
 
-struct _Type {
-  const char16_t* code;
-  const char16_t* libelle;
-  const char16_t* sigle;
-};
-
-const _Type _types[] = {
-    {u"tg", u"Tête de gondole (TG)", u"TG"},
-    {u"cp", u"Cache-palette (CP)", u"CP"},
-    {u"ac", u"Allée centrale (AC)", u"AC"},
-    {u"vitrine", u"Vitrine", u"Vitrine"},
-    {u"mur", u"Mur", u"Mur"},
-};
+const TypeMobilier* _type(const QString& code)
+{
+  for (const TypeMobilier& t : typesMobilier())
+    if (t.code == code)
+      return &t;
+  return nullptr;
+}
 
 } // namespace
 
-// --- vocabulary ---
+bool typeOffert(const QString& type, bool agence)
+{
+  const TypeMobilier* t = _type(type);
+  return t && t->agence == agence;
+}
+
+QString titreSectionMobilier(const QString& type)
+{
+  const TypeMobilier* t = _type(type);
+  if (!t)
+    return type;
+  return t->agence ? t->pluriel : t->pluriel + QStringLiteral(" (") + t->sigle + QLatin1Char(')');
+}
+
+const QStringList& enseignesFixes()
+{
+  static const QStringList noms{QStringLiteral("Azur Marché"), QStringLiteral("Maxi Souk"),
+                                QStringLiteral("Palmeraie"), QStringLiteral("Étoile du Jour"),
+                                QStringLiteral("Marché Corail")};
+  return noms;
+}
+
+QStringList enseignesSuggerees(const QList<MagasinResume>& magasins)
+{
+  QStringList r = enseignesFixes();
+  for (const MagasinResume& m : magasins)
+    r << m.enseigne;
+  r.removeDuplicates();
+  std::sort(r.begin(), r.end()); // code units, case-sensitive
+  return r;
+}
+
+std::vector<std::pair<QString, std::optional<QString>>> cotesParPartie(const MobilierMagasin& piece)
+{
+  std::vector<std::pair<QString, std::optional<QString>>> r;
+  for (const auto& [type, parties] : modeles::partiesMobilier()) {
+    if (type != piece.type)
+      continue;
+    for (const modeles::CodeLibelle& partie : parties) {
+      QStringList cles;
+      for (const modeles::CodeLibelle& d : modeles::dimensionsPartie())
+        cles << modeles::cleDimension(partie.code, d.code);
+      r.emplace_back(partie.libelle, cotes(piece, cles));
+    }
+    return r;
+  }
+  if (piece.type == u"cp")
+    r.emplace_back(QStringLiteral("L × l × h"), cotes(piece, modeles::champsDuType(piece.type)));
+  else if (piece.type == u"vitrine" || piece.type == u"mur")
+    r.emplace_back(QStringLiteral("L × h"), cotes(piece, modeles::champsDuType(piece.type)));
+  return r;
+}
 
 QString libelleFormat(const QString& format)
 {
-  static const std::pair<const char16_t*, const char16_t*> formats[] = {
-      {u"hypermarche", u"Hypermarché"},
-      {u"supermarche", u"Supermarché"},
-      {u"proximite", u"Magasin de proximité"},
-      {u"agence", u"Agence d’un client"},
-      {u"autre", u"Autre"}};
-  for (const auto& [code, libelle] : formats)
-    if (format == QStringView(code))
-      return QString::fromUtf16(libelle);
+  for (const FormatMagasin& f : formatsMagasin())
+    if (f.code == format)
+      return f.libelle;
   return format;
 }
 
 QString sigleMobilier(const QString& type)
 {
-  for (const _Type& t : _types)
-    if (type == QStringView(t.code))
-      return QString::fromUtf16(t.sigle);
-  return type;
+  const TypeMobilier* t = _type(type);
+  return t ? t->sigle : type;
 }
 
 QString libelleMobilier(const QString& type)
 {
-  for (const _Type& t : _types)
-    if (type == QStringView(t.code))
-      return QString::fromUtf16(t.libelle);
-  return type;
+  const TypeMobilier* t = _type(type);
+  return t ? t->libelle : type;
 }
 
 std::optional<QString> cotes(const MobilierMagasin& piece, const QStringList& cles)
@@ -113,26 +185,10 @@ qint64 mobilierMesure(const MagasinResume& m)
 
 // --- search field ---
 
-ChampRechercheMagasins::ChampRechercheMagasins(QWidget* parent) : QLineEdit(parent)
+ChampRechercheMagasins::ChampRechercheMagasins(QWidget* parent)
+    : ChampRecherche(QStringLiteral("Enseigne, magasin, ville, gouvernorat…"), QStringLiteral("rechercheMagasins"),
+                     parent)
 {
-  setObjectName(QStringLiteral("rechercheMagasins"));
-  setPlaceholderText(QStringLiteral("Enseigne, magasin, ville, gouvernorat…"));
-  setStyleSheet(
-      QStringLiteral("QLineEdit#rechercheMagasins { background: white; border: none; padding: 10px 8px; }"));
-  setMinimumHeight(44);
-  auto* loupe = addAction(qicone(Icone::Recherche, QColor::fromRgba(couleurs::texteSecondaire), 20),
-                          QLineEdit::LeadingPosition);
-  loupe->setObjectName(QStringLiteral("loupe"));
-  effacer_ = addAction(qicone(Icone::Fermer, QColor::fromRgba(couleurs::texteSecondaire), 20),
-                       QLineEdit::TrailingPosition);
-  effacer_->setObjectName(QStringLiteral("effacer"));
-  effacer_->setToolTip(QStringLiteral("Effacer"));
-  effacer_->setVisible(false);
-  connect(effacer_, &QAction::triggered, this, [this] { clear(); });
-  connect(this, &QLineEdit::textChanged, this, [this](const QString& texte) {
-    effacer_->setVisible(!texte.isEmpty());
-    Q_EMIT change();
-  });
 }
 
 // --- row ---
@@ -241,135 +297,233 @@ void LigneMagasin::paintEvent(QPaintEvent*)
 // --- list ---
 
 ListeMagasins::ListeMagasins(Ouvrir ouvrir, Ajouter ajouter, QWidget* parent)
-    : QScrollArea(parent), ouvrir_(std::move(ouvrir)), ajouter_(std::move(ajouter))
+    : ListeGroupee({.nom = QStringLiteral("listeMagasins"),
+                    .nomEntete = QStringLiteral("enteteEnseigne"),
+                    .nomVide = QStringLiteral("videMagasins"),
+                    .iconeVide = Icone::Magasin,
+                    .libelleAjouter = QStringLiteral("Ajouter un magasin"),
+                    .nomAjouter = QStringLiteral("ajouterMagasin")},
+                   // Rows are built later, from the stores of the call that shows them.
+                   [this](qint64 id, QWidget* parent) -> QWidget* {
+                     auto* ligne = new LigneMagasin(magasins_.value(id), parent);
+                     connect(ligne, &LigneMagasin::clicked, this, [this, id] {
+                       if (ouvrir_)
+                         ouvrir_(id);
+                     });
+                     return ligne;
+                   },
+                   std::move(ajouter), parent),
+      ouvrir_(std::move(ouvrir))
 {
-  setObjectName(QStringLiteral("listeMagasins"));
-  setFrameShape(QFrame::NoFrame);
-  setWidgetResizable(true);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  contenu_ = new QWidget;
-  contenu_->setObjectName(QStringLiteral("contenuDefilant"));
-  colonne_ = new QVBoxLayout(contenu_);
-  colonne_->setContentsMargins(0, 0, 0, 32);
-  colonne_->setSpacing(0);
-  setWidget(contenu_);
 }
 
 void ListeMagasins::definir(const QList<MagasinResume>& magasins, const QString& recherche)
 {
-  // The layout is filled again in order; the widgets themselves stay.
-  while (QLayoutItem* item = colonne_->takeAt(0))
-    delete item;
-  QSet<QWidget*> montres;
-  auto poser = [&](QWidget* w) {
-    colonne_->addWidget(w);
-    montres.insert(w);
-  };
-  if (magasins.isEmpty()) {
-    const QString requete = recherche.trimmed();
-    const QString texte = requete.isEmpty() ? QStringLiteral("Aucun magasin dans la banque.")
-                                            : QStringLiteral("Aucun magasin ne correspond à « ") + requete +
-                                                  QStringLiteral(" ».");
-    if (!vide_) {
-      vide_ = new Vide(texte, Icone::Magasin, contenu_);
-      vide_->setObjectName(QStringLiteral("videMagasins"));
-    }
-    vide_->definirTexte(texte);
-    poser(vide_);
-  }
-  std::optional<QString> enseigne;
-  int entetes = 0;
+  magasins_.clear();
+  std::vector<Entree> entrees;
+  entrees.reserve(static_cast<std::size_t>(magasins.size()));
   for (const MagasinResume& m : magasins) {
-    if (!enseigne || *enseigne != m.enseigne) {
-      enseigne = m.enseigne;
-      QLabel* entete = _entete(entetes++);
-      entete->setText(m.enseigne.toLower());
-      poser(entete);
-    }
-    poser(_ligne(m));
+    magasins_.insert(m.id, m);
+    entrees.push_back({m.id, m.enseigne});
   }
-  if (ajouter_) {
-    if (!boutonAjouter_) {
-      auto* ajouter = new QPushButton(qicone(Icone::Plus, QColor::fromRgba(couleurs::primaire), 20),
-                                      QStringLiteral("Ajouter un magasin"), contenu_);
-      ajouter->setObjectName(QStringLiteral("ajouterMagasin"));
-      connect(ajouter, &QPushButton::clicked, this, [this] { ajouter_(); });
-      boutonAjouter_ = new QWidget(contenu_);
-      auto* dansMarge = new QHBoxLayout(boutonAjouter_);
-      dansMarge->setContentsMargins(16, 16, 16, 0);
-      dansMarge->addWidget(ajouter);
-    }
-    poser(boutonAjouter_);
-  }
-  colonne_->addStretch(1);
-  for (QWidget* w : contenu_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    w->setVisible(montres.contains(w));
-}
-
-void ListeMagasins::oublierLignes()
-{
-  for (LigneMagasin* l : std::as_const(lignes_)) {
-    colonne_->removeWidget(l);
-    l->hide();
-    l->deleteLater();
-  }
-  lignes_.clear();
-}
-
-LigneMagasin* ListeMagasins::_ligne(const MagasinResume& m)
-{
-  LigneMagasin*& ligne = lignes_[m.id];
-  if (!ligne) {
-    ligne = new LigneMagasin(m, contenu_);
-    const qint64 id = m.id;
-    connect(ligne, &LigneMagasin::clicked, this, [this, id] {
-      if (ouvrir_)
-        ouvrir_(id);
-    });
-  }
-  return ligne;
-}
-
-QLabel* ListeMagasins::_entete(int index)
-{
-  while (entetes_.size() <= index) {
-    auto* entete = new QLabel(contenu_);
-    entete->setObjectName(QStringLiteral("enteteEnseigne"));
-    QFont f = entete->font();
-    f.setPixelSize(13);
-    f.setWeight(QFont::Medium);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
-    entete->setFont(f);
-    entete->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
-    entete->setContentsMargins(16, 16, 16, 6);
-    entetes_ << entete;
-  }
-  return entetes_[index];
+  const QString requete = recherche.trimmed();
+  ListeGroupee::definir(entrees, requete.isEmpty() ? QStringLiteral("Aucun magasin dans la banque.")
+                                                   : QStringLiteral("Aucun magasin ne correspond à « ") +
+                                                         requete + QStringLiteral(" »."));
 }
 
 QList<LigneMagasin*> ListeMagasins::lignes() const
 {
   QList<LigneMagasin*> r;
-  for (int i = 0; i < colonne_->count(); ++i)
-    if (auto* l = qobject_cast<LigneMagasin*>(colonne_->itemAt(i)->widget()))
-      r << l;
+  for (QWidget* w : lignesMontrees())
+    r << static_cast<LigneMagasin*>(w);
   return r;
 }
 
-QStringList ListeMagasins::entetes() const
+// --- the bank screen ---
+
+namespace {
+
+const Moi* _moi()
 {
-  QStringList r;
-  for (int i = 0; i < colonne_->count(); ++i)
-    if (auto* l = qobject_cast<QLabel*>(colonne_->itemAt(i)->widget());
-        l && l->objectName() == QLatin1String("enteteEnseigne"))
-      r << l->text();
-  return r;
+  Session* session = services().session;
+  return session && session->moi() ? &*session->moi() : nullptr;
 }
 
-QString ListeMagasins::texteVide() const
+} // namespace
+
+EcranMagasins::EcranMagasins(bool integre, QWidget* parent) : QWidget(parent), integre_(integre)
 {
-  for (int i = 0; i < colonne_->count(); ++i)
-    if (auto* v = qobject_cast<Vide*>(colonne_->itemAt(i)->widget()))
-      return v->texte();
-  return {};
+  setObjectName(QStringLiteral("EcranMagasins"));
+  auto* colonne = new QVBoxLayout(this);
+  colonne->setContentsMargins(0, 0, 0, 0);
+  colonne->setSpacing(0);
+
+  auto* entete = new EnTeteBleu(QStringLiteral("magasins"), this);
+  if (_peutModifier()) {
+    auto* nouveau = boutonEnTete(Icone::Plus, QStringLiteral("Nouveau magasin"), QStringLiteral("nouveauMagasin"), entete);
+    connect(nouveau, &QToolButton::clicked, this, &EcranMagasins::_nouveau);
+    entete->ajouterAction(nouveau);
+  }
+  if (!integre_) {
+    auto* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete);
+    connect(fermer, &QToolButton::clicked, this, [this] {
+      Route* route = routeDe(this);
+      Navigateur* navigateur = Navigateur::de(this);
+      if (route && navigateur && navigateur->profondeur() > 1)
+        route->fermer();
+    });
+    entete->ajouterAction(fermer);
+  }
+  explication_ = new QLabel(
+      QStringLiteral("Mobilier des magasins habillés : têtes de gondole, cache-palettes, allée centrale."), entete);
+  explication_->setObjectName(QStringLiteral("explicationMagasins"));
+  explication_->setWordWrap(true);
+  explication_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(theme::hex(couleurs::bordure)));
+  entete->ajouterLigne(explication_);
+  recherche_ = new ChampRechercheMagasins(entete);
+  connect(recherche_, &ChampRecherche::change, this, &EcranMagasins::_filtrer);
+  entete->ajouterLigne(recherche_);
+  puces_ = new RangeePuces(QStringLiteral("pucesFormats"), entete);
+  connect(puces_, &RangeePuces::touchee, this, &EcranMagasins::_choisirFormat);
+  puces_->hide();
+  entete->ajouterLigne(puces_);
+  colonne->addWidget(entete);
+
+  chargeur_ = new Chargeur<QList<MagasinResume>>(
+      [] { return services().tenzal->magasins(); },
+      [this](QWidget* parent, const QList<MagasinResume>&, std::function<void()>) -> QWidget* {
+        ListeGroupee::Ajouter ajouter;
+        if (_peutModifier())
+          ajouter = [this] { _nouveau(); };
+        return new ListeMagasins([this](qint64 id) { _ouvrir(id); }, ajouter, parent);
+      },
+      this, [](QWidget*, const QList<MagasinResume>&) { return true; });
+  connect(chargeur_, &ChargeurBase::etatChange, this, [this] {
+    if (!chargeur_->etat().chargement)
+      _donneesChargees();
+  });
+  colonne->addWidget(chargeur_, 1);
+
+  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
+  recharger->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(recharger, &QShortcut::activated, this, &EcranMagasins::_actualiser);
+  connect(&actualisation(), &Actualisation::notifie, this, &EcranMagasins::_actualiser);
+}
+
+bool EcranMagasins::_peutModifier() const
+{
+  const Moi* moi = _moi();
+  return moi && moi->peut(QStringLiteral("gerer_magasins"));
+}
+
+ListeMagasins* EcranMagasins::liste() const
+{
+  return qobject_cast<ListeMagasins*>(chargeur_->vue());
+}
+
+void EcranMagasins::_actualiser()
+{
+  if (chargeur_)
+    static_cast<void>(chargeur_->recharger());
+}
+
+void EcranMagasins::_ouvrir(qint64 id)
+{
+  static_cast<void>(_ouvrirEtRecharger(id));
+}
+
+QCoro::Task<> EcranMagasins::_ouvrirEtRecharger(qint64 id)
+{
+  Navigateur* navigateur = Navigateur::pour(this);
+  if (!navigateur)
+    co_return;
+  QPointer<EcranMagasins> garde(this);
+  auto* page = new PageTenzal([id](QWidget* parent) { return new EcranMagasin(id, parent); });
+  co_await navigateur->pousserEtAttendre(page);
+  if (garde)
+    garde->_actualiser();
+}
+
+void EcranMagasins::_nouveau()
+{
+  static_cast<void>(_creer());
+}
+
+QCoro::Task<> EcranMagasins::_creer()
+{
+  Navigateur* navigateur = Navigateur::pour(this);
+  if (!navigateur)
+    co_return;
+  QPointer<EcranMagasins> garde(this);
+  const QStringList enseignes = enseignes_;
+  auto* page = new PageTenzal(
+      [enseignes](QWidget* parent) { return new FormulaireMagasin(std::nullopt, enseignes, parent); });
+  const QVariant resultat = co_await navigateur->pousserEtAttendre(page);
+  if (!garde || resultat.metaType() != QMetaType::fromType<Magasin>())
+    co_return;
+  const Magasin magasin = resultat.value<Magasin>();
+  afficherMessage(this, magasin.titre() + QStringLiteral(" ajouté à la banque."));
+  _ouvrir(magasin.id);
+}
+
+void EcranMagasins::_donneesChargees()
+{
+  entrees_.clear();
+  const auto& donnees = chargeur_->etat().donnees;
+  if (!donnees) {
+    puces_->hide();
+    return;
+  }
+  enseignes_ = enseignesSuggerees(*donnees);
+  entrees_.reserve(static_cast<std::size_t>(donnees->size()));
+  for (const MagasinResume& m : *donnees)
+    entrees_.push_back({m, texteRecherche(m)});
+  std::vector<std::pair<QString, QString>> puces{{QString(), QStringLiteral("tous · ") + QString::number(entrees_.size())}};
+  for (const FormatMagasin& f : formatsMagasin()) {
+    qint64 n = 0;
+    for (const Entree& e : entrees_)
+      n += e.magasin.format == f.code;
+    if (n > 0)
+      puces.emplace_back(f.code, f.pluriel + QStringLiteral(" · ") + QString::number(n));
+  }
+  puces_->definir(puces);
+  puces_->definirActive(format_);
+  puces_->show();
+  if (ListeMagasins* l = liste())
+    l->oublierLignes();
+  _filtrer();
+}
+
+void EcranMagasins::_choisirFormat(const QString& format)
+{
+  format_ = format;
+  puces_->definirActive(format);
+  _filtrer();
+}
+
+void EcranMagasins::_filtrer()
+{
+  if (!chargeur_->etat().donnees)
+    return;
+  const QString texte = recherche_->text();
+  const QStringList mots = motsRecherche(texte);
+  QList<MagasinResume> montres;
+  for (const Entree& e : entrees_)
+    if ((format_.isEmpty() || e.magasin.format == format_) && correspond(e.texte, mots))
+      montres << e.magasin;
+  if (ListeMagasins* l = liste())
+    l->definir(montres, texte);
+}
+
+void EcranMagasins::resizeEvent(QResizeEvent* evenement)
+{
+  QWidget::resizeEvent(evenement);
+  explication_->setVisible(estEnModeBureau(this));
+}
+
+void EcranMagasins::showEvent(QShowEvent* evenement)
+{
+  QWidget::showEvent(evenement);
+  explication_->setVisible(estEnModeBureau(this));
 }

@@ -3,22 +3,53 @@
 #pragma once
 
 #include "api/modeles.h"
-#include "ecrans/provisoire.h"
+#include "widgets/champ_recherche.h"
+#include "widgets/liste_groupee.h"
 
 #include <QAbstractButton>
+#include <QCoroTask>
 #include <QHash>
-#include <QLineEdit>
 #include <QScrollArea>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
-class QAction;
+template <typename T> class Chargeur;
 class QLabel;
-class Vide;
-class QVBoxLayout;
+class RangeePuces;
+
 
 // --- vocabulary ---
+
+struct FormatMagasin {
+  QString code;
+  QString libelle;
+  QString pluriel; // the filter chips' word
+};
+const std::vector<FormatMagasin>& formatsMagasin();
+
+struct TypeMobilier {
+  QString code;
+  QString libelle;
+  QString sigle;
+  QString pluriel;
+  bool agence; // offered for an agency (else for the other stores)
+};
+const std::vector<TypeMobilier>& typesMobilier();
+// Whether a furniture type is offered for a store of that kind.
+bool typeOffert(const QString& type, bool agence);
+// The title of a furniture section: "têtes de gondole (TG)", "vitrines".
+QString titreSectionMobilier(const QString& type);
+// The five fixed retail-chain names offered as brands.
+const QStringList& enseignesFixes();
+// The brands offered when a store is created: the fixed ones and every loaded brand (an empty one
+// included), each once, in code-unit order.
+QStringList enseignesSuggerees(const QList<MagasinResume>& magasins);
+// The labelled dimension texts of a piece: one per part for "tg" and "ac", one line for "cp"
+// ("L × l × h"), "vitrine" and "mur" ("L × h"); none for another type. A text is absent when
+// nothing of its line is measured.
+std::vector<std::pair<QString, std::optional<QString>>> cotesParPartie(const MobilierMagasin& piece);
 
 // The label of a store format ("hypermarche" -> "Hypermarché"); an unknown code unchanged.
 QString libelleFormat(const QString& format);
@@ -42,20 +73,12 @@ qint64 mobilierMesure(const MagasinResume& magasin);
 
 // --- the views of the store pages ---
 
-// The search field: a search icon, the hint, and while there is text a clear button. It filters
-// nothing itself: the page reads the text after each `change`.
-class ChampRechercheMagasins : public QLineEdit {
+// The search field of the store pages.
+class ChampRechercheMagasins : public ChampRecherche {
   Q_OBJECT
 
 public:
   explicit ChampRechercheMagasins(QWidget* parent = nullptr);
-  QAction* effacer() const { return effacer_; }
-
-Q_SIGNALS:
-  void change();
-
-private:
-  QAction* effacer_;
 };
 
 // One store of the list; the whole row is the tap target.
@@ -78,50 +101,66 @@ private:
 };
 
 // The scrolling store list: a heading each time the brand changes, one row per store, the empty
-// state, and the add button when there is an add action. Rows are kept from one search to the
-// next (a store's row is built once per data), so that typing only shows and hides them.
-class ListeMagasins : public QScrollArea {
+// state, and the add button when there is an add action. A store's row is built once per data.
+class ListeMagasins : public ListeGroupee {
   Q_OBJECT
 
 public:
   using Ouvrir = std::function<void(qint64 magasin)>;
-  using Ajouter = std::function<void()>;
 
   ListeMagasins(Ouvrir ouvrir, Ajouter ajouter = {}, QWidget* parent = nullptr);
   // Shows these stores (already filtered, in their order) for that search.
   void definir(const QList<MagasinResume>& magasins, const QString& recherche);
-  // New data: the rows kept so far are dropped, to be built again from the next stores shown.
-  void oublierLignes();
   QList<LigneMagasin*> lignes() const;
-  QStringList entetes() const;
-  QString texteVide() const; // empty when there are stores
 
 private:
-  LigneMagasin* _ligne(const MagasinResume& magasin);
-  QLabel* _entete(int index);
-
   Ouvrir ouvrir_;
-  Ajouter ajouter_;
-  QWidget* contenu_;
-  QVBoxLayout* colonne_;
-  QHash<qint64, LigneMagasin*> lignes_; // by store
-  QList<QLabel*> entetes_;              // reused in order
-  Vide* vide_ = nullptr;
-  QWidget* boutonAjouter_ = nullptr;
+  QHash<qint64, MagasinResume> magasins_; // of the last call, for the rows still to build
 };
 
 // --- the bank screen ---
 
-class EcranMagasins : public EcranProvisoire {
+// The store bank: the tab of the home screen when `integre`, else a page with a close button.
+class EcranMagasins : public QWidget {
   Q_OBJECT
+
 public:
-  explicit EcranMagasins(bool integre, QWidget* parent = nullptr)
-      : EcranProvisoire(QStringLiteral("Magasins"), parent), integre_(integre)
-  {
-    setObjectName(QStringLiteral("EcranMagasins"));
-  }
+  explicit EcranMagasins(bool integre, QWidget* parent = nullptr);
   bool integre() const { return integre_; }
 
+  Chargeur<QList<MagasinResume>>* chargeur() const { return chargeur_; }
+  ChampRechercheMagasins* recherche() const { return recherche_; }
+  ListeMagasins* liste() const;
+  RangeePuces* puces() const { return puces_; }
+  QString format() const { return format_; } // the format filter; empty for all
+  const QStringList& enseignes() const { return enseignes_; }
+
+  void _ouvrir(qint64 id);
+  void _nouveau();
+  void _actualiser();
+  void _choisirFormat(const QString& format);
+
+protected:
+  void resizeEvent(QResizeEvent* evenement) override;
+  void showEvent(QShowEvent* evenement) override;
+
 private:
+  struct Entree {
+    MagasinResume magasin;
+    QString texte; // searched text, folded once per load
+  };
+  QCoro::Task<> _ouvrirEtRecharger(qint64 id);
+  QCoro::Task<> _creer();
+  void _donneesChargees();
+  void _filtrer();
+  bool _peutModifier() const;
+
   bool integre_;
+  QLabel* explication_ = nullptr;
+  ChampRechercheMagasins* recherche_ = nullptr;
+  RangeePuces* puces_ = nullptr;
+  Chargeur<QList<MagasinResume>>* chargeur_ = nullptr;
+  std::vector<Entree> entrees_;
+  QString format_;
+  QStringList enseignes_;
 };

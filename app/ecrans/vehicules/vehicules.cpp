@@ -1,5 +1,29 @@
 #include "ecrans/vehicules/vehicules.h"
 
+#include "api/tenzal.h"
+#include "coquille/navigation.h"
+#include "coquille/services.h"
+#include "coquille/session.h"
+#include "coquille/theme.h"
+#include "ecrans/magasins/magasins.h"
+#include "ecrans/vehicules/formulaires_vehicule.h"
+#include "ecrans/vehicules/vehicule.h"
+#include "outils/format.h"
+#include "widgets/champ_recherche.h"
+#include "widgets/boutons.h"
+#include "widgets/chargeur.h"
+#include "widgets/rangee_puces.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSet>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace vehicules {
 
 QString normaliser(const QString& texte)
@@ -19,3 +43,466 @@ QString normaliser(const QString& texte)
 }
 
 } // namespace vehicules
+
+// --- code tables ---
+
+const std::vector<CategorieVehicule>& categoriesVehicule()
+{
+  static const std::vector<CategorieVehicule> table{
+      {QStringLiteral("fourgonnette"), QStringLiteral("Fourgonnette"), QStringLiteral("fourgonnettes")},
+      {QStringLiteral("fourgon"), QStringLiteral("Fourgon"), QStringLiteral("fourgons")},
+      {QStringLiteral("pick_up"), QStringLiteral("Pick-up"), QStringLiteral("pick-up")},
+      {QStringLiteral("plateau"), QStringLiteral("Camion plateau"), QStringLiteral("plateaux")},
+      {QStringLiteral("chassis_cabine"), QStringLiteral("Châssis-cabine (caisse fabriquée)"),
+       QStringLiteral("châssis-cabines")},
+      {QStringLiteral("cabine"), QStringLiteral("Cabine de camion (tête)"), QStringLiteral("cabines")},
+      {QStringLiteral("autre"), QStringLiteral("Autre"), QStringLiteral("autres")},
+  };
+  return table;
+}
+
+const TableCodes& fiabilitesVehicule()
+{
+  static const TableCodes table{
+      {QStringLiteral("officiel"), QStringLiteral("Officiel constructeur")},
+      {QStringLiteral("concordant"), QStringLiteral("Concordant")},
+      {QStringLiteral("une_source"), QStringLiteral("Une source")},
+      {QStringLiteral("ecart"), QStringLiteral("Écart entre sources")},
+      {QStringLiteral("a_mesurer"), QStringLiteral("À mesurer")},
+      {QStringLiteral("verifie"), QStringLiteral("Vérifié sur le véhicule")},
+  };
+  return table;
+}
+
+const TableCodes& piecesVehicule()
+{
+  static const TableCodes table{
+      {QStringLiteral("cote"), QStringLiteral("Côté total")},
+      {QStringLiteral("aile"), QStringLiteral("Aile")},
+      {QStringLiteral("porte"), QStringLiteral("Porte cabine")},
+      {QStringLiteral("cote_cabine"), QStringLiteral("Côté cabine")},
+      {QStringLiteral("porte_laterale"), QStringLiteral("Porte latérale")},
+      {QStringLiteral("arriere"), QStringLiteral("Arrière total")},
+      {QStringLiteral("portes_arriere"), QStringLiteral("Portes arrière")},
+      {QStringLiteral("capot"), QStringLiteral("Capot")},
+      {QStringLiteral("autre"), QStringLiteral("Autre pièce")},
+  };
+  return table;
+}
+
+QString libelleDe(const TableCodes& table, const QString& code)
+{
+  for (const auto& [c, libelle] : table)
+    if (c == code)
+      return libelle;
+  return code;
+}
+
+QString libelleCategorie(const QString& code)
+{
+  for (const CategorieVehicule& c : categoriesVehicule())
+    if (c.code == code)
+      return c.libelle;
+  return code;
+}
+
+TonEtiquette tonFiabilite(const QString& code)
+{
+  if (code == u"officiel" || code == u"concordant" || code == u"verifie")
+    return TonEtiquette::succes;
+  if (code == u"a_mesurer")
+    return TonEtiquette::danger;
+  return TonEtiquette::alerte;
+}
+
+// --- search ---
+
+QString texteRechercheVehicule(const VehiculeResume& v, bool avecJumeaux)
+{
+  QStringList champs{v.marque, v.modele, v.generation, v.annees, v.carrosserie, v.version};
+  if (avecJumeaux)
+    champs << v.jumeaux;
+  return vehicules::normaliser(champs.join(QLatin1Char(' ')));
+}
+
+QStringList motsRechercheVehicule(const QString& recherche)
+{
+  return motsRecherche(recherche); // the store bank's words: folded, cut at white space
+}
+
+bool vehiculeCorrespond(const VehiculeResume& vehicule, const QString& recherche, bool avecJumeaux)
+{
+  return correspond(texteRechercheVehicule(vehicule, avecJumeaux), motsRechercheVehicule(recherche));
+}
+
+// --- row ---
+
+QString _LigneVehicule::detailDe(const VehiculeResume& v)
+{
+  QStringList parties;
+  if (!v.annees.isEmpty())
+    parties << v.annees;
+  parties << (!v.carrosserie.isEmpty() ? v.carrosserie : libelleCategorie(v.categorie));
+  if (v.nb_mesures > 0)
+    parties << Format::pluriel(v.nb_mesures, QStringLiteral("mesure"));
+  if (v.nb_fichiers > 0)
+    parties << Format::pluriel(v.nb_fichiers, QStringLiteral("fichier"));
+  return parties.join(QStringLiteral(" · "));
+}
+
+_LigneVehicule::_LigneVehicule(const VehiculeResume& vehicule, QWidget* parent)
+    : QAbstractButton(parent), vehicule_(vehicule)
+{
+  setObjectName(QStringLiteral("vehicule_%1").arg(vehicule.id));
+  setCursor(Qt::PointingHandCursor);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+  setMinimumHeight(60);
+  setAccessibleName(vehicule.nom());
+  setAccessibleDescription(detailDe(vehicule));
+  auto* rangee = new QHBoxLayout(this);
+  rangee->setContentsMargins(16, 10, 10, 11);
+  rangee->setSpacing(10);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  auto* premiere = new QHBoxLayout;
+  premiere->setSpacing(8);
+  auto* titre = new QLabel(vehicule.nom(), this);
+  titre->setObjectName(QStringLiteral("titreVehicule"));
+  titre->setTextFormat(Qt::PlainText);
+  titre->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 500;"));
+  premiere->addWidget(titre);
+  if (!vehicule.version.isEmpty()) {
+    auto* version = new Pastille(vehicule.version, this);
+    version->setObjectName(QStringLiteral("versionVehicule"));
+    premiere->addWidget(version);
+  }
+  premiere->addStretch(1);
+  textes->addLayout(premiere);
+  auto* detail = new QLabel(detailDe(vehicule), this);
+  detail->setObjectName(QStringLiteral("detailVehicule"));
+  detail->setTextFormat(Qt::PlainText);
+  detail->setWordWrap(true);
+  detail->setStyleSheet(
+      QStringLiteral("color: %1; font-size: 13px;").arg(theme::hex(couleurs::texteSecondaire)));
+  textes->addWidget(detail);
+  if (!vehicule.jumeaux.isEmpty()) {
+    jumeaux_ = new QLabel(this);
+    jumeaux_->setObjectName(QStringLiteral("jumeauxVehicule"));
+    jumeaux_->setTextFormat(Qt::PlainText);
+    jumeaux_->setWordWrap(true);
+    jumeaux_->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 13px;").arg(theme::hex(couleurs::primaire)));
+    // At most two lines: the text is cut to what two lines of the row's width hold.
+    jumeaux_->setMaximumHeight(2 * jumeaux_->fontMetrics().lineSpacing() + 2);
+    jumeaux_->setText(QStringLiteral("même carrosserie : ") + vehicule.jumeaux);
+    jumeaux_->hide();
+    textes->addWidget(jumeaux_);
+  }
+  rangee->addLayout(textes, 1);
+  if (vehicule.nb_mesures > 0) {
+    auto* mesure = new Etiquette(QStringLiteral("mesuré"), TonEtiquette::succes, this);
+    mesure->setObjectName(QStringLiteral("mesure"));
+    rangee->addWidget(mesure, 0, Qt::AlignVCenter);
+  }
+  auto* chevron = new QLabel(this);
+  chevron->setPixmap(pixmapIcone(Icone::ChevronDroite, QColor::fromRgba(couleurs::texteSecondaire), 20));
+  rangee->addWidget(chevron, 0, Qt::AlignVCenter);
+  for (QLabel* l : findChildren<QLabel*>())
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void _LigneVehicule::definirParJumeaux(bool parJumeaux)
+{
+  if (jumeaux_ && jumeaux_->isHidden() == parJumeaux)
+    jumeaux_->setVisible(parJumeaux);
+}
+
+bool _LigneVehicule::parJumeaux() const
+{
+  return jumeaux_ && !jumeaux_->isHidden();
+}
+
+QSize _LigneVehicule::sizeHint() const
+{
+  QSize s = layout()->sizeHint();
+  return {s.width(), std::max(60, s.height())};
+}
+
+void _LigneVehicule::paintEvent(QPaintEvent*)
+{
+  QPainter p(this);
+  p.fillRect(rect(), underMouse() ? QColor::fromRgba(couleurs::teinte) : QColor(Qt::white));
+  p.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(couleurs::bordure));
+  if (hasFocus())
+    p.fillRect(QRect(0, 0, 3, height()), QColor::fromRgba(couleurs::primaire));
+}
+
+// --- list ---
+
+_ListeVehicules::_ListeVehicules(Ouvrir ouvrir, Ajouter ajouter, QWidget* parent)
+    : ListeGroupee({.nom = QStringLiteral("listeVehicules"),
+                    .nomEntete = QStringLiteral("enteteMarque"),
+                    .nomVide = QStringLiteral("videVehicules"),
+                    .iconeVide = Icone::Camion,
+                    .libelleAjouter = QStringLiteral("Ajouter un véhicule"),
+                    .nomAjouter = QStringLiteral("ajouterVehicule")},
+                   // Rows are built later, from the vehicles of the call that shows them.
+                   [this](qint64 id, QWidget* parent) -> QWidget* {
+                     auto* ligne = new _LigneVehicule(vehicules_.value(id), parent);
+                     connect(ligne, &_LigneVehicule::clicked, this, [this, id] {
+                       if (ouvrir_)
+                         ouvrir_(id);
+                     });
+                     return ligne;
+                   },
+                   std::move(ajouter), parent),
+      ouvrir_(std::move(ouvrir))
+{
+}
+
+void _ListeVehicules::definir(const QList<VehiculeResume>& vehicules, const QString& recherche,
+                              const QSet<qint64>& parJumeaux)
+{
+  vehicules_.clear();
+  std::vector<Entree> entrees;
+  entrees.reserve(static_cast<std::size_t>(vehicules.size()));
+  for (const VehiculeResume& v : vehicules) {
+    vehicules_.insert(v.id, v);
+    entrees.push_back({v.id, v.marque});
+  }
+  const QString requete = recherche.trimmed();
+  ListeGroupee::definir(entrees, requete.isEmpty() ? QStringLiteral("Aucun véhicule dans la banque.")
+                                                   : QStringLiteral("Aucun véhicule ne correspond à « ") +
+                                                         requete + QStringLiteral(" »."));
+  for (_LigneVehicule* l : lignes())
+    l->definirParJumeaux(parJumeaux.contains(l->vehicule().id));
+}
+
+QList<_LigneVehicule*> _ListeVehicules::lignes() const
+{
+  QList<_LigneVehicule*> r;
+  for (QWidget* w : lignesMontrees())
+    r << static_cast<_LigneVehicule*>(w);
+  return r;
+}
+
+// --- screen ---
+
+namespace {
+
+const Moi* _moi()
+{
+  Session* session = services().session;
+  return session && session->moi() ? &*session->moi() : nullptr;
+}
+
+} // namespace
+
+EcranVehicules::EcranVehicules(bool integre, QWidget* parent) : QWidget(parent), integre_(integre)
+{
+  setObjectName(QStringLiteral("EcranVehicules"));
+  auto* colonne = new QVBoxLayout(this);
+  colonne->setContentsMargins(0, 0, 0, 0);
+  colonne->setSpacing(0);
+
+  entete_ = new EnTeteBleu(QStringLiteral("véhicules"), this);
+  if (_peutModifier()) {
+    auto* nouveau = boutonEnTete(Icone::Plus, QStringLiteral("Nouveau véhicule"), QStringLiteral("nouveauVehicule"),
+                                 entete_);
+    connect(nouveau, &QToolButton::clicked, this, &EcranVehicules::_nouveau);
+    entete_->ajouterAction(nouveau);
+  }
+  if (const Moi* moi = _moi()) {
+    const std::vector<Onglet> onglets = ongletsDe(*moi, false);
+    if (std::find(onglets.begin(), onglets.end(), Onglet::magasins) == onglets.end()) {
+      magasins_ = boutonEnTete(Icone::Magasin, QStringLiteral("Banque des magasins"),
+                               QStringLiteral("banqueMagasins"), entete_);
+      connect(magasins_, &QToolButton::clicked, this, [this] {
+        if (Navigateur* n = Navigateur::pour(this))
+          n->pousser(new PageTenzal([](QWidget* parent) { return new EcranMagasins(false, parent); }));
+      });
+      entete_->ajouterAction(magasins_);
+    }
+  }
+  if (!integre_) {
+    auto* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);
+    connect(fermer, &QToolButton::clicked, this, [this] {
+      Route* route = routeDe(this);
+      Navigateur* navigateur = Navigateur::de(this);
+      if (route && navigateur && navigateur->profondeur() > 1)
+        route->fermer();
+    });
+    entete_->ajouterAction(fermer);
+  }
+
+  explication_ = new QLabel(
+      QStringLiteral("Mesures des pièces de carrosserie habillées, gabarits et photos des véhicules."), entete_);
+  explication_->setObjectName(QStringLiteral("explicationVehicules"));
+  explication_->setWordWrap(true);
+  explication_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(theme::hex(couleurs::bordure)));
+  entete_->ajouterLigne(explication_);
+
+  recherche_ = new ChampRecherche(QStringLiteral("Marque, modèle, version…"), QStringLiteral("rechercheVehicules"),
+                                  entete_);
+  connect(recherche_, &ChampRecherche::change, this, &EcranVehicules::_filtrer);
+  entete_->ajouterLigne(recherche_);
+
+  puces_ = new RangeePuces(QStringLiteral("pucesCategories"), entete_);
+  connect(puces_, &RangeePuces::touchee, this, &EcranVehicules::_choisirCategorie);
+  puces_->hide();
+  entete_->ajouterLigne(puces_);
+  colonne->addWidget(entete_);
+
+  chargeur_ = new Chargeur<QList<VehiculeResume>>(
+      [] { return services().tenzal->vehicules(); },
+      [this](QWidget* parent, const QList<VehiculeResume>&, std::function<void()>) -> QWidget* {
+        ListeGroupee::Ajouter ajouter;
+        if (_peutModifier())
+          ajouter = [this] { _nouveau(); };
+        return new _ListeVehicules([this](qint64 id) { _ouvrir(id); }, ajouter, parent);
+      },
+      this, [](QWidget*, const QList<VehiculeResume>&) { return true; });
+  connect(chargeur_, &ChargeurBase::etatChange, this, [this] {
+    if (!chargeur_->etat().chargement)
+      _donneesChargees();
+  });
+  colonne->addWidget(chargeur_, 1);
+
+  // Pulling the list down, on the desktop.
+  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
+  recharger->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(recharger, &QShortcut::activated, this, &EcranVehicules::_actualiser);
+  connect(&actualisation(), &Actualisation::notifie, this, &EcranVehicules::_actualiser);
+  _actualiserMode();
+}
+
+bool EcranVehicules::_peutModifier() const
+{
+  const Moi* moi = _moi();
+  return moi && moi->peut(QStringLiteral("gerer_vehicules"));
+}
+
+_ListeVehicules* EcranVehicules::liste() const
+{
+  return qobject_cast<_ListeVehicules*>(chargeur_->vue());
+}
+
+void EcranVehicules::_actualiser()
+{
+  if (chargeur_)
+    static_cast<void>(chargeur_->recharger());
+}
+
+void EcranVehicules::_ouvrir(qint64 id)
+{
+  static_cast<void>(_ouvrirEtRecharger(id));
+}
+
+QCoro::Task<> EcranVehicules::_ouvrirEtRecharger(qint64 id)
+{
+  Navigateur* navigateur = Navigateur::pour(this);
+  if (!navigateur)
+    co_return;
+  QPointer<EcranVehicules> garde(this);
+  auto* page = new PageTenzal([id](QWidget* parent) { return new EcranVehicule(id, parent); });
+  co_await navigateur->pousserEtAttendre(page);
+  if (garde)
+    garde->_actualiser();
+}
+
+void EcranVehicules::_nouveau()
+{
+  static_cast<void>(_creer());
+}
+
+QCoro::Task<> EcranVehicules::_creer()
+{
+  Navigateur* navigateur = Navigateur::pour(this);
+  if (!navigateur)
+    co_return;
+  QPointer<EcranVehicules> garde(this);
+  auto* page = new PageTenzal([](QWidget* parent) { return new FormulaireVehicule(std::nullopt, parent); });
+  const QVariant resultat = co_await navigateur->pousserEtAttendre(page);
+  if (!garde || resultat.metaType() != QMetaType::fromType<Vehicule>())
+    co_return;
+  const Vehicule vehicule = resultat.value<Vehicule>();
+  afficherMessage(this, vehicule.nom() + QStringLiteral(" ajouté à la banque."));
+  _ouvrir(vehicule.id);
+}
+
+void EcranVehicules::_donneesChargees()
+{
+  entrees_.clear();
+  const auto& donnees = chargeur_->etat().donnees;
+  if (!donnees) {
+    puces_->hide();
+    return;
+  }
+  entrees_.reserve(static_cast<std::size_t>(donnees->size()));
+  for (const VehiculeResume& v : *donnees)
+    entrees_.push_back({v, texteRechercheVehicule(v, true), texteRechercheVehicule(v, false)});
+
+  // The chips count the whole list: the search and the chosen category aside.
+  std::vector<std::pair<QString, QString>> puces{{QString(), QStringLiteral("tous · ") + QString::number(entrees_.size())}};
+  for (const CategorieVehicule& c : categoriesVehicule()) {
+    qint64 n = 0;
+    for (const Entree& e : entrees_)
+      n += e.vehicule.categorie == c.code;
+    if (n > 0)
+      puces.emplace_back(c.code, c.pluriel + QStringLiteral(" · ") + QString::number(n));
+  }
+  puces_->definir(puces);
+  puces_->definirActive(categorie_);
+  puces_->show();
+  if (_ListeVehicules* l = liste())
+    l->oublierLignes();
+  _filtrer();
+}
+
+void EcranVehicules::_choisirCategorie(const QString& code)
+{
+  categorie_ = code;
+  puces_->definirActive(code);
+  _filtrer();
+}
+
+void EcranVehicules::_filtrer()
+{
+  if (!chargeur_->etat().donnees)
+    return;
+  const QString texte = recherche_->text();
+  const QStringList mots = motsRechercheVehicule(texte);
+  QList<VehiculeResume> montres;
+  QSet<qint64> parJumeaux;
+  for (const Entree& e : entrees_) {
+    if (!categorie_.isEmpty() && e.vehicule.categorie != categorie_)
+      continue;
+    if (!correspond(e.texte, mots))
+      continue;
+    montres << e.vehicule;
+    if (!mots.isEmpty() && !e.vehicule.jumeaux.isEmpty() && !correspond(e.sansJumeaux, mots))
+      parJumeaux.insert(e.vehicule.id);
+  }
+  if (_ListeVehicules* l = liste())
+    l->definir(montres, texte, parJumeaux);
+}
+
+void EcranVehicules::_actualiserMode()
+{
+  const bool bureau = estEnModeBureau(this);
+  explication_->setVisible(bureau);
+  if (magasins_)
+    magasins_->setVisible(!bureau);
+}
+
+void EcranVehicules::resizeEvent(QResizeEvent* evenement)
+{
+  QWidget::resizeEvent(evenement);
+  _actualiserMode();
+}
+
+void EcranVehicules::showEvent(QShowEvent* evenement)
+{
+  QWidget::showEvent(evenement);
+  _actualiserMode();
+}

@@ -757,7 +757,10 @@ private Q_SLOTS:
     QTRY_COMPARE(cartes(f).size(), 1);
     cliquer(f, "choisirMagasin");
     LigneMagasin* ligne = nullptr;
-    QTRY_VERIFY((ligne = m.vue->findChild<LigneMagasin*>(QStringLiteral("magasin_%1").arg(magasin))) &&
+    // The chooser's row, not the one of the store bank's tab.
+    QTRY_VERIFY(m.vue->findChild<EcranChoixMagasin*>() &&
+                (ligne = m.vue->findChild<EcranChoixMagasin*>()->findChild<LigneMagasin*>(
+                     QStringLiteral("magasin_%1").arg(magasin))) &&
                 ligne->isVisible());
     QTest::mouseClick(ligne, Qt::LeftButton);
     if (magasin == 501) {

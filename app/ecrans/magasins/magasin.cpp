@@ -1,0 +1,411 @@
+#include "ecrans/magasins/magasin.h"
+
+#include "api/tenzal.h"
+#include "coquille/navigation.h"
+#include "coquille/services.h"
+#include "coquille/session.h"
+#include "coquille/theme.h"
+#include "ecrans/magasins/formulaires_magasin.h"
+#include "ecrans/magasins/magasins.h"
+#include "ecrans/vehicules/vehicules.h"
+#include "outils/cartes.h"
+#include "outils/format.h"
+#include "plateforme/dialogues.h"
+#include "widgets/boutons.h"
+#include "widgets/chargeur.h"
+#include "widgets/communs.h"
+#include "widgets/fiche.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+// "36.800000, 10.180000": the stored form with a space after the comma.
+QString _positionLue(const modeles::Position& p)
+{
+  return modeles::textePosition(p).replace(QLatin1Char(','), QStringLiteral(", "));
+}
+
+QWidget* _ligneMobilier(const MobilierMagasin& piece, const QString& nom, std::function<void()> toucher,
+                        QWidget* parent)
+{
+  auto* r = new RangeeFiche(static_cast<bool>(toucher), parent);
+  r->setObjectName(QStringLiteral("mobilier_%1").arg(piece.id));
+  r->setAccessibleName(nom);
+  r->setStyleSheet(QStringLiteral("RangeeFiche { border-top: 1px solid %1; }").arg(theme::hex(couleurs::bordure)));
+  auto* premiere = new QHBoxLayout;
+  premiere->addWidget(texteFiche(nom, r, QStringLiteral("font-size: 15px; font-weight: 500;"), QStringLiteral("nomMobilier")), 1);
+  if (piece.quantite) {
+    auto* quantite = new QLabel(QStringLiteral("× ") + QString::number(*piece.quantite), r);
+    quantite->setObjectName(QStringLiteral("quantiteMobilier"));
+    premiere->addWidget(quantite);
+  }
+  r->textes()->addLayout(premiere);
+  int i = 0;
+  for (const auto& [libelle, texte] : cotesParPartie(piece)) {
+    auto* ligne = new QHBoxLayout;
+    ligne->setSpacing(0);
+    auto* l = new QLabel(libelle, r);
+    l->setFixedWidth(82);
+    l->setStyleSheet(styleSecondaire());
+    ligne->addWidget(l);
+    auto* valeur = new QLabel(texte.value_or(QStringLiteral("à mesurer")), r);
+    valeur->setObjectName(QStringLiteral("cote_%1").arg(i++));
+    valeur->setStyleSheet(texte ? QStringLiteral("font-size: 15px; font-weight: 500;") : styleSecondaire(15));
+    ligne->addWidget(valeur, 1);
+    r->textes()->addLayout(ligne);
+  }
+  if (!piece.remarque.isEmpty())
+    r->textes()->addWidget(texteFiche(piece.remarque, r, styleSecondaire(), QStringLiteral("remarqueMobilier")));
+  QStringList par;
+  if (piece.mesure_par)
+    par << piece.mesure_par->nom;
+  if (piece.mesure_le)
+    par << Format::dateCourte(*piece.mesure_le);
+  if (!par.isEmpty())
+    r->textes()->addWidget(texteFiche(QStringLiteral("mesuré par ") + par.join(QStringLiteral(", ")), r,
+                                      styleSecondaire(), QStringLiteral("auteurMobilier")));
+  r->terminer(Icone::ChevronDroite);
+  if (toucher)
+    QObject::connect(r, &QAbstractButton::clicked, r, std::move(toucher));
+  return r;
+}
+
+QString _indication(const QString& type)
+{
+  if (type == u"cp")
+    return QStringLiteral("Longueur × largeur × hauteur, en cm.");
+  if (type == u"vitrine")
+    return QStringLiteral("Largeur × hauteur de chaque vitre, en cm.");
+  if (type == u"mur")
+    return QStringLiteral("Largeur × hauteur, en cm.");
+  return QStringLiteral("Largeur × hauteur × profondeur de chaque partie, en cm.");
+}
+
+QString _aucun(const QString& type)
+{
+  if (type == u"vitrine")
+    return QStringLiteral("Aucune vitrine mesurée.");
+  if (type == u"mur")
+    return QStringLiteral("Aucun mur mesuré.");
+  return QStringLiteral("Aucun élément mesuré : ") + libelleMobilier(type).toLower() + QLatin1Char('.');
+}
+
+} // namespace
+
+// --- the loaded view ---
+
+_VueMagasin::_VueMagasin(EcranMagasin* ecran, QWidget* parent) : QWidget(parent), ecran_(ecran)
+{
+  setObjectName(QStringLiteral("vueMagasin"));
+  auto* colonne = new QVBoxLayout(this);
+  colonne->setContentsMargins(0, 0, 0, 0);
+  corps_ = new CorpsFiche(QStringLiteral("defilementMagasin"), this);
+  colonne->addWidget(corps_);
+}
+
+void _VueMagasin::definir(const Magasin& m)
+{
+  auto* contenu = new QWidget;
+  contenu->setObjectName(QStringLiteral("contenuMagasin"));
+  auto* colonne = new QVBoxLayout(contenu);
+  colonne->setContentsMargins(0, 0, 0, 32);
+  colonne->setSpacing(12);
+  colonne->addWidget(_enTete(m, contenu));
+  for (const TypeMobilier& type : typesMobilier()) {
+    bool present = false;
+    for (const MobilierMagasin& piece : m.mobilier)
+      present = present || piece.type == type.code;
+    if (present || type.agence == m.estAgence())
+      colonne->addWidget(_sectionMobilier(m, type.code, contenu));
+  }
+  if (!m.texte(u"nom").isEmpty() || !m.habillages.isEmpty())
+    colonne->addWidget(_habillages(m, contenu));
+  if (!m.remarques().isEmpty()) {
+    auto* remarques = new Section(QStringLiteral("remarques"), contenu);
+    remarques->setObjectName(QStringLiteral("sectionRemarques"));
+    remarques->ajouter(texteFiche(m.remarques(), remarques, QStringLiteral("font-size: 15px;"), QStringLiteral("remarques")));
+    colonne->addWidget(remarques);
+  }
+  if (!m.sources().isEmpty())
+    colonne->addWidget(sectionSources(QStringLiteral("sources du relevé"), m.sources(), contenu));
+  auto* tracabilite = texteFiche(EcranMagasin::_tracabilite(m), contenu, styleSecondaire(), QStringLiteral("tracabilite"));
+  tracabilite->setContentsMargins(16, 4, 16, 0);
+  colonne->addWidget(tracabilite);
+  if (ecran_->peutModifier()) {
+    auto* supprimer = boutonTexte(QStringLiteral("Supprimer ce magasin"), Icone::Corbeille,
+                                  QStringLiteral("supprimerMagasin"), contenu, couleurs::erreur);
+    connect(supprimer, &QPushButton::clicked, ecran_, &EcranMagasin::_supprimer);
+    auto* marge = new QHBoxLayout;
+    marge->setContentsMargins(8, 0, 16, 0);
+    marge->addWidget(supprimer);
+    marge->addStretch(1);
+    colonne->addLayout(marge);
+  }
+  colonne->addStretch(1);
+  corps_->poser(contenu);
+}
+
+QWidget* _VueMagasin::_enTete(const Magasin& m, QWidget* parent)
+{
+  auto* s = new Section({}, parent, 10);
+  s->setObjectName(QStringLiteral("enTeteMagasin"));
+  s->ajouter(texteFiche(m.titre(), s, QStringLiteral("font-size: 24px; font-weight: 600;"), QStringLiteral("titreMagasin")));
+  QStringList ligne;
+  if (!m.client_nom.isEmpty())
+    ligne << QStringLiteral("agence de ") + m.client_nom + QStringLiteral(" (client)");
+  else if (!m.format_libelle.isEmpty())
+    ligne << m.format_libelle;
+  else
+    ligne << libelleFormat(m.format);
+  const bool nomme = !m.texte(u"nom").isEmpty();
+  if (!nomme)
+    ligne << QStringLiteral("mobilier commun à toute l’enseigne");
+  s->ajouter(texteFiche(ligne.join(QStringLiteral(" · ")), s, styleSecondaire(15), QStringLiteral("formatMagasin")));
+  if (!m.gouvernorat().isEmpty()) {
+    QString g = m.gouvernorat();
+    if (!m.zone.isEmpty())
+      g += QStringLiteral(" · zone ") + m.zone;
+    auto* l = new LigneValeur(QStringLiteral("Gouvernorat"), g, false, s);
+    l->setObjectName(QStringLiteral("gouvernorat"));
+    s->ajouter(l);
+  }
+  if (m.position) {
+    auto* l = new LigneValeur(QStringLiteral("Position GPS"), _positionLue(*m.position), false, s);
+    l->setObjectName(QStringLiteral("position"));
+    s->ajouter(l);
+  }
+  if (!m.contact().isEmpty()) {
+    auto* l = new LigneValeur(QStringLiteral("Contact sur place"), m.contact(), false, s);
+    l->setObjectName(QStringLiteral("contact"));
+    s->ajouter(l);
+  }
+  if (nomme) {
+    auto* boutons = new QWidget(s);
+    boutons->setObjectName(QStringLiteral("boutonsCarte"));
+    auto* flux = new DispositionFlux(boutons, 8, 8);
+    flux->setContentsMargins(0, 0, 0, 0);
+    auto* carte = new QPushButton(!m.lienMaps().isEmpty() || m.position ? QStringLiteral("Ouvrir dans Google Maps")
+                                                                         : QStringLiteral("Chercher dans Google Maps"),
+                                  boutons);
+    carte->setObjectName(QStringLiteral("ouvrirCarte"));
+    carte->setCursor(Qt::PointingHandCursor);
+    const std::optional<QUrl> lien = m.lien();
+    connect(carte, &QPushButton::clicked, carte, [lien] {
+      if (lien)
+        static_cast<void>(cartes::ouvrirMaps(lien->toString(QUrl::FullyEncoded)));
+    });
+    flux->addWidget(carte);
+    if (m.position) {
+      auto* itineraire = new QPushButton(QStringLiteral("Itinéraire"), boutons);
+      itineraire->setObjectName(QStringLiteral("itineraire"));
+      itineraire->setCursor(Qt::PointingHandCursor);
+      const QString destination = modeles::textePosition(*m.position);
+      connect(itineraire, &QPushButton::clicked, itineraire,
+              [destination] { static_cast<void>(cartes::ouvrirMaps(cartes::itineraireVers(destination))); });
+      flux->addWidget(itineraire);
+    }
+    s->ajouter(boutons);
+  }
+  if (ecran_->peutModifier()) {
+    auto* modifier = new QPushButton(qicone(Icone::Modifier, QColor::fromRgba(couleurs::primaire), 20),
+                                     QStringLiteral("Modifier la fiche"), s);
+    modifier->setObjectName(QStringLiteral("modifierFiche"));
+    modifier->setCursor(Qt::PointingHandCursor);
+    connect(modifier, &QPushButton::clicked, ecran_, &EcranMagasin::_modifier);
+    auto* w = new QWidget(s);
+    auto* marge = new QHBoxLayout(w);
+    marge->setContentsMargins(0, 0, 0, 0);
+    marge->addWidget(modifier);
+    marge->addStretch(1);
+    s->ajouter(w);
+  }
+  return s;
+}
+
+QWidget* _VueMagasin::_sectionMobilier(const Magasin& m, const QString& type, QWidget* parent)
+{
+  const bool modifiable = ecran_->peutModifier();
+  QPointer<EcranMagasin> ecran(ecran_);
+  QPushButton* ajouter = nullptr;
+  if (modifiable) {
+    ajouter = boutonTexte(sigleMobilier(type), Icone::Plus, QStringLiteral("ajouter_") + type, nullptr);
+    connect(ajouter, &QPushButton::clicked, ecran_, [ecran, type] {
+      if (ecran)
+        ecran->_mobilier(std::nullopt, type);
+    });
+  }
+  auto* s = new Section(titreSectionMobilier(type), parent, 0, ajouter);
+  s->setObjectName(QStringLiteral("sectionMobilier_") + type);
+  s->ajouter(texteFiche(_indication(type), s, styleSecondaire(), QStringLiteral("indication")));
+  int rang = 0;
+  for (const MobilierMagasin& piece : m.mobilier) {
+    if (piece.type != type)
+      continue;
+    ++rang;
+    const QString nom = !piece.nom.isEmpty() ? piece.nom : sigleMobilier(type) + QLatin1Char(' ') + QString::number(rang);
+    std::function<void()> toucher;
+    if (modifiable)
+      toucher = [ecran, piece] {
+        if (ecran)
+          ecran->_mobilier(piece, std::nullopt);
+      };
+    s->ajouter(_ligneMobilier(piece, nom, toucher, s));
+  }
+  if (rang == 0)
+    s->ajouter(texteFiche(_aucun(type), s, styleSecondaire(14), QStringLiteral("aucunMobilier")));
+  return s;
+}
+
+QWidget* _VueMagasin::_habillages(const Magasin& m, QWidget* parent)
+{
+  auto* s = new Section(QStringLiteral("habillages · ") + QString::number(m.habillages.size()), parent, 0);
+  s->setObjectName(QStringLiteral("sectionHabillages"));
+  if (m.habillages.isEmpty()) {
+    s->ajouter(texteFiche(QStringLiteral("Aucun habillage relié : choisissez ce magasin pour un point de vente "
+                                         "d’habillage PDV."),
+                          s, styleSecondaire(14), QStringLiteral("aucunHabillage")));
+    return s;
+  }
+  for (const HabillageMagasin& h : m.habillages) {
+    auto* r = new RangeeFiche(true, s);
+    r->setObjectName(QStringLiteral("habillage_%1").arg(h.id));
+    r->setAccessibleName(h.titre);
+    r->setStyleSheet(QStringLiteral("RangeeFiche { border-top: 1px solid %1; }").arg(theme::hex(couleurs::bordure)));
+    r->textes()->addWidget(texteFiche(h.titre, r, QStringLiteral("font-weight: 500;"), QStringLiteral("titreHabillage")));
+    QStringList detail{h.client, h.reference};
+    if (!h.statut.isEmpty())
+      detail << h.statut.toLower();
+    if (h.date)
+      detail << QLocale(QLocale::French).toString(h.date->date(), QStringLiteral("dd/MM/yyyy"));
+    r->textes()->addWidget(texteFiche(detail.join(QStringLiteral(" · ")), r, styleSecondaire(), QStringLiteral("detailHabillage")));
+    r->terminer(Icone::ChevronDroite);
+    const qint64 id = h.id;
+    connect(r, &QAbstractButton::clicked, r, [r, id] { static_cast<void>(ouvrirTravail(r, id)); });
+    s->ajouter(r);
+  }
+  return s;
+}
+
+// --- screen ---
+
+EcranMagasin::EcranMagasin(qint64 id, QWidget* parent) : QWidget(parent), id_(id)
+{
+  setObjectName(QStringLiteral("EcranMagasin"));
+  if (Session* session = services().session; session && session->moi())
+    modifiable_ = session->moi()->peut(QStringLiteral("gerer_magasins"));
+  auto* colonne = new QVBoxLayout(this);
+  colonne->setContentsMargins(0, 0, 0, 0);
+  colonne->setSpacing(0);
+  auto* barre = new BarreDetail(QStringLiteral("magasin"), {}, this);
+  barre->definirDebut(boutonRetour(this, barre));
+  colonne->addWidget(barre);
+  chargeur_ = new Chargeur<Magasin>(
+      [id] { return services().tenzal->magasin(id); },
+      [this](QWidget* parent, const Magasin& m, std::function<void()>) -> QWidget* {
+        auto* vue = new _VueMagasin(this, parent);
+        vue->definir(m);
+        return vue;
+      },
+      this,
+      [](QWidget* vue, const Magasin& m) {
+        static_cast<_VueMagasin*>(vue)->definir(m);
+        return true;
+      });
+  colonne->addWidget(chargeur_, 1);
+  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
+  recharger->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
+}
+
+const Magasin* EcranMagasin::_magasin() const
+{
+  const auto& donnees = chargeur_->etat().donnees;
+  return donnees ? &*donnees : nullptr;
+}
+
+void EcranMagasin::_remplacer(const Magasin& magasin)
+{
+  if (chargeur_)
+    chargeur_->remplacer(magasin);
+}
+
+QString EcranMagasin::_tracabilite(const Magasin& m)
+{
+  return texteTracabilite(m.cree_le, m.cree_par, m.modifie_le, m.modifie_par);
+}
+
+void EcranMagasin::_modifier()
+{
+  if (const Magasin* m = _magasin())
+    static_cast<void>(_modifierTache(*m));
+}
+
+QCoro::Task<> EcranMagasin::_modifierTache(Magasin magasin)
+{
+  Navigateur* navigateur = Navigateur::pour(this);
+  if (!navigateur)
+    co_return;
+  QPointer<EcranMagasin> garde(this);
+  auto* page = new PageTenzal(
+      [magasin](QWidget* parent) { return new FormulaireMagasin(magasin, enseignesFixes(), parent); });
+  const QVariant resultat = co_await navigateur->pousserEtAttendre(page);
+  if (!garde || resultat.metaType() != QMetaType::fromType<Magasin>())
+    co_return;
+  _remplacer(resultat.value<Magasin>());
+  afficherMessage(this, QStringLiteral("Fiche enregistrée."));
+}
+
+void EcranMagasin::_mobilier(std::optional<MobilierMagasin> mobilier, std::optional<QString> type)
+{
+  if (const Magasin* m = _magasin())
+    static_cast<void>(_mobilierTache(*m, std::move(mobilier), std::move(type)));
+}
+
+QCoro::Task<> EcranMagasin::_mobilierTache(Magasin magasin, std::optional<MobilierMagasin> mobilier,
+                                           std::optional<QString> type)
+{
+  QPointer<EcranMagasin> garde(this);
+  std::function<QWidget*(QWidget*)> construire = [magasin, mobilier, type](QWidget* parent) -> QWidget* {
+    return new FormulaireMobilier(magasin, mobilier, type, parent);
+  };
+  const std::optional<Magasin> resultat = co_await afficherFormulaire<Magasin>(this, construire);
+  if (garde && resultat)
+    _remplacer(*resultat);
+}
+
+void EcranMagasin::_supprimer()
+{
+  if (const Magasin* m = _magasin())
+    static_cast<void>(_supprimerTache(*m));
+}
+
+QCoro::Task<> EcranMagasin::_supprimerTache(Magasin magasin)
+{
+  QPointer<EcranMagasin> garde(this);
+  QuestionConfirmation question{QStringLiteral("Supprimer « ") + magasin.titre() + QStringLiteral(" » ?"),
+                                QStringLiteral("Son mobilier mesuré, ses photos et ses gabarits sont supprimés avec lui."),
+                                QStringLiteral("Supprimer"), QStringLiteral("Annuler"), true};
+  const bool oui = co_await Dialogues::courant().confirmer(this, question);
+  if (!garde || !oui)
+    co_return;
+  try {
+    co_await services().tenzal->supprimerMagasin(magasin.id);
+  } catch (...) {
+    if (garde)
+      afficherErreur(this, std::current_exception());
+    co_return;
+  }
+  if (!garde)
+    co_return;
+  afficherMessage(this, magasin.titre() + QStringLiteral(" retiré de la banque."));
+  if (Route* r = routeDe(this))
+    r->fermer();
+}

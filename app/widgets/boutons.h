@@ -1,0 +1,18 @@
+// Buttons that every screen builds the same way.
+#pragma once
+
+#include "widgets/icones.h"
+
+#include <QPushButton>
+#include <QRgb>
+#include <QToolButton>
+
+class QWidget;
+
+// An icon button of the blue header: a white icon, the label as tooltip and accessible name.
+QToolButton* boutonEnTete(Icone icone, const QString& libelle, const QString& nom, QWidget* parent);
+// A text button with an icon, in the primary colour or the one given (the error red for a delete).
+QPushButton* boutonTexte(const QString& libelle, Icone icone, const QString& nom, QWidget* parent,
+                         QRgb couleur = 0xFF14729A);
+// The back arrow of a pushed page's detail bar: it closes the page that holds `page`.
+QToolButton* boutonRetour(QWidget* page, QWidget* parent);

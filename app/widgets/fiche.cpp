@@ -1,0 +1,175 @@
+#include "widgets/fiche.h"
+
+#include "coquille/theme.h"
+#include "outils/format.h"
+#include "plateforme/lanceur.h"
+#include "widgets/communs.h"
+#include "widgets/texte.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+QLabel* texteFiche(const QString& texte, QWidget* parent, const QString& style, const QString& nom)
+{
+  auto* l = new TexteMultiligne(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (!style.isEmpty())
+    l->setStyleSheet(style);
+  if (!nom.isEmpty())
+    l->setObjectName(nom);
+  return l;
+}
+
+QString styleSecondaire(int taille)
+{
+  return QStringLiteral("color: %1; font-size: %2px;").arg(theme::hex(couleurs::texteSecondaire)).arg(taille);
+}
+
+// --- rows ---
+
+RangeeFiche::RangeeFiche(bool touchable, QWidget* parent) : QAbstractButton(parent), touchable_(touchable)
+{
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+  setFocusPolicy(touchable ? Qt::StrongFocus : Qt::NoFocus);
+  if (touchable)
+    setCursor(Qt::PointingHandCursor);
+  auto* rangee = new QHBoxLayout(this);
+  rangee->setContentsMargins(0, 8, 0, 8);
+  rangee->setSpacing(10);
+  textes_ = new QVBoxLayout;
+  textes_->setSpacing(2);
+  rangee->addLayout(textes_, 1);
+  droite_ = new QHBoxLayout;
+  droite_->setSpacing(6);
+  rangee->addLayout(droite_);
+}
+
+void RangeeFiche::terminer(Icone icone)
+{
+  if (touchable_) {
+    auto* i = new QLabel(this);
+    i->setObjectName(QStringLiteral("iconeRangee"));
+    i->setPixmap(pixmapIcone(icone, QColor::fromRgba(couleurs::primaire), 20, devicePixelRatioF()));
+    droite_->addWidget(i, 0, Qt::AlignVCenter);
+  }
+  for (QLabel* l : findChildren<QLabel*>())
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QSize RangeeFiche::sizeHint() const
+{
+  return layout()->sizeHint();
+}
+
+bool RangeeFiche::hasHeightForWidth() const
+{
+  return layout()->hasHeightForWidth();
+}
+
+int RangeeFiche::heightForWidth(int largeur) const
+{
+  return layout()->totalHeightForWidth(largeur);
+}
+
+void RangeeFiche::paintEvent(QPaintEvent*)
+{
+  QPainter p(this);
+  if (touchable_ && underMouse())
+    p.fillRect(rect(), QColor::fromRgba(couleurs::teinte));
+  if (hasFocus())
+    p.fillRect(QRect(0, 0, 3, height()), QColor::fromRgba(couleurs::primaire));
+}
+
+// --- sources ---
+
+namespace {
+
+class _LienSource : public QLabel {
+public:
+  _LienSource(QUrl adresse, QWidget* parent) : QLabel(parent), adresse_(std::move(adresse))
+  {
+    setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;").arg(theme::hex(couleurs::primaire)));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleDescription(QStringLiteral("lien"));
+  }
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* evenement) override
+  {
+    if (evenement->button() == Qt::LeftButton && rect().contains(evenement->position().toPoint()))
+      static_cast<void>(Lanceur::courant().ouvrir(adresse_)); // a failure is not reported
+  }
+  void keyPressEvent(QKeyEvent* evenement) override
+  {
+    if (evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter || evenement->key() == Qt::Key_Space)
+      static_cast<void>(Lanceur::courant().ouvrir(adresse_));
+    else
+      QLabel::keyPressEvent(evenement);
+  }
+
+private:
+  QUrl adresse_;
+};
+
+} // namespace
+
+Section* sectionSources(const QString& titre, const QStringList& lignes, QWidget* parent)
+{
+  auto* s = new Section(titre, parent, 6);
+  s->setObjectName(QStringLiteral("sectionSources"));
+  int i = 0;
+  for (const QString& ligne : lignes) {
+    const QUrl adresse(ligne, QUrl::StrictMode);
+    const bool lien = Lanceur::estLienWeb(adresse);
+    QLabel* l = lien ? new _LienSource(adresse, s) : new QLabel(s);
+    l->setObjectName(QStringLiteral("source_%1").arg(i++));
+    l->setProperty("lien", lien);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    if (!lien)
+      l->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
+    l->setMaximumHeight(2 * l->fontMetrics().lineSpacing() + 2);
+    l->setText(ligne);
+    s->ajouter(l);
+  }
+  return s;
+}
+
+QString texteTracabilite(const std::optional<QDateTime>& creeLe, const std::optional<Personne>& creePar,
+                         const std::optional<QDateTime>& modifieLe, const std::optional<Personne>& modifiePar)
+{
+  QStringList parties;
+  if (creeLe) {
+    QString t = QStringLiteral("Ajouté le ") + Format::dateCourte(*creeLe);
+    if (creePar)
+      t += QStringLiteral(" par ") + creePar->nom;
+    parties << t;
+  }
+  if (modifieLe && modifiePar)
+    parties << QStringLiteral("modifié le ") + Format::dateCourte(*modifieLe) + QStringLiteral(" par ") + modifiePar->nom;
+  return parties.join(QStringLiteral(" · "));
+}
+
+// --- body ---
+
+CorpsFiche::CorpsFiche(const QString& nom, QWidget* parent) : QScrollArea(parent)
+{
+  setObjectName(nom);
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void CorpsFiche::poser(QWidget* contenu)
+{
+  const int position = verticalScrollBar()->value();
+  setWidget(contenu); // the previous content goes
+  verticalScrollBar()->setValue(position);
+}

@@ -1,0 +1,68 @@
+// The pieces of the detail pages of the banks (a vehicle, a store): word-wrapped texts, rows that
+// can be tapped, the section of source lines, the traceability line and the scrolling body that
+// keeps its position when its content is built again.
+#pragma once
+
+#include "api/modeles/personne.h"
+#include "widgets/icones.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QScrollArea>
+#include <QUrl>
+
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+class Section;
+
+// A word-wrapped plain text with an optional style sheet and objectName.
+QLabel* texteFiche(const QString& texte, QWidget* parent, const QString& style = {}, const QString& nom = {});
+// The style of secondary texts at a pixel size.
+QString styleSecondaire(int taille = 13);
+
+// A row of texts at the left and values at the right; a button when it can be tapped, which then
+// ends with an icon (a chevron, an add sign).
+class RangeeFiche : public QAbstractButton {
+  Q_OBJECT
+
+public:
+  RangeeFiche(bool touchable, QWidget* parent);
+  QVBoxLayout* textes() const { return textes_; }
+  QHBoxLayout* droite() const { return droite_; }
+  // Puts the end icon (when touchable) and lets clicks through the labels.
+  void terminer(Icone icone);
+  QSize sizeHint() const override;
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int largeur) const override;
+
+protected:
+  void paintEvent(QPaintEvent* evenement) override;
+
+private:
+  bool touchable_;
+  QVBoxLayout* textes_;
+  QHBoxLayout* droite_;
+};
+
+// A section of source lines, each cut to two lines. A line is a link only when it is an http or
+// https address with a host: a tap (or Enter) opens it outside the program. Any other line, whatever
+// scheme it names, is plain text in the secondary colour. The lines are named "source_<n>".
+Section* sectionSources(const QString& titre, const QStringList& lignes, QWidget* parent);
+
+// "Ajouté le dd/MM/yyyy[ par <nom>] · modifié le dd/MM/yyyy par <nom>", the parts that are known;
+// a change without its author is left out.
+QString texteTracabilite(const std::optional<QDateTime>& creeLe, const std::optional<Personne>& creePar,
+                         const std::optional<QDateTime>& modifieLe, const std::optional<Personne>& modifiePar);
+
+// The scrolling body of a detail page: `poser` puts a new content in place of the old one and
+// keeps the scroll position.
+class CorpsFiche : public QScrollArea {
+  Q_OBJECT
+
+public:
+  explicit CorpsFiche(const QString& nom, QWidget* parent = nullptr);
+  void poser(QWidget* contenu);
+};

@@ -1,0 +1,34 @@
+// The filter chips under a blue header's search: one horizontally scrolling row of chips, one of
+// them active. The screen gives the chips (a value and a label each) and is told of a tap; it sets
+// the active chip itself.
+#pragma once
+
+#include <QScrollArea>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class OngletEnTete;
+
+class RangeePuces : public QScrollArea {
+  Q_OBJECT
+
+public:
+  explicit RangeePuces(const QString& nom, QWidget* parent = nullptr);
+
+  // Replaces the chips; each chip's objectName is its value (prefixed by "puce_"), "puceTous" for
+  // the empty value.
+  void definir(const std::vector<std::pair<QString, QString>>& puces);
+  void definirActive(const QString& valeur);
+  QList<OngletEnTete*> puces() const { return puces_; }
+  OngletEnTete* puce(const QString& valeur) const;
+
+Q_SIGNALS:
+  void touchee(const QString& valeur);
+
+private:
+  QWidget* rangee_;
+  QList<OngletEnTete*> puces_;
+  std::vector<QString> valeurs_;
+};
