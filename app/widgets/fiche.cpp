@@ -170,6 +170,12 @@ CorpsFiche::CorpsFiche(const QString& nom, QWidget* parent) : QScrollArea(parent
 void CorpsFiche::poser(QWidget* contenu)
 {
   const int position = verticalScrollBar()->value();
-  setWidget(contenu); // the previous content goes
+  // The previous content goes once the event that replaced it has returned: a section of it may
+  // be the one that asked for the change.
+  if (QWidget* ancien = takeWidget()) {
+    ancien->hide();
+    ancien->deleteLater();
+  }
+  setWidget(contenu);
   verticalScrollBar()->setValue(position);
 }

@@ -15,6 +15,7 @@
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
 #include "widgets/fiche.h"
+#include "widgets/fichiers_banque.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,6 +129,18 @@ void _VueMagasin::definir(const Magasin& m)
   }
   if (!m.texte(u"nom").isEmpty() || !m.habillages.isEmpty())
     colonne->addWidget(_habillages(m, contenu));
+  QPointer<EcranMagasin> ecran(ecran_);
+  auto* fichiers = new SectionFichiersBanque(
+      m.fichiers, ecran_->peutModifier(), vehicules::normaliser(m.titre()),
+      QStringLiteral("Photo, gabarit ou document du magasin"),
+      operationsMagasin(*services().tenzal, m.id,
+                        [ecran](const Magasin& n) {
+                          if (ecran)
+                            ecran->_remplacer(n);
+                        }),
+      contenu);
+  fichiers->setObjectName(QStringLiteral("fichiersMagasin"));
+  colonne->addWidget(fichiers);
   if (!m.remarques().isEmpty()) {
     auto* remarques = new Section(QStringLiteral("remarques"), contenu);
     remarques->setObjectName(QStringLiteral("sectionRemarques"));

@@ -13,6 +13,7 @@
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
 #include "widgets/fiche.h"
+#include "widgets/fichiers_banque.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -166,6 +167,18 @@ void _VueVehicule::definir(const Vehicule& v)
   colonne->addWidget(_enTete(v, contenu));
   colonne->addWidget(_mesures(v, contenu));
   colonne->addWidget(_dimensions(v, contenu));
+  QPointer<EcranVehicule> ecran(ecran_);
+  auto* fichiers = new SectionFichiersBanque(
+      v.fichiers, ecran_->peutModifier(), vehicules::normaliser(v.marque() + QLatin1Char('-') + v.modele()),
+      QStringLiteral("Gabarit, photo ou document du véhicule"),
+      operationsVehicule(*services().tenzal, v.id,
+                         [ecran](const Vehicule& n) {
+                           if (ecran)
+                             ecran->_remplacer(n);
+                         }),
+      contenu);
+  fichiers->setObjectName(QStringLiteral("fichiersVehicule"));
+  colonne->addWidget(fichiers);
   if (!v.remarques().isEmpty()) {
     auto* remarques = new Section(QStringLiteral("remarques"), contenu);
     remarques->setObjectName(QStringLiteral("sectionRemarques"));
