@@ -7,16 +7,12 @@
 cmake_minimum_required(VERSION 3.25)
 
 # The plug-ins loaded by the application: the Windows platform, the TLS of the system (https),
-# the image formats that the server's pictures come in besides PNG, and the native style that
-# QApplication may create before the theme sets its own.
+# and the native style that QApplication may create before the theme sets its own. (No image
+# format beyond Qt's built-in PNG is read yet.)
 set(PLUGINS
   platforms/qwindows
   styles/qwindowsvistastyle
-  tls/qschannelbackend
-  imageformats/qjpeg
-  imageformats/qgif
-  imageformats/qico
-  imageformats/qwebp)
+  tls/qschannelbackend)
 # Built by the other targets into DATA.
 set(AUTRES tenzal_toasts.dll)
 

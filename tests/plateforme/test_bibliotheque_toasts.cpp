@@ -187,7 +187,7 @@ private Q_SLOTS:
              qPrintable(raison));
     qInfo().noquote() << "raison :" << raison;
     QTest::ignoreMessage(QtWarningMsg,
-                         qPrintable(QStringLiteral("Notifications de l'ordinateur indisponibles : ") + raison));
+                         (QStringLiteral("Notifications de l'ordinateur indisponibles : ") + raison).toUtf8().constData());
     toasts::signalerIndisponibles(ErreurToasts(raison));
     try {
       attendre(toasts->afficher(1, QStringLiteral("T"), QStringLiteral("t"), QString()));
