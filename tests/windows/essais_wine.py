@@ -450,6 +450,36 @@ class EssaisPaquet(unittest.TestCase):
         with urllib.request.urlopen(adresse, timeout=10) as r:
             return json.load(r)
 
+    def test_bibliotheques_du_paquet(self):
+        # data\ is the dependency closure of what is loaded: every library that a file of the
+        # package imports is in the package or is the system's, and every library of data\ is
+        # imported by another file (the plug-ins, app.so and the toast library are loaded by name).
+        paquets = glob.glob(os.path.join(ARGS.construction, "Tenzal-*-windows.zip"))
+        self.assertEqual(len(paquets), 1, paquets)
+        with zipfile.ZipFile(paquets[0]) as z:
+            z.extractall(self.dossier)
+        systeme = {n.lower() for n in os.listdir(os.path.join(ARGS.construction, "wine", "drive_c", "windows",
+                                                                  "system32"))}
+        fichiers = {}
+        for racine, _, noms in os.walk(self.dossier):
+            for n in noms:
+                if n.lower().endswith((".dll", ".so", ".exe")):
+                    fichiers[n.lower()] = os.path.join(racine, n)
+        importes = set()
+        for nom, chemin in fichiers.items():
+            sortie = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", chemin], stdout=subprocess.PIPE, text=True,
+                                    check=True).stdout
+            for dll in re.findall(r"DLL Name: (\S+)", sortie):
+                dll = dll.lower()
+                importes.add(dll)
+                api = dll.startswith(("api-ms-win-", "ext-ms-"))  # the system's API sets
+                self.assertTrue(dll in fichiers or dll in systeme or api, f"{nom} importe {dll}, absent du paquet")
+        charges_par_nom = {"tenzal.exe", "app.so", "tenzal_toasts.dll"}
+        for nom, chemin in fichiers.items():
+            if nom in charges_par_nom or os.sep + "plugins" + os.sep in chemin:
+                continue
+            self.assertTrue(nom in importes, f"{nom} : rien ne l'importe")
+
     def test_paquet_dezippe_connexion_et_accueil(self):
         paquets = glob.glob(os.path.join(ARGS.construction, "Tenzal-*-windows.zip"))
         self.assertEqual(len(paquets), 1, paquets)
