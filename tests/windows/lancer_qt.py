@@ -2,8 +2,9 @@
 """Runs one cross-built Qt Test program under Wine, as ctest does for the Windows side of plateforme/.
 
 The program and a copy of app.so go into a folder of their own (the toast library is looked for
-beside app.so, so a test can put stand-ins there), the other libraries come from data\\ through
-WINEPATH, and the program runs as a Wine user of its own: its roaming application data
+beside app.so, so a test can put stand-ins there), the other libraries come from data\\ and, for
+Qt Test, from tests/windows/bibliotheques through WINEPATH (TZ_DATA names data\\), and the
+program runs as a Wine user of its own: its roaming application data
 (C:\\users\\<user>\\AppData\\Roaming) is a fresh folder, removed afterwards, so that runs never see
 each other's files nor the build's Wine user. The Wine prefix is the one of essais_wine.py.
 

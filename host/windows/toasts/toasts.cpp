@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <new>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -202,6 +203,17 @@ struct Clics {
       f(c, texte.c_str());
   }
 
+  // For the system's threads: nothing is thrown back into them.
+  HRESULT transmettreSansException(const wchar_t* charge)
+  {
+    try {
+      transmettre(charge);
+      return S_OK;
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
+  }
+
   void oublier(const std::wstring& charge)
   {
     const std::lock_guard<std::mutex> garde(verrou);
@@ -239,8 +251,7 @@ public:
   }
   HRESULT STDMETHODCALLTYPE Invoke(IToastNotification*, IInspectable*) override
   {
-    _clics.transmettre(charge_.c_str());
-    return S_OK;
+    return _clics.transmettreSansException(charge_.c_str());
   }
 
 private:
@@ -270,8 +281,7 @@ public:
 
   HRESULT STDMETHODCALLTYPE Activate(LPCWSTR, LPCWSTR arguments, const DonneeSaisie*, ULONG) override
   {
-    _clics.transmettre(arguments);
-    return S_OK;
+    return _clics.transmettreSansException(arguments);
   }
 
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* externe, REFIID iid, void** objet) override
@@ -509,15 +519,20 @@ std::wstring _texte(const wchar_t* t)
   return t ? std::wstring(t) : std::wstring();
 }
 
-} // namespace
+// No exception crosses the C interface: memory or a thread that cannot be had is a failure code.
+template <typename F> int32_t _sansException(F&& f)
+{
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
 
-extern "C" {
-
-// Registers the application under the current user (name, user model id, icon, activator) and
-// connects to the system's toasts. Answers an HRESULT of the system where it has no toasts.
-__declspec(dllexport) int32_t __cdecl tz_toasts_initialiser(const wchar_t* application, const wchar_t* idModele,
-                                                            const wchar_t* activateur, TzToastsClic clic,
-                                                            void* contexte)
+HRESULT _entreeInitialiser(const wchar_t* application, const wchar_t* idModele, const wchar_t* activateur,
+                           TzToastsClic clic, void* contexte)
 {
   const std::wstring nom = _texte(application);
   const std::wstring id = _texte(idModele);
@@ -547,21 +562,36 @@ __declspec(dllexport) int32_t __cdecl tz_toasts_initialiser(const wchar_t* appli
   return c;
 }
 
+} // namespace
+
+extern "C" {
+
+// Registers the application under the current user (name, user model id, icon, activator) and
+// connects to the system's toasts. Answers an HRESULT of the system where it has no toasts.
+__declspec(dllexport) int32_t __cdecl tz_toasts_initialiser(const wchar_t* application, const wchar_t* idModele,
+                                                            const wchar_t* activateur, TzToastsClic clic,
+                                                            void* contexte)
+{
+  return _sansException([&] { return _entreeInitialiser(application, idModele, activateur, clic, contexte); });
+}
+
 // Shows one toast (a title and a text, as plain text); the same id replaces the one shown. The
 // payload comes back to the click callback.
 __declspec(dllexport) int32_t __cdecl tz_toasts_afficher(int64_t id, const wchar_t* titre, const wchar_t* texte,
                                                          const wchar_t* charge)
 {
-  const std::wstring t = _texte(titre);
-  const std::wstring x = _texte(texte);
-  const std::wstring c = _texte(charge);
-  return _fil.executer([id, t, x, c] { return _afficher(id, t, x, c); });
+  return _sansException([&] {
+    const std::wstring t = _texte(titre);
+    const std::wstring x = _texte(texte);
+    const std::wstring c = _texte(charge);
+    return _fil.executer([id, t, x, c] { return _afficher(id, t, x, c); });
+  });
 }
 
 // Takes away every toast of the application, shown or in the action centre.
 __declspec(dllexport) int32_t __cdecl tz_toasts_retirer_tout(void)
 {
-  return _fil.executer([] { return _retirerTout(); });
+  return _sansException([] { return _fil.executer([] { return _retirerTout(); }); });
 }
 
 } // extern "C"
