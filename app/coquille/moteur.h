@@ -1,6 +1,6 @@
 /* The engine interface: the one C interface between the executable and the `app` library.
    No C++ object and no memory crosses it: the executable gives texts and numbers, and gets
-   opaque handles back. On Windows the executable loads data\app.dll at run time and finds
+   opaque handles back. On Windows the executable loads data\app.so at run time and finds
    these functions with GetProcAddress; on Linux it does the same with dlopen. */
 #ifndef TENZAL_MOTEUR_H
 #define TENZAL_MOTEUR_H
@@ -32,7 +32,7 @@ typedef char TzCaractere;
 typedef struct TzProprietes {
   const TzCaractere* dossierAssets; /* <data>\assets */
   const TzCaractere* fichierIcu;    /* <data>\icudtl.dat */
-  const TzCaractere* fichierApp;    /* <data>\app.dll (libapp.so on Linux): the application code */
+  const TzCaractere* fichierApp;    /* <data>\app.so (a Windows library; libapp.so on Linux): the application code */
   const char* pointEntree;          /* empty: the default entry */
   int nbArguments;                  /* entry arguments, UTF-8, after the program's own path */
   const char* const* arguments;

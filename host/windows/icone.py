@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the executable's icon: seven 32-bit images (16 to 256 px), a white T on the primary blue."""
+"""Writes the executable's icon: seven 32-bit images (16 to 256 px), a white T on the primary blue.
+With --png, the 256-pixel image alone as a PNG file (the toasts' icon)."""
 import struct
 import sys
 import zlib
@@ -62,4 +63,8 @@ def main(sortie):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1])
+    if sys.argv[1] == '--png':
+        with open(sys.argv[2], 'wb') as f:
+            f.write(png(256))
+    else:
+        main(sys.argv[1])

@@ -34,5 +34,5 @@ EngineProject::EngineProject(const std::wstring& dossier)
   const std::wstring base = _absolu(dossier) ? dossier : DossierExecutable() + L"\\" + dossier;
   dossierAssets = base + L"\\assets";
   fichierIcu = base + L"\\icudtl.dat";
-  fichierApp = base + L"\\app.dll";
+  fichierApp = base + L"\\app.so";
 }

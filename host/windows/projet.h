@@ -14,7 +14,7 @@ public:
   // In the order the engine takes them.
   std::wstring dossierAssets;         // <dossier>\assets
   std::wstring fichierIcu;            // <dossier>\icudtl.dat
-  std::wstring fichierApp;            // <dossier>\app.dll
+  std::wstring fichierApp;            // <dossier>\app.so (a Windows library under that name)
   std::string pointEntree;            // empty: the default entry
   std::vector<std::string> arguments; // UTF-8, empty until the entry sets them
   std::int32_t reglages[4] = {0, 0, 0, 0};

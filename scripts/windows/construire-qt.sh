@@ -209,7 +209,7 @@ if ! fait qcoro; then
   marquer qcoro
 fi
 
-# 8. simdjson, as a static library inside app.dll.
+# 8. simdjson, as a static library inside app.so.
 if ! fait simdjson; then
   src=$(extraire "$SOURCES/simdjson_3.0.1.orig.tar.gz")
   cmake -S "$src" -B "$BUILD/simdjson" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$CHAINE" \

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows deliverables from Linux: builds Qt for MinGW when the cache lacks it, builds the
-# `windows` preset (Tenzal.exe, data\app.dll and the test stand-ins) and runs its tests under
+# `windows` preset (Tenzal.exe, data\app.so, the toast library, the test stand-ins) and runs its tests under
 # Wine with Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/../.."

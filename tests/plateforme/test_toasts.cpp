@@ -192,7 +192,7 @@ namespace {
 
 const QString raisonNonInitialisees = QStringLiteral("les notifications ne sont pas initialisées");
 
-// The toast library's place: beside app.dll, which lancer_qt.py copies beside this program.
+// The toast library's place: beside app.so, which lancer_qt.py copies beside this program.
 QString bibliotheque()
 {
   return QCoreApplication::applicationDirPath() + QStringLiteral("/tenzal_toasts.dll");
@@ -224,7 +224,7 @@ class TestToasts : public QObject {
   QStringList clics_;
   bool clicHorsFil_ = false;
 
-  // The stand-in's own entries, in the same module as the one app.dll loads.
+  // The stand-in's own entries, in the same module as the one app.so loads.
   QLibrary substitut_;
   using Journal = const wchar_t* (*)();
   using Reinitialiser = void (*)();
@@ -297,7 +297,7 @@ private Q_SLOTS:
 
   void cleanup() { toasts_.reset(); }
 
-  // No library beside app.dll: the initialisation fails with a reason, no toast is shown, and
+  // No library beside app.so: the initialisation fails with a reason, no toast is shown, and
   // the application goes on. A library of that name in the current folder is never loaded.
   void sansBibliotheque()
   {

@@ -3,13 +3,17 @@
 
 EssaisHote: Tenzal.exe over a stand-in engine library that writes down what it is given.
 EssaisRessources: the executable's resources, read from Linux with wrestool.
-EssaisApplication: Tenzal.exe with the real data\\app.dll against the local test server, with a
+EssaisApplication: Tenzal.exe with the real data\\app.so against the local test server, with a
 screenshot of the window.
+EssaisPaquet: the zip package unzipped into a folder with spaces and accents, a login with the
+demo account up to the home screen, with a screenshot.
 
     essais_wine.py --construction build/windows --serveur tests/serveur/serveur.py [Essais...]
 """
 
 import argparse
+import glob
+import json
 import os
 import re
 import shutil
@@ -20,7 +24,9 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.request
 import xml.etree.ElementTree as ET
+import zipfile
 
 ARGS = None
 ENV = None  # environment of every Wine command
@@ -109,7 +115,7 @@ class Dossier:
         else:
             os.makedirs(os.path.join(self.dossier, "data"))
             if app:
-                shutil.copy(os.path.join(substitut, "app.dll"), os.path.join(self.dossier, "data"))
+                shutil.copy(os.path.join(substitut, "app.so"), os.path.join(self.dossier, "data"))
         if dwm:
             shutil.copy(os.path.join(substitut, "dwmapi.dll"), self.dossier)
         self.ailleurs = os.path.join(self.dossier, "ailleurs")
@@ -167,7 +173,7 @@ class EssaisHote(unittest.TestCase):
         v = self.d.valeur
         self.assertEqual(v("assets="), base + "\\assets")
         self.assertEqual(v("icu="), base + "\\icudtl.dat")
-        self.assertEqual(v("app="), base + "\\app.dll")
+        self.assertEqual(v("app="), base + "\\app.so")
         self.assertEqual(v("courant="), chemin_windows(self.d.ailleurs))
         self.assertEqual(v("entree="), "[]")
         self.assertEqual(v("arguments="), "3")
@@ -363,7 +369,7 @@ class EssaisRessources(unittest.TestCase):
 
 
 class EssaisApplication(unittest.TestCase):
-    """The real pairing: Tenzal.exe loads data\\app.dll beside it."""
+    """The real pairing: Tenzal.exe loads data\\app.so beside it."""
 
     def setUp(self):
         regler_theme(None)
@@ -416,6 +422,116 @@ class EssaisApplication(unittest.TestCase):
             self.assertEqual(p.wait(60), 1)
         finally:
             d.effacer()
+
+
+def mot_de_passe_demo():
+    """The demo account's password, as the test server takes it."""
+    if os.environ.get("TENZAL_MOT_DE_PASSE_DEMO"):
+        return os.environ["TENZAL_MOT_DE_PASSE_DEMO"]
+    with open(os.path.join(os.path.dirname(ARGS.serveur), "reglages.json"), encoding="utf-8") as f:
+        return json.load(f)["mot_de_passe_demo"]
+
+
+class EssaisPaquet(unittest.TestCase):
+    """The package as a user gets it: Tenzal-<version>-windows.zip unzipped into a folder whose path
+    has spaces and accents, started against the local test server, with a real login."""
+
+    def setUp(self):
+        regler_theme(None)
+        self.serveur = None
+        self.dossier = tempfile.mkdtemp(prefix="tenzal-paquet-")
+
+    def tearDown(self):
+        EssaisApplication.tearDown(self)
+        shutil.rmtree(self.dossier, ignore_errors=True)
+
+    def requetes(self):
+        adresse = f"http://127.0.0.1:{ARGS.port}/__test__/requetes"
+        with urllib.request.urlopen(adresse, timeout=10) as r:
+            return json.load(r)
+
+    def test_bibliotheques_du_paquet(self):
+        # data\ is the dependency closure of what is loaded: every library that a file of the
+        # package imports is in the package or is the system's, and every library of data\ is
+        # imported by another file (the plug-ins, app.so and the toast library are loaded by name).
+        paquets = glob.glob(os.path.join(ARGS.construction, "Tenzal-*-windows.zip"))
+        self.assertEqual(len(paquets), 1, paquets)
+        with zipfile.ZipFile(paquets[0]) as z:
+            z.extractall(self.dossier)
+        systeme = {n.lower() for n in os.listdir(os.path.join(ARGS.construction, "wine", "drive_c", "windows",
+                                                                  "system32"))}
+        fichiers = {}
+        for racine, _, noms in os.walk(self.dossier):
+            for n in noms:
+                if n.lower().endswith((".dll", ".so", ".exe")):
+                    fichiers[n.lower()] = os.path.join(racine, n)
+        importes = set()
+        for nom, chemin in fichiers.items():
+            sortie = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", chemin], stdout=subprocess.PIPE, text=True,
+                                    check=True).stdout
+            for dll in re.findall(r"DLL Name: (\S+)", sortie):
+                dll = dll.lower()
+                importes.add(dll)
+                api = dll.startswith(("api-ms-win-", "ext-ms-"))  # the system's API sets
+                self.assertTrue(dll in fichiers or dll in systeme or api, f"{nom} importe {dll}, absent du paquet")
+        charges_par_nom = {"tenzal.exe", "app.so", "tenzal_toasts.dll"}
+        for nom, chemin in fichiers.items():
+            if nom in charges_par_nom or os.sep + "plugins" + os.sep in chemin:
+                continue
+            self.assertTrue(nom in importes, f"{nom} : rien ne l'importe")
+
+    def test_paquet_dezippe_connexion_et_accueil(self):
+        paquets = glob.glob(os.path.join(ARGS.construction, "Tenzal-*-windows.zip"))
+        self.assertEqual(len(paquets), 1, paquets)
+        with zipfile.ZipFile(paquets[0]) as z:
+            fichiers = [i for i in z.infolist() if not i.is_dir()]
+            noms = [i.filename for i in fichiers]
+            print(f"\n{os.path.basename(paquets[0])} : {len(fichiers)} fichiers, "
+                  f"{sum(i.file_size for i in fichiers)} octets", file=sys.stderr)
+            for i in fichiers:
+                print(f"  {i.file_size:>10}  {i.filename}", file=sys.stderr)
+            # Tenzal.exe and data\ alone; the application's code under its own name, the toast
+            # library and the Windows platform plug-in; nothing that only the tests use.
+            self.assertEqual(sorted({n.split("/")[0] for n in noms}), ["Tenzal.exe", "data"])
+            for n in ("data/app.so", "data/tenzal_toasts.dll", "data/plugins/platforms/qwindows.dll"):
+                self.assertIn(n, noms)
+            self.assertFalse([n for n in noms if re.search(r"Qt6(Test|ShaderTools|Multimedia)|app\.dll$", n)])
+            cible = os.path.join(self.dossier, "Mes programmes", "Tenzal été à l’atelier")
+            z.extractall(cible)
+
+        EssaisApplication.demarrer_serveur(self)
+        ailleurs = os.path.join(self.dossier, "ailleurs")
+        os.makedirs(ailleurs)
+        p = subprocess.Popen(["wine", os.path.join(cible, "Tenzal.exe")], env=ENV, cwd=ailleurs,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            code, etat = sonde("attendre", "60000", timeout=90)
+            self.assertEqual(code, 0, etat)
+            time.sleep(3)  # the login screen settles and takes the keyboard
+            self.assertEqual(sonde("saisir", "demo\\n" + mot_de_passe_demo() + "\\n")[0], 0)
+            # Logged in: the home screen's first poll of the notifications, with the session's token.
+            limite = time.monotonic() + 60
+            accueil = []
+            while time.monotonic() < limite and not accueil:
+                time.sleep(0.5)
+                accueil = [r for r in self.requetes() if r["methode"] == "GET" and
+                           r["chemin"].startswith("/api/v1/notifications/") and
+                           any(k.lower() == "authorization" and v.startswith("Bearer ") for k, v in r["entetes"])]
+            self.assertTrue(accueil, [r["chemin"] for r in self.requetes()])
+            connexions = [r for r in self.requetes() if r["chemin"].startswith("/api/v1/auth/connexion/")]
+            self.assertEqual(len(connexions), 1)
+            time.sleep(3)  # the home screen settles
+            self.assertIsNone(p.poll(), "Tenzal.exe s'est arrêté après la connexion")
+            image = os.path.join(ARGS.construction, "essais", "ecran-paquet-accueil.png")
+            os.makedirs(os.path.dirname(image), exist_ok=True)
+            subprocess.run(["import", "-display", ENV["DISPLAY"], "-window", "root", image], check=True)
+            print(f"capture : {image}", file=sys.stderr)
+            self.assertEqual(sonde("fermer")[0], 0)
+            self.assertEqual(p.wait(60), 0)
+        finally:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
 
 
 def main():

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Runs one cross-built Qt Test program under Wine, as ctest does for the Windows side of plateforme/.
 
-The program and a copy of app.dll go into a folder of their own (the toast library is looked for
-beside app.dll, so a test can put stand-ins there), the other libraries come from data\\ through
-WINEPATH, and the program runs as a Wine user of its own: its roaming application data
+The program and a copy of app.so go into a folder of their own (the toast library is looked for
+beside app.so, so a test can put stand-ins there), the other libraries come from data\\ and, for
+Qt Test, from tests/windows/bibliotheques through WINEPATH (TZ_DATA names data\\), and the
+program runs as a Wine user of its own: its roaming application data
 (C:\\users\\<user>\\AppData\\Roaming) is a fresh folder, removed afterwards, so that runs never see
 each other's files nor the build's Wine user. The Wine prefix is the one of essais_wine.py.
 
@@ -60,12 +61,16 @@ def main():
         programme = os.path.join(dossier, "programme")
         os.makedirs(programme)
         shutil.copy(args.programme, programme)
-        shutil.copy(os.path.join(construction, "data", "app.dll"), programme)
+        shutil.copy(os.path.join(construction, "data", "app.so"), programme)
         courant = os.path.join(dossier, "courant")
         os.makedirs(courant)
 
         env.update({"USER": utilisateur, "LOGNAME": utilisateur,
-                    "WINEPATH": chemin_windows(os.path.join(construction, "data")),
+                    # data\ holds only what the application loads; Qt Test and the like are in
+                    # the tests' own folder (tests/windows/CMakeLists.txt).
+                    "WINEPATH": chemin_windows(os.path.join(construction, "data")) + ";" +
+                                chemin_windows(os.path.join(construction, "tests", "windows", "bibliotheques")),
+                    "TZ_DATA": chemin_windows(os.path.join(construction, "data")),
                     # What the test compares the store's folder with.
                     "TZ_APPDATA": f"C:\\users\\{utilisateur}\\AppData\\Roaming"})
         if args.substituts:

@@ -4,6 +4,8 @@
 //   sonde fermer          asks the host window to close (WM_CLOSE)
 //   sonde boite <ms>      waits for a message box captioned "Tenzal", prints its caption, text
 //                         and whether it has an icon (UTF-8), then presses OK
+//   sonde saisir <texte>  brings the host window to the front and types the text on the keyboard
+//                         as a user would ("\n" presses Enter)
 #include <windows.h>
 
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,6 +125,57 @@ int _boite(DWORD limite)
 
 } // namespace
 
+// One key pressed and released, with Shift (and AltGr) where the layout asks for them.
+void _touche(WORD touche, bool maj, bool altGr)
+{
+  std::vector<INPUT> entrees;
+  auto ajouter = [&entrees](WORD vk, bool relache) {
+    INPUT e{};
+    e.type = INPUT_KEYBOARD;
+    e.ki.wVk = vk;
+    e.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    e.ki.dwFlags = relache ? KEYEVENTF_KEYUP : 0;
+    entrees.push_back(e);
+  };
+  if (altGr) {
+    ajouter(VK_CONTROL, false);
+    ajouter(VK_MENU, false);
+  }
+  if (maj)
+    ajouter(VK_SHIFT, false);
+  ajouter(touche, false);
+  ajouter(touche, true);
+  if (maj)
+    ajouter(VK_SHIFT, true);
+  if (altGr) {
+    ajouter(VK_MENU, true);
+    ajouter(VK_CONTROL, true);
+  }
+  SendInput(static_cast<UINT>(entrees.size()), entrees.data(), sizeof(INPUT));
+}
+
+int _saisir(const std::wstring& texte)
+{
+  HWND h = _hote();
+  if (!h)
+    return 1;
+  SetForegroundWindow(h);
+  Sleep(200);
+  for (std::size_t i = 0; i < texte.size(); ++i) {
+    if (texte[i] == L'\\' && i + 1 < texte.size() && texte[i + 1] == L'n') {
+      _touche(VK_RETURN, false, false);
+      ++i;
+    } else {
+      const SHORT code = VkKeyScanW(texte[i]);
+      if (code == -1)
+        return 2; // not on this keyboard
+      _touche(LOBYTE(code), (HIBYTE(code) & 1) != 0, (HIBYTE(code) & 6) == 6);
+    }
+    Sleep(30);
+  }
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv)
 {
   _setmode(_fileno(stdout), _O_BINARY);
@@ -144,6 +198,8 @@ int wmain(int argc, wchar_t** argv)
     RedrawWindow(_hote(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASE);
     return 0;
   }
+  if (commande == L"saisir")
+    return argc > 2 ? _saisir(argv[2]) : 1;
   if (commande == L"fermer") {
     HWND h = _hote();
     if (!h)

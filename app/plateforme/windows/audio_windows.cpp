@@ -1,7 +1,9 @@
-// Recording and playback through winmm: waveIn into a PCM WAV file (Windows has no AAC encoder
-// here), waveOut for WAV files and MCI for the other formats (m4a). Everything runs on the UI
-// thread: the devices are opened without callback and their buffers polled by a timer.
+// Recording and playback through winmm: waveIn into an MPEG-4 file in AAC through Media
+// Foundation's encoder where the system has it (plateforme/windows/encodeur_aac.h), else into a
+// PCM WAV file; waveOut for WAV files and MCI for the other formats (m4a). Everything runs on the
+// UI thread: the devices are opened without callback and their buffers polled by a timer.
 #include "plateforme/audio.h"
+#include "plateforme/windows/encodeur_aac.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -90,7 +92,7 @@ public:
 
   ~_EnregistreurWinmm() override
   {
-    _fermer();
+    _fermer(false);
     if (!chemin_.isEmpty())
       QFile::remove(chemin_);
   }
@@ -103,7 +105,14 @@ public:
                 _microRefuse(HKEY_CURRENT_USER, cle + L"\\NonPackaged"));
   }
 
-  QCoro::Task<bool> aacDisponible() override { co_return false; }
+  // Whether Media Foundation's AAC encoder can be created for a recording as configured.
+  QCoro::Task<bool> aacDisponible() override
+  {
+    const ConfigurationEnregistrement c;
+    QString raison;
+    const bool disponible = EncodeurAac::debitPossible(c.frequence, c.canaux, c.debit, &raison) > 0;
+    co_return disponible;
+  }
 
   QCoro::Task<void> demarrer(QString chemin, ConfigurationEnregistrement configuration) override
   {
@@ -120,18 +129,25 @@ public:
     f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
     f.cbSize = 0;
 
-    fichier_.setFileName(chemin);
-    if (!fichier_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      throw ErreurAudio(QStringLiteral("fichier impossible à créer : ") + fichier_.errorString());
-    chemin_ = chemin;
     format_ = f;
     octets_ = 0;
     echecEcriture_ = false;
-    fichier_.write(_enteteWav(f, 0));
+    if (configuration.encodeur == EncodeurAudio::AacLc) {
+      // Throws, leaving no file, where the encoder cannot be created: the caller asked for AAC.
+      aac_ = std::make_unique<EncodeurAac>(chemin, configuration.frequence, configuration.canaux,
+                                           configuration.debit);
+    } else {
+      fichier_.setFileName(chemin);
+      if (!fichier_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ErreurAudio(QStringLiteral("fichier impossible à créer : ") + fichier_.errorString());
+      fichier_.write(_enteteWav(f, 0));
+    }
+    chemin_ = chemin;
 
     const MMRESULT r = waveInOpen(&entree_, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL);
     if (r != MMSYSERR_NOERROR) {
       entree_ = nullptr;
+      aac_.reset();
       fichier_.close();
       QFile::remove(chemin_);
       chemin_.clear();
@@ -149,7 +165,7 @@ public:
     prochain_ = 0;
     const MMRESULT depart = waveInStart(entree_);
     if (depart != MMSYSERR_NOERROR) {
-      _fermer();
+      _fermer(false);
       QFile::remove(chemin_);
       chemin_.clear();
       throw ErreurAudio(_texteMm(depart, true));
@@ -169,7 +185,7 @@ public:
     waveInStop(entree_);
     waveInReset(entree_);
     _relever(false);
-    _fermer();
+    _fermer(true);
     const QString chemin = chemin_;
     chemin_.clear();
     if (echecEcriture_) {
@@ -181,7 +197,7 @@ public:
 
   QCoro::Task<void> annuler() override
   {
-    _fermer();
+    _fermer(false);
     if (!chemin_.isEmpty())
       QFile::remove(chemin_);
     chemin_.clear();
@@ -197,8 +213,12 @@ private:
       if (!(h.dwFlags & WHDR_DONE))
         break;
       if (h.dwBytesRecorded > 0) {
-        if (fichier_.write(h.lpData, h.dwBytesRecorded) != static_cast<qint64>(h.dwBytesRecorded))
+        if (aac_) {
+          if (!aac_->ecrire(h.lpData, h.dwBytesRecorded))
+            echecEcriture_ = true;
+        } else if (fichier_.write(h.lpData, h.dwBytesRecorded) != static_cast<qint64>(h.dwBytesRecorded)) {
           echecEcriture_ = true;
+        }
         octets_ += h.dwBytesRecorded;
       }
       h.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
@@ -209,8 +229,9 @@ private:
     }
   }
 
-  // Closes the device and completes the file's header.
-  void _fermer()
+  // Closes the device and completes the file (its index, or its header); a file to be discarded
+  // is only closed.
+  void _fermer(bool garder)
   {
     releve_.reset();
     if (entree_) {
@@ -220,6 +241,11 @@ private:
           waveInUnprepareHeader(entree_, &h, sizeof(WAVEHDR));
       waveInClose(entree_);
       entree_ = nullptr;
+    }
+    if (aac_) {
+      if (garder && !aac_->terminer())
+        echecEcriture_ = true;
+      aac_.reset();
     }
     if (fichier_.isOpen()) {
       if (!fichier_.seek(0) || fichier_.write(_enteteWav(format_, octets_)) != 44)
@@ -234,7 +260,8 @@ private:
   std::array<WAVEHDR, nombreTampons> entetes_{};
   std::size_t prochain_ = 0;
   std::unique_ptr<QTimer> releve_;
-  QFile fichier_;
+  std::unique_ptr<EncodeurAac> aac_; // AAC recordings
+  QFile fichier_;                    // WAV recordings
   QString chemin_;
   quint32 octets_ = 0;
   bool echecEcriture_ = false;

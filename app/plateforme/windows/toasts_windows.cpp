@@ -38,7 +38,7 @@ QString _code(int32_t code)
   return QStringLiteral("0x%1").arg(static_cast<quint32>(code), 8, 16, QLatin1Char('0'));
 }
 
-// The folder of this library (app.dll), where the toast library is shipped.
+// The folder of this library (app.so), where the toast library is shipped.
 std::wstring _dossierApp()
 {
   HMODULE module = nullptr;
