@@ -125,6 +125,7 @@ EcranAdministration::EcranAdministration(bool integre, VueAdmin vue, QWidget* pa
       QStringLiteral("Réservé à la direction. Les changements s’appliquent immédiatement à toute l’équipe."),
       entete_);
   avertissement->setObjectName(QStringLiteral("avertissementAdministration"));
+  avertissement_ = avertissement;
   avertissement->setWordWrap(true);
   avertissement->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(theme::hex(couleurs::teinte)));
   entete_->ajouterLigne(avertissement);
@@ -138,7 +139,6 @@ EcranAdministration::EcranAdministration(bool integre, VueAdmin vue, QWidget* pa
   defilement->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   auto* rangee = new QWidget;
   rangee->setObjectName(QStringLiteral("contenuDefilant"));
-  rangee->setStyleSheet(QStringLiteral("background: transparent;"));
   auto* puces = new QHBoxLayout(rangee);
   puces->setContentsMargins(0, 0, 0, 0);
   puces->setSpacing(8);
@@ -156,6 +156,15 @@ EcranAdministration::EcranAdministration(bool integre, VueAdmin vue, QWidget* pa
   colonne_->addWidget(entete_);
   corps_ = _construireVue(vue_);
   colonne_->addWidget(corps_, 1);
+}
+
+void EcranAdministration::resizeEvent(QResizeEvent* evenement)
+{
+  QWidget::resizeEvent(evenement);
+  // The header keeps a fixed height: the wrapped warning asks for the lines it needs.
+  const int largeur = evenement->size().width() - 32;
+  if (avertissement_ && largeur > 0)
+    avertissement_->setFixedHeight(avertissement_->heightForWidth(largeur));
 }
 
 OngletEnTete* EcranAdministration::puce(VueAdmin vue) const
@@ -283,6 +292,10 @@ _Liste::_Liste(QWidget* entete, const std::vector<QWidget*>& lignes, std::functi
   colonne_->addWidget(boite);
   colonne_->addStretch(1);
   setWidget(contenu);
+  // The bar shows only while there is something to scroll (rows that wrap may leave it on otherwise).
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+    setVerticalScrollBarPolicy(maximum > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  });
   auto* raccourci = new QShortcut(QKeySequence::Refresh, this);
   raccourci->setContext(Qt::WidgetWithChildrenShortcut);
   connect(raccourci, &QShortcut::activated, this, [this] { _Liste::rafraichir(); });

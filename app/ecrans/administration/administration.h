@@ -38,12 +38,16 @@ public:
   EnTeteBleu* entete() const { return entete_; }
   OngletEnTete* puce(VueAdmin vue) const;
 
+protected:
+  void resizeEvent(QResizeEvent* evenement) override;
+
 private:
   QWidget* _construireVue(VueAdmin vue);
 
   bool integre_;
   VueAdmin vue_;
   EnTeteBleu* entete_ = nullptr;
+  QLabel* avertissement_ = nullptr;
   std::vector<OngletEnTete*> puces_;
   QVBoxLayout* colonne_ = nullptr;
   QPointer<QWidget> corps_;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QToolButton>
+#include <QScrollBar>
 
 using namespace banc;
 
@@ -612,6 +613,8 @@ void TestAdministrationUtilisateurs::captures()
   QWidget* f = b.fenetre.get();
   QTRY_VERIFY(charge(f));
   QVERIFY(!capturer(f, QStringLiteral("admin_utilisateurs_") + nom).isEmpty());
+  // Nothing to scroll: no scroll bar takes the list's width.
+  QCOMPARE(f->findChild<admin::_Liste*>()->viewport()->width(), f->findChild<admin::_Liste*>()->width());
   QTest::mouseClick(f->findChild<QAbstractButton*>(QStringLiteral("utilisateur_6002")), Qt::LeftButton);
   admin::_FormulaireUtilisateur* form = nullptr;
   QTRY_VERIFY((form = formulaire(f)));
