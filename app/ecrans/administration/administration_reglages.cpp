@@ -241,6 +241,8 @@ QWidget* ReglagesEntreprise::_construire(QWidget* parent, const Parametres& para
   contenu->setObjectName(QStringLiteral("contenuDefilant"));
   colonne_ = new QVBoxLayout(contenu);
   colonne_->setSpacing(0);
+  colonne_->setContentsMargins(16, 16, 16, 32);
+  contenu->installEventFilter(this);
   auto* section = new Section(QStringLiteral("coordonnées de l’entreprise"), contenu);
   section->setObjectName(QStringLiteral("sectionEntreprise"));
   section->ajouter(_aide(QStringLiteral("Imprimées sur les justificatifs de pose envoyés aux clients."), section));
@@ -276,17 +278,20 @@ QWidget* ReglagesEntreprise::_construire(QWidget* parent, const Parametres& para
 
 void ReglagesEntreprise::_placer()
 {
-  if (!colonne_)
+  if (!colonne_ || !colonne_->parentWidget())
     return;
-  const int w = width();
+  // The width available is the scrolled content's, a scroll bar left out.
+  const int w = colonne_->parentWidget()->width();
   const int marge = w > 752 ? (w - 720) / 2 : 16;
-  colonne_->setContentsMargins(marge, 16, marge, 32);
+  if (colonne_->contentsMargins().left() != marge)
+    colonne_->setContentsMargins(marge, 16, marge, 32);
 }
 
-void ReglagesEntreprise::resizeEvent(QResizeEvent* evenement)
+bool ReglagesEntreprise::eventFilter(QObject* objet, QEvent* evenement)
 {
-  QWidget::resizeEvent(evenement);
-  _placer();
+  if (evenement->type() == QEvent::Resize && colonne_ && objet == colonne_->parentWidget())
+    _placer();
+  return QWidget::eventFilter(objet, evenement);
 }
 
 QCoro::Task<> ReglagesEntreprise::_enregistrer()

@@ -51,7 +51,7 @@ public:
   QCoro::Task<> _enregistrer();
 
 protected:
-  void resizeEvent(QResizeEvent* evenement) override;
+  bool eventFilter(QObject* objet, QEvent* evenement) override;
 
 private:
   QWidget* _construire(QWidget* parent, const Parametres& parametres);

@@ -132,14 +132,15 @@ QCoro::Task<> _Appareils::_deconnecter(AppareilConnecte a)
 {
   QPointer<_Appareils> garde(this);
   const QString personne = a.utilisateur ? a.utilisateur->nom : QStringLiteral("la personne");
-  const bool oui = co_await _confirmer(
-      this,
-      QStringLiteral("Déconnecter « ") + (a.nom.isEmpty() ? QStringLiteral("cet appareil") : a.nom) +
-          QStringLiteral(" » ?"),
+  // Named locals: GCC 12 may destroy some temporaries of a co_await operand twice.
+  const QString titre = QStringLiteral("Déconnecter « ") +
+                        (a.nom.isEmpty() ? QStringLiteral("cet appareil") : a.nom) + QStringLiteral(" » ?");
+  const QString texte =
       QStringLiteral("Plus personne ne pourra utiliser Tenzal sur cet appareil sans se reconnecter (téléphone perdu "
                      "ou volé, départ d’un employé). ") +
-          personne + QStringLiteral(" garde son compte."),
-      QStringLiteral("Déconnecter"));
+      personne + QStringLiteral(" garde son compte.");
+  const QString action = QStringLiteral("Déconnecter");
+  const bool oui = co_await _confirmer(this, titre, texte, action);
   if (!oui || !garde)
     co_return;
   std::exception_ptr echec;

@@ -382,7 +382,7 @@ void _Matrice::_construireBoutons()
     boutons_->layout()->removeWidget(w);
     w->deleteLater();
   }
-  boutons_->setContentsMargins(grille_ ? 24 : 16, 0, grille_ ? 24 : 16, 0);
+  boutons_->setContentsMargins(grille_ ? 0 : 16, 0, grille_ ? 0 : 16, 0);
   for (const RoleAdmin& r : donnees_.roles) {
     if (r.tous_les_droits)
       continue;
@@ -471,7 +471,8 @@ QCoro::Task<> _Matrice::_envoyer(qint64 role)
       Tenzal* tenzal = services().tenzal;
       if (!tenzal)
         throw ErreurApi(erreurGenerique);
-      co_await tenzal->enregistrerRole(role, std::move(corps));
+      const std::optional<qint64> id = role;
+      co_await tenzal->enregistrerRole(id, std::move(corps));
     } catch (...) {
       echec = std::current_exception();
     }
@@ -642,7 +643,8 @@ QCoro::Task<> _FormulaireRole::_supprimer()
     Tenzal* tenzal = services().tenzal;
     if (!tenzal)
       throw ErreurApi(erreurGenerique);
-    co_await tenzal->supprimerRole(role_->id);
+    const qint64 id = role_->id;
+    co_await tenzal->supprimerRole(id);
   } catch (...) {
     echec = std::current_exception();
   }

@@ -210,7 +210,8 @@ QCoro::Task<> _Utilisateurs::_ouvrir(std::optional<UtilisateurAdmin> compte)
     } else {
       QString motDePasse = std::move(*resultat->motDePasse);
       resultat->motDePasse.reset();
-      co_await afficherMotDePasse(this, resultat->compte, std::move(motDePasse));
+      const UtilisateurAdmin compte = resultat->compte;
+      co_await afficherMotDePasse(this, compte, std::move(motDePasse));
     }
   } else if (resultat->message) {
     afficherMessage(this, *resultat->message);
@@ -371,7 +372,8 @@ QCoro::Task<> _FormulaireUtilisateur::_enregistrer()
       auto [cree, motDePasse] = co_await tenzal->creerUtilisateur(std::move(corps));
       resultat = _Resultat{std::move(cree), std::move(motDePasse), std::nullopt};
     } else {
-      UtilisateurAdmin modifie = co_await tenzal->modifierUtilisateur(compte_->id, std::move(corps));
+      const qint64 id = compte_->id;
+      UtilisateurAdmin modifie = co_await tenzal->modifierUtilisateur(id, std::move(corps));
       const QString message = QStringLiteral("Compte de ") + modifie.nom + QStringLiteral(" enregistré.");
       resultat = _Resultat{std::move(modifie), std::nullopt, message};
     }
@@ -393,11 +395,13 @@ QCoro::Task<> _FormulaireUtilisateur::_nouveauMotDePasse()
   if (occupe() || !compte_)
     co_return;
   QPointer<QWidget> garde(this);
-  const bool oui = co_await _confirmer(
-      this, QStringLiteral("Nouveau mot de passe provisoire ?"),
+  // Named locals: GCC 12 may destroy some temporaries of a co_await operand twice.
+  const QString titre = QStringLiteral("Nouveau mot de passe provisoire ?");
+  const QString texte =
       compte_->nom +
-          QStringLiteral(" sera déconnecté de tous ses appareils et devra se reconnecter avec ce mot de passe."),
-      QStringLiteral("Donner un mot de passe"));
+      QStringLiteral(" sera déconnecté de tous ses appareils et devra se reconnecter avec ce mot de passe.");
+  const QString action = QStringLiteral("Donner un mot de passe");
+  const bool oui = co_await _confirmer(this, titre, texte, action);
   if (!oui || !_montre(garde))
     co_return;
   _occuper(true);
@@ -407,7 +411,8 @@ QCoro::Task<> _FormulaireUtilisateur::_nouveauMotDePasse()
     Tenzal* tenzal = services().tenzal;
     if (!tenzal)
       throw ErreurApi(erreurGenerique);
-    motDePasse = co_await tenzal->motDePasseProvisoire(compte_->id);
+    const qint64 id = compte_->id;
+    motDePasse = co_await tenzal->motDePasseProvisoire(id);
   } catch (...) {
     echec = std::current_exception();
   }
@@ -426,11 +431,12 @@ QCoro::Task<> _FormulaireUtilisateur::_deconnecter()
   if (occupe() || !compte_)
     co_return;
   QPointer<QWidget> garde(this);
-  const bool oui = co_await _confirmer(
-      this, QStringLiteral("Déconnecter ") + compte_->nom + QStringLiteral(" ?"),
+  const QString titre = QStringLiteral("Déconnecter ") + compte_->nom + QStringLiteral(" ?");
+  const QString texte =
       QStringLiteral("Tous ses téléphones et ordinateurs sont déconnectés (téléphone perdu, changement de poste). "
-                     "Il pourra se reconnecter avec son mot de passe."),
-      QStringLiteral("Déconnecter"));
+                     "Il pourra se reconnecter avec son mot de passe.");
+  const QString action = QStringLiteral("Déconnecter");
+  const bool oui = co_await _confirmer(this, titre, texte, action);
   if (!oui || !_montre(garde))
     co_return;
   _occuper(true);
@@ -439,7 +445,8 @@ QCoro::Task<> _FormulaireUtilisateur::_deconnecter()
     Tenzal* tenzal = services().tenzal;
     if (!tenzal)
       throw ErreurApi(erreurGenerique);
-    co_await tenzal->deconnecterUtilisateur(compte_->id);
+    const qint64 id = compte_->id;
+    co_await tenzal->deconnecterUtilisateur(id);
   } catch (...) {
     echec = std::current_exception();
   }
