@@ -3,6 +3,7 @@
 #pragma once
 
 #include "api/modeles.h"
+#include "ecrans/administration/administration_reglages.h"
 #include "widgets/champs.h"
 
 #include <QAbstractButton>
@@ -21,7 +22,6 @@ class ChampTexte;
 class QFrame;
 class QPushButton;
 class QVBoxLayout;
-class ReglagesRappels;
 
 namespace admin {
 
