@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -224,6 +225,10 @@ QWidget* _Matrice::_construire(QWidget* parent, const _DonneesMatrice& d)
   }
   colonne->addStretch(1);
   defilement->setWidget(contenu);
+  // F5 reloads the matrix, as pulling the list down does on a touch screen.
+  auto* raccourci = new QShortcut(QKeySequence::Refresh, defilement);
+  raccourci->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(raccourci, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
   _appliquer(d);
   return defilement;
 }
