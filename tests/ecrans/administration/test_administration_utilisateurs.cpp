@@ -5,6 +5,7 @@
 #include "ecrans/administration/utilisateurs.h"
 #include "coquille/theme.h"
 #include "support/dialogues_test.h"
+#include "support/monde_test.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
 
@@ -141,6 +142,7 @@ private Q_SLOTS:
     QCOMPARE(admin::_Liste::margePour(largeur), marge);
   }
 
+  void ongletDeLAccueil();
   void puces();
   void fermerLaPage();
   void liste();
@@ -160,6 +162,32 @@ private Q_SLOTS:
   void captures_data();
   void captures();
 };
+
+void TestAdministrationUtilisateurs::ongletDeLAccueil()
+{
+  Monde m(serveur->adresse());
+  attendre(m.session.demarrer());
+  m.connecter(QStringLiteral("nadia.direction"));
+  QTRY_VERIFY(m.accueil());
+  auto* e = qobject_cast<EcranAdministration*>(m.accueil()->ecran(Onglet::administration));
+  QVERIFY(e);
+  QVERIFY(e->integre());
+  QVERIFY(!e->findChild<QToolButton*>(QStringLiteral("fermerAdministration")));
+  navigation().choisir(Onglet::administration);
+  QTRY_VERIFY(e->isVisible());
+  QTRY_VERIFY(charge(e));
+  QVERIFY(m.barreLaterale());
+  // The view chosen stays when the user comes back to the tab.
+  QTest::mouseClick(e->puce(VueAdmin::appareils), Qt::LeftButton);
+  navigation().choisir(Onglet::taches);
+  navigation().choisir(Onglet::administration);
+  QTRY_VERIFY(e->isVisible());
+  QCOMPARE(e->vue(), VueAdmin::appareils);
+  QTest::mouseClick(e->puce(VueAdmin::utilisateurs), Qt::LeftButton);
+  QTRY_VERIFY(charge(e));
+  QTest::qWait(50);
+  QVERIFY(!capturer(m.vue.get(), QStringLiteral("admin_onglet_bureau")).isEmpty());
+}
 
 void TestAdministrationUtilisateurs::puces()
 {
