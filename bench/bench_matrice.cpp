@@ -38,7 +38,8 @@ QString motDePasseDemo()
   const QByteArray env = qgetenv("TENZAL_MOT_DE_PASSE_DEMO");
   if (!env.isEmpty())
     return QString::fromUtf8(env);
-  QFile f(QStringLiteral(TZ_SERVEUR_TEST).replace(QStringLiteral("serveur.py"), QStringLiteral("reglages.json")));
+  QFile f(
+      QStringLiteral(TZ_SERVEUR_TEST).replace(QStringLiteral("serveur.py"), QStringLiteral("reglages.json")));
   if (!f.open(QIODevice::ReadOnly))
     return {};
   return json::Document::analyser(f.readAll())["mot_de_passe_demo"].texte();
@@ -140,7 +141,8 @@ void cliquer(QWidget* cible)
   const QPointF global = cible->mapToGlobal(centre);
   QMouseEvent appui(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(cible, &appui);
-  QMouseEvent relache(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent relache(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
   QApplication::sendEvent(cible, &relache);
 }
 

@@ -21,18 +21,24 @@
 
 namespace {
 
-constexpr VueAdmin _vues[] = {VueAdmin::utilisateurs, VueAdmin::droits,     VueAdmin::notifications,
+constexpr VueAdmin _vues[] = {VueAdmin::utilisateurs, VueAdmin::droits,    VueAdmin::notifications,
                               VueAdmin::couts,        VueAdmin::appareils, VueAdmin::entreprise};
 
 QString _nomVue(VueAdmin vue)
 {
   switch (vue) {
-  case VueAdmin::utilisateurs: return QStringLiteral("utilisateurs");
-  case VueAdmin::droits: return QStringLiteral("droits");
-  case VueAdmin::notifications: return QStringLiteral("notifications");
-  case VueAdmin::couts: return QStringLiteral("couts");
-  case VueAdmin::appareils: return QStringLiteral("appareils");
-  case VueAdmin::entreprise: return QStringLiteral("entreprise");
+  case VueAdmin::utilisateurs:
+    return QStringLiteral("utilisateurs");
+  case VueAdmin::droits:
+    return QStringLiteral("droits");
+  case VueAdmin::notifications:
+    return QStringLiteral("notifications");
+  case VueAdmin::couts:
+    return QStringLiteral("couts");
+  case VueAdmin::appareils:
+    return QStringLiteral("appareils");
+  case VueAdmin::entreprise:
+    return QStringLiteral("entreprise");
   }
   return {};
 }
@@ -62,12 +68,18 @@ QString _plier(const QString& texte, QChar separateur)
 QString libelleVueAdmin(VueAdmin vue)
 {
   switch (vue) {
-  case VueAdmin::utilisateurs: return QStringLiteral("utilisateurs");
-  case VueAdmin::droits: return QStringLiteral("droits par étape");
-  case VueAdmin::notifications: return QStringLiteral("notifications");
-  case VueAdmin::couts: return QStringLiteral("coûts");
-  case VueAdmin::appareils: return QStringLiteral("appareils connectés");
-  case VueAdmin::entreprise: return QStringLiteral("entreprise");
+  case VueAdmin::utilisateurs:
+    return QStringLiteral("utilisateurs");
+  case VueAdmin::droits:
+    return QStringLiteral("droits par étape");
+  case VueAdmin::notifications:
+    return QStringLiteral("notifications");
+  case VueAdmin::couts:
+    return QStringLiteral("coûts");
+  case VueAdmin::appareils:
+    return QStringLiteral("appareils connectés");
+  case VueAdmin::entreprise:
+    return QStringLiteral("entreprise");
   }
   return {};
 }
@@ -127,7 +139,8 @@ EcranAdministration::EcranAdministration(bool integre, VueAdmin vue, QWidget* pa
   avertissement->setObjectName(QStringLiteral("avertissementAdministration"));
   avertissement_ = avertissement;
   avertissement->setWordWrap(true);
-  avertissement->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(theme::hex(couleurs::teinte)));
+  avertissement->setStyleSheet(
+      QStringLiteral("color: %1; font-size: 15px;").arg(theme::hex(couleurs::teinte)));
   entete_->ajouterLigne(avertissement);
 
   auto* defilement = new QScrollArea(entete_);
@@ -192,17 +205,22 @@ void EcranAdministration::choisir(VueAdmin vue)
 QWidget* EcranAdministration::_construireVue(VueAdmin vue)
 {
   switch (vue) {
-  case VueAdmin::utilisateurs: return new admin::_Utilisateurs(this);
-  case VueAdmin::droits: return new admin::_Matrice(true, this);
-  case VueAdmin::notifications: return new admin::_Matrice(false, this);
+  case VueAdmin::utilisateurs:
+    return new admin::_Utilisateurs(this);
+  case VueAdmin::droits:
+    return new admin::_Matrice(true, this);
+  case VueAdmin::notifications:
+    return new admin::_Matrice(false, this);
   case VueAdmin::couts: {
     // The cost settings view comes with the costs screens.
     auto* couts = new EcranProvisoire(QStringLiteral("coûts"), this);
     couts->setObjectName(QStringLiteral("vueCouts"));
     return couts;
   }
-  case VueAdmin::appareils: return new admin::_Appareils(this);
-  case VueAdmin::entreprise: return new ReglagesEntreprise(this);
+  case VueAdmin::appareils:
+    return new admin::_Appareils(this);
+  case VueAdmin::entreprise:
+    return new ReglagesEntreprise(this);
   }
   return new QWidget(this);
 }

@@ -27,7 +27,9 @@ QString texteHeure(const std::optional<std::pair<qint64, qint64>>& heure)
 {
   if (!heure)
     return Format::tiret;
-  return QStringLiteral("%1:%2").arg(heure->first, 2, 10, QLatin1Char('0')).arg(heure->second, 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1:%2")
+      .arg(heure->first, 2, 10, QLatin1Char('0'))
+      .arg(heure->second, 2, 10, QLatin1Char('0'));
 }
 
 QString jjmmaaaa(const QDate& date)
@@ -54,8 +56,9 @@ std::optional<QString> iso(const QString& piece)
 {
   static const QRegularExpression francais(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
   // A date, then optionally a time of day and a zone; the zone does not move the calendar date.
-  static const QRegularExpression norme(QStringLiteral(
-      "^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,]\\d+)?)?(?:Z|[+-]\\d{2}(?::?\\d{2})?)?)?$"));
+  static const QRegularExpression norme(
+      QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[T "
+                     "](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,]\\d+)?)?(?:Z|[+-]\\d{2}(?::?\\d{2})?)?)?$"));
   if (const QRegularExpressionMatch m = francais.match(piece); m.hasMatch()) {
     const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
     if (!d.isValid())
@@ -101,8 +104,9 @@ QProgressBar* _progression(QWidget* parent, const QString& nom)
   p->setRange(0, 0);
   p->setTextVisible(false);
   p->setFixedHeight(4);
-  p->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; } QProgressBar::chunk { background: %2; }")
-                       .arg(theme::hex(couleurs::teinte), theme::hex(couleurs::primaire)));
+  p->setStyleSheet(
+      QStringLiteral("QProgressBar { background: %1; border: none; } QProgressBar::chunk { background: %2; }")
+          .arg(theme::hex(couleurs::teinte), theme::hex(couleurs::primaire)));
   return p;
 }
 
@@ -190,7 +194,8 @@ private:
   std::function<void()> choisir_;
 };
 
-ChampTexte* _champHeure(const QString& libelle, const QString& nom, QWidget* parent, std::function<void()> choisir)
+ChampTexte* _champHeure(const QString& libelle, const QString& nom, QWidget* parent,
+                        std::function<void()> choisir)
 {
   auto* champ = new ChampTexte(decorationChamp(libelle), parent);
   champ->setObjectName(nom);
@@ -198,7 +203,8 @@ ChampTexte* _champHeure(const QString& libelle, const QString& nom, QWidget* par
   ligne->setReadOnly(true);
   ligne->setProperty("lectureSeule", true);
   ligne->setCursor(Qt::PointingHandCursor);
-  ligne->addAction(qicone(Icone::Horloge, QColor::fromRgba(couleurs::texteSecondaire), 20), QLineEdit::TrailingPosition);
+  ligne->addAction(qicone(Icone::Horloge, QColor::fromRgba(couleurs::texteSecondaire), 20),
+                   QLineEdit::TrailingPosition);
   new _FiltreHeure(ligne, std::move(choisir));
   return champ;
 }
@@ -208,9 +214,9 @@ ChampTexte* _champHeure(const QString& libelle, const QString& nom, QWidget* par
 // --- company details ---
 
 const QStringList ReglagesEntreprise::cles{
-    QStringLiteral("entreprise_nom"),     QStringLiteral("entreprise_adresse"),
+    QStringLiteral("entreprise_nom"),       QStringLiteral("entreprise_adresse"),
     QStringLiteral("entreprise_telephone"), QStringLiteral("entreprise_email"),
-    QStringLiteral("entreprise_site"),    QStringLiteral("entreprise_matricule_fiscal")};
+    QStringLiteral("entreprise_site"),      QStringLiteral("entreprise_matricule_fiscal")};
 
 ReglagesEntreprise::ReglagesEntreprise(QWidget* parent) : QWidget(parent)
 {
@@ -224,14 +230,15 @@ ReglagesEntreprise::ReglagesEntreprise(QWidget* parent) : QWidget(parent)
           throw ErreurApi(erreurGenerique);
         co_return co_await tenzal->parametres();
       },
-      [this](QWidget* parent, const Parametres& p, std::function<void()>) { return _construire(parent, p); }, this);
+      [this](QWidget* parent, const Parametres& p, std::function<void()>) { return _construire(parent, p); },
+      this);
   colonne->addWidget(chargeur_);
 }
 
 QWidget* ReglagesEntreprise::_construire(QWidget* parent, const Parametres& parametres)
 {
   static const char16_t* const libelles[] = {u"Raison sociale", u"Adresse",  u"Téléphone",
-                                              u"E-mail",         u"Site web", u"Matricule fiscal"};
+                                             u"E-mail",         u"Site web", u"Matricule fiscal"};
   auto* defilement = new QScrollArea(parent);
   defilement->setObjectName(QStringLiteral("defilementEntreprise"));
   defilement->setFrameShape(QFrame::NoFrame);
@@ -245,7 +252,8 @@ QWidget* ReglagesEntreprise::_construire(QWidget* parent, const Parametres& para
   contenu->installEventFilter(this);
   auto* section = new Section(QStringLiteral("coordonnées de l’entreprise"), contenu);
   section->setObjectName(QStringLiteral("sectionEntreprise"));
-  section->ajouter(_aide(QStringLiteral("Imprimées sur les justificatifs de pose envoyés aux clients."), section));
+  section->ajouter(
+      _aide(QStringLiteral("Imprimées sur les justificatifs de pose envoyés aux clients."), section));
   champs_.clear();
   for (int i = 0; i < cles.size(); ++i) {
     auto* champ = new ChampTexte(decorationChamp(QString::fromUtf16(libelles[i])), section);
@@ -343,24 +351,27 @@ ReglagesRappels::ReglagesRappels(QWidget* parent) : QWidget(parent)
   auto* rangee = new QWidget(champs_);
   auto* flux = new DispositionFlux(rangee, 16, 12);
   QPointer<ReglagesRappels> garde(this);
-  pose_ = _champHeure(QStringLiteral("Rappel de pose, la veille à"), QStringLiteral("heure_rappel_pose"), rangee,
-                      [garde] {
+  pose_ = _champHeure(QStringLiteral("Rappel de pose, la veille à"), QStringLiteral("heure_rappel_pose"),
+                      rangee, [garde] {
                         if (garde)
                           static_cast<void>(garde->_choisir(true));
                       });
-  jours_ = new ChampNombre(QStringLiteral("Alerte livraison, jours avant"), OptionsNombre{.entier = true}, rangee);
+  jours_ =
+      new ChampNombre(QStringLiteral("Alerte livraison, jours avant"), OptionsNombre{.entier = true}, rangee);
   jours_->setObjectName(QStringLiteral("jours_alerte_livraison"));
-  retards_ = _champHeure(QStringLiteral("Point des retards chaque matin à"), QStringLiteral("heure_point_retards"),
-                         rangee, [garde] {
+  retards_ = _champHeure(QStringLiteral("Point des retards chaque matin à"),
+                         QStringLiteral("heure_point_retards"), rangee, [garde] {
                            if (garde)
                              static_cast<void>(garde->_choisir(false));
                          });
-  for (QWidget* w : {static_cast<QWidget*>(pose_), static_cast<QWidget*>(jours_), static_cast<QWidget*>(retards_)}) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(pose_), static_cast<QWidget*>(jours_), static_cast<QWidget*>(retards_)}) {
     w->setFixedWidth(250);
     flux->addWidget(w);
   }
   dedans->addWidget(rangee);
-  enregistrer_ = _bouton(QStringLiteral("Enregistrer les rappels"), QStringLiteral("enregistrerRappels"), champs_);
+  enregistrer_ =
+      _bouton(QStringLiteral("Enregistrer les rappels"), QStringLiteral("enregistrerRappels"), champs_);
   enregistrer_->setFixedWidth(250);
   enregistrer_->setMinimumHeight(44);
   connect(enregistrer_, &QPushButton::clicked, this, [this] { _enregistrer(); });
@@ -409,7 +420,8 @@ QCoro::Task<> ReglagesRappels::_choisir(bool pose)
 {
   QPointer<ReglagesRappels> garde(this);
   const Heure actuelle = pose ? heurePose_ : heureRetards_;
-  QTime initiale = actuelle ? QTime(static_cast<int>(actuelle->first), static_cast<int>(actuelle->second)) : QTime();
+  QTime initiale =
+      actuelle ? QTime(static_cast<int>(actuelle->first), static_cast<int>(actuelle->second)) : QTime();
   if (!initiale.isValid())
     initiale = QTime(8, 0);
   const QString titre = pose ? QStringLiteral("Rappel de pose, la veille à")
@@ -471,10 +483,11 @@ ReglagesJoursFeries::ReglagesJoursFeries(QWidget* parent) : QWidget(parent)
   colonne->setContentsMargins(0, 0, 0, 0);
   auto* section = new Section(QStringLiteral("jours fériés"), this);
   section->ajouter(_aide(
-      QStringLiteral("Les délais de livraison ou de pose des clients (pour un grand client : 4 jours ouvrés dans le "
-                     "Grand Tunis et le Nord, 5 dans le Centre et le Sud) se comptent du lundi au vendredi, hors "
-                     "fêtes nationales. Les fêtes religieuses, une date par ligne, sont estimées d’avance : "
-                     "corrigez-les à l’annonce officielle."),
+      QStringLiteral(
+          "Les délais de livraison ou de pose des clients (pour un grand client : 4 jours ouvrés dans le "
+          "Grand Tunis et le Nord, 5 dans le Centre et le Sud) se comptent du lundi au vendredi, hors "
+          "fêtes nationales. Les fêtes religieuses, une date par ligne, sont estimées d’avance : "
+          "corrigez-les à l’annonce officielle."),
       section));
   progression_ = _progression(section, QStringLiteral("chargementJoursFeries"));
   section->ajouter(progression_);
@@ -486,7 +499,8 @@ ReglagesJoursFeries::ReglagesJoursFeries(QWidget* parent) : QWidget(parent)
   champ_->zone()->setMinimumHeight(ligne * 4 + 22);
   champ_->hide();
   section->ajouter(champ_);
-  enregistrer_ = _bouton(QStringLiteral("Enregistrer les jours fériés"), QStringLiteral("enregistrerJoursFeries"), section);
+  enregistrer_ = _bouton(QStringLiteral("Enregistrer les jours fériés"),
+                         QStringLiteral("enregistrerJoursFeries"), section);
   connect(enregistrer_, &QPushButton::clicked, this, [this] { _enregistrer(); });
   enregistrer_->hide();
   auto* ligneBouton = new QWidget(section);
@@ -542,7 +556,8 @@ QCoro::Task<> ReglagesJoursFeries::_enregistrer()
   for (const QString& piece : reglages::pieces(champ_->texte())) {
     const std::optional<QString> jour = reglages::iso(piece);
     if (!jour) {
-      afficherMessage(this, QStringLiteral("Date invalide : « ") + piece + QStringLiteral(" » (JJ/MM/AAAA)."), true);
+      afficherMessage(this, QStringLiteral("Date invalide : « ") + piece + QStringLiteral(" » (JJ/MM/AAAA)."),
+                      true);
       co_return;
     }
     dates.ajouter(*jour);

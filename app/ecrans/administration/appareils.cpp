@@ -107,7 +107,8 @@ QWidget* _Appareils::_construire(QWidget* parent, const QList<AppareilConnecte>&
     detail->setObjectName(QStringLiteral("detailAppareil"));
     detail->setTextFormat(Qt::PlainText);
     detail->setWordWrap(true);
-    detail->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
+    detail->setStyleSheet(
+        QStringLiteral("font-size: 13px; color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
     textes->addWidget(detail);
     rangee->addLayout(textes, 1);
     auto* deconnecter = new QPushButton(QStringLiteral("Déconnecter"), ligne);
@@ -136,8 +137,9 @@ QCoro::Task<> _Appareils::_deconnecter(AppareilConnecte a)
   const QString titre = QStringLiteral("Déconnecter « ") +
                         (a.nom.isEmpty() ? QStringLiteral("cet appareil") : a.nom) + QStringLiteral(" » ?");
   const QString texte =
-      QStringLiteral("Plus personne ne pourra utiliser Tenzal sur cet appareil sans se reconnecter (téléphone perdu "
-                     "ou volé, départ d’un employé). ") +
+      QStringLiteral(
+          "Plus personne ne pourra utiliser Tenzal sur cet appareil sans se reconnecter (téléphone perdu "
+          "ou volé, départ d’un employé). ") +
       personne + QStringLiteral(" garde son compte.");
   const QString action = QStringLiteral("Déconnecter");
   const bool oui = co_await _confirmer(this, titre, texte, action);

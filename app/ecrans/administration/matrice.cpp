@@ -101,7 +101,8 @@ void _Case::definirCoche(bool coche)
 
 void _Case::_annoncer()
 {
-  setAccessibleName(libelle_ + QStringLiteral(" : ") + (coche_ ? QStringLiteral("oui") : QStringLiteral("non")));
+  setAccessibleName(libelle_ + QStringLiteral(" : ") +
+                    (coche_ ? QStringLiteral("oui") : QStringLiteral("non")));
 }
 
 void _Case::paintEvent(QPaintEvent*)
@@ -146,7 +147,9 @@ _Matrice::_Matrice(bool droits, QWidget* parent) : QWidget(parent), droits_(droi
   };
   chargeur_ = new Chargeur<_DonneesMatrice>(
       charger,
-      [this](QWidget* parent, const _DonneesMatrice& d, std::function<void()>) { return _construire(parent, d); },
+      [this](QWidget* parent, const _DonneesMatrice& d, std::function<void()>) {
+        return _construire(parent, d);
+      },
       this,
       [this](QWidget*, const _DonneesMatrice& d) {
         _appliquer(d);
@@ -195,16 +198,19 @@ QWidget* _Matrice::_construire(QWidget* parent, const _DonneesMatrice& d)
   auto* enteteColonne = new QVBoxLayout(entete);
   enteteColonne->setContentsMargins(16, 14, 16, 12);
   enteteColonne->setSpacing(4);
-  auto* titre = new QLabel(droits_ ? QStringLiteral("qui peut faire quoi") : QStringLiteral("qui reçoit quelle notification"),
+  auto* titre = new QLabel(droits_ ? QStringLiteral("qui peut faire quoi")
+                                   : QStringLiteral("qui reçoit quelle notification"),
                            entete);
   titre->setObjectName(QStringLiteral("titreMatrice"));
   styleTitreSection(titre);
   enteteColonne->addWidget(titre);
   auto* explication = new TexteMultiligne(
-      droits_ ? QStringLiteral("Cochez une case pour donner ou retirer un droit. La direction garde toujours tous les "
-                               "droits.")
-              : QStringLiteral("Notification instantanée sur téléphone et ordinateur. Seules les personnes concernées "
-                               "par le travail la reçoivent (le poseur affecté, l’infographiste du travail…)."),
+      droits_ ? QStringLiteral(
+                    "Cochez une case pour donner ou retirer un droit. La direction garde toujours tous les "
+                    "droits.")
+              : QStringLiteral(
+                    "Notification instantanée sur téléphone et ordinateur. Seules les personnes concernées "
+                    "par le travail la reçoivent (le poseur affecté, l’infographiste du travail…)."),
       entete);
   explication->setWordWrap(true);
   explication->setStyleSheet(QStringLiteral("font-size: 14px;"));
@@ -265,9 +271,10 @@ void _Matrice::_construireBoite()
   dansBoite_->addWidget(contenuBoite_);
   const int marge = grille_ ? 24 : 0;
   boite_->setContentsMargins(0, 0, 0, 0);
-  boite_->setStyleSheet(grille_ ? QStringLiteral("QFrame#boiteMatrice { background: white; border: 1px solid %1; }")
-                                      .arg(theme::hex(couleurs::bordure))
-                                : QStringLiteral("QFrame#boiteMatrice { background: white; border: none; }"));
+  boite_->setStyleSheet(
+      grille_ ? QStringLiteral("QFrame#boiteMatrice { background: white; border: 1px solid %1; }")
+                    .arg(theme::hex(couleurs::bordure))
+              : QStringLiteral("QFrame#boiteMatrice { background: white; border: none; }"));
   dansBoite_->setContentsMargins(grille_ ? 1 : 0, grille_ ? 1 : 0, grille_ ? 1 : 0, grille_ ? 1 : 0);
   if (QWidget* contenu = boite_->parentWidget())
     if (auto* colonne = qobject_cast<QVBoxLayout*>(contenu->layout())) {
@@ -290,7 +297,8 @@ QWidget* _Matrice::_grille(QWidget* parent)
   f.setPixelSize(13);
   f.setLetterSpacing(QFont::AbsoluteSpacing, 1.3);
   action->setFont(f);
-  action->setStyleSheet(QStringLiteral("color: %1; padding: 10px 16px;").arg(theme::hex(couleurs::texteSecondaire)));
+  action->setStyleSheet(
+      QStringLiteral("color: %1; padding: 10px 16px;").arg(theme::hex(couleurs::texteSecondaire)));
   g->addWidget(action, 0, 0);
   for (int i = 0; i < donnees_.roles.size(); ++i) {
     const RoleAdmin& r = donnees_.roles[i];
@@ -300,7 +308,8 @@ QWidget* _Matrice::_grille(QWidget* parent)
     nom->setAlignment(Qt::AlignCenter);
     nom->setWordWrap(true);
     nom->setFixedWidth(96);
-    nom->setStyleSheet(QStringLiteral("font-size: 13px; color: %1; padding: 10px 4px;").arg(theme::hex(couleurs::texteSecondaire)));
+    nom->setStyleSheet(QStringLiteral("font-size: 13px; color: %1; padding: 10px 4px;")
+                           .arg(theme::hex(couleurs::texteSecondaire)));
     g->setColumnMinimumWidth(i + 1, 96);
     g->addWidget(nom, 0, i + 1);
   }
@@ -349,7 +358,8 @@ QWidget* _Matrice::_parRole(QWidget* parent)
       [this](const qint64& id) {
         roleChoisi_ = id;
         // Rebuilt after the tap has returned: the chip belongs to the layout being replaced.
-        QMetaObject::invokeMethod(this, [this] { _construireBoite(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { _construireBoite(); }, Qt::QueuedConnection);
       },
       true, vue);
   choix->setObjectName(QStringLiteral("choixRole"));
@@ -359,8 +369,8 @@ QWidget* _Matrice::_parRole(QWidget* parent)
   if (verrou) {
     auto* ligne = new QLabel(QStringLiteral("La direction a toujours tous les droits."), vue);
     ligne->setObjectName(QStringLiteral("directionTousDroits"));
-    ligne->setStyleSheet(
-        QStringLiteral("font-size: 14px; color: %1; padding: 0px 16px 10px 16px;").arg(theme::hex(couleurs::texteSecondaire)));
+    ligne->setStyleSheet(QStringLiteral("font-size: 14px; color: %1; padding: 0px 16px 10px 16px;")
+                             .arg(theme::hex(couleurs::texteSecondaire)));
     colonne->addWidget(ligne);
   }
   colonne->addWidget(_trait(vue));
@@ -562,10 +572,11 @@ bool _montre(const QPointer<QWidget>& vue)
 
 _FormulaireRole::_FormulaireRole(std::optional<RoleAdmin> role, QWidget* parent)
     : Formulaire(role ? QStringLiteral("rôle") : QStringLiteral("nouveau rôle"),
-                 OptionsFormulaire{role ? Format::pluriel(role->nb_utilisateurs, QStringLiteral("personne"))
-                                        : QStringLiteral("Ses droits et ses notifications se cochent ensuite dans les "
-                                                         "tableaux."),
-                                   true, role ? QStringLiteral("Enregistrer") : QStringLiteral("Créer le rôle")},
+                 OptionsFormulaire{
+                     role ? Format::pluriel(role->nb_utilisateurs, QStringLiteral("personne"))
+                          : QStringLiteral("Ses droits et ses notifications se cochent ensuite dans les "
+                                           "tableaux."),
+                     true, role ? QStringLiteral("Enregistrer") : QStringLiteral("Créer le rôle")},
                  parent),
       role_(std::move(role))
 {
@@ -632,8 +643,9 @@ QCoro::Task<> _FormulaireRole::_enregistrer()
     afficherErreur(this, echec);
     co_return;
   }
-  afficherMessage(this, role_ ? QStringLiteral("Rôle enregistré.")
-                              : QStringLiteral("Rôle « ") + nom + QStringLiteral(" » créé : cochez ses droits."));
+  afficherMessage(this,
+                  role_ ? QStringLiteral("Rôle enregistré.")
+                        : QStringLiteral("Rôle « ") + nom + QStringLiteral(" » créé : cochez ses droits."));
   fermerFormulaire(this, true);
 }
 

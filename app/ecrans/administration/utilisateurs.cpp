@@ -190,7 +190,8 @@ QWidget* _Utilisateurs::_construire(QWidget* parent, const _DonneesUtilisateurs&
 QCoro::Task<> _Utilisateurs::_ouvrir(std::optional<UtilisateurAdmin> compte)
 {
   QPointer<_Utilisateurs> garde(this);
-  const QList<RoleAdmin> roles = chargeur_->etat().donnees ? chargeur_->etat().donnees->roles : QList<RoleAdmin>{};
+  const QList<RoleAdmin> roles =
+      chargeur_->etat().donnees ? chargeur_->etat().donnees->roles : QList<RoleAdmin>{};
   const std::function<QWidget*(QWidget*)> constructeur = [compte, roles](QWidget* couche) {
     return new _FormulaireUtilisateur(compte, roles, couche);
   };
@@ -203,10 +204,11 @@ QCoro::Task<> _Utilisateurs::_ouvrir(std::optional<UtilisateurAdmin> compte)
   if (resultat->motDePasse) {
     if (resultat->motDePasse->isEmpty()) {
       // An empty password cannot be passed on, and the old one no longer works.
-      afficherMessage(this,
-                      QStringLiteral("Le serveur n’a pas donné de mot de passe provisoire : utilisez « Nouveau "
-                                     "mot de passe provisoire »."),
-                      true);
+      afficherMessage(
+          this,
+          QStringLiteral("Le serveur n’a pas donné de mot de passe provisoire : utilisez « Nouveau "
+                         "mot de passe provisoire »."),
+          true);
     } else {
       QString motDePasse = std::move(*resultat->motDePasse);
       resultat->motDePasse.reset();
@@ -225,7 +227,8 @@ _FormulaireUtilisateur::_FormulaireUtilisateur(std::optional<UtilisateurAdmin> c
     : Formulaire(compte ? QStringLiteral("compte") : QStringLiteral("nouvel utilisateur"),
                  OptionsFormulaire{
                      compte ? QString()
-                            : QStringLiteral("Un mot de passe provisoire est créé : il sera affiché une seule fois."),
+                            : QStringLiteral(
+                                  "Un mot de passe provisoire est créé : il sera affiché une seule fois."),
                      true, compte ? QStringLiteral("Enregistrer") : QStringLiteral("Créer le compte")},
                  parent),
       compte_(std::move(compte)), roles_(std::move(roles))
@@ -250,8 +253,8 @@ _FormulaireUtilisateur::_FormulaireUtilisateur(std::optional<UtilisateurAdmin> c
   rangee->addWidget(nom_, 1);
   ajouterChamp(noms);
 
-  identifiant_ =
-      new ChampTexte(decorationChamp(QStringLiteral("Identifiant de connexion"), {.obligatoire = true}), this);
+  identifiant_ = new ChampTexte(
+      decorationChamp(QStringLiteral("Identifiant de connexion"), {.obligatoire = true}), this);
   identifiant_->setObjectName(QStringLiteral("identifiant"));
   identifiant_->ligne()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
   ajouterChamp(identifiant_);
@@ -283,7 +286,8 @@ _FormulaireUtilisateur::_FormulaireUtilisateur(std::optional<UtilisateurAdmin> c
 
   if (compte_ && !_moi()) {
     interrupteur_ = new LigneInterrupteur(
-        QStringLiteral("Compte actif (désactivé : la personne ne peut plus se connecter, son historique reste)"),
+        QStringLiteral(
+            "Compte actif (désactivé : la personne ne peut plus se connecter, son historique reste)"),
         {}, this);
     interrupteur_->setObjectName(QStringLiteral("actif"));
     interrupteur_->titre()->setWordWrap(true);
@@ -303,8 +307,9 @@ _FormulaireUtilisateur::_FormulaireUtilisateur(std::optional<UtilisateurAdmin> c
     motDePasse_->setObjectName(QStringLiteral("nouveauMotDePasse"));
     connect(motDePasse_, &QPushButton::clicked, this, [this] { _nouveauMotDePasse(); });
     ajouterAction(motDePasse_);
-    deconnecter_ = new QPushButton(iconeAdmin(IconeAdmin::Effacement, QColor::fromRgba(couleurs::primaire), 20),
-                                   QStringLiteral("Déconnecter tous ses appareils"), this);
+    deconnecter_ =
+        new QPushButton(iconeAdmin(IconeAdmin::Effacement, QColor::fromRgba(couleurs::primaire), 20),
+                        QStringLiteral("Déconnecter tous ses appareils"), this);
     deconnecter_->setObjectName(QStringLiteral("deconnecterAppareils"));
     connect(deconnecter_, &QPushButton::clicked, this, [this] { _deconnecter(); });
     ajouterAction(deconnecter_);
@@ -432,9 +437,9 @@ QCoro::Task<> _FormulaireUtilisateur::_deconnecter()
     co_return;
   QPointer<QWidget> garde(this);
   const QString titre = QStringLiteral("Déconnecter ") + compte_->nom + QStringLiteral(" ?");
-  const QString texte =
-      QStringLiteral("Tous ses téléphones et ordinateurs sont déconnectés (téléphone perdu, changement de poste). "
-                     "Il pourra se reconnecter avec son mot de passe.");
+  const QString texte = QStringLiteral(
+      "Tous ses téléphones et ordinateurs sont déconnectés (téléphone perdu, changement de poste). "
+      "Il pourra se reconnecter avec son mot de passe.");
   const QString action = QStringLiteral("Déconnecter");
   const bool oui = co_await _confirmer(this, titre, texte, action);
   if (!oui || !_montre(garde))
@@ -481,9 +486,9 @@ public:
     titre->setProperty("role", QStringLiteral("titrePage"));
     colonne->addWidget(titre);
     colonne->addSpacing(14);
-    auto* consigne = new TexteMultiligne(
-        QStringLiteral("Communiquez-le à ") + compte.nom + QStringLiteral(". Il le changera à sa première connexion."),
-        this);
+    auto* consigne = new TexteMultiligne(QStringLiteral("Communiquez-le à ") + compte.nom +
+                                             QStringLiteral(". Il le changera à sa première connexion."),
+                                         this);
     consigne->setObjectName(QStringLiteral("consigneMotDePasse"));
     consigne->setTextFormat(Qt::PlainText);
     consigne->setWordWrap(true);
@@ -516,8 +521,9 @@ public:
     auto* boutons = new QHBoxLayout;
     boutons->setSpacing(8);
     boutons->addStretch(1);
-    auto* copier = new QPushButton(iconeAdmin(admin::IconeAdmin::Copier, QColor::fromRgba(couleurs::primaire), 18),
-                                   QStringLiteral("Copier"), this);
+    auto* copier =
+        new QPushButton(iconeAdmin(admin::IconeAdmin::Copier, QColor::fromRgba(couleurs::primaire), 18),
+                        QStringLiteral("Copier"), this);
     copier->setObjectName(QStringLiteral("copierMotDePasse"));
     copier->setProperty("role", QStringLiteral("texte"));
     auto* note2 = new QPushButton(QStringLiteral("C’est noté"), this);

@@ -118,7 +118,8 @@ struct Banc {
   }
   EcranAdministration* ouvrir(VueAdmin vue)
   {
-    return pousser<EcranAdministration>([vue](QWidget* parent) { return new EcranAdministration(false, vue, parent); });
+    return pousser<EcranAdministration>(
+        [vue](QWidget* parent) { return new EcranAdministration(false, vue, parent); });
   }
 };
 

@@ -40,7 +40,8 @@ class TestAdministrationMatrice : public QObject {
 
   admin::_Matrice* ouvrir(Banc& b, bool droits)
   {
-    auto* m = b.pousser<admin::_Matrice>([droits](QWidget* parent) { return new admin::_Matrice(droits, parent); });
+    auto* m =
+        b.pousser<admin::_Matrice>([droits](QWidget* parent) { return new admin::_Matrice(droits, parent); });
     if (!m)
       return nullptr;
     return QTest::qWaitFor([m] { return charge(m); }, 5000) ? m : nullptr;
@@ -129,7 +130,8 @@ void TestAdministrationMatrice::verrouDeLaDirection()
            QStringLiteral("Poser et envoyer les photos de pose — Infographiste : non"));
   // Roles with every right have no button; the others do, and "Nouveau rôle" ends the row.
   QVERIFY(!m->findChild<QPushButton*>(QStringLiteral("role_6101")));
-  QCOMPARE(m->findChild<QPushButton*>(QStringLiteral("role_6102"))->text(), QStringLiteral("Rôle infographiste"));
+  QCOMPARE(m->findChild<QPushButton*>(QStringLiteral("role_6102"))->text(),
+           QStringLiteral("Rôle infographiste"));
   QVERIFY(m->findChild<QPushButton*>(QStringLiteral("nouveauRole")));
   QVERIFY(!m->rappels());
 
@@ -324,13 +326,15 @@ void TestAdministrationMatrice::creerUnRole()
   QVERIFY(!f->findChild<QPushButton*>(QStringLiteral("supprimerRole")));
   QTRY_VERIFY(f->findChild<ChampTexte*>(QStringLiteral("nomRole"))->ligne()->hasFocus());
   taper(f->findChild<ChampTexte*>(QStringLiteral("nomRole"))->ligne(), QStringLiteral("chef d'équipe "));
-  taper(f->findChild<ChampTexte*>(QStringLiteral("descriptionRole"))->ligne(), QStringLiteral(" Encadre la pose"));
+  taper(f->findChild<ChampTexte*>(QStringLiteral("descriptionRole"))->ligne(),
+        QStringLiteral(" Encadre la pose"));
   QTest::mouseClick(f->boutonSoumettre(), Qt::LeftButton);
   QTRY_COMPARE(message(b.fenetre.get()), QStringLiteral("Rôle « Chef d'équipe » créé : cochez ses droits."));
   const auto posts = requetes(*serveur, "POST", "admin/roles/");
   QCOMPARE(posts.size(), size_t{1});
   QCOMPARE(posts[0].corps,
-           QByteArray("{\"nom\":\"Chef d'équipe\",\"description\":\"Encadre la pose\",\"code\":\"chef-d-equipe\"}"));
+           QByteArray(
+               "{\"nom\":\"Chef d'équipe\",\"description\":\"Encadre la pose\",\"code\":\"chef-d-equipe\"}"));
   // The matrix reloads with the new role's column, in place.
   QTRY_VERIFY(m->caseDe(100001, QStringLiteral("poser")));
   QCOMPARE(requetes(*serveur, "GET", "admin/roles/").size(), size_t{2});
@@ -345,7 +349,8 @@ void TestAdministrationMatrice::renommerUnRole()
   QTest::mouseClick(m->findChild<QPushButton*>(QStringLiteral("role_6102")), Qt::LeftButton);
   admin::_FormulaireRole* f = nullptr;
   QTRY_VERIFY((f = formulaireRole(b.fenetre.get())));
-  QCOMPARE(f->findChild<QLabel*>(QStringLiteral("sousTitreFormulaire"))->text(), QStringLiteral("1 personne"));
+  QCOMPARE(f->findChild<QLabel*>(QStringLiteral("sousTitreFormulaire"))->text(),
+           QStringLiteral("1 personne"));
   // A role with a user cannot be deleted here.
   QVERIFY(!f->findChild<QPushButton*>(QStringLiteral("supprimerRole")));
   QLineEdit* nom = f->findChild<ChampTexte*>(QStringLiteral("nomRole"))->ligne();
@@ -368,7 +373,8 @@ void TestAdministrationMatrice::supprimerUnRole()
   QTest::mouseClick(m->findChild<QPushButton*>(QStringLiteral("role_6105")), Qt::LeftButton);
   admin::_FormulaireRole* f = nullptr;
   QTRY_VERIFY((f = formulaireRole(b.fenetre.get())));
-  QCOMPARE(f->findChild<QLabel*>(QStringLiteral("sousTitreFormulaire"))->text(), QStringLiteral("0 personne"));
+  QCOMPARE(f->findChild<QLabel*>(QStringLiteral("sousTitreFormulaire"))->text(),
+           QStringLiteral("0 personne"));
   auto* supprimer = f->findChild<QPushButton*>(QStringLiteral("supprimerRole"));
   QVERIFY(supprimer);
   QTest::mouseClick(supprimer, Qt::LeftButton);
@@ -394,7 +400,8 @@ void TestAdministrationMatrice::nomDeRoleManquant()
   QCOMPARE(serveur->requetes().size(), avant);
   QVERIFY(formulaireRole(b.fenetre.get()));
   // A refused creation leaves the form as typed.
-  serveur->scripter(QByteArray(R"([{"chemin": "/api/v1/admin/roles/", "statut": 400, "json": {"detail": "Un rôle porte déjà ce code."}}])"));
+  serveur->scripter(QByteArray(
+      R"([{"chemin": "/api/v1/admin/roles/", "statut": 400, "json": {"detail": "Un rôle porte déjà ce code."}}])"));
   taper(f->findChild<ChampTexte*>(QStringLiteral("nomRole"))->ligne(), QStringLiteral("Poseur"));
   QTest::mouseClick(f->boutonSoumettre(), Qt::LeftButton);
   QTRY_COMPARE(message(b.fenetre.get()), QStringLiteral("Un rôle porte déjà ce code."));
@@ -411,23 +418,27 @@ void TestAdministrationMatrice::rappels()
   ReglagesRappels* r = m->rappels();
   QTRY_VERIFY(r->charge());
   QCOMPARE(r->findChild<ChampTexte*>(QStringLiteral("heure_rappel_pose"))->texte(), QStringLiteral("08:05"));
-  QCOMPARE(r->findChild<ChampTexte*>(QStringLiteral("heure_point_retards"))->texte(), QStringLiteral("07:30"));
+  QCOMPARE(r->findChild<ChampTexte*>(QStringLiteral("heure_point_retards"))->texte(),
+           QStringLiteral("07:30"));
   QCOMPARE(r->findChild<ChampTexte*>(QStringLiteral("jours_alerte_livraison"))->texte(), QStringLiteral("2"));
   // Picking an hour: the picker opens on the current one.
-  QTest::mouseClick(r->findChild<ChampTexte*>(QStringLiteral("heure_point_retards"))->ligne(), Qt::LeftButton);
+  QTest::mouseClick(r->findChild<ChampTexte*>(QStringLiteral("heure_point_retards"))->ligne(),
+                    Qt::LeftButton);
   QTimeEdit* choix = nullptr;
   QTRY_VERIFY((choix = b.fenetre->findChild<QTimeEdit*>(QStringLiteral("choixHeure"))));
   QCOMPARE(choix->time(), QTime(7, 30));
   choix->setTime(QTime(6, 45));
   QTest::mouseClick(b.fenetre->findChild<QPushButton*>(QStringLiteral("validerChoix")), Qt::LeftButton);
-  QTRY_COMPARE(r->findChild<ChampTexte*>(QStringLiteral("heure_point_retards"))->texte(), QStringLiteral("06:45"));
+  QTRY_COMPARE(r->findChild<ChampTexte*>(QStringLiteral("heure_point_retards"))->texte(),
+               QStringLiteral("06:45"));
   QVERIFY(requetes(*serveur, "PATCH", "admin/parametres/").empty());
   QTest::mouseClick(r->findChild<QPushButton*>(QStringLiteral("enregistrerRappels")), Qt::LeftButton);
   QTRY_COMPARE(message(b.fenetre.get()), QStringLiteral("Rappels enregistrés."));
   const auto patchs = requetes(*serveur, "PATCH", "admin/parametres/");
   QCOMPARE(patchs.size(), size_t{1});
   QCOMPARE(patchs[0].corps,
-           QByteArray(R"({"heure_rappel_pose":"08:05","heure_point_retards":"06:45","jours_alerte_livraison":2})"));
+           QByteArray(
+               R"({"heure_rappel_pose":"08:05","heure_point_retards":"06:45","jours_alerte_livraison":2})"));
   // The server kept the other settings.
   const Parametres p = attendre(b.tenzal->parametres());
   QCOMPARE(p.texte(QStringLiteral("entreprise_nom")), QStringLiteral("Atelier Zitouna Signalétique"));
@@ -436,7 +447,8 @@ void TestAdministrationMatrice::rappels()
 void TestAdministrationMatrice::rappelsSansHeure()
 {
   serveur->donnees(json::Ecrit::objet(
-      {{"admin/parametres/", json::Ecrit::objet({{"heure_point_retards", "7h30"}, {"jours_alerte_livraison", 3}})}}));
+      {{"admin/parametres/",
+        json::Ecrit::objet({{"heure_point_retards", "7h30"}, {"jours_alerte_livraison", 3}})}}));
   Banc b(*serveur, {1280, 900});
   admin::_Matrice* m = ouvrir(b, false);
   QVERIFY(m);
@@ -456,7 +468,8 @@ void TestAdministrationMatrice::rappelsSansHeure()
   QVERIFY(!r->heurePose());
   QTest::mouseClick(r->findChild<QPushButton*>(QStringLiteral("enregistrerRappels")), Qt::LeftButton);
   QTRY_COMPARE(requetes(*serveur, "PATCH", "admin/parametres/").size(), size_t{1});
-  QCOMPARE(requetes(*serveur, "PATCH", "admin/parametres/")[0].corps, QByteArray(R"({"jours_alerte_livraison":3})"));
+  QCOMPARE(requetes(*serveur, "PATCH", "admin/parametres/")[0].corps,
+           QByteArray(R"({"jours_alerte_livraison":3})"));
 }
 
 void TestAdministrationMatrice::joursInvalides_data()
@@ -467,8 +480,14 @@ void TestAdministrationMatrice::joursInvalides_data()
   QTest::newRow("text") << "deux" << QByteArray();
   QTest::newRow("negative") << "-1" << QByteArray();
   QTest::newRow("decimal") << "1,5" << QByteArray();
-  QTest::newRow("zero") << "0" << QByteArray(R"({"heure_rappel_pose":"08:05","heure_point_retards":"07:30","jours_alerte_livraison":0})");
-  QTest::newRow("spaces around") << " 4 " << QByteArray(R"({"heure_rappel_pose":"08:05","heure_point_retards":"07:30","jours_alerte_livraison":4})");
+  QTest::newRow("zero")
+      << "0"
+      << QByteArray(
+             R"({"heure_rappel_pose":"08:05","heure_point_retards":"07:30","jours_alerte_livraison":0})");
+  QTest::newRow("spaces around")
+      << " 4 "
+      << QByteArray(
+             R"({"heure_rappel_pose":"08:05","heure_point_retards":"07:30","jours_alerte_livraison":4})");
 }
 void TestAdministrationMatrice::joursInvalides()
 {

@@ -79,14 +79,16 @@ void TestAdministrationReglages::lignesAppareil_data()
   QTest::addColumn<QByteArray>("json");
   QTest::addColumn<QString>("titre");
   QTest::addColumn<QString>("detail");
-  QTest::newRow("nobody, no name") << QByteArray(R"({"id": 1, "nom": ""})") << "— · appareil" << "";
+  QTest::newRow("nobody, no name") << QByteArray(R"({"id": 1, "nom": ""})") << "— · appareil"
+                                   << "";
   QTest::newRow("push only") << QByteArray(R"({"id": 2, "nom": "Tel", "push": true})") << "— · Tel"
                              << "notifications instantanées";
   QTest::newRow("signed in, active, no push")
       << QByteArray(R"({"id": 3, "nom": "PC", "utilisateur": {"id": 9, "nom": "Ali"},
                         "cree_le": "2026-11-03T09:12:00+01:00", "derniere_activite": "2026-12-01T10:00:00+01:00"})")
       << "Ali · PC"
-      << "connecté le 03/11/2026 · actif " + Format::relatif(QDateTime::fromString("2026-12-01T10:00:00+01:00", Qt::ISODate).toLocalTime());
+      << "connecté le 03/11/2026 · actif " +
+             Format::relatif(QDateTime::fromString("2026-12-01T10:00:00+01:00", Qt::ISODate).toLocalTime());
 }
 void TestAdministrationReglages::lignesAppareil()
 {
@@ -104,7 +106,8 @@ void TestAdministrationReglages::appareils()
   auto* a = b.pousser<admin::_Appareils>([](QWidget* p) { return new admin::_Appareils(p); });
   QVERIFY(a);
   QTRY_VERIFY(charge(a));
-  QCOMPARE(a->findChild<QLabel*>(QStringLiteral("compteAppareils"))->text(), QStringLiteral("4 appareils connectés"));
+  QCOMPARE(a->findChild<QLabel*>(QStringLiteral("compteAppareils"))->text(),
+           QStringLiteral("4 appareils connectés"));
   // Each platform its icon; anything else the generic one.
   const QList<std::pair<int, admin::IconeAdmin>> icones{{6201, admin::IconeAdmin::Telephone},
                                                         {6202, admin::IconeAdmin::Ordinateur},
@@ -130,8 +133,10 @@ void TestAdministrationReglages::aucunAppareil()
   Banc b(*serveur, {1280, 800});
   auto* a = b.pousser<admin::_Appareils>([](QWidget* p) { return new admin::_Appareils(p); });
   QTRY_VERIFY(charge(a));
-  QCOMPARE(a->findChild<QLabel*>(QStringLiteral("compteAppareils"))->text(), QStringLiteral("0 appareil connecté"));
-  QCOMPARE(a->findChild<Vide*>(QStringLiteral("aucunAppareil"))->texte(), QStringLiteral("Aucun appareil connecté."));
+  QCOMPARE(a->findChild<QLabel*>(QStringLiteral("compteAppareils"))->text(),
+           QStringLiteral("0 appareil connecté"));
+  QCOMPARE(a->findChild<Vide*>(QStringLiteral("aucunAppareil"))->texte(),
+           QStringLiteral("Aucun appareil connecté."));
 }
 
 void TestAdministrationReglages::deconnecterUnAppareil_data()
@@ -162,8 +167,9 @@ void TestAdministrationReglages::deconnecterUnAppareil()
   QTRY_COMPARE(dialogues.questions.size(), 1);
   QCOMPARE(dialogues.questions[0].titre, titre);
   QCOMPARE(dialogues.questions[0].texte,
-           QStringLiteral("Plus personne ne pourra utiliser Tenzal sur cet appareil sans se reconnecter (téléphone "
-                          "perdu ou volé, départ d’un employé). ") +
+           QStringLiteral(
+               "Plus personne ne pourra utiliser Tenzal sur cet appareil sans se reconnecter (téléphone "
+               "perdu ou volé, départ d’un employé). ") +
                fin);
   QCOMPARE(dialogues.questions[0].oui, QStringLiteral("Déconnecter"));
   QCOMPARE(dialogues.questions[0].non, QStringLiteral("Annuler"));
@@ -176,7 +182,8 @@ void TestAdministrationReglages::deconnecterUnAppareil()
   QCOMPARE(requetes(*serveur, "DELETE", QStringLiteral("admin/appareils/%1/").arg(id)).size(), size_t{1});
   // Then the list reloads without it.
   QTRY_COMPARE(requetes(*serveur, "GET", "admin/appareils/").size(), size_t{2});
-  QTRY_COMPARE(a->findChild<QLabel*>(QStringLiteral("compteAppareils"))->text(), QStringLiteral("3 appareils connectés"));
+  QTRY_COMPARE(a->findChild<QLabel*>(QStringLiteral("compteAppareils"))->text(),
+               QStringLiteral("3 appareils connectés"));
 }
 
 void TestAdministrationReglages::deconnexionRefusee()
@@ -186,7 +193,8 @@ void TestAdministrationReglages::deconnexionRefusee()
   Banc b(*serveur, {1280, 800});
   auto* a = b.pousser<admin::_Appareils>([](QWidget* p) { return new admin::_Appareils(p); });
   QTRY_VERIFY(charge(a));
-  serveur->scripter(QByteArray(R"([{"chemin": "/api/v1/admin/appareils/6201/", "statut": 403, "json": {"detail": "Action réservée."}}])"));
+  serveur->scripter(QByteArray(
+      R"([{"chemin": "/api/v1/admin/appareils/6201/", "statut": 403, "json": {"detail": "Action réservée."}}])"));
   QTest::mouseClick(a->findChild<QPushButton*>(QStringLiteral("deconnecter_6201")), Qt::LeftButton);
   QTRY_COMPARE(message(b.fenetre.get()), QStringLiteral("Action réservée."));
   QVERIFY(messageErreur(b.fenetre.get()));
@@ -248,10 +256,12 @@ void TestAdministrationReglages::entreprise()
   QTRY_COMPARE(message(b.fenetre.get()), QStringLiteral("Coordonnées enregistrées."));
   const auto patchs = requetes(*serveur, "PATCH", "admin/parametres/");
   QCOMPARE(patchs.size(), size_t{1});
-  QCOMPARE(patchs[0].corps,
-           QByteArray(R"({"entreprise_nom":"Atelier  Zitouna","entreprise_adresse":"12 rue de l’Artisanat, 2035 Charguia",)"
-                      R"("entreprise_telephone":"+216 71 000 000","entreprise_email":"contact@zitouna.example",)"
-                      R"("entreprise_site":"","entreprise_matricule_fiscal":"1234567/A/M/000"})"));
+  QCOMPARE(
+      patchs[0].corps,
+      QByteArray(
+          R"({"entreprise_nom":"Atelier  Zitouna","entreprise_adresse":"12 rue de l’Artisanat, 2035 Charguia",)"
+          R"("entreprise_telephone":"+216 71 000 000","entreprise_email":"contact@zitouna.example",)"
+          R"("entreprise_site":"","entreprise_matricule_fiscal":"1234567/A/M/000"})"));
   // The answer does not refill the fields; saving does not reload.
   QCOMPARE(e->champ("entreprise_nom")->texte(), QStringLiteral("  Atelier  Zitouna "));
   QCOMPARE(requetes(*serveur, "GET", "admin/parametres/").size(), size_t{2}); // details and holidays
@@ -272,9 +282,11 @@ void TestAdministrationReglages::entrepriseEchecs()
       QTest::mouseClick(p, Qt::LeftButton);
   QTRY_VERIFY(charge(e));
   auto* defilement = e->findChild<QScrollArea*>(QStringLiteral("defilementEntreprise"));
-  QCOMPARE(e->findChild<Section*>(QStringLiteral("sectionEntreprise"))->width(), defilement->viewport()->width() - 32);
+  QCOMPARE(e->findChild<Section*>(QStringLiteral("sectionEntreprise"))->width(),
+           defilement->viewport()->width() - 32);
   // A refused save keeps what was typed and gives the button back.
-  serveur->scripter(QByteArray(R"([{"chemin": "/api/v1/admin/parametres/", "statut": 400, "json": {"detail": "Adresse trop longue."}}])"));
+  serveur->scripter(QByteArray(
+      R"([{"chemin": "/api/v1/admin/parametres/", "statut": 400, "json": {"detail": "Adresse trop longue."}}])"));
   taper(e->champ("entreprise_adresse")->ligne(), QStringLiteral(" bis"));
   QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("enregistrerEntreprise")), Qt::LeftButton);
   QTRY_COMPARE(message(b.fenetre.get()), QStringLiteral("Adresse trop longue."));
@@ -288,14 +300,18 @@ void TestAdministrationReglages::joursFeries_data()
   QTest::addColumn<QByteArray>("corps"); // empty: refused
   QTest::addColumn<QString>("message");
   QTest::newRow("one per line, mixed forms, a repeat kept")
-      << "9/3/2027\n\n 2027-05-16 \n09/03/2027" << QByteArray(R"({"jours_feries":["2027-03-09","2027-05-16","2027-03-09"]})")
+      << "9/3/2027\n\n 2027-05-16 \n09/03/2027"
+      << QByteArray(R"({"jours_feries":["2027-03-09","2027-05-16","2027-03-09"]})")
       << "Jours fériés enregistrés.";
-  QTest::newRow("commas and semicolons, not sorted") << "16/05/2027, 9/3/2027; 06/06/2027"
-                                                     << QByteArray(R"({"jours_feries":["2027-05-16","2027-03-09","2027-06-06"]})")
-                                                     << "Jours fériés enregistrés.";
-  QTest::newRow("empty clears") << "  \n " << QByteArray(R"({"jours_feries":[]})") << "Jours fériés enregistrés.";
+  QTest::newRow("commas and semicolons, not sorted")
+      << "16/05/2027, 9/3/2027; 06/06/2027"
+      << QByteArray(R"({"jours_feries":["2027-05-16","2027-03-09","2027-06-06"]})")
+      << "Jours fériés enregistrés.";
+  QTest::newRow("empty clears") << "  \n " << QByteArray(R"({"jours_feries":[]})")
+                                << "Jours fériés enregistrés.";
   QTest::newRow("31 February named, later dates not saved")
-      << "09/03/2027\n 31/02/2027 \n16/05/2027" << QByteArray() << "Date invalide : « 31/02/2027 » (JJ/MM/AAAA).";
+      << "09/03/2027\n 31/02/2027 \n16/05/2027" << QByteArray()
+      << "Date invalide : « 31/02/2027 » (JJ/MM/AAAA).";
   QTest::newRow("month 13") << "15/13/2027" << QByteArray() << "Date invalide : « 15/13/2027 » (JJ/MM/AAAA).";
 }
 void TestAdministrationReglages::joursFeries()
@@ -340,7 +356,8 @@ void TestAdministrationReglages::joursFeriesRemplacesParLaReponse()
   serveur->scripter(QByteArray(R"([{"chemin": "/api/v1/admin/parametres/", "statut": 503}])"));
   champ->definirTexte(QStringLiteral("01/01/2028"));
   QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("enregistrerJoursFeries")), Qt::LeftButton);
-  QTRY_COMPARE(message(b.fenetre.get()), QStringLiteral("Le serveur rencontre un problème. Réessayez dans un instant."));
+  QTRY_COMPARE(message(b.fenetre.get()),
+               QStringLiteral("Le serveur rencontre un problème. Réessayez dans un instant."));
   QCOMPARE(champ->texte(), QStringLiteral("01/01/2028"));
   QVERIFY(e->findChild<QPushButton*>(QStringLiteral("enregistrerJoursFeries"))->isEnabled());
 }

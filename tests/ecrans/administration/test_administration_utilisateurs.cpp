@@ -1,9 +1,9 @@
 // The administration screen and its users view against the local server: the chips, the list, the
 // account form with its login proposal, the temporary password dialog, the sign-out of an account.
+#include "coquille/theme.h"
 #include "ecrans/administration/administration.h"
 #include "ecrans/administration/banc_admin.h"
 #include "ecrans/administration/utilisateurs.h"
-#include "coquille/theme.h"
 #include "support/dialogues_test.h"
 #include "support/monde_test.h"
 #include "widgets/choix.h"
@@ -15,9 +15,9 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QToolButton>
-#include <QScrollBar>
 
 using namespace banc;
 
@@ -87,14 +87,22 @@ private Q_SLOTS:
   {
     QTest::addColumn<QString>("prenom");
     QTest::addColumn<QString>("identifiant");
-    QTest::newRow("accents and spaces around") << "  Élodie " << "elodie";
-    QTest::newRow("hyphen") << "Marie-Claire" << "marie.claire";
-    QTest::newRow("one space") << "Anne Sophie" << "anne.sophie";
-    QTest::newRow("diaeresis") << "Zoë" << "zoe";
-    QTest::newRow("ligature") << "Œuvre" << "oeuvre";
-    QTest::newRow("letter outside the table") << "Ñico" << ".ico";
-    QTest::newRow("digits kept") << "3D Max" << "3d.max";
-    QTest::newRow("runs and both ends") << "--Jean  (Luc)--" << ".jean.luc.";
+    QTest::newRow("accents and spaces around") << "  Élodie "
+                                               << "elodie";
+    QTest::newRow("hyphen") << "Marie-Claire"
+                            << "marie.claire";
+    QTest::newRow("one space") << "Anne Sophie"
+                               << "anne.sophie";
+    QTest::newRow("diaeresis") << "Zoë"
+                               << "zoe";
+    QTest::newRow("ligature") << "Œuvre"
+                              << "oeuvre";
+    QTest::newRow("letter outside the table") << "Ñico"
+                                              << ".ico";
+    QTest::newRow("digits kept") << "3D Max"
+                                 << "3d.max";
+    QTest::newRow("runs and both ends") << "--Jean  (Luc)--"
+                                        << ".jean.luc.";
   }
   void identifiants()
   {
@@ -107,10 +115,14 @@ private Q_SLOTS:
   {
     QTest::addColumn<QString>("nom");
     QTest::addColumn<QString>("code");
-    QTest::newRow("apostrophe and accent") << "Chef d'équipe" << "chef-d-equipe";
-    QTest::newRow("slash with spaces around") << "  Poseur / Livreur " << "poseur-livreur";
-    QTest::newRow("ligature, trailing hyphen removed") << "Œil & Co!" << "oeil-co";
-    QTest::newRow("one hyphen removed at each end only") << "(Atelier)" << "atelier";
+    QTest::newRow("apostrophe and accent") << "Chef d'équipe"
+                                           << "chef-d-equipe";
+    QTest::newRow("slash with spaces around") << "  Poseur / Livreur "
+                                              << "poseur-livreur";
+    QTest::newRow("ligature, trailing hyphen removed") << "Œil & Co!"
+                                                       << "oeil-co";
+    QTest::newRow("one hyphen removed at each end only") << "(Atelier)"
+                                                         << "atelier";
   }
   void codesDeRole()
   {
@@ -201,8 +213,8 @@ void TestAdministrationUtilisateurs::puces()
                                                  {VueAdmin::couts, "vueCouts"},
                                                  {VueAdmin::appareils, "vueAppareils"},
                                                  {VueAdmin::entreprise, "reglagesEntreprise"}};
-  const QStringList libelles{"utilisateurs", "droits par étape", "notifications", "coûts", "appareils connectés",
-                             "entreprise"};
+  const QStringList libelles{"utilisateurs", "droits par étape",    "notifications",
+                             "coûts",        "appareils connectés", "entreprise"};
   for (int i = 0; i < vues.size(); ++i)
     QCOMPARE(e->puce(vues[i].first)->text(), libelles[i]);
   for (const auto& [v, nom] : vues) {
@@ -253,7 +265,8 @@ void TestAdministrationUtilisateurs::liste()
   QCOMPARE(requetes(*serveur, "GET", "admin/utilisateurs/").size(), size_t{1});
   QCOMPARE(requetes(*serveur, "GET", "admin/roles/").size(), size_t{1});
   // Four active accounts, the inactive one listed but not counted.
-  QCOMPARE(f->findChild<QLabel*>(QStringLiteral("compteUtilisateurs"))->text(), QStringLiteral("4 utilisateurs"));
+  QCOMPARE(f->findChild<QLabel*>(QStringLiteral("compteUtilisateurs"))->text(),
+           QStringLiteral("4 utilisateurs"));
   QCOMPARE(texte(f, "utilisateur_6002", "roleCompte"), QStringLiteral("infographiste"));
   QVERIFY(texte(f, "utilisateur_6002", "detailCompte").startsWith(QStringLiteral("karim.t · actif ")));
   QCOMPARE(texte(f, "utilisateur_6003", "detailCompte"),
@@ -261,8 +274,10 @@ void TestAdministrationUtilisateurs::liste()
   QCOMPARE(texte(f, "utilisateur_6004", "detailCompte"), QStringLiteral("leila.m · compte désactivé"));
   QVERIFY(f->findChild<QWidget*>("utilisateur_6004")->findChild<admin::_Initiales*>()->inactif());
   QVERIFY(!f->findChild<QWidget*>("utilisateur_6002")->findChild<admin::_Initiales*>()->inactif());
-  QVERIFY(f->findChild<QWidget*>("utilisateur_6004")->findChild<QLabel*>("nomCompte")->styleSheet().contains(
-      theme::hex(couleurs::texteSecondaire)));
+  QVERIFY(f->findChild<QWidget*>("utilisateur_6004")
+              ->findChild<QLabel*>("nomCompte")
+              ->styleSheet()
+              .contains(theme::hex(couleurs::texteSecondaire)));
   // A role that is not among the loaded ones.
   QCOMPARE(texte(f, "utilisateur_6005", "roleCompte"), QStringLiteral("sans rôle"));
   // Rows in the order received.
@@ -339,7 +354,8 @@ void TestAdministrationUtilisateurs::creerPuisMotDePasse()
   QCOMPARE(posts[0].corps, QByteArray(R"({"first_name":"Élodie","last_name":"Haddad","username":"elodie",)"
                                       R"("telephone":"22 333 444","role":6103,"is_active":true})"));
   const QStringList j = journal(*serveur);
-  QVERIFY(j.indexOf(QStringLiteral("POST admin/utilisateurs/")) < j.lastIndexOf(QStringLiteral("GET admin/utilisateurs/")));
+  QVERIFY(j.indexOf(QStringLiteral("POST admin/utilisateurs/")) <
+          j.lastIndexOf(QStringLiteral("GET admin/utilisateurs/")));
   QVERIFY(!formulaire(f));
   QCOMPARE(texte(f, "utilisateur_100001", "detailCompte"),
            QStringLiteral("elodie · jamais connecté · mot de passe provisoire"));
@@ -511,8 +527,9 @@ void TestAdministrationUtilisateurs::sonPropreCompte()
   QTRY_COMPARE(message(f), QStringLiteral("Compte de Nadia Ben Salah enregistré."));
   const auto patchs = requetes(*serveur, "PATCH", "admin/utilisateurs/6001/");
   QCOMPARE(patchs.size(), size_t{1});
-  QCOMPARE(patchs[0].corps, QByteArray(R"({"first_name":"Nadia","last_name":"Ben Salah","username":"nadia.direction",)"
-                                       R"("telephone":"+216 71 000 001","role":6101,"is_active":true})"));
+  QCOMPARE(patchs[0].corps,
+           QByteArray(R"({"first_name":"Nadia","last_name":"Ben Salah","username":"nadia.direction",)"
+                      R"("telephone":"+216 71 000 001","role":6101,"is_active":true})"));
 }
 
 void TestAdministrationUtilisateurs::nouveauMotDePasse_data()
@@ -523,7 +540,8 @@ void TestAdministrationUtilisateurs::nouveauMotDePasse_data()
   QTest::newRow("given") << true << QByteArray() << "";
   QTest::newRow("answer without password")
       << true << QByteArray(R"([{"chemin": "/api/v1/admin/utilisateurs/6002/mot-de-passe/", "json": {}}])")
-      << "Le serveur n’a pas donné de mot de passe provisoire : utilisez « Nouveau mot de passe provisoire ».";
+      << "Le serveur n’a pas donné de mot de passe provisoire : utilisez « Nouveau mot de passe provisoire "
+         "».";
   QTest::newRow("not confirmed") << false << QByteArray() << "";
 }
 void TestAdministrationUtilisateurs::nouveauMotDePasse()
@@ -545,8 +563,9 @@ void TestAdministrationUtilisateurs::nouveauMotDePasse()
   QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("nouveauMotDePasse")), Qt::LeftButton);
   QTRY_COMPARE(dialogues.questions.size(), 1);
   QCOMPARE(dialogues.questions[0].titre, QStringLiteral("Nouveau mot de passe provisoire ?"));
-  QCOMPARE(dialogues.questions[0].texte, QStringLiteral("Karim Trabelsi sera déconnecté de tous ses appareils et "
-                                                        "devra se reconnecter avec ce mot de passe."));
+  QCOMPARE(dialogues.questions[0].texte,
+           QStringLiteral("Karim Trabelsi sera déconnecté de tous ses appareils et "
+                          "devra se reconnecter avec ce mot de passe."));
   QCOMPARE(dialogues.questions[0].oui, QStringLiteral("Donner un mot de passe"));
   QCOMPARE(dialogues.questions[0].non, QStringLiteral("Annuler"));
   if (!oui) {
@@ -646,7 +665,8 @@ void TestAdministrationUtilisateurs::captures()
   QTest::mouseClick(f->findChild<QAbstractButton*>(QStringLiteral("utilisateur_6002")), Qt::LeftButton);
   admin::_FormulaireUtilisateur* form = nullptr;
   QTRY_VERIFY((form = formulaire(f)));
-  QCOMPARE(Couche::de(form)->forme(), taille.width() >= 1000 ? Couche::Forme::Dialogue : Couche::Forme::Feuille);
+  QCOMPARE(Couche::de(form)->forme(),
+           taille.width() >= 1000 ? Couche::Forme::Dialogue : Couche::Forme::Feuille);
   QTest::qWait(50);
   QVERIFY(!capturer(f, QStringLiteral("admin_compte_") + nom).isEmpty());
   QTest::mouseClick(form->boutonAnnuler(), Qt::LeftButton);
