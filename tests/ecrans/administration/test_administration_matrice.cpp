@@ -78,6 +78,7 @@ private Q_SLOTS:
   void nomDeRoleManquant();
   void rappels();
   void rappelsSansHeure();
+  void rappelsNonCharges();
   void joursInvalides_data();
   void joursInvalides();
   void captures_data();
@@ -470,6 +471,22 @@ void TestAdministrationMatrice::rappelsSansHeure()
   QTRY_COMPARE(requetes(*serveur, "PATCH", "admin/parametres/").size(), size_t{1});
   QCOMPARE(requetes(*serveur, "PATCH", "admin/parametres/")[0].corps,
            QByteArray(R"({"jours_alerte_livraison":3})"));
+}
+
+void TestAdministrationMatrice::rappelsNonCharges()
+{
+  serveur->scripter(QByteArray(
+      R"([{"chemin": "/api/v1/admin/parametres/", "statut": 403, "json": {"detail": "Réservé à la direction."}}])"));
+  Banc b(*serveur, {1280, 900});
+  admin::_Matrice* m = ouvrir(b, false);
+  QVERIFY(m);
+  QTRY_COMPARE(message(b.fenetre.get()), QStringLiteral("Réservé à la direction."));
+  ReglagesRappels* r = m->rappels();
+  QVERIFY(!r->charge());
+  QVERIFY(r->findChild<QWidget*>(QStringLiteral("chargementRappels"))->isVisible());
+  QVERIFY(!r->findChild<QPushButton*>(QStringLiteral("enregistrerRappels"))->isVisible());
+  // The matrix itself is shown.
+  QVERIFY(m->caseDe(6102, QStringLiteral("bat_corrections"))->coche());
 }
 
 void TestAdministrationMatrice::joursInvalides_data()

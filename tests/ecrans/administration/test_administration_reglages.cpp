@@ -70,6 +70,7 @@ private Q_SLOTS:
   void joursFeries_data();
   void joursFeries();
   void joursFeriesRemplacesParLaReponse();
+  void joursFeriesNonCharges();
   void captures_data();
   void captures();
 };
@@ -360,6 +361,22 @@ void TestAdministrationReglages::joursFeriesRemplacesParLaReponse()
                QStringLiteral("Le serveur rencontre un problème. Réessayez dans un instant."));
   QCOMPARE(champ->texte(), QStringLiteral("01/01/2028"));
   QVERIFY(e->findChild<QPushButton*>(QStringLiteral("enregistrerJoursFeries"))->isEnabled());
+}
+
+void TestAdministrationReglages::joursFeriesNonCharges()
+{
+  // The details load; the holidays panel's own load fails.
+  serveur->scripter(QByteArray(R"([{"chemin": "/api/v1/admin/parametres/", "json": {"entreprise_nom": "A"}},
+                                   {"chemin": "/api/v1/admin/parametres/", "statut": 503}])"));
+  Banc b(*serveur, {1280, 900});
+  auto* e = b.pousser<ReglagesEntreprise>([](QWidget* p) { return new ReglagesEntreprise(p); });
+  QTRY_VERIFY(e->joursFeries());
+  QTRY_COMPARE(message(b.fenetre.get()),
+               QStringLiteral("Le serveur rencontre un problème. Réessayez dans un instant."));
+  QVERIFY(!e->joursFeries()->charge());
+  QVERIFY(e->joursFeries()->findChild<QWidget*>(QStringLiteral("chargementJoursFeries"))->isVisible());
+  QVERIFY(!e->joursFeries()->champ()->isVisible());
+  QCOMPARE(e->champ("entreprise_nom")->texte(), QStringLiteral("A"));
 }
 
 void TestAdministrationReglages::captures_data()
