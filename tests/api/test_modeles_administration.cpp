@@ -71,7 +71,9 @@ private Q_SLOTS:
     QCOMPARE(r.description, QStringLiteral("PAO"));
     QVERIFY(!r.tous_les_droits);
     QCOMPARE(r.droits, (QSet<QString>{"preparer_brief", "3"}));
+    QCOMPARE(r.listeDroits, (QStringList{"preparer_brief", "3"}));
     QVERIFY(r.notifications.isEmpty());
+    QVERIFY(r.listeNotifications.isEmpty());
     QCOMPARE(r.nb_utilisateurs, 4);
     QCOMPARE(*r.taux_horaire, 18.5);
   }

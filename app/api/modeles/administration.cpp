@@ -30,6 +30,10 @@ RoleAdmin RoleAdmin::json(const json::Valeur& v)
   r.tous_les_droits = lire::drapeau(v, "tous_les_droits");
   r.droits = ensemble(v["droits"]);
   r.notifications = ensemble(v["notifications"]);
+  r.listeDroits = chaines(v["droits"]);
+  r.listeDroits.removeDuplicates();
+  r.listeNotifications = chaines(v["notifications"]);
+  r.listeNotifications.removeDuplicates();
   r.nb_utilisateurs = lire::entier(v, "nb_utilisateurs");
   r.taux_horaire = lire::decimalOptionnel(v, "taux_horaire");
   return r;

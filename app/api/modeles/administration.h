@@ -29,6 +29,9 @@ struct RoleAdmin {
   bool tous_les_droits = false;
   QSet<QString> droits;
   QSet<QString> notifications; // event codes the role is notified of
+  // The same codes in the order received, each once.
+  QStringList listeDroits;
+  QStringList listeNotifications;
   qint64 nb_utilisateurs = 0;
   std::optional<double> taux_horaire;
 
