@@ -41,6 +41,7 @@ enum class Icone {
   Lecture,
   Pause,
   Carte,
+  RechercheBarree, // a crossed-out magnifier: nothing found
 };
 
 // The icon drawn at `taille` logical pixels for a device pixel ratio.
