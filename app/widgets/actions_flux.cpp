@@ -299,8 +299,13 @@ FeuilleAction::FeuilleAction(Travail travail, ActionFlux action, Tenzal* tenzal,
   dansPanneau->addWidget(texteErreur_);
   ajouterChamp(panneauErreur_);
 
-  if (danger)
+  if (danger) {
     boutonSoumettre()->setProperty("role", QStringLiteral("danger"));
+    // Disabled, it must not look ready.
+    boutonSoumettre()->setStyleSheet(QStringLiteral("QPushButton:disabled { background: %1; border-color: %1; "
+                                                    "color: white; }")
+                                         .arg(_style(couleurs::desactive)));
+  }
   connect(this, &Formulaire::soumettre, this, [this] { static_cast<void>(_confirmer()); });
   _actualiser();
 }

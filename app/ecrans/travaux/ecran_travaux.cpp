@@ -393,14 +393,13 @@ EcranTravaux::EcranTravaux(bool departSurTableau, QWidget* parent)
     auto* b = new QPushButton(libelle, modes);
     b->setObjectName(nom);
     b->setCheckable(true);
-    b->setFixedHeight(40);
     b->setCursor(Qt::PointingHandCursor);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     b->setStyleSheet(QStringLiteral(
         "QPushButton { background: transparent; color: white; border: 1px solid white; padding: 0px; "
-        "min-height: 0px; font-weight: 500; }"
+        "min-height: 38px; max-height: 38px; font-weight: 500; }"
         "QPushButton:checked { background: white; color: #14729a; font-weight: 700; }"
-        "QPushButton:focus { border: 2px solid white; }"));
+        "QPushButton:focus { border: 2px solid white; min-height: 36px; max-height: 36px; }"));
     dansModes->addWidget(b, 1);
     return b;
   };
@@ -627,8 +626,12 @@ void EcranTravaux::_actualiserEnTete()
             [this] { _basculerTousAussi(); });
   }
   dansPuces_->addStretch(1);
-  rangeePuces_->adjustSize();
-  defilementPuces_->setFixedHeight(rangeePuces_->sizeHint().height() + 2);
+  int hauteur = 0;
+  for (OngletEnTete* p : std::as_const(puces_)) {
+    p->ensurePolished(); // its size comes from the style sheet
+    hauteur = std::max(hauteur, p->sizeHint().height());
+  }
+  defilementPuces_->setFixedHeight(hauteur + 2);
 }
 
 void EcranTravaux::_ouvrir(qint64 travail)

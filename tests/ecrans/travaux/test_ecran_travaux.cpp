@@ -72,7 +72,7 @@ struct Banc {
     navigateur->pousser(new PageTenzal([this, tableau](QWidget* parent) {
       ecran = new EcranTravaux(tableau, parent);
       return ecran.data();
-    }));
+    }, true)); // a home tab takes the whole page area
     fenetre.montrer();
   }
   ~Banc()
@@ -546,6 +546,7 @@ void TestEcranTravaux::captures_data()
   QTest::addColumn<int>("largeur");
   QTest::newRow("1280") << 1280;
   QTest::newRow("900") << 900;
+  QTest::newRow("600") << 600; // the stacked board
 }
 
 void TestEcranTravaux::captures()
@@ -554,6 +555,11 @@ void TestEcranTravaux::captures()
   Banc banc(false, {largeur, 800});
   QTRY_VERIFY(banc.charge());
   QVERIFY(!capturer(&banc.fenetre, QStringLiteral("travaux_liste_%1").arg(largeur)).isEmpty());
+  QCOMPARE(banc.ecran->findChild<QPushButton*>(QStringLiteral("modeEtape"))->height(), 40);
+  QCOMPARE(banc.ecran->findChild<QPushButton*>(QStringLiteral("modeListe"))->width(),
+           banc.ecran->findChild<QPushButton*>(QStringLiteral("modeEtape"))->width());
+  for (OngletEnTete* p : banc.ecran->puces())
+    QCOMPARE(p->visibleRegion().boundingRect().height(), p->height()); // not cut by their row
   QTest::mouseClick(banc.ecran->findChild<QPushButton*>(QStringLiteral("modeEtape")), Qt::LeftButton);
   QTRY_VERIFY(banc.charge());
   QVERIFY(!capturer(&banc.fenetre, QStringLiteral("travaux_tableau_%1").arg(largeur)).isEmpty());
