@@ -106,12 +106,13 @@ QCoro::Task<void> BoutonPause::_basculer()
     actualisation().notifier();
     if (!garde)
       co_return;
+    // The owner may rebuild the control with the job: the message goes to the window's host.
+    QPointer<QWidget> hote(hoteCouches(this));
     if (rappel_)
       rappel_(r);
-    if (!garde)
-      co_return;
-    afficherMessage(this, enPause ? QStringLiteral("Reprise : le temps est de nouveau compté.")
-                                  : QStringLiteral("En pause : ce temps ne sera pas compté."));
+    if (hote)
+      afficherMessage(hote, enPause ? QStringLiteral("Reprise : le temps est de nouveau compté.")
+                                    : QStringLiteral("En pause : ce temps ne sera pas compté."));
   } catch (...) {
     if (garde)
       afficherErreur(this, std::current_exception());

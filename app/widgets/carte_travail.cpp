@@ -3,7 +3,11 @@
 #include "coquille/theme.h"
 #include "outils/format.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
+#include <QScrollBar>
+
+#include <algorithm>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -22,6 +26,10 @@ struct Polices {
   QFont puce;    // tags and pills
   QFont retard;  // "● en retard", weight 600
   QFont initiales;
+  QFont titreEtape; // the title of the compact card
+  // Their metrics, measured once.
+  QFontMetrics mPetite{QFont()}, mTitre{QFont()}, mSecondaire{QFont()}, mEcheanceRetard{QFont()},
+      mPuce{QFont()}, mRetard{QFont()}, mTitreEtape{QFont()};
 };
 
 const Polices& _polices()
@@ -49,6 +57,15 @@ const Polices& _polices()
     r.initiales = base;
     r.initiales.setPixelSize(12);
     r.initiales.setWeight(QFont::DemiBold);
+    r.titreEtape = r.titre;
+    r.titreEtape.setPixelSize(15);
+    r.mPetite = QFontMetrics(r.petite);
+    r.mTitre = QFontMetrics(r.titre);
+    r.mSecondaire = QFontMetrics(r.secondaire);
+    r.mEcheanceRetard = QFontMetrics(r.echeanceRetard);
+    r.mPuce = QFontMetrics(r.puce);
+    r.mRetard = QFontMetrics(r.retard);
+    r.mTitreEtape = QFontMetrics(r.titreEtape);
     return r;
   }();
   return p;
@@ -72,7 +89,7 @@ std::pair<QRgb, QRgb> _couleursTon(TonEtiquette ton)
 // A tag or a pill: its text in a small tinted box, 2 px above and below, 8 px at the sides.
 QSize _taillePuce(const QString& texte)
 {
-  const QFontMetrics fm(_polices().puce);
+  const QFontMetrics& fm = _polices().mPuce;
   return {fm.horizontalAdvance(texte) + 16, fm.height() + 4};
 }
 
@@ -266,12 +283,26 @@ CarteTravail::CarteTravail(TravailCarte travail, ModeCarte mode, std::function<v
 
 int CarteTravail::_disposer(int largeur, QPainter* p) const
 {
+  QRect barre;
+  const int h = _disposerContenu(contenu_, largeur, p, &barre);
+  if (barre_ && !p)
+    barre_->setGeometry(barre);
+  return h;
+}
+
+int CarteTravail::hauteurPour(const Contenu& contenu, int largeur)
+{
+  return _disposerContenu(contenu, largeur, nullptr, nullptr);
+}
+
+int CarteTravail::_disposerContenu(const Contenu& contenu_, int largeur, QPainter* p, QRect* barre)
+{
   const Polices& f = _polices();
   const int w = std::max(40, largeur - 2 * _margeH);
   int y = _margeV;
 
   // First line and its tags.
-  const QFontMetrics fmPetite(f.petite);
+  const QFontMetrics& fmPetite = f.mPetite;
   int largeurTags = 0;
   for (const auto& [e, ton] : contenu_.etiquettes)
     largeurTags += _taillePuce(e).width() + 6;
@@ -293,7 +324,7 @@ int CarteTravail::_disposer(int largeur, QPainter* p) const
   y += hLigne + 6;
 
   // Title and "client · reference".
-  const QFontMetrics fmTitre(f.titre);
+  const QFontMetrics& fmTitre = f.mTitre;
   if (p) {
     p->setFont(f.titre);
     p->setPen(QColor::fromRgba(couleurs::texte));
@@ -301,7 +332,7 @@ int CarteTravail::_disposer(int largeur, QPainter* p) const
                 fmTitre.elidedText(contenu_.titre, Qt::ElideRight, w));
   }
   y += fmTitre.height() + 2;
-  const QFontMetrics fmSec(f.secondaire);
+  const QFontMetrics& fmSec = f.mSecondaire;
   if (p) {
     p->setFont(f.secondaire);
     p->setPen(QColor::fromRgba(couleurs::texteSecondaire));
@@ -312,8 +343,8 @@ int CarteTravail::_disposer(int largeur, QPainter* p) const
 
   if (contenu_.barre) {
     y += 10;
-    if (barre_ && !p)
-      barre_->setGeometry(_margeH, y, w, 6);
+    if (barre)
+      *barre = QRect(_margeH, y, w, 6);
     y += 6;
   }
   if (!contenu_.pastilles.isEmpty()) {
@@ -323,7 +354,7 @@ int CarteTravail::_disposer(int largeur, QPainter* p) const
   if (contenu_.echeance) {
     y += 10;
     const QFont& police = contenu_.echeanceEnRetard ? f.echeanceRetard : f.secondaire;
-    const QFontMetrics fm(police);
+    const QFontMetrics& fm = contenu_.echeanceEnRetard ? f.mEcheanceRetard : f.mSecondaire;
     if (p) {
       p->setFont(police);
       p->setPen(QColor::fromRgba(contenu_.echeanceEnRetard ? couleurs::erreur : couleurs::texteSecondaire));
@@ -337,9 +368,7 @@ int CarteTravail::_disposer(int largeur, QPainter* p) const
 
 int CarteTravail::heightForWidth(int largeur) const
 {
-  if (hauteur_.first != largeur)
-    hauteur_ = {largeur, _disposer(largeur, nullptr)};
-  return hauteur_.second;
+  return hauteurs_.pour(largeur, [this](int l) { return _disposer(l, nullptr); });
 }
 
 QSize CarteTravail::sizeHint() const
@@ -422,6 +451,16 @@ CarteEtape::CarteEtape(TravailCarte travail, std::function<void()> toucher, QWid
 
 int CarteEtape::_disposer(int largeur, QPainter* p, QRect* rectCarre) const
 {
+  return _disposerContenu(contenu_, largeur, p, rectCarre);
+}
+
+int CarteEtape::hauteurPour(const Contenu& contenu, int largeur)
+{
+  return _disposerContenu(contenu, largeur, nullptr, nullptr);
+}
+
+int CarteEtape::_disposerContenu(const Contenu& contenu_, int largeur, QPainter* p, QRect* rectCarre)
+{
   constexpr int marge = 12;
   constexpr int cote = 28;
   const Polices& f = _polices();
@@ -429,8 +468,8 @@ int CarteEtape::_disposer(int largeur, QPainter* p, QRect* rectCarre) const
   int y = 10;
 
   // Reference, then the lateness or the date at the right.
-  const QFontMetrics fmSec(f.secondaire);
-  const QFontMetrics fmRetard(f.retard);
+  const QFontMetrics& fmSec = f.mSecondaire;
+  const QFontMetrics& fmRetard = f.mRetard;
   const int hLigne = std::max(fmSec.height(), fmRetard.height());
   if (p) {
     int droite = 0;
@@ -453,9 +492,8 @@ int CarteEtape::_disposer(int largeur, QPainter* p, QRect* rectCarre) const
   y += hLigne + 4;
 
   // Title, on up to three lines.
-  QFont titre = f.titre;
-  titre.setPixelSize(15);
-  const QFontMetrics fmTitre(titre);
+  const QFont& titre = f.titreEtape;
+  const QFontMetrics& fmTitre = f.mTitreEtape;
   const QRect mesure = fmTitre.boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap, contenu_.titre);
   const int hTitre = std::min(mesure.height(), 3 * fmTitre.lineSpacing());
   if (p) {
@@ -503,9 +541,7 @@ int CarteEtape::_disposer(int largeur, QPainter* p, QRect* rectCarre) const
 
 int CarteEtape::heightForWidth(int largeur) const
 {
-  if (hauteur_.first != largeur)
-    hauteur_ = {largeur, _disposer(largeur, nullptr)};
-  return hauteur_.second;
+  return hauteurs_.pour(largeur, [this](int l) { return _disposer(l, nullptr); });
 }
 
 QSize CarteEtape::sizeHint() const
@@ -547,42 +583,32 @@ void CarteEtape::paintEvent(QPaintEvent*)
 
 // --- PileCartes ---
 
-PileCartes::PileCartes(int ecart, QWidget* parent) : QWidget(parent), ecart_(ecart)
+PileCartes::PileCartes(int ecart, int nombre, Hauteur hauteur, Fabrique fabrique, QWidget* parent)
+    : QWidget(parent), ecart_(ecart), nombre_(nombre), hauteur_(std::move(hauteur)), fabrique_(std::move(fabrique))
 {
   QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Fixed);
   politique.setHeightForWidth(true);
   setSizePolicy(politique);
 }
 
-void PileCartes::ajouter(QWidget* carte)
+const std::vector<int>& PileCartes::_positions(int largeur) const
 {
-  carte->setParent(this);
-  cartes_.push_back(carte);
-  hauteur_ = {-1, 0};
-  updateGeometry();
-}
-
-int PileCartes::_disposer(int largeur, bool appliquer) const
-{
-  int y = 0;
-  for (QWidget* c : cartes_) {
-    if (c->isHidden())
-      continue;
-    if (y > 0)
-      y += ecart_;
-    const int h = c->hasHeightForWidth() ? c->heightForWidth(largeur) : c->sizeHint().height();
-    if (appliquer)
-      c->setGeometry(0, y, largeur, h);
-    y += h;
+  if (largeurPositions_ != largeur) {
+    largeurPositions_ = largeur;
+    positions_.assign(static_cast<std::size_t>(nombre_) + 1, 0);
+    int y = 0;
+    for (int i = 0; i < nombre_; ++i) {
+      positions_[static_cast<std::size_t>(i)] = y;
+      y += hauteur_(i, largeur) + ecart_;
+    }
+    positions_[static_cast<std::size_t>(nombre_)] = nombre_ > 0 ? y - ecart_ : 0;
   }
-  return y;
+  return positions_;
 }
 
 int PileCartes::heightForWidth(int largeur) const
 {
-  if (hauteur_.first != largeur)
-    hauteur_ = {largeur, _disposer(largeur, false)};
-  return hauteur_.second;
+  return hauteurs_.pour(largeur, [this](int l) { return _positions(l).back(); });
 }
 
 QSize PileCartes::sizeHint() const
@@ -596,8 +622,93 @@ QSize PileCartes::minimumSizeHint() const
   return {120, 0};
 }
 
+QList<QWidget*> PileCartes::cartes() const
+{
+  QList<QWidget*> r;
+  for (const auto& [i, w] : cartes_)
+    r << w;
+  return r;
+}
+
+QWidget* PileCartes::carte(int index) const
+{
+  const auto i = cartes_.find(index);
+  return i == cartes_.end() ? nullptr : i->second;
+}
+
+void PileCartes::_suivreDefilement()
+{
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    if (auto* zone = qobject_cast<QAbstractScrollArea*>(w)) {
+      if (zone == zone_)
+        return;
+      if (zone_)
+        disconnect(zone_->verticalScrollBar(), nullptr, this, nullptr);
+      zone_ = zone;
+      connect(zone->verticalScrollBar(), &QScrollBar::valueChanged, this, &PileCartes::_materialiser);
+      connect(zone->verticalScrollBar(), &QScrollBar::rangeChanged, this, &PileCartes::_materialiser);
+      return;
+    }
+  }
+}
+
+void PileCartes::_materialiser()
+{
+  const int largeur = width();
+  if (largeur <= 0)
+    return;
+  const std::vector<int>& pos = _positions(largeur);
+  // The part of the pile that can be seen, and a margin above and below.
+  QRect vue = rect();
+  if (zone_) {
+    QWidget* viewport = zone_->viewport();
+    vue = QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()) & rect();
+  }
+  const int haut = vue.top() - marge;
+  const int bas = vue.bottom() + marge;
+  // The first card ending below `haut`, the last starting above `bas`.
+  const auto debut = std::upper_bound(pos.begin(), pos.end() - 1, haut);
+  int premier = std::max(0, static_cast<int>(debut - pos.begin()) - 1);
+  std::map<int, QWidget*> gardees;
+  for (int i = premier; i < nombre_ && pos[static_cast<std::size_t>(i)] <= bas; ++i) {
+    QWidget* w = nullptr;
+    const auto deja = cartes_.find(i);
+    if (deja != cartes_.end()) {
+      w = deja->second;
+      cartes_.erase(deja);
+    } else {
+      w = fabrique_(i, this);
+      w->show();
+    }
+    const int y = pos[static_cast<std::size_t>(i)];
+    const int h = pos[static_cast<std::size_t>(i) + 1] - y - (i + 1 < nombre_ ? ecart_ : 0);
+    const QRect g(0, y, largeur, h);
+    if (w->geometry() != g)
+      w->setGeometry(g);
+    gardees.emplace(i, w);
+  }
+  // The cards scrolled far away go, unless one holds the keyboard.
+  for (auto& [i, w] : cartes_) {
+    if (w->hasFocus()) {
+      gardees.emplace(i, w);
+      continue;
+    }
+    w->hide();
+    w->deleteLater();
+  }
+  cartes_ = std::move(gardees);
+}
+
 void PileCartes::resizeEvent(QResizeEvent* evenement)
 {
   QWidget::resizeEvent(evenement);
-  _disposer(width(), true);
+  _suivreDefilement();
+  _materialiser();
+}
+
+void PileCartes::showEvent(QShowEvent* evenement)
+{
+  QWidget::showEvent(evenement);
+  _suivreDefilement();
+  _materialiser();
 }

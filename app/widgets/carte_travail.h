@@ -11,6 +11,10 @@
 #include "widgets/communs.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QPointer>
+
+#include <map>
 
 #include <functional>
 #include <optional>
@@ -18,6 +22,23 @@
 #include <vector>
 
 enum class ModeCarte { aFaire, enCours, fait, liste };
+
+// The heights last computed for two widths: a layout pass asks for a few widths in turn.
+struct CacheHauteurs {
+  std::pair<int, int> entrees[2] = {{-1, 0}, {-1, 0}};
+  int prochaine = 0;
+  template <class F> int pour(int largeur, F&& calculer)
+  {
+    for (const auto& [l, h] : entrees)
+      if (l == largeur)
+        return h;
+    const int h = calculer(largeur);
+    entrees[prochaine] = {largeur, h};
+    prochaine = 1 - prochaine;
+    return h;
+  }
+  void oublier() { entrees[0] = entrees[1] = {-1, 0}; }
+};
 
 // The lower-case label of an action code ("envoyer_devis" → "devis à envoyer"); any other code with
 // its underscores replaced by blanks.
@@ -52,6 +73,8 @@ public:
                QWidget* parent = nullptr);
 
   static Contenu contenuDe(const TravailCarte& travail, ModeCarte mode);
+  // The card's height for that content at that width, without a card.
+  static int hauteurPour(const Contenu& contenu, int largeur);
   // The due line: the installation appointment, else the delivery day, else none.
   static std::optional<QString> echeance(const TravailCarte& travail);
 
@@ -71,12 +94,13 @@ protected:
 
 private:
   int _disposer(int largeur, QPainter* p) const;
+  static int _disposerContenu(const Contenu& contenu, int largeur, QPainter* p, QRect* barre);
 
   TravailCarte travail_;
   ModeCarte mode_;
   Contenu contenu_;
   BarreEtapes* barre_ = nullptr;
-  mutable std::pair<int, int> hauteur_{-1, 0};
+  mutable CacheHauteurs hauteurs_;
 };
 
 // The compact card of a board column: the reference with the lateness or the date, the title, the
@@ -102,6 +126,7 @@ public:
   CarteEtape(TravailCarte travail, std::function<void()> toucher = {}, QWidget* parent = nullptr);
 
   static Contenu contenuDe(const TravailCarte& travail);
+  static int hauteurPour(const Contenu& contenu, int largeur);
 
   const TravailCarte& travail() const { return travail_; }
   const Contenu& contenu() const { return contenu_; }
@@ -119,21 +144,31 @@ protected:
 
 private:
   int _disposer(int largeur, QPainter* p, QRect* carre = nullptr) const;
+  static int _disposerContenu(const Contenu& contenu, int largeur, QPainter* p, QRect* carre);
 
   TravailCarte travail_;
   Contenu contenu_;
-  mutable std::pair<int, int> hauteur_{-1, 0};
+  mutable CacheHauteurs hauteurs_;
 };
 
-// A column of cards (or any widgets of height-for-width) laid out top to bottom, `ecart` apart,
-// at the column's width. Cheaper than a box layout for lists of thousands.
+// A column of cards laid out top to bottom, `ecart` apart, at the column's width. Only the cards
+// near the visible part of the nearest scroll area above are widgets: they are made by
+// `fabrique` as they come into view and dropped when they are far from it, so that a list of
+// thousands shows its first frame as fast as a list of ten. The heights come from `hauteur`,
+// without widgets.
 class PileCartes : public QWidget {
   Q_OBJECT
 
 public:
-  explicit PileCartes(int ecart, QWidget* parent = nullptr);
-  void ajouter(QWidget* carte);
-  const std::vector<QWidget*>& cartes() const { return cartes_; }
+  using Hauteur = std::function<int(int index, int largeur)>;
+  using Fabrique = std::function<QWidget*(int index, QWidget* parent)>;
+  static constexpr int marge = 400; // px made beyond the visible part, above and below
+
+  PileCartes(int ecart, int nombre, Hauteur hauteur, Fabrique fabrique, QWidget* parent = nullptr);
+  int nombre() const { return nombre_; }
+  // The cards that are widgets now, in order; the card of an index, or null.
+  QList<QWidget*> cartes() const;
+  QWidget* carte(int index) const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -142,11 +177,20 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* evenement) override;
+  void showEvent(QShowEvent* evenement) override;
 
 private:
-  int _disposer(int largeur, bool appliquer) const;
+  const std::vector<int>& _positions(int largeur) const;
+  void _suivreDefilement();
+  void _materialiser();
 
   int ecart_;
-  std::vector<QWidget*> cartes_;
-  mutable std::pair<int, int> hauteur_{-1, 0};
+  int nombre_;
+  Hauteur hauteur_;
+  Fabrique fabrique_;
+  std::map<int, QWidget*> cartes_;
+  QPointer<QAbstractScrollArea> zone_;
+  mutable std::vector<int> positions_; // the top of each card, then the total height
+  mutable int largeurPositions_ = -1;
+  mutable CacheHauteurs hauteurs_;
 };

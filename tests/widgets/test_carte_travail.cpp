@@ -5,6 +5,8 @@
 #include "support/fenetre_test.h"
 #include "widgets/carte_travail.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -49,6 +51,7 @@ private Q_SLOTS:
   void carteEtape_data();
   void carteEtape();
   void unBoutonAccessible();
+  void seulesLesCartesVisibles();
 };
 
 void TestCarteTravail::libelles_data()
@@ -206,13 +209,23 @@ void TestCarteTravail::unBoutonAccessible()
 {
   FenetreTest fenetre({480, 600});
   int touches = 0;
-  auto* pile = new PileCartes(12);
-  auto* c1 = new CarteTravail(carte(_complet), ModeCarte::liste, [&touches] { ++touches; });
-  auto* c2 = new CarteEtape(carte(_complet), [&touches] { touches += 10; });
-  pile->ajouter(c1);
-  pile->ajouter(c2);
+  const TravailCarte t = carte(_complet);
+  const auto h = [t](int i, int largeur) {
+    return i == 0 ? CarteTravail::hauteurPour(CarteTravail::contenuDe(t, ModeCarte::liste), largeur)
+                  : CarteEtape::hauteurPour(CarteEtape::contenuDe(t), largeur);
+  };
+  auto* pile = new PileCartes(12, 2, h, [t, &touches](int i, QWidget* parent) -> QWidget* {
+    if (i == 0)
+      return new CarteTravail(t, ModeCarte::liste, [&touches] { ++touches; }, parent);
+    return new CarteEtape(t, [&touches] { touches += 10; }, parent);
+  });
   fenetre.poser(pile);
   QVERIFY(fenetre.montrer());
+  QCOMPARE(pile->cartes().size(), 2);
+  auto* c1 = qobject_cast<CarteTravail*>(pile->carte(0));
+  auto* c2 = qobject_cast<CarteEtape*>(pile->carte(1));
+  QVERIFY(c1 && c2);
+  QCOMPARE(c1->height(), c1->heightForWidth(c1->width())); // the height given matches the card's own
   QCOMPARE(c1->children().size(), qsizetype(1)); // the step bar only: the card draws the rest
   QVERIFY(c1->accessibleDescription().contains(QStringLiteral("en retard")));
   QTest::mouseClick(c1, Qt::LeftButton, {}, QPoint(40, 20));
@@ -222,6 +235,37 @@ void TestCarteTravail::unBoutonAccessible()
   QCOMPARE(touches, 11);
   QCOMPARE(c2->y(), c1->height() + 12);
   capturer(&fenetre, QStringLiteral("cartes_travail"));
+}
+
+void TestCarteTravail::seulesLesCartesVisibles()
+{
+  // 500 cards of 100 px in a 600 px high area: only those near the visible part are widgets.
+  FenetreTest fenetre({400, 600});
+  auto* zone = new QScrollArea;
+  zone->setWidgetResizable(true);
+  int faites = 0;
+  auto* pile = new PileCartes(
+      10, 500, [](int, int) { return 100; },
+      [&faites](int i, QWidget* parent) -> QWidget* {
+        ++faites;
+        auto* w = new QWidget(parent);
+        w->setObjectName(QString::number(i));
+        return w;
+      });
+  zone->setWidget(pile);
+  fenetre.poser(zone);
+  QVERIFY(fenetre.montrer());
+  QCOMPARE(pile->height(), 500 * 100 + 499 * 10);
+  const int attendues = (600 + PileCartes::marge) / 110 + 1;
+  QVERIFY2(pile->cartes().size() <= attendues, qPrintable(QString::number(pile->cartes().size())));
+  QVERIFY(pile->carte(0));
+  QVERIFY(!pile->carte(20));
+  zone->verticalScrollBar()->setValue(zone->verticalScrollBar()->maximum());
+  QVERIFY(pile->carte(499));
+  QCOMPARE(pile->carte(499)->geometry(), QRect(0, 499 * 110, pile->width(), 100));
+  QVERIFY(!pile->carte(0));
+  QVERIFY(pile->cartes().size() <= attendues + 1);
+  QVERIFY(faites < 40);
 }
 
 QTEST_MAIN(TestCarteTravail)

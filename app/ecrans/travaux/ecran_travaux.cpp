@@ -55,7 +55,7 @@ int ListeTravaux::margeLaterale(int largeurPages)
 }
 
 ListeTravaux::ListeTravaux(const QList<TravailCarte>& travaux, bool recherche, Ouvrir ouvrir, QWidget* parent)
-    : QScrollArea(parent)
+    : QScrollArea(parent), travaux_(travaux)
 {
   setObjectName(QStringLiteral("listeTravaux"));
   setFrameShape(QFrame::NoFrame);
@@ -72,15 +72,21 @@ ListeTravaux::ListeTravaux(const QList<TravailCarte>& travaux, bool recherche, O
     vide_->setObjectName(QStringLiteral("videTravaux"));
     colonne_->addWidget(vide_);
   } else {
-    pile_ = new PileCartes(12, contenu_);
+    contenus_.reserve(static_cast<std::size_t>(travaux.size()));
+    for (const TravailCarte& t : travaux)
+      contenus_.push_back(CarteTravail::contenuDe(t, ModeCarte::liste));
+    pile_ = new PileCartes(
+        12, static_cast<int>(travaux.size()),
+        [this](int i, int largeur) { return CarteTravail::hauteurPour(contenus_[static_cast<std::size_t>(i)], largeur); },
+        [this, ouvrir](int i, QWidget* parent) -> QWidget* {
+          const qint64 id = travaux_[i].id;
+          return new CarteTravail(travaux_[i], ModeCarte::liste, [ouvrir, id] {
+            if (ouvrir)
+              ouvrir(id);
+          }, parent);
+        },
+        contenu_);
     pile_->setObjectName(QStringLiteral("cartesTravaux"));
-    for (const TravailCarte& t : travaux) {
-      const qint64 id = t.id;
-      pile_->ajouter(new CarteTravail(t, ModeCarte::liste, [ouvrir, id] {
-        if (ouvrir)
-          ouvrir(id);
-      }));
-    }
     colonne_->addWidget(pile_);
   }
   colonne_->addStretch(1);
@@ -95,6 +101,11 @@ QList<CarteTravail*> ListeTravaux::cartes() const
     for (QWidget* w : pile_->cartes())
       r << static_cast<CarteTravail*>(w);
   return r;
+}
+
+PileCartes* ListeTravaux::pile() const
+{
+  return pile_;
 }
 
 QMargins ListeTravaux::marges() const
@@ -168,15 +179,22 @@ QWidget* _colonne(const ColonneProduction& c, bool coteACote, const TableauProdu
   ligne->addWidget(badge);
   colonne->addWidget(entete);
 
-  auto* pile = new PileCartes(8);
+  auto travaux = std::make_shared<const QList<TravailCarte>>(c.travaux);
+  auto contenus = std::make_shared<std::vector<CarteEtape::Contenu>>();
+  contenus->reserve(static_cast<std::size_t>(c.travaux.size()));
+  for (const TravailCarte& t : c.travaux)
+    contenus->push_back(CarteEtape::contenuDe(t));
+  auto* pile = new PileCartes(
+      8, static_cast<int>(c.travaux.size()),
+      [contenus](int i, int largeur) { return CarteEtape::hauteurPour((*contenus)[static_cast<std::size_t>(i)], largeur); },
+      [travaux, ouvrir](int i, QWidget* parent) -> QWidget* {
+        const qint64 id = (*travaux)[i].id;
+        return new CarteEtape((*travaux)[i], [ouvrir, id] {
+          if (ouvrir)
+            ouvrir(id);
+        }, parent);
+      });
   pile->setObjectName(QStringLiteral("cartesColonne"));
-  for (const TravailCarte& t : c.travaux) {
-    const qint64 id = t.id;
-    pile->ajouter(new CarteEtape(t, [ouvrir, id] {
-      if (ouvrir)
-        ouvrir(id);
-    }));
-  }
   if (coteACote) {
     cadre->setFixedWidth(TableauProduction::largeurColonne);
     cadre->setMinimumHeight(420);

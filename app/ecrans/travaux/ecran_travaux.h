@@ -3,6 +3,7 @@
 #pragma once
 
 #include "api/modeles.h"
+#include "widgets/carte_travail.h"
 #include "widgets/chargeur.h"
 
 #include <QCoroTask>
@@ -14,12 +15,9 @@
 
 #include <functional>
 
-class CarteEtape;
-class CarteTravail;
 class Cloche;
 class EnTeteBleu;
 class OngletEnTete;
-class PileCartes;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -39,7 +37,10 @@ public:
   // `recherche`: whether the search field holds text (it chooses the empty text).
   ListeTravaux(const QList<TravailCarte>& travaux, bool recherche, Ouvrir ouvrir, QWidget* parent = nullptr);
 
+  // The jobs shown, and the cards that are widgets now (those near the visible part).
+  const QList<TravailCarte>& travaux() const { return travaux_; }
   QList<CarteTravail*> cartes() const;
+  PileCartes* pile() const;
   Vide* vide() const { return vide_; }
   QMargins marges() const;
   // The side margin for a width available to pages.
@@ -51,6 +52,8 @@ protected:
 private:
   void _placer();
 
+  QList<TravailCarte> travaux_;
+  std::vector<CarteTravail::Contenu> contenus_;
   QWidget* contenu_;
   QVBoxLayout* colonne_;
   PileCartes* pile_ = nullptr;

@@ -41,8 +41,8 @@ QList<qint64> ids(ListeTravaux* liste)
 {
   QList<qint64> r;
   if (liste)
-    for (CarteTravail* c : liste->cartes())
-      r << c->travail().id;
+    for (const TravailCarte& t : liste->travaux())
+      r << t.id;
   return r;
 }
 
@@ -116,6 +116,7 @@ private Q_SLOTS:
     client_.reset();
   }
 
+  void fixturesLisibles();
   void listeParDefaut();
   void puces_data();
   void puces();
@@ -145,6 +146,27 @@ private:
   std::unique_ptr<Session> session_;
   std::unique_ptr<Tenzal> tenzal_;
 };
+
+void TestEcranTravaux::fixturesLisibles()
+{
+  // Every job of the fixtures reads as a full job, and the list and board answers as their models.
+  for (qint64 id = 2001; id <= 2010; ++id) {
+    const Travail t = attendre(tenzal_->travail(id));
+    QCOMPARE(t.id, id);
+    QVERIFY(!t.client.nom.isEmpty());
+  }
+  QCOMPARE(attendre(tenzal_->travaux(QStringLiteral("tous"), false, {}, true)).size(), 10);
+  QCOMPARE(attendre(tenzal_->travaux(QStringLiteral("solvant"), false, {}, false)).size(), 1);
+  const QList<ColonneProduction> colonnes = attendre(tenzal_->production(QStringLiteral("tous")));
+  QCOMPARE(colonnes.size(), 8);
+  QCOMPARE(colonnes.last().nom, QStringLiteral("À facturer"));
+  QCOMPARE(TableauProduction::compte(colonnes), 8); // 2006 waits for billing: not counted
+  // A transition answers the job at its next step with the actions offered there.
+  const Travail apres = attendre(tenzal_->transition(2002, QStringLiteral("valider_devis")));
+  QCOMPARE(apres.numero_etape, std::optional<qint64>(3));
+  QCOMPARE(apres.actions.size(), 1);
+  QCOMPARE(apres.actions[0].code, QStringLiteral("demander_lancement"));
+}
 
 void TestEcranTravaux::listeParDefaut()
 {
