@@ -86,11 +86,19 @@ std::pair<QRgb, QRgb> _couleursTon(TonEtiquette ton)
   return {couleurs::texte, couleurs::teinte};
 }
 
-// A tag or a pill: its text in a small tinted box, 2 px above and below, 8 px at the sides.
+// A tag or a pill: its text in a small tinted box, 2 px above and below, 8 px at the sides. Their
+// texts are few (machines, "pose", the tags): each is measured once.
 QSize _taillePuce(const QString& texte)
 {
+  static QHash<QString, int> largeurs;
   const QFontMetrics& fm = _polices().mPuce;
-  return {fm.horizontalAdvance(texte) + 16, fm.height() + 4};
+  auto i = largeurs.constFind(texte);
+  if (i == largeurs.constEnd()) {
+    if (largeurs.size() > 2000)
+      largeurs.clear();
+    i = largeurs.insert(texte, fm.horizontalAdvance(texte));
+  }
+  return {*i + 16, fm.height() + 4};
 }
 
 void _peindrePuce(QPainter* p, QPoint ou, const QString& texte, QRgb encre, QRgb fond)
@@ -494,8 +502,22 @@ int CarteEtape::_disposerContenu(const Contenu& contenu_, int largeur, QPainter*
   // Title, on up to three lines.
   const QFont& titre = f.titreEtape;
   const QFontMetrics& fmTitre = f.mTitreEtape;
-  const QRect mesure = fmTitre.boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap, contenu_.titre);
-  const int hTitre = std::min(mesure.height(), 3 * fmTitre.lineSpacing());
+  // Most titles hold on one line: measured without a text layout.
+  if (contenu_.largeurTitre < 0)
+    contenu_.largeurTitre = fmTitre.horizontalAdvance(contenu_.titre);
+  int hTitre = fmTitre.height();
+  if (contenu_.largeurTitre > w) {
+    if (w < 120) {
+      // Not a card's width (a layout's first guess): estimated, without a text layout.
+      hTitre = 3 * fmTitre.lineSpacing();
+    } else {
+      if (contenu_.titreMesure.first != w)
+        contenu_.titreMesure = {
+            w, std::min(fmTitre.boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap, contenu_.titre).height(),
+                        3 * fmTitre.lineSpacing())};
+      hTitre = contenu_.titreMesure.second;
+    }
+  }
   if (p) {
     p->setFont(titre);
     p->setPen(QColor::fromRgba(couleurs::texte));
@@ -593,17 +615,20 @@ PileCartes::PileCartes(int ecart, int nombre, Hauteur hauteur, Fabrique fabrique
 
 const std::vector<int>& PileCartes::_positions(int largeur) const
 {
-  if (largeurPositions_ != largeur) {
-    largeurPositions_ = largeur;
-    positions_.assign(static_cast<std::size_t>(nombre_) + 1, 0);
-    int y = 0;
-    for (int i = 0; i < nombre_; ++i) {
-      positions_[static_cast<std::size_t>(i)] = y;
-      y += hauteur_(i, largeur) + ecart_;
-    }
-    positions_[static_cast<std::size_t>(nombre_)] = nombre_ > 0 ? y - ecart_ : 0;
+  for (const Positions& p : positions_)
+    if (p.largeur == largeur)
+      return p.hauts;
+  Positions& p = positions_[prochaines_];
+  prochaines_ = 1 - prochaines_;
+  p.largeur = largeur;
+  p.hauts.assign(static_cast<std::size_t>(nombre_) + 1, 0);
+  int y = 0;
+  for (int i = 0; i < nombre_; ++i) {
+    p.hauts[static_cast<std::size_t>(i)] = y;
+    y += hauteur_(i, largeur) + ecart_;
   }
-  return positions_;
+  p.hauts[static_cast<std::size_t>(nombre_)] = nombre_ > 0 ? y - ecart_ : 0;
+  return p.hauts;
 }
 
 int PileCartes::heightForWidth(int largeur) const

@@ -121,6 +121,8 @@ public:
     std::vector<std::pair<QString, TonEtiquette>> etiquettes;
     QStringList pastilles;
     std::optional<Personne> responsable;
+    mutable int largeurTitre = -1;                // measured at the first layout
+    mutable std::pair<int, int> titreMesure{-1, 0}; // the wrapped title's height at a width
   };
 
   CarteEtape(TravailCarte travail, std::function<void()> toucher = {}, QWidget* parent = nullptr);
@@ -190,7 +192,11 @@ private:
   Fabrique fabrique_;
   std::map<int, QWidget*> cartes_;
   QPointer<QAbstractScrollArea> zone_;
-  mutable std::vector<int> positions_; // the top of each card, then the total height
-  mutable int largeurPositions_ = -1;
+  struct Positions {
+    int largeur = -1;
+    std::vector<int> hauts; // the top of each card, then the total height
+  };
+  mutable Positions positions_[2];
+  mutable int prochaines_ = 0;
   mutable CacheHauteurs hauteurs_;
 };
