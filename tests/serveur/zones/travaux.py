@@ -141,8 +141,18 @@ def _retenu(ctx, t, filtre):
     return filtre in codes
 
 
+NUMEROS = {statut: numero for numero, (statut, _, _) in ETAPES.items()}
+NUMEROS.update({"pose_en_cours": 11})
+
+
+def _numero(t):
+    """The job's step: its own, else the one of its status (a job just created may have none)."""
+    n = t.get("numero_etape")
+    return n if isinstance(n, int) and n > 0 else NUMEROS.get(t.get("statut"))
+
+
 def _est_clos(t):
-    return t.get("statut") in CLOS or not t.get("numero_etape") or t.get("numero_etape") >= 13
+    return t.get("statut") in CLOS or (_numero(t) or 0) >= 13
 
 
 def liste_travaux(ctx, m, corps):
@@ -173,7 +183,7 @@ def production(ctx, m, corps):
     colonnes = []
     for nom, role, etapes in COLONNES:
         travaux = [carte(ctx, t) for t in _travaux(ctx)
-                   if t.get("statut") not in CLOS and t.get("numero_etape") in etapes
+                   if t.get("statut") not in CLOS and _numero(t) in etapes
                    and _retenu(ctx, t, filtre)]
         colonnes.append({"nom": nom, "role": role, "travaux": travaux})
     return 200, colonnes
@@ -210,7 +220,7 @@ def transition(ctx, m, corps):
             t["devis_montant_ht"] = float(corps["devis_montant_ht"])
         except (TypeError, ValueError):
             return 400, {"detail": "Montant invalide.", "devis_montant_ht": ["Nombre attendu."]}
-    numero = t.get("numero_etape") or 1
+    numero = _numero(t) or 1
     if code == "annuler":
         t.update({"statut": "annule", "statut_libelle": "Annulé", "numero_etape": None,
                   "actions": [_action("reouvrir", "Rouvrir", "secondaire")]})
