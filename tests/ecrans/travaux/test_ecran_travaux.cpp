@@ -580,8 +580,9 @@ void TestEcranTravaux::captures()
   QCOMPARE(banc.ecran->findChild<QPushButton*>(QStringLiteral("modeEtape"))->height(), 40);
   QCOMPARE(banc.ecran->findChild<QPushButton*>(QStringLiteral("modeListe"))->width(),
            banc.ecran->findChild<QPushButton*>(QStringLiteral("modeEtape"))->width());
+  QTRY_VERIFY(banc.ecran->findChild<OngletEnTete*>(QStringLiteral("filtre_latex")));
   for (OngletEnTete* p : banc.ecran->puces())
-    QCOMPARE(p->visibleRegion().boundingRect().height(), p->height()); // not cut by their row
+    QTRY_COMPARE(p->visibleRegion().boundingRect().height(), p->height()); // not cut by their row
   QTest::mouseClick(banc.ecran->findChild<QPushButton*>(QStringLiteral("modeEtape")), Qt::LeftButton);
   QTRY_VERIFY(banc.charge());
   QVERIFY(!capturer(&banc.fenetre, QStringLiteral("travaux_tableau_%1").arg(largeur)).isEmpty());
