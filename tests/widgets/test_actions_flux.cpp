@@ -270,6 +270,7 @@ void TestActionsFlux::corpsDeLaFeuille()
   QVERIFY(champMontant);
   // Pre-filled with every stored decimal.
   QCOMPARE(champMontant->texte(), QStringLiteral("2450,125"));
+  QCOMPARE(champMontant->decoration().aide, QStringLiteral("Prix conseillé : 3\u00A0120,5 DT HT"));
   QCOMPARE(qobject_cast<ChampTexte*>(f->champ(QStringLiteral("devis_numero")))->texte(), QStringLiteral("D-118"));
   auto* date = qobject_cast<ChampDate*>(f->champ(QStringLiteral("devis_date")));
   QVERIFY(date);
