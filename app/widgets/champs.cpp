@@ -335,6 +335,17 @@ void ChampDate::definirActif(bool actif)
   _actualiser();
 }
 
+void ChampDate::definirBornes(QDate premiere, QDate derniere)
+{
+  bornes_ = std::pair(premiere, derniere);
+}
+
+void ChampDate::definirEffacable(bool effacable)
+{
+  effacable_ = effacable;
+  _actualiser();
+}
+
 QDate ChampDate::premiereDate(const QDateTime& maintenant)
 {
   return QDate(maintenant.date().year() - 2, 1, 1);
@@ -354,7 +365,7 @@ void ChampDate::_actualiser()
   champ_->definirTexte(texte);
   champ_->definirActif(actif_);
   champ_->ligne()->setAccessibleDescription(texte);
-  const bool effacable = valeur_.has_value() && actif_;
+  const bool effacable = effacable_ && valeur_.has_value() && actif_;
   effacer_->setVisible(effacable);
   calendrier_->setVisible(!effacable);
   calendrier_->setPixmap(pixmapIcone(
@@ -406,8 +417,8 @@ QCoro::Task<> ChampDate::choisir()
   choixEnCours_ = true;
   QPointer<ChampDate> garde(this);
   const QDateTime maintenant = QDateTime::currentDateTime();
-  const QDate premiere = premiereDate(maintenant);
-  const QDate derniere = derniereDate(maintenant);
+  const QDate premiere = bornes_ ? bornes_->first : premiereDate(maintenant);
+  const QDate derniere = bornes_ ? bornes_->second : derniereDate(maintenant);
   QDate initiale = valeur_ ? valeur_->date() : maintenant.date();
   initiale = qBound(premiere, initiale, derniere);
   const QString titre = libelle_;

@@ -154,6 +154,10 @@ public:
   void definirActif(bool actif);
   bool avecHeure() const { return avecHeure_; }
   QString texte() const;
+  // Another range for the picker than the default one below.
+  void definirBornes(QDate premiere, QDate derniere);
+  // Whether the clear button shows while there is a value (it does by default).
+  void definirEffacable(bool effacable);
 
   // The range of the picker for a present moment.
   static QDate premiereDate(const QDateTime& maintenant);
@@ -177,6 +181,8 @@ private:
   bool avecHeure_;
   bool actif_;
   bool choixEnCours_ = false;
+  bool effacable_ = true;
+  std::optional<std::pair<QDate, QDate>> bornes_;
   ChampTexte* champ_;
   QLabel* calendrier_;
   QToolButton* effacer_;

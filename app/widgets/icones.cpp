@@ -90,6 +90,9 @@ const char* _figure(Icone icone)
     return R"(<path d="M8 5v14l11-7z" fill="C"/>)";
   case Icone::Pause:
     return R"(<rect x="6.5" y="5" width="4" height="14" fill="C"/><rect x="13.5" y="5" width="4" height="14" fill="C"/>)";
+  case Icone::RechercheBarree:
+    return R"(<circle cx="10.5" cy="10.5" r="6" fill="none" stroke="C" stroke-width="2"/>)"
+           R"(<path d="M15 15l5 5M3.5 3.5l17 17" stroke="C" stroke-width="2" stroke-linecap="round"/>)";
   case Icone::Carte:
     return R"(<path d="M12 21s-6.5-6-6.5-11a6.5 6.5 0 0 1 13 0c0 5-6.5 11-6.5 11z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
            R"(<circle cx="12" cy="10" r="2.3" fill="none" stroke="C" stroke-width="1.8"/>)";

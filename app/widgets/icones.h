@@ -48,6 +48,7 @@ enum class Icone {
   Envoi,       // an arrow up into a tray
   Corbeille,
   Modifier,    // a pencil
+  RechercheBarree, // a crossed-out magnifier: nothing found
 };
 
 // The icon drawn at `taille` logical pixels for a device pixel ratio.

@@ -2,26 +2,7 @@
 #pragma once
 
 #include "ecrans/provisoire.h"
-
-class EcranTravaux : public EcranProvisoire {
-  Q_OBJECT
-public:
-  explicit EcranTravaux(bool departSurTableau, QWidget* parent = nullptr)
-      : EcranProvisoire(QStringLiteral("Production"), parent), departSurTableau_(departSurTableau)
-  {
-    setObjectName(QStringLiteral("EcranTravaux"));
-  }
-  bool departSurTableau() const { return departSurTableau_; }
-  // List mode, then the keyboard focus on the search field.
-  void rechercher() {}
-  // The board by production step with a filter: "tous", "urgents", "pose" or a machine code.
-  void afficherParEtape(const QString& filtre) { filtre_ = filtre; }
-  QString filtre() const { return filtre_; }
-
-private:
-  bool departSurTableau_;
-  QString filtre_;
-};
+#include "ecrans/travaux/ecran_travaux.h"
 
 class EcranTravail : public EcranProvisoire {
   Q_OBJECT
