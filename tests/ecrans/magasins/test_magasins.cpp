@@ -15,6 +15,7 @@
 #include "support/serveur_test.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
+#include "widgets/fichiers_banque.h"
 #include "widgets/rangee_puces.h"
 
 #include <QAbstractButton>
@@ -169,6 +170,7 @@ private Q_SLOTS:
   void enTeteEtCartes();
   void sourcesEtHabillages();
   void mobilierRemplaceEnPlace();
+  void banqueDeFichiers();
 
   void position_data();
   void position();
@@ -409,6 +411,27 @@ void TestMagasins::mobilierRemplaceEnPlace()
   QCOMPARE(lectures("/api/v1/magasins/7504/"), avant); // the answered store, no reload
   QCOMPARE(derniere("POST").corps, QByteArray(R"({"type":"cp","nom":"","remarque":"","quantite":null,)"
                                               R"("longueur_cm":"120.0","largeur_cm":null,"hauteur_cm":null})"));
+}
+
+// The store's file bank: its files, editable with the right; what it answers replaces the store.
+void TestMagasins::banqueDeFichiers()
+{
+  Monde m(serveur->adresse());
+  connecter(m, "demo");
+  DialoguesTest dialogues;
+  EcranMagasin* e = ouvrirMagasin(m, 3001);
+  auto* section = m.vue->findChild<SectionFichiersBanque*>(QStringLiteral("fichiersMagasin"));
+  QVERIFY(section);
+  QVERIFY(section->editable());
+  QCOMPARE(section->lignes().size() + section->vignettes().size(), 8);
+  dialogues.fichiers.push_back(FichierChoisi{QStringLiteral("releve.pdf"), QByteArray("%PDF-1.4 relevé")});
+  const auto avant = lectures("/api/v1/magasins/3001/");
+  QTest::mouseClick(section->boutonAjouter(), Qt::LeftButton);
+  QTRY_VERIFY((section = m.vue->findChild<SectionFichiersBanque*>(QStringLiteral("fichiersMagasin"))) &&
+              section->lignes().size() + section->vignettes().size() == 9);
+  QCOMPARE(dialogues.titresFichier, QStringList{QStringLiteral("Photo, gabarit ou document du magasin")});
+  QCOMPARE(lectures("/api/v1/magasins/3001/"), avant); // shown from the answer
+  QVERIFY(e->chargeur()->etat().donnees->fichiers.size() == 9);
 }
 
 void TestMagasins::position_data()
