@@ -1,5 +1,7 @@
 #include "widgets/champs.h"
 
+#include "widgets/choix.h"
+
 #include "outils/format.h"
 #include "coquille/theme.h"
 #include "widgets/couches.h"
@@ -7,6 +9,7 @@
 #include "widgets/texte.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -154,6 +157,49 @@ bool ChampTexte::eventFilter(QObject* objet, QEvent* evenement)
   if (objet == ligne_ && (evenement->type() == QEvent::Resize || evenement->type() == QEvent::Show))
     _placerSuffixe();
   return QWidget::eventFilter(objet, evenement);
+}
+
+// --- refused field ---
+
+void signalerChamp(QWidget* champ, const QString& erreur)
+{
+  if (!champ)
+    return;
+  QWidget* editeur = champ;
+  auto* texte = qobject_cast<ChampTexte*>(champ);
+  auto* choix = qobject_cast<ChampChoix*>(champ);
+  if (texte)
+    editeur = texte->editeur();
+  else if (choix)
+    editeur = choix->liste();
+  for (QWidget* p = champ->parentWidget(); p; p = p->parentWidget())
+    if (auto* zone = qobject_cast<QScrollArea*>(p)) {
+      if (QLayout* l = zone->widget() ? zone->widget()->layout() : nullptr)
+        l->activate(); // positions settled before the scroll
+      zone->ensureWidgetVisible(champ, 24, 48);
+      break;
+    }
+  if (choix)
+    choix->definirErreur(erreur);
+  if (!editeur->property("erreur").toBool()) {
+    editeur->setProperty("erreur", true);
+    theme::repolir(editeur);
+    // The mark goes at the user's next change of the field.
+    auto* garde = new QObject(editeur);
+    QPointer<ChampChoix> liste(choix);
+    auto effacer = [editeur, garde, liste] {
+      editeur->setProperty("erreur", false);
+      theme::repolir(editeur);
+      if (liste)
+        liste->definirErreur({});
+      garde->deleteLater();
+    };
+    if (texte)
+      QObject::connect(texte, &ChampTexte::texteModifie, garde, effacer);
+    else if (choix)
+      QObject::connect(choix, &ChampChoix::choisi, garde, effacer);
+  }
+  editeur->setFocus(Qt::OtherFocusReason);
 }
 
 // --- ChampNombre ---
