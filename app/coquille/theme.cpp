@@ -70,7 +70,7 @@ QComboBox QAbstractItemView {
   background: white; color: @texte; border: 1px solid @desactive; padding: 0px;
   selection-background-color: @teinte; selection-color: @texte;
 }
-QComboBox QAbstractItemView::item { min-height: 20px; padding: 6px 10px; }
+QComboBox QAbstractItemView::item { background: white; color: @texte; min-height: 20px; padding: 6px 10px; }
 QComboBox QAbstractItemView::item:selected { background: @teinte; color: @texte; }
 QLineEdit[lectureSeule="true"]:disabled { background: @fond; }
 
