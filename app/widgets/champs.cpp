@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QTimer>
@@ -680,14 +681,13 @@ Formulaire::Formulaire(const QString& titre, const OptionsFormulaire& options, Q
   QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
   politique.setHeightForWidth(true);
   setSizePolicy(politique);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
+  // No layout of its own: a layout around the column would answer for this widget's height, and
+  // the layer holding the form would be measured by it instead of by heightForWidth.
   defilement_ = new QScrollArea(this);
   defilement_->setWidgetResizable(true);
   defilement_->setFrameShape(QFrame::NoFrame);
   defilement_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   defilement_->setFocusPolicy(Qt::NoFocus); // the fields take the focus, the column follows it
-  racine->addWidget(defilement_);
 
   contenu_ = new QWidget;
   contenu_->setObjectName(QStringLiteral("contenuDefilant"));
@@ -727,6 +727,7 @@ Formulaire::Formulaire(const QString& titre, const OptionsFormulaire& options, Q
   actions_->addWidget(annuler_);
   colonne->addStretch(1);
   defilement_->setWidget(contenu_);
+  contenu_->installEventFilter(this);
 
   connect(soumettre_, &QPushButton::clicked, this, &Formulaire::soumettre);
   connect(annuler_, &QPushButton::clicked, this, [this] {
@@ -779,6 +780,20 @@ void Formulaire::definirOccupe(bool occupe)
   annuler_->setEnabled(!occupe);
 }
 
+bool Formulaire::eventFilter(QObject* objet, QEvent* evenement)
+{
+  // The column's needs changed (a field shown, a text set): whoever holds the form measures again.
+  if (objet == contenu_ && evenement->type() == QEvent::LayoutRequest)
+    updateGeometry();
+  return QWidget::eventFilter(objet, evenement);
+}
+
+void Formulaire::resizeEvent(QResizeEvent* evenement)
+{
+  QWidget::resizeEvent(evenement);
+  defilement_->setGeometry(rect());
+}
+
 QSize Formulaire::sizeHint() const
 {
   return contenu_->sizeHint();
@@ -791,8 +806,11 @@ bool Formulaire::hasHeightForWidth() const
 
 int Formulaire::heightForWidth(int largeur) const
 {
+  // Measured as if the scroll bar showed: a bar shown for a moment narrows the column, and the
+  // texts that wrap again then still fit without it.
   QLayout* l = contenu_->layout();
-  const int h = l->hasHeightForWidth() ? l->totalHeightForWidth(largeur) : l->totalSizeHint().height();
+  const int colonne = qMax(1, largeur - defilement_->verticalScrollBar()->sizeHint().width());
+  const int h = l->hasHeightForWidth() ? l->totalHeightForWidth(colonne) : l->totalSizeHint().height();
   return h + 1; // the scroll area shows its bar unless the room is strictly larger than the content
 }
 

@@ -316,6 +316,10 @@ Q_SIGNALS:
   void soumettre();
   void annule();
 
+protected:
+  bool eventFilter(QObject* objet, QEvent* evenement) override;
+  void resizeEvent(QResizeEvent* evenement) override;
+
 private:
   void _ordonnerTabulation();
 
