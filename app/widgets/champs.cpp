@@ -177,7 +177,7 @@ void signalerChamp(QWidget* champ, const QString& erreur)
     if (auto* zone = qobject_cast<QScrollArea*>(p)) {
       if (QLayout* l = zone->widget() ? zone->widget()->layout() : nullptr)
         l->activate(); // positions settled before the scroll
-      zone->ensureWidgetVisible(champ, 24, 48);
+      zone->ensureWidgetVisible(champ, 24, 96); // clear of the snack bar that tells why
       break;
     }
   if (choix)

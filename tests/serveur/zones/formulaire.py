@@ -200,7 +200,7 @@ def creer_travail(ctx, m, corps):
     t["surface_totale"] = _surface(elements)
     statut = "lancement_a_approuver" if corps.get("sans_devis") else "demande"
     _etape(t, statut)
-    t["historique"] = [{"type": "creation", "date": t["cree_le"], "auteur": _auteur(ctx), "statut_apres": statut,
+    t["historique"] = [{"id": ctx.nouvel_id(), "type": "creation", "date": t["cree_le"], "auteur": _auteur(ctx), "statut_apres": statut,
                         "statut_apres_libelle": t["statut_libelle"], "message": "Travail créé"}]
     _travaux(ctx).append(t)
     return 201, t
