@@ -53,6 +53,7 @@ QPushButton[role="icone"], QToolButton[role="icone"] { background: transparent; 
 QPushButton[role="icone"]:hover, QToolButton[role="icone"]:hover { background: rgba(255, 255, 255, 40); }
 
 QCheckBox, QRadioButton { color: @texte; spacing: 8px; }
+QCheckBox[focus="true"], QRadioButton[focus="true"] { color: @primaire; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit, QTimeEdit {
   background: white; color: @texte; border: 1px solid @desactive; padding: 8px 10px;

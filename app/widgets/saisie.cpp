@@ -4,7 +4,10 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
+#include <QStyle>
 #include <QEvent>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
@@ -38,11 +41,22 @@ void GardeSaisie::installer(QApplication& application)
 bool GardeSaisie::eventFilter(QObject* objet, QEvent* evenement)
 {
   const QEvent::Type type = evenement->type();
-  if (type != QEvent::Wheel && type != QEvent::Polish)
+  if (type != QEvent::Wheel && type != QEvent::Polish && type != QEvent::FocusIn && type != QEvent::FocusOut)
     return false;
   auto* w = qobject_cast<QWidget*>(objet);
   if (!w)
     return false;
+  if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
+    // A check box's one focus mark is its label in the primary colour: the style sheet's palette
+    // follows a property, not the focus itself.
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+      w->setProperty("focus", type == QEvent::FocusIn);
+      w->style()->unpolish(w);
+      w->style()->polish(w);
+      w->update();
+    }
+    return false;
+  }
   if (type == QEvent::Polish) {
     if (_tourne(w)) {
       // A click or Tab gives the focus; the wheel never does.

@@ -9,6 +9,8 @@
 #include "widgets/saisie.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -225,6 +227,59 @@ private Q_SLOTS:
     QVERIFY(!editeur->property("erreur").toBool());
     if (choix)
       QVERIFY(!choix->erreur()->isVisible());
+  }
+
+  // One focus mark per field: a focused chip, check box or switch row draws no dotted rectangle nor
+  // tinted box besides its own mark, so its focused image differs from the plain one only inside
+  // its own border.
+  void uneMarqueDeFocus_data()
+  {
+    QTest::addColumn<int>("sorte");
+    QTest::newRow("puce") << 0;
+    QTest::newRow("case à cocher") << 1;
+    QTest::newRow("interrupteur") << 2;
+  }
+  void uneMarqueDeFocus()
+  {
+    QFETCH(int, sorte);
+    FenetreTest fenetre({400, 200});
+    auto* cadre = new QWidget;
+    auto* colonne = new QVBoxLayout(cadre);
+    QWidget* champ = nullptr;
+    QWidget* focus = nullptr;
+    if (sorte == 0) {
+      auto* puces = new BoutonsChoix<int>({{0, QStringLiteral("Normale")}, {1, QStringLiteral("Haute")}}, {0},
+                                          [](const int&) {}, true, cadre);
+      champ = puces;
+      focus = puces->puce(1);
+    } else if (sorte == 1) {
+      auto* c = new QCheckBox(QStringLiteral("TG entrée × 2"), cadre);
+      champ = focus = c;
+    } else {
+      auto* l = new LigneInterrupteur(QStringLiteral("Pose requise"), QString(), cadre);
+      champ = l;
+      focus = l->interrupteur();
+    }
+    colonne->addWidget(champ);
+    colonne->addStretch(1);
+    fenetre.poser(cadre);
+    QVERIFY(fenetre.montrer());
+    fenetre.setFocus(); // the window gives its first field the focus when it activates
+    QTRY_VERIFY(!focus->hasFocus());
+    QTest::qWait(20);
+    const QImage sans = cadre->grab().toImage();
+    focus->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(focus->hasFocus());
+    QTest::qWait(20);
+    const QImage avec = cadre->grab().toImage();
+    QDir().mkpath(QStringLiteral(TZ_CAPTURES));
+    avec.save(QStringLiteral(TZ_CAPTURES "/focus-%1.png").arg(sorte));
+    QVERIFY2(sans != avec, "aucune marque de focus");
+    const QRect propre(focus->mapTo(cadre, QPoint()), focus->size());
+    for (int y = 0; y < sans.height(); ++y)
+      for (int x = 0; x < sans.width(); ++x)
+        if (!propre.contains(x, y) && sans.pixel(x, y) != avec.pixel(x, y))
+          QFAIL(qPrintable(QStringLiteral("marque hors du champ en %1,%2").arg(x).arg(y)));
   }
 
   void messageAuDessusDeLaBarreDuBas()
