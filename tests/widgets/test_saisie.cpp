@@ -212,8 +212,11 @@ private Q_SLOTS:
     page.colonne->addWidget(champ);
     page.remplir();
     QVERIFY(fenetre.montrer());
+    const int hauteur = editeur->height();
     signalerChamp(champ, QStringLiteral("Choisissez le client."));
     QTRY_VERIFY(editeur->hasFocus());
+    QTest::qWait(20);
+    QCOMPARE(editeur->height(), hauteur); // the red mark takes the focus border's place
     const QRect vu(editeur->mapTo(page.zone->viewport(), QPoint()), editeur->size());
     QVERIFY(page.zone->viewport()->rect().contains(vu));
     QVERIFY(editeur->property("erreur").toBool());
