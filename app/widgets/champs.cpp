@@ -175,9 +175,10 @@ void signalerChamp(QWidget* champ, const QString& erreur)
     editeur = choix->liste();
   for (QWidget* p = champ->parentWidget(); p; p = p->parentWidget())
     if (auto* zone = qobject_cast<QScrollArea*>(p)) {
+      // Positions settled first; the field ends clear of the snack bar that tells why.
       if (QLayout* l = zone->widget() ? zone->widget()->layout() : nullptr)
-        l->activate(); // positions settled before the scroll
-      zone->ensureWidgetVisible(champ, 24, 96); // clear of the snack bar that tells why
+        l->activate();
+      zone->ensureWidgetVisible(champ, 24, 96);
       break;
     }
   if (choix)

@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QRadioButton>
 #include <QStyle>
-#include <QEvent>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 

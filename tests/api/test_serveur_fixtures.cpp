@@ -22,9 +22,10 @@ struct Connexion {
   explicit Connexion(const QString& adresse, const QString& identifiant = QStringLiteral("demo"))
       : client(adresse), tenzal(client)
   {
-    const auto r = attendre(client.post(QStringLiteral("auth/connexion/"),
-                                        json::Ecrit::objet({{"identifiant", identifiant},
-                                                            {"mot_de_passe", qEnvironmentVariable("TENZAL_MOT_DE_PASSE_DEMO")}})));
+    const auto r = attendre(client.post(
+        QStringLiteral("auth/connexion/"),
+        json::Ecrit::objet({{"identifiant", identifiant},
+                            {"mot_de_passe", qEnvironmentVariable("TENZAL_MOT_DE_PASSE_DEMO")}})));
     client.jeton = r["jeton"].texte();
   }
   ClientApi client;
@@ -43,8 +44,8 @@ struct Lecture {
 QList<qint64> idsDe(const QString& cle)
 {
   QList<qint64> ids;
-  QDirIterator it(QStringLiteral(TZ_SOURCES "/tests/serveur/donnees"), {QStringLiteral("*.json")}, QDir::Files,
-                  QDirIterator::Subdirectories);
+  QDirIterator it(QStringLiteral(TZ_SOURCES "/tests/serveur/donnees"), {QStringLiteral("*.json")},
+                  QDir::Files, QDirIterator::Subdirectories);
   const QDir racine(QStringLiteral(TZ_SOURCES "/tests/serveur/donnees"));
   while (it.hasNext()) {
     const QString chemin = it.next();
@@ -99,7 +100,8 @@ json::Ecrit nouveauTravail(bool parPoint, bool sansDevis)
                                       {"photos_rapport", "avant_apres"},
                                       {"repartir_laizes", false}});
   if (parPoint) {
-    json::Ecrit point = json::Ecrit::objet({{"nom", "Alpha Nord"}, {"adresse", ""}, {"contact", ""}, {"magasin", 501}});
+    json::Ecrit point =
+        json::Ecrit::objet({{"nom", "Alpha Nord"}, {"adresse", ""}, {"contact", ""}, {"magasin", 501}});
     point.inserer("elements", json::Ecrit::liste({element("Vitrophanie"), element("Kakémono")}));
     t.inserer("points_de_vente", json::Ecrit::liste({point}));
   } else {
@@ -121,38 +123,50 @@ QCoro::Task<void> memeCompte(Connexion& c)
   for (const NotificationTenzal& n : liste)
     nonLues += !n.lue;
   if (m.notifications_non_lues != compteur || compteur != nonLues)
-    throw json::ErreurLecture(QStringLiteral("non lues : %1 pour l’utilisateur, %2 au compteur, %3 dans la liste")
-                                  .arg(m.notifications_non_lues)
-                                  .arg(compteur)
-                                  .arg(nonLues)
-                                  .toStdString());
+    throw json::ErreurLecture(
+        QStringLiteral("non lues : %1 pour l’utilisateur, %2 au compteur, %3 dans la liste")
+            .arg(m.notifications_non_lues)
+            .arg(compteur)
+            .arg(nonLues)
+            .toStdString());
 }
 
 // Every answer the screens read. A new fixture file or zone route adds its row here.
 const std::vector<Lecture>& lectures()
 {
   static const std::vector<Lecture> l = {
-      {"version publiée", {"application"}, [](Connexion& c) -> QCoro::Task<void> { co_await c.tenzal.versionPubliee(); }},
+      {"version publiée",
+       {"application"},
+       [](Connexion& c) -> QCoro::Task<void> { co_await c.tenzal.versionPubliee(); }},
       {"clients", {"clients"}, [](Connexion& c) -> QCoro::Task<void> { co_await c.tenzal.clients(); }},
       {"équipe", {"equipe"}, [](Connexion& c) -> QCoro::Task<void> { co_await c.tenzal.equipe(); }},
-      {"machines", {"machines"}, [](Connexion& c) -> QCoro::Task<void> { co_await c.tenzal.machinesActives(); }},
+      {"machines",
+       {"machines"},
+       [](Connexion& c) -> QCoro::Task<void> { co_await c.tenzal.machinesActives(); }},
       {"magasins", {"magasins"}, [](Connexion& c) -> QCoro::Task<void> { co_await c.tenzal.magasins(); }},
-      {"magasins un à un", {"magasins/501", "magasins/503"},
+      {"magasins un à un",
+       {"magasins/501", "magasins/503"},
        [](Connexion& c) -> QCoro::Task<void> {
          co_await c.tenzal.magasin(501);
          co_await c.tenzal.magasin(503);
        }},
-      {"références des coûts", {"couts/references"},
+      {"références des coûts",
+       {"couts/references"},
        [](Connexion& c) -> QCoro::Task<void> { co_await c.tenzal.referencesCouts(); }},
-      {"articles", {"stock/articles"}, [](Connexion& c) -> QCoro::Task<void> { co_await c.tenzal.articles(); }},
-      {"fournisseurs", {"stock/fournisseurs"},
+      {"articles",
+       {"stock/articles"},
+       [](Connexion& c) -> QCoro::Task<void> { co_await c.tenzal.articles(); }},
+      {"fournisseurs",
+       {"stock/fournisseurs"},
        [](Connexion& c) -> QCoro::Task<void> { co_await c.tenzal.fournisseurs(); }},
-      {"travaux un à un", {"travaux"},
+      {"travaux un à un",
+       {"travaux"},
        [](Connexion& c) -> QCoro::Task<void> {
          for (qint64 id : idsDe(QStringLiteral("travaux")))
            co_await c.tenzal.travail(id);
        }},
-      {"comptes et notifications", {"_comptes", "notifications"},
+      {"comptes et notifications",
+       {"_comptes", "notifications"},
        [](Connexion& c) -> QCoro::Task<void> {
          const QString adresse = c.client.adresseBase();
          for (const char* compte : {"demo", "imprimeur", "nouveau", "commercial"}) {
@@ -160,7 +174,8 @@ const std::vector<Lecture>& lectures()
            co_await memeCompte(autre);
          }
        }},
-      {"tout marquer lu", {},
+      {"tout marquer lu",
+       {},
        [](Connexion& c) -> QCoro::Task<void> {
          const QList<NotificationTenzal> avant = co_await c.tenzal.notifications();
          QList<qint64> une;
@@ -174,21 +189,26 @@ const std::vector<Lecture>& lectures()
            throw json::ErreurLecture("des notifications restent non lues");
          co_await memeCompte(c);
        }},
-      {"travail créé puis modifié", {},
+      {"travail créé puis modifié",
+       {},
        [](Connexion& c) -> QCoro::Task<void> {
          const Travail t = co_await c.tenzal.creerTravail(nouveauTravail(false, false));
          if (t.elements.size() != 1 || t.client.nom.isEmpty() || t.poseurs.size() != 2 || t.actions.isEmpty())
            throw json::ErreurLecture("travail créé incomplet");
          const Travail relu = co_await c.tenzal.travail(t.id);
-         json::Ecrit changement = json::Ecrit::objet({{"titre", "Vitrines été"}, {"client", 13}, {"commercial", json::Ecrit()}});
+         json::Ecrit changement =
+             json::Ecrit::objet({{"titre", "Vitrines été"}, {"client", 13}, {"commercial", json::Ecrit()}});
          const Travail modifie = co_await c.tenzal.modifierTravail(t.id, std::move(changement));
-         if (modifie.titre != u"Vitrines été" || modifie.client.id != 13 || modifie.commercial || relu.id != t.id)
+         if (modifie.titre != u"Vitrines été" || modifie.client.id != 13 || modifie.commercial ||
+             relu.id != t.id)
            throw json::ErreurLecture("modification mal répondue");
          json::Ecrit ajout = element("Totem");
-         const json::Document e = co_await c.client.post(QStringLiteral("travaux/%1/elements/").arg(t.id), std::move(ajout));
+         const json::Document e =
+             co_await c.client.post(QStringLiteral("travaux/%1/elements/").arg(t.id), std::move(ajout));
          const ElementTravail cree = ElementTravail::json(e.racine());
          json::Ecrit quantite = json::Ecrit::objet({{"quantite", 5}});
-         const json::Document p = co_await c.client.patch(QStringLiteral("elements/%1/").arg(cree.id), std::move(quantite));
+         const json::Document p =
+             co_await c.client.patch(QStringLiteral("elements/%1/").arg(cree.id), std::move(quantite));
          if (ElementTravail::json(p.racine()).quantite != 5)
            throw json::ErreurLecture("élément mal modifié");
          co_await c.client.supprimer(QStringLiteral("elements/%1/").arg(cree.id));
@@ -196,32 +216,42 @@ const std::vector<Lecture>& lectures()
          if (fin.elements.size() != 1)
            throw json::ErreurLecture("élément non supprimé");
        }},
-      {"travail par point de vente sans devis", {},
+      {"travail par point de vente sans devis",
+       {},
        [](Connexion& c) -> QCoro::Task<void> {
          const Travail t = co_await c.tenzal.creerTravail(nouveauTravail(true, true));
          if (t.points_de_vente.size() != 1 || t.elementsDe(t.points_de_vente[0].id).size() != 2 ||
              t.statut != u"lancement_a_approuver" || !t.points_de_vente[0].magasin_detail)
            throw json::ErreurLecture("points de vente mal répondus");
-         json::Ecrit point = json::Ecrit::objet({{"nom", "Bêta Sousse"}, {"adresse", ""}, {"contact", ""}, {"magasin", 505}});
+         json::Ecrit point =
+             json::Ecrit::objet({{"nom", "Bêta Sousse"}, {"adresse", ""}, {"contact", ""}, {"magasin", 505}});
          const PointDeVente p = co_await c.tenzal.ajouterPointDeVente(t.id, std::move(point));
          json::Ecrit nom = json::Ecrit::objet({{"nom", "Bêta Sousse Centre"}});
-         const json::Document m = co_await c.client.patch(QStringLiteral("points-de-vente/%1/").arg(p.id), std::move(nom));
+         const json::Document m =
+             co_await c.client.patch(QStringLiteral("points-de-vente/%1/").arg(p.id), std::move(nom));
          (void)PointDeVente::json(m.racine());
          co_await c.client.supprimer(QStringLiteral("points-de-vente/%1/").arg(p.id));
        }},
-      {"message vocal", {},
+      {"message vocal",
+       {},
        [](Connexion& c) -> QCoro::Task<void> {
-         const Travail avec = co_await c.tenzal.envoyerMessageVocal(1001, QByteArray("RIFF"), QStringLiteral("pose.wav"), std::chrono::milliseconds(4000));
+         const Travail avec = co_await c.tenzal.envoyerMessageVocal(
+             1001, QByteArray("RIFF"), QStringLiteral("pose.wav"), std::chrono::milliseconds(4000));
          if (!avec.instructions_pose_vocal)
            throw json::ErreurLecture("message vocal absent");
          const Travail sans = co_await c.tenzal.supprimerMessageVocal(1001);
          if (sans.instructions_pose_vocal)
            throw json::ErreurLecture("message vocal resté");
        }},
-      {"client créé", {},
+      {"client créé",
+       {},
        [](Connexion& c) -> QCoro::Task<void> {
-         json::Ecrit client = json::Ecrit::objet({{"nom", "Boulangerie Ennour"}, {"contact", ""}, {"telephone", ""},
-                                                  {"email", ""}, {"adresse", ""}, {"delai_grand_tunis_nord", 5},
+         json::Ecrit client = json::Ecrit::objet({{"nom", "Boulangerie Ennour"},
+                                                  {"contact", ""},
+                                                  {"telephone", ""},
+                                                  {"email", ""},
+                                                  {"adresse", ""},
+                                                  {"delai_grand_tunis_nord", 5},
                                                   {"delai_centre_sud", json::Ecrit()}});
          co_await c.tenzal.creerClient(std::move(client));
        }},
@@ -309,11 +339,13 @@ private Q_SLOTS:
     QDirIterator it(racine.path(), {QStringLiteral("*.json")}, QDir::Files, QDirIterator::Subdirectories);
     QStringList oubliees;
     while (it.hasNext()) {
-      const QString cle = racine.relativeFilePath(it.next()).section(u'+', 0, 0).remove(QStringLiteral(".json"));
+      const QString cle =
+          racine.relativeFilePath(it.next()).section(u'+', 0, 0).remove(QStringLiteral(".json"));
       if (!lues.count(cle) && !oubliees.contains(cle))
         oubliees << cle;
     }
-    QVERIFY2(oubliees.isEmpty(), qPrintable(QStringLiteral("fixtures lues par aucune ligne : ") + oubliees.join(u',')));
+    QVERIFY2(oubliees.isEmpty(),
+             qPrintable(QStringLiteral("fixtures lues par aucune ligne : ") + oubliees.join(u',')));
   }
 };
 

@@ -58,11 +58,13 @@ private Q_SLOTS:
   {
     QTest::addColumn<Calque>("calque");
     QTest::addColumn<int>("largeur");
-    const std::pair<Calque, const char*> calques[] = {
-        {Calque::confirmation, "confirmation"},     {Calque::compte, "compte"},
-        {Calque::deconnexion, "deconnexion"},       {Calque::nouveauClient, "nouveau-client"},
-        {Calque::repriseMobilier, "reprise-mobilier"}, {Calque::date, "date"},
-        {Calque::heure, "heure"}};
+    const std::pair<Calque, const char*> calques[] = {{Calque::confirmation, "confirmation"},
+                                                      {Calque::compte, "compte"},
+                                                      {Calque::deconnexion, "deconnexion"},
+                                                      {Calque::nouveauClient, "nouveau-client"},
+                                                      {Calque::repriseMobilier, "reprise-mobilier"},
+                                                      {Calque::date, "date"},
+                                                      {Calque::heure, "heure"}};
     for (const auto& [calque, nom] : calques)
       for (int largeur : {1280, 900})
         QTest::addRow("%s-%d", nom, largeur) << calque << largeur;
@@ -85,8 +87,8 @@ private Q_SLOTS:
     switch (calque) {
     case Calque::confirmation: {
       QuestionConfirmation q{QStringLiteral("Supprimer ce point de vente ?"),
-                             QStringLiteral("Ses éléments sont supprimés avec lui."), QStringLiteral("Supprimer"),
-                             QStringLiteral("Annuler"), true};
+                             QStringLiteral("Ses éléments sont supprimés avec lui."),
+                             QStringLiteral("Supprimer"), QStringLiteral("Annuler"), true};
       reponse = Dialogues::courant().confirmer(accueil, q);
       break;
     }
@@ -111,13 +113,14 @@ private Q_SLOTS:
       break;
     }
     case Calque::repriseMobilier:
-      reprise = choisirMobilierAReprendre(accueil, {Magasin::json(json::Document::analyser(_magasin).racine())});
+      reprise =
+          choisirMobilierAReprendre(accueil, {Magasin::json(json::Document::analyser(_magasin).racine())});
       break;
     case Calque::date:
     case Calque::heure: {
       auto* page = new PageTenzal([&champDate, calque](QWidget* parent) {
-        champDate = new ChampDate(QStringLiteral("Date et heure"), std::nullopt, calque == Calque::heure, true,
-                                  false, parent);
+        champDate = new ChampDate(QStringLiteral("Date et heure"), std::nullopt, calque == Calque::heure,
+                                  true, false, parent);
         return champDate;
       });
       m.vue->navigateur()->pousser(page);
@@ -143,7 +146,10 @@ private Q_SLOTS:
     for (QScrollArea* zone : panneau->findChildren<QScrollArea*>())
       if (zone->isVisibleTo(panneau) && zone->verticalScrollBar()->maximum() > 0)
         QVERIFY2(panneau->height() >= hauteurHote - 2 * 24 - 1,
-                 qPrintable(QStringLiteral("%1 sur %2, défile de %3").arg(panneau->height()).arg(hauteurHote).arg(zone->verticalScrollBar()->maximum())));
+                 qPrintable(QStringLiteral("%1 sur %2, défile de %3")
+                                .arg(panneau->height())
+                                .arg(hauteurHote)
+                                .arg(zone->verticalScrollBar()->maximum())));
     const QList<QAbstractButton*> boutons = panneau->findChildren<QAbstractButton*>();
     QVERIFY(!boutons.isEmpty());
     for (QAbstractButton* b : boutons) {

@@ -293,7 +293,8 @@ private Q_SLOTS:
     Monde m(serveur->adresse());
     attendre(m.session.demarrer());
     m.connecter("demo");
-    QTest::mouseClick(m.vue->cadre()->barreLaterale()->findChild<QPushButton*>("compteLateral"), Qt::LeftButton);
+    QTest::mouseClick(m.vue->cadre()->barreLaterale()->findChild<QPushButton*>("compteLateral"),
+                      Qt::LeftButton);
     QWidget* feuille = m.vue->findChild<QWidget*>("feuilleCompte");
     QVERIFY(feuille);
     QTest::mouseClick(trouver<QPushButton>(feuille, "changerMotDePasse"), Qt::LeftButton);

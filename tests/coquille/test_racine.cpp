@@ -2,20 +2,20 @@
 // state, desktop mode at 1000 px with the page stack kept, the periodic checks and the update banner.
 #include "api/client.h"
 #include "api/tenzal.h"
+#include "coquille/accueil.h"
 #include "coquille/app.h"
 #include "coquille/bureau.h"
-#include "coquille/accueil.h"
-#include "ecrans/formulaire/formulaire_travail.h"
-#include "plateforme/dialogues.h"
-#include "widgets/couches.h"
-#include "ecrans/session/connexion.h"
-#include "support/fenetre_test.h"
-#include "support/monde_test.h"
 #include "coquille/push.h"
 #include "coquille/services.h"
 #include "coquille/session.h"
+#include "ecrans/formulaire/formulaire_travail.h"
+#include "ecrans/session/connexion.h"
+#include "plateforme/dialogues.h"
 #include "support/attente.h"
+#include "support/fenetre_test.h"
+#include "support/monde_test.h"
 #include "support/serveur_test.h"
+#include "widgets/couches.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -95,7 +95,8 @@ private Q_SLOTS:
       QTRY_VERIFY(m.vue->findChild<EcranFormulaireTravail*>());
     }
     if (expiration) {
-      serveur->scripter(QByteArray(R"([{"chemin":"/api/v1/notifications/","statut":401,"json":{"detail":"Jeton expiré."}}])"));
+      serveur->scripter(QByteArray(
+          R"([{"chemin":"/api/v1/notifications/","statut":401,"json":{"detail":"Jeton expiré."}}])"));
       QVERIFY_THROWS_EXCEPTION(ErreurApi, attendre(m.tenzal.notifications()));
     } else {
       attendre(m.session.deconnecter());

@@ -9,14 +9,14 @@
 #include "widgets/saisie.h"
 
 #include <QAbstractItemView>
-#include <QCheckBox>
-#include <QPushButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -29,7 +29,8 @@ namespace {
 
 ChampChoix::Entrees entrees(int n)
 {
-  static const QStringList noms{"Maison Zitouna", "atelier Carthage", "Banque du Sahel", "Forex 3 mm", "Aucun"};
+  static const QStringList noms{"Maison Zitouna", "atelier Carthage", "Banque du Sahel", "Forex 3 mm",
+                                "Aucun"};
   ChampChoix::Entrees e;
   for (int i = 0; i < n; ++i)
     e.emplace_back(QVariant(i), i < noms.size() ? noms[i] : QStringLiteral("Client %1").arg(i + 1));
@@ -251,8 +252,9 @@ private Q_SLOTS:
     QWidget* champ = nullptr;
     QWidget* focus = nullptr;
     if (sorte == 0) {
-      auto* puces = new BoutonsChoix<int>({{0, QStringLiteral("Normale")}, {1, QStringLiteral("Haute")}}, {0},
-                                          [](const int&) {}, true, cadre);
+      auto* puces = new BoutonsChoix<int>(
+          {{0, QStringLiteral("Normale")}, {1, QStringLiteral("Haute")}}, {0}, [](const int&) {}, true,
+          cadre);
       champ = puces;
       focus = puces->puce(1);
     } else if (sorte == 1) {

@@ -259,7 +259,8 @@ QString verifier(const EtatFormulaire& f, ChampRefuse& champ)
     return m;
   for (const auto& p : f.points) {
     m = _verifierElements(f, p->elements,
-                          QStringLiteral(" du point de vente « ") + p->nom.trimmed() + QStringLiteral(" »"), champ);
+                          QStringLiteral(" du point de vente « ") + p->nom.trimmed() + QStringLiteral(" »"),
+                          champ);
     if (!m.isEmpty())
       return m;
   }

@@ -387,7 +387,8 @@ private Q_SLOTS:
     QTRY_VERIFY((ecran = m.vue->findChild<EcranTravail*>()) && ecran->isVisible());
     QTRY_VERIFY(!m.vue->findChild<EcranFormulaireTravail*>());
     const Travail cree = attendre(m.tenzal.travail(ecran->travail()));
-    QCOMPARE(message(m.vue.get()), QStringLiteral("Travail ") + cree.reference + QStringLiteral(" enregistré"));
+    QCOMPARE(message(m.vue.get()),
+             QStringLiteral("Travail ") + cree.reference + QStringLiteral(" enregistré"));
     QCOMPARE(cree.client.nom, QStringLiteral("Maison Zitouna"));
     QCOMPARE(cree.statut, QStringLiteral("demande"));
     QCOMPARE(cree.elements.size(), 1);
@@ -421,9 +422,10 @@ private Q_SLOTS:
     QSignalSpy recharge(&actualisation(), &Actualisation::notifie);
     cliquer(f, "enregistrer");
     QTRY_VERIFY(!m.vue->findChild<EcranFormulaireTravail*>());
-    QCOMPARE(message(m.vue.get()),
-             QStringLiteral("Le travail a été enregistré, mais sa fiche n’a pas pu être affichée : retrouvez-le "
-                            "dans la liste des travaux."));
+    QCOMPARE(
+        message(m.vue.get()),
+        QStringLiteral("Le travail a été enregistré, mais sa fiche n’a pas pu être affichée : retrouvez-le "
+                       "dans la liste des travaux."));
     QVERIFY(recharge.count() >= 1);
     QVERIFY(!m.vue->findChild<EcranTravail*>());
     QCOMPARE(m.vue->navigateur()->profondeur(), 1);
@@ -474,8 +476,9 @@ private Q_SLOTS:
     QTest::qWait(10);
     cliquer(f, "enregistrer");
     QWidget* w = trouver(dans, champ);
-    QWidget* editeur = qobject_cast<ChampChoix*>(w) ? static_cast<QWidget*>(qobject_cast<ChampChoix*>(w)->liste())
-                                                     : qobject_cast<ChampTexte*>(w)->editeur();
+    QWidget* editeur = qobject_cast<ChampChoix*>(w)
+                           ? static_cast<QWidget*>(qobject_cast<ChampChoix*>(w)->liste())
+                           : qobject_cast<ChampTexte*>(w)->editeur();
     QTRY_VERIFY(editeur->hasFocus());
     QVERIFY(editeur->property("erreur").toBool());
     const QRect vu(editeur->mapTo(defilement->viewport(), QPoint()), editeur->size());
