@@ -400,7 +400,10 @@ json::Ecrit corpsCreation(const EtatFormulaire& f, bool sansDevis)
 QCoro::Task<Travail> Enregistrement::creer(Tenzal& tenzal, const EtatFormulaire& f, bool sansDevis,
                                            bool devisEnvoye)
 {
-  // A job created by an earlier attempt whose quote-sent step failed is not created again.
+  // A job created by an earlier attempt whose quote-sent step failed is not created again, nor
+  // one whose answer could not be read.
+  if (enregistreSansFiche)
+    throw TravailIllisible();
   if (!travailCree) {
     json::Ecrit corps = corpsCreation(f, sansDevis);
     // A 2xx whose job cannot be read was still recorded: it must not be posted again.
