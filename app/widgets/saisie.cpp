@@ -20,12 +20,16 @@ bool _tourne(const QWidget* w)
   return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
 }
 
-// The field that a wheel event over `w` would reach: `w` or the field it is part of.
+// The field that a wheel event over `w` would reach: `w` or the field it is part of (never across
+// a window: an open list scrolls itself).
 QWidget* _champ(QWidget* w)
 {
-  for (int n = 0; w && n < 3; ++n, w = w->parentWidget())
+  for (int n = 0; w && n < 3; ++n, w = w->parentWidget()) {
     if (_tourne(w))
       return w;
+    if (w->isWindow())
+      break;
+  }
   return nullptr;
 }
 

@@ -176,6 +176,13 @@ private Q_SLOTS:
     }
     QCOMPARE(entieres, visibles);
     QCOMPARE(vue->verticalScrollBar()->isVisible(), nombre > GardeSaisie::lignesVisibles);
+    if (nombre > GardeSaisie::lignesVisibles) { // the open list answers the wheel itself
+      const int avant = vue->verticalScrollBar()->value();
+      QWheelEvent e(vue->viewport()->rect().center(), vue->viewport()->mapToGlobal(vue->viewport()->rect().center()),
+                    QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(vue->viewport(), &e);
+      QVERIFY(vue->verticalScrollBar()->value() < avant);
+    }
     const QString nom = QStringLiteral("liste-ouverte-%1-%2").arg(nombre).arg(largeur);
     QDir().mkpath(QStringLiteral(TZ_CAPTURES));
     QVERIFY(avecPopup(&fenetre, liste).save(QStringLiteral(TZ_CAPTURES "/") + nom + ".png"));
