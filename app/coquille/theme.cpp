@@ -66,6 +66,9 @@ QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QSpinBox:disabl
 }
 QLineEdit[erreur="true"], QPlainTextEdit[erreur="true"], QComboBox[erreur="true"] { border: 2px solid @erreur; padding: 7px 9px; }
 QLineEdit[lectureSeule="true"] { background: white; }
+QLineEdit[lectureSeule="true"]:disabled { background: @fond; }
+
+/* The open list of a drop-down: framed, one entry per row */
 QComboBox { combobox-popup: 0; }
 QComboBox QAbstractItemView {
   background: white; color: @texte; border: 1px solid @desactive; padding: 0px;
@@ -73,7 +76,6 @@ QComboBox QAbstractItemView {
 }
 QComboBox QAbstractItemView::item { background: white; color: @texte; min-height: 20px; padding: 6px 10px; }
 QComboBox QAbstractItemView::item:selected { background: @teinte; color: @texte; }
-QLineEdit[lectureSeule="true"]:disabled { background: @fond; }
 
 QScrollArea, QScrollArea > QWidget > QWidget#contenuDefilant { background: transparent; border: none; }
 QScrollBar:vertical { background: transparent; width: 8px; margin: 0px; }

@@ -123,20 +123,7 @@ EcranFormulaireTravail::EcranFormulaireTravail(std::optional<Travail> travail, Q
   Etat& e = *d_;
   e.barre = new BarreDetail(e.o ? QStringLiteral("modifier le travail") : QStringLiteral("nouveau travail"),
                             e.o ? e.o->reference : QString(), this);
-  auto* retour = new QToolButton(e.barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", QStringLiteral("icone"));
-  retour->setIcon(qicone(Icone::Retour, QColor::fromRgba(couleurs::texteSecondaire), 24));
-  retour->setIconSize({24, 24});
-  retour->setFixedSize(44, 44);
-  retour->setCursor(Qt::PointingHandCursor);
-  retour->setToolTip(QStringLiteral("Retour"));
-  retour->setAccessibleName(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (Route* r = routeDe(this))
-      r->fermer();
-  });
-  e.barre->definirDebut(retour);
+  e.barre->ajouterRetour();
   colonne->addWidget(e.barre);
 
   e.pile = new QStackedWidget(this);
