@@ -95,9 +95,10 @@ private Q_SLOTS:
       QTRY_VERIFY(m.vue->findChild<EcranFormulaireTravail*>());
     }
     if (expiration) {
-      serveur->scripter(QByteArray(
-          R"([{"chemin":"/api/v1/notifications/","statut":401,"json":{"detail":"Jeton expiré."}}])"));
-      QVERIFY_THROWS_EXCEPTION(ErreurApi, attendre(m.tenzal.notifications()));
+      // A path of its own, so that no periodic request of the home screen takes the refusal.
+      serveur->scripter(
+          QByteArray(R"([{"chemin":"/api/v1/expiration/","statut":401,"json":{"detail":"Jeton expiré."}}])"));
+      QVERIFY_THROWS_EXCEPTION(ErreurApi, attendre(m.client.get(QStringLiteral("expiration/"))));
     } else {
       attendre(m.session.deconnecter());
     }
