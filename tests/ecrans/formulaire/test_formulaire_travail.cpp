@@ -544,6 +544,9 @@ private Q_SLOTS:
     auto* formulaire = feuille->findChild<Formulaire*>();
     QTest::mouseClick(formulaire->boutonSoumettre(), Qt::LeftButton);
     QTRY_COMPARE(message(m.vue.get()), QStringLiteral("Délais en jours ouvrables, en chiffres (ou vides)."));
+    // The refused field takes the focus and the red mark.
+    QTRY_VERIFY(trouver<ChampTexte>(feuille, "delaiNord")->ligne()->hasFocus());
+    QVERIFY(trouver<ChampTexte>(feuille, "delaiNord")->ligne()->property("erreur").toBool());
     QVERIFY(requetes(*serveur, "POST", "/clients/").empty());
     trouver<ChampTexte>(feuille, "delaiNord")->ligne()->clear();
     QTest::keyClicks(trouver<ChampTexte>(feuille, "delaiNord")->ligne(), "5");
