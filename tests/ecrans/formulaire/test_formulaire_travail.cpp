@@ -19,7 +19,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QScrollArea>
+#include <QWheelEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -431,6 +433,29 @@ private Q_SLOTS:
     QCOMPARE(m.vue->navigateur()->profondeur(), 1);
     QTest::qWait(50);
     QCOMPARE(requetes(*serveur, "POST", "/travaux/").size(), std::size_t(1));
+  }
+
+  // Two notches of the wheel over the client list scroll the form and choose nobody.
+  void moletteSurLeClient()
+  {
+    Monde m(serveur->adresse());
+    connecter(m, "demo");
+    auto tache = nouveauTravail(m.vue.get());
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    choisirClient(f, 13);
+    QComboBox* liste = trouver<ChampChoix>(f, "client")->liste();
+    const int avant = liste->currentIndex();
+    trouver<ChampTexte>(f, "titre")->ligne()->setFocus();
+    auto* defilement = f->findChild<QScrollArea*>();
+    for (int cran = 0; cran < 2; ++cran) {
+      const QPoint ici = liste->rect().center();
+      QWheelEvent e(ici, liste->mapToGlobal(ici), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+      QApplication::sendEvent(liste, &e);
+    }
+    QCOMPARE(liste->currentIndex(), avant);
+    QVERIFY(defilement->verticalScrollBar()->value() > 0);
   }
 
   // A refusal brings its field into view with the focus and the red mark.
