@@ -88,7 +88,23 @@ ErreurApi ErreurApi::depuisReponse(int statut, const QString& corps)
 
 // --- ClientApi ---
 
-QString ClientApi::adresseParDefaut() { return QStringLiteral(TZ_ADRESSE_SERVEUR); }
+QString ClientApi::adresseParDefaut()
+{
+  const QString compilee = QStringLiteral(TZ_ADRESSE_SERVEUR);
+#ifdef TZ_DEMO
+  // Demo and test builds: the port of the local server that started us, when 8765 was taken.
+  // Only the port changes; release builds keep their compiled address.
+  const QString port = qEnvironmentVariable("TENZAL_PORT_DEMO").trimmed();
+  bool lu = false;
+  const int numero = port.toInt(&lu);
+  if (lu && numero > 0 && numero < 65536) {
+    QUrl url(compilee);
+    url.setPort(numero);
+    return url.toString();
+  }
+#endif
+  return compilee;
+}
 
 ClientApi::ClientApi(const QString& adresseBase, Delais delais)
     : base_(adresseBase), delais_(delais), reseau_(std::make_unique<QNetworkAccessManager>())

@@ -18,6 +18,7 @@
 #include "coquille/push.h"
 #include "coquille/session.h"
 #include "coquille/theme.h"
+#include "widgets/couches.h"
 #include "widgets/icones.h"
 
 #include <QAbstractButton>
@@ -35,6 +36,7 @@ public:
   explicit _BarreNavigation(QWidget* parent) : QWidget(parent)
   {
     setObjectName(QStringLiteral("BarreNavigation"));
+    marquerBarreBas(this);
     setFixedHeight(60);
     auto* rangee = new QHBoxLayout(this);
     rangee->setContentsMargins(0, 1, 0, 0);

@@ -35,6 +35,10 @@ void Racine::choisir()
   // The home screen is kept while the same user stays logged in.
   if (etat == etat_ && (etat != Etat::Accueil || utilisateur == utilisateur_) && ecran_)
     return;
+  // Nobody logged in any more (or another user): nothing opened for the last one stays above.
+  if (etat_ == Etat::Accueil)
+    if (auto* navigateur = qobject_cast<Navigateur*>(parentWidget()))
+      navigateur->depilerJusquauPremier();
   etat_ = etat;
   utilisateur_ = utilisateur;
   delete ecran_.data();

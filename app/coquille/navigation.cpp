@@ -14,6 +14,8 @@
 #include <QCoroSignal>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -257,6 +259,24 @@ PageTenzal::PageTenzal(const Constructeur& constructeur, bool pleineLargeur)
   contenu_ = constructeur(colonne_);
   static_cast<ColonneLecture*>(colonne_)->definirPage(contenu_);
   appliquerMode(false);
+}
+
+void PageTenzal::keyPressEvent(QKeyEvent* evenement)
+{
+  if (evenement->key() == Qt::Key_Escape && evenement->modifiers() == Qt::NoModifier) {
+    fermer();
+    return;
+  }
+  Route::keyPressEvent(evenement);
+}
+
+void PageTenzal::mousePressEvent(QMouseEvent* evenement)
+{
+  if (evenement->button() == Qt::BackButton) {
+    fermer();
+    return;
+  }
+  Route::mousePressEvent(evenement);
 }
 
 void PageTenzal::appliquerMode(bool bureau)

@@ -125,6 +125,11 @@ public:
   bool pleineLargeur() const { return pleineLargeur_; }
   void appliquerMode(bool bureau);
 
+protected:
+  // Escape and the mouse's back button close the page, as its back arrow does.
+  void keyPressEvent(QKeyEvent* evenement) override;
+  void mousePressEvent(QMouseEvent* evenement) override;
+
 private:
   QWidget* contenu_ = nullptr;
   QWidget* colonne_ = nullptr;

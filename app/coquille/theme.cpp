@@ -1,5 +1,7 @@
 #include "coquille/theme.h"
 
+#include "widgets/saisie.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,7 @@ QString _hex(QRgb c)
 
 // The style sheet, written with the palette's names and filled in once.
 const char* const _modele = R"(
-* { border-radius: 0px; }
+* { border-radius: 0px; outline: none; }
 QToolTip { background: @texte; color: white; border: none; padding: 4px 8px; }
 
 QLabel { color: @texte; background: transparent; }
@@ -51,6 +53,7 @@ QPushButton[role="icone"], QToolButton[role="icone"] { background: transparent; 
 QPushButton[role="icone"]:hover, QToolButton[role="icone"]:hover { background: rgba(255, 255, 255, 40); }
 
 QCheckBox, QRadioButton { color: @texte; spacing: 8px; }
+QCheckBox[focus="true"], QRadioButton[focus="true"] { color: @primaire; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit, QTimeEdit {
   background: white; color: @texte; border: 1px solid @desactive; padding: 8px 10px;
@@ -61,8 +64,18 @@ QComboBox:focus, QDateEdit:focus, QTimeEdit:focus { border: 2px solid @primaire;
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QSpinBox:disabled, QComboBox:disabled {
   color: @texteSecondaire; background: @fond; border-color: @bordure;
 }
+QLineEdit[erreur="true"], QPlainTextEdit[erreur="true"], QComboBox[erreur="true"] { border: 2px solid @erreur; padding: 7px 9px; }
 QLineEdit[lectureSeule="true"] { background: white; }
 QLineEdit[lectureSeule="true"]:disabled { background: @fond; }
+
+/* The open list of a drop-down: framed, one entry per row */
+QComboBox { combobox-popup: 0; }
+QComboBox QAbstractItemView {
+  background: white; color: @texte; border: 1px solid @desactive; padding: 0px;
+  selection-background-color: @teinte; selection-color: @texte;
+}
+QComboBox QAbstractItemView::item { background: white; color: @texte; min-height: 20px; padding: 6px 10px; }
+QComboBox QAbstractItemView::item:selected { background: @teinte; color: @texte; }
 
 QScrollArea, QScrollArea > QWidget > QWidget#contenuDefilant { background: transparent; border: none; }
 QScrollBar:vertical { background: transparent; width: 8px; margin: 0px; }
@@ -266,6 +279,7 @@ QString feuilleDeStyle()
 
 void appliquer(QApplication& application)
 {
+  GardeSaisie::installer(application);
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
     QApplication::setStyle(style);
   QApplication::setPalette(palette());

@@ -1,5 +1,7 @@
 #include "widgets/champs.h"
 
+#include "widgets/choix.h"
+
 #include "outils/format.h"
 #include "coquille/theme.h"
 #include "widgets/couches.h"
@@ -7,6 +9,7 @@
 #include "widgets/texte.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QTimer>
@@ -154,6 +158,50 @@ bool ChampTexte::eventFilter(QObject* objet, QEvent* evenement)
   if (objet == ligne_ && (evenement->type() == QEvent::Resize || evenement->type() == QEvent::Show))
     _placerSuffixe();
   return QWidget::eventFilter(objet, evenement);
+}
+
+// --- refused field ---
+
+void signalerChamp(QWidget* champ, const QString& erreur)
+{
+  if (!champ)
+    return;
+  QWidget* editeur = champ;
+  auto* texte = qobject_cast<ChampTexte*>(champ);
+  auto* choix = qobject_cast<ChampChoix*>(champ);
+  if (texte)
+    editeur = texte->editeur();
+  else if (choix)
+    editeur = choix->liste();
+  for (QWidget* p = champ->parentWidget(); p; p = p->parentWidget())
+    if (auto* zone = qobject_cast<QScrollArea*>(p)) {
+      // Positions settled first; the field ends clear of the snack bar that tells why.
+      if (QLayout* l = zone->widget() ? zone->widget()->layout() : nullptr)
+        l->activate();
+      zone->ensureWidgetVisible(champ, 24, 96);
+      break;
+    }
+  if (choix)
+    choix->definirErreur(erreur);
+  if (!editeur->property("erreur").toBool()) {
+    editeur->setProperty("erreur", true);
+    theme::repolir(editeur);
+    // The mark goes at the user's next change of the field.
+    auto* garde = new QObject(editeur);
+    QPointer<ChampChoix> liste(choix);
+    auto effacer = [editeur, garde, liste] {
+      editeur->setProperty("erreur", false);
+      theme::repolir(editeur);
+      if (liste)
+        liste->definirErreur({});
+      garde->deleteLater();
+    };
+    if (texte)
+      QObject::connect(texte, &ChampTexte::texteModifie, garde, effacer);
+    else if (choix)
+      QObject::connect(choix, &ChampChoix::choisi, garde, effacer);
+  }
+  editeur->setFocus(Qt::OtherFocusReason);
 }
 
 // --- ChampNombre ---
@@ -645,14 +693,13 @@ Formulaire::Formulaire(const QString& titre, const OptionsFormulaire& options, Q
   QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
   politique.setHeightForWidth(true);
   setSizePolicy(politique);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
+  // No layout of its own: a layout around the column would answer for this widget's height, and
+  // the layer holding the form would be measured by it instead of by heightForWidth.
   defilement_ = new QScrollArea(this);
   defilement_->setWidgetResizable(true);
   defilement_->setFrameShape(QFrame::NoFrame);
   defilement_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   defilement_->setFocusPolicy(Qt::NoFocus); // the fields take the focus, the column follows it
-  racine->addWidget(defilement_);
 
   contenu_ = new QWidget;
   contenu_->setObjectName(QStringLiteral("contenuDefilant"));
@@ -692,6 +739,7 @@ Formulaire::Formulaire(const QString& titre, const OptionsFormulaire& options, Q
   actions_->addWidget(annuler_);
   colonne->addStretch(1);
   defilement_->setWidget(contenu_);
+  contenu_->installEventFilter(this);
 
   connect(soumettre_, &QPushButton::clicked, this, &Formulaire::soumettre);
   connect(annuler_, &QPushButton::clicked, this, [this] {
@@ -744,6 +792,20 @@ void Formulaire::definirOccupe(bool occupe)
   annuler_->setEnabled(!occupe);
 }
 
+bool Formulaire::eventFilter(QObject* objet, QEvent* evenement)
+{
+  // The column's needs changed (a field shown, a text set): whoever holds the form measures again.
+  if (objet == contenu_ && evenement->type() == QEvent::LayoutRequest)
+    updateGeometry();
+  return QWidget::eventFilter(objet, evenement);
+}
+
+void Formulaire::resizeEvent(QResizeEvent* evenement)
+{
+  QWidget::resizeEvent(evenement);
+  defilement_->setGeometry(rect());
+}
+
 QSize Formulaire::sizeHint() const
 {
   return contenu_->sizeHint();
@@ -756,8 +818,11 @@ bool Formulaire::hasHeightForWidth() const
 
 int Formulaire::heightForWidth(int largeur) const
 {
+  // Measured as if the scroll bar showed: a bar shown for a moment narrows the column, and the
+  // texts that wrap again then still fit without it.
   QLayout* l = contenu_->layout();
-  const int h = l->hasHeightForWidth() ? l->totalHeightForWidth(largeur) : l->totalSizeHint().height();
+  const int colonne = qMax(1, largeur - defilement_->verticalScrollBar()->sizeHint().width());
+  const int h = l->hasHeightForWidth() ? l->totalHeightForWidth(colonne) : l->totalSizeHint().height();
   return h + 1; // the scroll area shows its bar unless the room is strictly larger than the content
 }
 

@@ -103,6 +103,11 @@ enum class Majuscules { phrases, mots };
 // goes in upper case.
 void mettreMajuscules(ChampTexte* champ, Majuscules majuscules);
 
+// Brings a refused field into view in its scrolling column, gives it the focus and marks it in red
+// (a drop-down list also shows `erreur` on its own error line) until the user changes it. Works on
+// ChampTexte, ChampNombre, ChampChoix and any other input widget.
+void signalerChamp(QWidget* champ, const QString& erreur = {});
+
 // --- number field ---
 
 struct OptionsNombre {
@@ -316,6 +321,10 @@ public:
 Q_SIGNALS:
   void soumettre();
   void annule();
+
+protected:
+  bool eventFilter(QObject* objet, QEvent* evenement) override;
+  void resizeEvent(QResizeEvent* evenement) override;
 
 private:
   void _ordonnerTabulation();

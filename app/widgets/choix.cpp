@@ -160,6 +160,12 @@ void Interrupteur::paintEvent(QPaintEvent*)
   p.setPen(Qt::NoPen);
   p.setBrush(fond);
   p.drawRoundedRect(piste, piste.height() / 2, piste.height() / 2);
+  if (hasFocus()) { // its one focus mark: a ring around the track
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor::fromRgba(couleurs::primaire), 2));
+    const QRectF anneau = piste.adjusted(-1, -1, 1, 1);
+    p.drawRoundedRect(anneau, anneau.height() / 2, anneau.height() / 2);
+  }
   const qreal d = height() - 4;
   const qreal x = isChecked() ? width() - d - 1 : 1;
   p.setBrush(QColor::fromRgba(couleurs::blanc));

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 // --- EnTeteBleu ---
@@ -191,6 +192,25 @@ void BarreDetail::definirDebut(QWidget* debut)
   debut->setParent(this);
   ligne_->insertWidget(0, debut, 0, Qt::AlignVCenter);
   ligne_->setContentsMargins(4, 0, 8, 0);
+}
+
+QAbstractButton* BarreDetail::ajouterRetour()
+{
+  auto* retour = new QToolButton(this);
+  retour->setObjectName(QStringLiteral("retour"));
+  retour->setProperty("role", QStringLiteral("icone"));
+  retour->setIcon(qicone(Icone::Retour, QColor::fromRgba(couleurs::texteSecondaire), 24));
+  retour->setIconSize({24, 24});
+  retour->setFixedSize(44, 44);
+  retour->setCursor(Qt::PointingHandCursor);
+  retour->setToolTip(QStringLiteral("Retour"));
+  retour->setAccessibleName(QStringLiteral("Retour"));
+  connect(retour, &QToolButton::clicked, this, [this] {
+    if (Route* r = routeDe(this))
+      r->fermer();
+  });
+  definirDebut(retour);
+  return retour;
 }
 
 QSize BarreDetail::sizeHint() const

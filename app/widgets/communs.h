@@ -83,6 +83,8 @@ public:
   void ajouterAction(QWidget* action);
   // A leading control (a back button): the title follows it without spacing.
   void definirDebut(QWidget* debut);
+  // The page's back arrow ("retour") as the leading control: it closes the route of the bar.
+  QAbstractButton* ajouterRetour();
   QSize sizeHint() const override;
 
 private:

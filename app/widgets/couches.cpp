@@ -138,9 +138,14 @@ void Couche::_placer()
     largeur = qMax(1, qMin(largeurDialogue, L - 2 * _margeDialogue));
   const int marge = forme_ == Forme::Dialogue ? 2 * _margeDialogue : _margeFeuille;
   int hauteur = 1;
-  if (contenu_)
-    hauteur =
-        contenu_->hasHeightForWidth() ? contenu_->heightForWidth(largeur) : contenu_->sizeHint().height();
+  if (contenu_) {
+    // A content whose layout does not answer for a width yet (-1) is measured by its size hint.
+    hauteur = contenu_->hasHeightForWidth() ? contenu_->heightForWidth(largeur) : -1;
+    if (hauteur <= 0)
+      hauteur = contenu_->sizeHint().height();
+    if (hauteur <= 0)
+      hauteur = contenu_->minimumSizeHint().height();
+  }
   hauteur = qMax(1, qMin(hauteur, H - marge));
   if (forme_ == Forme::Dialogue)
     panneau_->setGeometry((L - largeur) / 2, (H - hauteur) / 2, largeur, hauteur);
@@ -254,6 +259,25 @@ QString BarreMessage::texte() const
   return texte_->text();
 }
 
+void marquerBarreBas(QWidget* barre)
+{
+  barre->setProperty("barreBas", true);
+}
+
+int BarreMessage::_bas(const QWidget* hote)
+{
+  // Above the bottom bars that are shown at the foot of the host, so that none is covered.
+  int bas = hote->height();
+  for (const QWidget* w : hote->findChildren<QWidget*>()) {
+    if (!w->property("barreBas").toBool() || !w->isVisibleTo(hote))
+      continue;
+    const QRect r(w->mapTo(hote, QPoint()), w->size());
+    if (r.bottom() >= hote->height() - 2 && r.top() > hote->height() / 2)
+      bas = qMin(bas, r.top());
+  }
+  return bas;
+}
+
 void BarreMessage::_placer()
 {
   QWidget* hote = parentWidget();
@@ -261,7 +285,7 @@ void BarreMessage::_placer()
     return;
   const int largeur = qMax(1, qMin(_largeurMaxMessage, hote->width() - 2 * _margeMessage));
   const int hauteur = layout()->totalHeightForWidth(largeur);
-  setGeometry((hote->width() - largeur) / 2, hote->height() - _margeMessage - hauteur, largeur, hauteur);
+  setGeometry((hote->width() - largeur) / 2, _bas(hote) - _margeMessage - hauteur, largeur, hauteur);
 }
 
 bool BarreMessage::eventFilter(QObject* objet, QEvent* evenement)

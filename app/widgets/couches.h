@@ -128,9 +128,13 @@ protected:
 
 private:
   void _placer();
+  static int _bas(const QWidget* hote);
   bool erreur_;
   QLabel* texte_;
 };
+
+// Marks a bar at the foot of a page (a form's buttons, the tab bar): the snack bar shows above it.
+void marquerBarreBas(QWidget* barre);
 
 // Shows a snack bar with the text in the window of `contexte`, replacing the one shown; red with
 // an error icon when `erreur`, else dark with a check icon. Nothing without a context.

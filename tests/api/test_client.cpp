@@ -70,6 +70,38 @@ private Q_SLOTS:
     QCOMPARE(client.uri(chemin, p).toString(QUrl::FullyEncoded), attendu);
   }
 
+  void portDeDemo_data()
+  {
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<int>("port");
+    qunsetenv("TENZAL_PORT_DEMO");
+    const int compile = QUrl(ClientApi::adresseParDefaut()).port();
+    QTest::newRow("absente") << QByteArray() << compile;
+    QTest::newRow("port libre") << QByteArray("40123") << 40123;
+    QTest::newRow("espaces") << QByteArray(" 40124 ") << 40124;
+    QTest::newRow("zéro") << QByteArray("0") << compile;
+    QTest::newRow("trop grand") << QByteArray("70000") << compile;
+    QTest::newRow("pas un nombre") << QByteArray("8080/autre") << compile;
+  }
+  // Demo and test builds take the local server's port from the environment; only the port changes.
+  void portDeDemo()
+  {
+    QFETCH(QByteArray, variable);
+    QFETCH(int, port);
+    qunsetenv("TENZAL_PORT_DEMO");
+    const QUrl compilee(ClientApi::adresseParDefaut());
+    if (variable.isNull())
+      qunsetenv("TENZAL_PORT_DEMO");
+    else
+      qputenv("TENZAL_PORT_DEMO", variable);
+    const QUrl adresse(ClientApi::adresseParDefaut());
+    qunsetenv("TENZAL_PORT_DEMO");
+    QCOMPARE(adresse.port(), port);
+    QCOMPARE(adresse.host(), compilee.host());
+    QCOMPARE(adresse.scheme(), compilee.scheme());
+    QVERIFY(adresse.path().isEmpty());
+  }
+
   void entetesDansLOrdre()
   {
     ClientApi client(serveur->adresse());

@@ -9,6 +9,7 @@
 #include "support/serveur_test.h"
 #include "widgets/communs.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -275,6 +276,84 @@ private Q_SLOTS:
     m.session.majNonLues(0);
     QVERIFY(!ecran->findChild<QPushButton*>("toutMarquerLu")->isVisible());
     QCOMPARE(ecran->findChild<QAbstractButton*>("notification_2")->accessibleDescription(), QString());
+  }
+
+  // The voluntary password page closes by its own back arrow, by Escape and by the mouse's back
+  // button, as every pushed page does.
+  void retourDesPages_data()
+  {
+    QTest::addColumn<int>("geste");
+    QTest::newRow("flèche de la barre") << 0;
+    QTest::newRow("Échap dans un champ") << 1;
+    QTest::newRow("bouton retour de la souris") << 2;
+  }
+  void retourDesPages()
+  {
+    QFETCH(int, geste);
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    QTest::mouseClick(m.vue->cadre()->barreLaterale()->findChild<QPushButton*>("compteLateral"),
+                      Qt::LeftButton);
+    QWidget* feuille = m.vue->findChild<QWidget*>("feuilleCompte");
+    QVERIFY(feuille);
+    QTest::mouseClick(trouver<QPushButton>(feuille, "changerMotDePasse"), Qt::LeftButton);
+    QTRY_COMPARE(m.vue->navigateur()->profondeur(), 2);
+    auto* page = qobject_cast<PageTenzal*>(m.vue->navigateur()->sommet());
+    QVERIFY(page);
+    QWidget* ecran = page->contenu();
+    auto* retour = ecran->findChild<QAbstractButton*>("retour");
+    QVERIFY(retour && retour->isVisible());
+    auto* actuel = trouver<QLineEdit>(ecran, "actuel");
+    switch (geste) {
+    case 0:
+      QTest::mouseClick(retour, Qt::LeftButton);
+      break;
+    case 1:
+      actuel->setFocus();
+      QTest::keyClicks(actuel, "abc");
+      QTest::keyClick(actuel, Qt::Key_Escape);
+      break;
+    case 2:
+      QTest::mouseClick(trouver<QLabel>(ecran, "titreBarre"), Qt::BackButton);
+      break;
+    }
+    QTRY_COMPARE(m.vue->navigateur()->profondeur(), 1);
+    QVERIFY(m.session.moi());
+  }
+
+  // Against the demo data: the badge counts the list's unread rows, and "tout marquer lu" clears it.
+  void toutMarquerLuSurLesDonneesDeDemo()
+  {
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    QAbstractButton* alertes = nullptr;
+    for (auto* e : m.vue->cadre()->barreLaterale()->entrees())
+      if (e->text() == QStringLiteral("Notifications"))
+        alertes = e;
+    QVERIFY(alertes);
+    QCOMPARE(alertes->accessibleName(), QStringLiteral("Notifications, 2 non lues"));
+    m.accueil()->allerA(Onglet::alertes);
+    auto* ecran = qobject_cast<EcranNotifications*>(m.accueil()->ecran(Onglet::alertes));
+    QVERIFY(ecran);
+    QTRY_VERIFY(ecran->findChild<QAbstractButton*>("notification_1003"));
+    int nonLues = 0;
+    for (auto* ligne : ecran->findChildren<QAbstractButton*>())
+      nonLues += ligne->objectName().startsWith(QStringLiteral("notification_")) &&
+                 ligne->accessibleDescription() == QStringLiteral("non lue");
+    QCOMPARE(nonLues, 2);
+    auto* toutLire = ecran->findChild<QPushButton*>("toutMarquerLu");
+    QVERIFY(toutLire->isVisible());
+    QTest::mouseClick(toutLire, Qt::LeftButton);
+    QTRY_COMPARE(m.session.nonLues(), 0);
+    QTRY_COMPARE(alertes->accessibleName(), QStringLiteral("Notifications"));
+    QTRY_VERIFY(!ecran->findChild<QPushButton*>("toutMarquerLu")->isVisible());
+    // The server agrees: its counter and the user say so too.
+    QCOMPARE(attendre(m.tenzal.compteurNotifications()), 0);
+    for (const NotificationTenzal& n : attendre(m.tenzal.notifications()))
+      QVERIFY(n.lue);
+    capturer(m.vue.get(), "notifications-toutes-lues");
   }
 
   void listeVide()

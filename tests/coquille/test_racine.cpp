@@ -2,17 +2,20 @@
 // state, desktop mode at 1000 px with the page stack kept, the periodic checks and the update banner.
 #include "api/client.h"
 #include "api/tenzal.h"
+#include "coquille/accueil.h"
 #include "coquille/app.h"
 #include "coquille/bureau.h"
-#include "coquille/accueil.h"
-#include "ecrans/session/connexion.h"
-#include "support/fenetre_test.h"
-#include "support/monde_test.h"
 #include "coquille/push.h"
 #include "coquille/services.h"
 #include "coquille/session.h"
+#include "ecrans/formulaire/formulaire_travail.h"
+#include "ecrans/session/connexion.h"
+#include "plateforme/dialogues.h"
 #include "support/attente.h"
+#include "support/fenetre_test.h"
+#include "support/monde_test.h"
 #include "support/serveur_test.h"
+#include "widgets/couches.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -59,6 +62,54 @@ private Q_SLOTS:
     m.connecter("demo");
     QVERIFY(m.accueil());
     QVERIFY(m.accueil() != premier);
+  }
+
+  // A logout or an expired token closes every page above the home screen, those opened from a
+  // toast included, and the login screen shows at once; the user can log in again.
+  void finDeSession_data()
+  {
+    QTest::addColumn<bool>("expiration");
+    QTest::addColumn<bool>("depuisUnToast");
+    QTest::newRow("déconnexion, formulaire ouvert") << false << false;
+    QTest::newRow("déconnexion, page ouverte d’un toast") << false << true;
+    QTest::newRow("jeton expiré, formulaire ouvert") << true << false;
+    QTest::newRow("jeton expiré, page ouverte d’un toast") << true << true;
+  }
+  void finDeSession()
+  {
+    QFETCH(bool, expiration);
+    QFETCH(bool, depuisUnToast);
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    std::optional<QCoro::Task<void>> formulaire;
+    if (depuisUnToast) {
+      // What a click on a toast does: the target opens on the application's navigator.
+      ouvrirCible(QStringLiteral("nouvelle_demande"), 1001, QStringLiteral("travail"));
+      QTRY_COMPARE(m.vue->navigateur()->profondeur(), 2);
+      // A dialog above it goes too.
+      auto question = Dialogues::courant().confirmer(m.vue->navigateur()->sommet(), QuestionConfirmation{});
+      QTRY_COMPARE(m.vue->navigateur()->profondeur(), 3);
+    } else {
+      formulaire = nouveauTravail(m.vue.get());
+      QTRY_VERIFY(m.vue->findChild<EcranFormulaireTravail*>());
+    }
+    if (expiration) {
+      // A path of its own, so that no periodic request of the home screen takes the refusal.
+      serveur->scripter(
+          QByteArray(R"([{"chemin":"/api/v1/expiration/","statut":401,"json":{"detail":"Jeton expiré."}}])"));
+      QVERIFY_THROWS_EXCEPTION(ErreurApi, attendre(m.client.get(QStringLiteral("expiration/"))));
+    } else {
+      attendre(m.session.deconnecter());
+    }
+    QTRY_COMPARE(m.ecran(), QStringLiteral("EcranConnexion"));
+    QTRY_COMPARE(m.vue->navigateur()->profondeur(), 1);
+    QVERIFY(m.vue->racine()->isVisible());
+    QTRY_VERIFY(!m.vue->findChild<EcranFormulaireTravail*>());
+    QTRY_VERIFY(!m.vue->findChild<Couche*>());
+    m.connecter("demo");
+    QCOMPARE(m.ecran(), QStringLiteral("Accueil"));
+    QVERIFY(m.accueil()->isVisible());
   }
 
   void motDePasseObligatoireSansBarre()

@@ -382,16 +382,18 @@ class EssaisApplication(unittest.TestCase):
             self.serveur.stdout.close()
 
     def demarrer_serveur(self):
+        """A free port, handed to the demo build through TENZAL_PORT_DEMO; the environment to run it in."""
         self.serveur = subprocess.Popen([sys.executable, ARGS.serveur, "--port", str(ARGS.port)],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         ligne = self.serveur.stdout.readline()
-        self.assertTrue(ligne.startswith("PORT "), f"le serveur de test n'écoute pas sur {ARGS.port}: {ligne!r}")
+        self.assertTrue(ligne.startswith("PORT "), f"le serveur de test n'écoute pas : {ligne!r}")
+        return {"TENZAL_PORT_DEMO": ligne.split()[1]}
 
     def test_fenetre_de_l_application(self):
-        self.demarrer_serveur()
+        env = self.demarrer_serveur()
         d = Dossier(reel=True, dwm=False)
         try:
-            p = d.lancer()
+            p = d.lancer(env=env)
             code, etat = sonde("attendre", "60000", timeout=90)
             self.assertEqual(code, 0, etat)
             self.assertIn("titre=Tenzal", etat)
@@ -539,7 +541,7 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--construction", required=True)
     p.add_argument("--serveur", required=True)
-    p.add_argument("--port", type=int, default=8765, help="the port of the server address built into app.dll")
+    p.add_argument("--port", type=int, default=0, help="the test server's port (0: a free one)")
     ARGS, reste = p.parse_known_args()
     ARGS.construction = os.path.abspath(ARGS.construction)
     demarrer_environnement()

@@ -123,20 +123,7 @@ EcranFormulaireTravail::EcranFormulaireTravail(std::optional<Travail> travail, Q
   Etat& e = *d_;
   e.barre = new BarreDetail(e.o ? QStringLiteral("modifier le travail") : QStringLiteral("nouveau travail"),
                             e.o ? e.o->reference : QString(), this);
-  auto* retour = new QToolButton(e.barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", QStringLiteral("icone"));
-  retour->setIcon(qicone(Icone::Retour, QColor::fromRgba(couleurs::texteSecondaire), 24));
-  retour->setIconSize({24, 24});
-  retour->setFixedSize(44, 44);
-  retour->setCursor(Qt::PointingHandCursor);
-  retour->setToolTip(QStringLiteral("Retour"));
-  retour->setAccessibleName(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (Route* r = routeDe(this))
-      r->fermer();
-  });
-  e.barre->definirDebut(retour);
+  e.barre->ajouterRetour();
   colonne->addWidget(e.barre);
 
   e.pile = new QStackedWidget(this);
@@ -149,6 +136,7 @@ EcranFormulaireTravail::EcranFormulaireTravail(std::optional<Travail> travail, Q
   colonne->addWidget(e.pile, 1);
 
   e.barreBoutons = new QFrame(this);
+  marquerBarreBas(e.barreBoutons);
   e.barreBoutons->setObjectName(QStringLiteral("barreBoutons"));
   e.barreBoutons->setAttribute(Qt::WA_StyledBackground);
   e.barreBoutons->setStyleSheet(
@@ -310,6 +298,30 @@ void EcranFormulaireTravail::Etat::actualiserBoutons()
 
 // --- the save ---
 
+QWidget* EcranFormulaireTravail::Etat::champRefuse(const formulaire::ChampRefuse& champ) const
+{
+  if (champ.nom.isEmpty())
+    return nullptr;
+  QWidget* dans = ecran;
+  if (champ.element) {
+    dans = nullptr;
+    for (auto* carte : ecran->findChildren<formulaire::CarteElement*>())
+      if (carte->brouillon().get() == champ.element)
+        dans = carte;
+  } else if (champ.point) {
+    dans = nullptr;
+    for (auto* bloc : ecran->findChildren<formulaire::BlocPoint*>())
+      if (bloc->point().get() == champ.point)
+        dans = bloc;
+  }
+  if (!dans)
+    return nullptr;
+  for (QWidget* w : dans->findChildren<QWidget*>(champ.nom))
+    if (w->isVisibleTo(ecran))
+      return w;
+  return nullptr;
+}
+
 QCoro::Task<void> EcranFormulaireTravail::enregistrer(bool devisEnvoye, bool sansDevis)
 {
   Etat& e = *d_;
@@ -317,9 +329,11 @@ QCoro::Task<void> EcranFormulaireTravail::enregistrer(bool devisEnvoye, bool san
     co_return;
   QPointer<EcranFormulaireTravail> garde(this);
   e.f.droits = e.droits();
-  const QString refus = verifier(e.f);
+  formulaire::ChampRefuse champ;
+  const QString refus = verifier(e.f, champ);
   if (!refus.isEmpty()) {
     afficherMessage(this, refus, true);
+    signalerChamp(e.champRefuse(champ), refus);
     co_return;
   }
   Tenzal* tenzal = services().tenzal;
@@ -340,6 +354,15 @@ QCoro::Task<void> EcranFormulaireTravail::enregistrer(bool devisEnvoye, bool san
     }
     if (!garde)
       co_return;
+    if (echec && e.enr.enregistreSansFiche) {
+      // Recorded all the same: the form closes so that it is not posted twice.
+      actualisation().notifier();
+      if (Route* route = routeDe(this))
+        route->fermer();
+      if (contexte)
+        afficherMessage(contexte, messageTravailIllisible, true);
+      co_return;
+    }
     if (echec) {
       afficherErreur(this, echec);
       e.enCours = false;

@@ -69,7 +69,8 @@ bool _egal(const json::Ecrit& a, const json::Ecrit& b)
   }
 }
 
-QString _verifierElements(const EtatFormulaire& f, const Brouillons& liste, const QString& suffixe)
+QString _verifierElements(const EtatFormulaire& f, const Brouillons& liste, const QString& suffixe,
+                          ChampRefuse& champ)
 {
   const bool ajouts = ajoutsALImpression(f.droits, f.o);
   int n = 0;
@@ -77,30 +78,40 @@ QString _verifierElements(const EtatFormulaire& f, const Brouillons& liste, cons
     const Brouillon& b = *bp;
     ++n;
     const QString l = QStringLiteral("« ") + b.designation.trimmed() + QStringLiteral(" »");
+    champ.element = &b;
+    champ.nom = QStringLiteral("designation");
     if (b.designation.trimmed().isEmpty())
       return QStringLiteral("Donnez une désignation à l’élément %1%2 (ou supprimez-le).").arg(n).arg(suffixe);
     const double largeur = b.largeurLue().value_or(0);
     const double hauteur = b.hauteurLue().value_or(0);
     if (ajouts && ajoutCorrigeable(f.droits, f.o, b)) {
+      champ.nom = largeur <= 0 ? QStringLiteral("largeur") : QStringLiteral("hauteur");
       if (largeur <= 0 || hauteur <= 0)
         return l + QStringLiteral(" : indiquez la largeur et la hauteur en cm.");
+      champ.nom = QStringLiteral("matiere");
       if (!b.sousTraitee && !b.typeMatiere)
         return l + QStringLiteral(" : choisissez la matière.");
       if (!b.sousTraitee && !b.matiere)
         return l + QStringLiteral(" : aucune laize de cette matière en stock.");
+      champ.nom = QStringLiteral("sousTraitant");
       if (b.sousTraitance() && !b.sousTraitant)
         return l + QStringLiteral(" : choisissez le sous-traitant.");
+      champ = ChampRefuse{QStringLiteral("emplacement")};
       if (f.saisie.emplacement.trimmed().isEmpty())
         return l + QStringLiteral(" : indiquez l’emplacement des fichiers définitifs.");
     }
+    champ = ChampRefuse{QStringLiteral("coutSousTraitance"), nullptr, &b};
     if (b.sousTraitance() && !b.coutSousTraitance.trimmed().isEmpty() && !Format::lire(b.coutSousTraitance))
       return l + QStringLiteral(" : coût de la sous-traitance illisible.");
+    champ.nom = largeur <= 0 ? QStringLiteral("largeur") : QStringLiteral("hauteur");
     if ((!b.largeur.trimmed().isEmpty() || !b.hauteur.trimmed().isEmpty()) && (largeur <= 0 || hauteur <= 0))
       return l + QStringLiteral(
                      " : indiquez la largeur et la hauteur en cm (ou laissez-les vides jusqu’au brief).");
+    champ.nom = QStringLiteral("quantite");
     if (b.quantiteLue().value_or(0) < 1)
       return l + QStringLiteral(" : la quantité doit être au moins 1.");
   }
+  champ = {};
   return {};
 }
 
@@ -226,24 +237,37 @@ Brouillons EtatFormulaire::tousLesElements() const
 
 QString verifier(const EtatFormulaire& f)
 {
+  ChampRefuse champ;
+  return verifier(f, champ);
+}
+
+QString verifier(const EtatFormulaire& f, ChampRefuse& champ)
+{
+  champ = ChampRefuse{QStringLiteral("client")};
   if (!f.saisie.client)
     return QStringLiteral("Choisissez le client.");
+  champ = ChampRefuse{QStringLiteral("titre")};
   if (f.saisie.titre.trimmed().isEmpty())
     return QStringLiteral("Indiquez le titre du travail.");
   for (std::size_t i = 0; i < f.points.size(); ++i)
-    if (f.points[i]->nom.trimmed().isEmpty())
+    if (f.points[i]->nom.trimmed().isEmpty()) {
+      champ = ChampRefuse{QStringLiteral("nomPoint"), f.points[i].get()};
       return QStringLiteral("Donnez un nom au point de vente %1 (ou supprimez-le).").arg(i + 1);
-  QString m = _verifierElements(f, f.elements, QString());
+    }
+  QString m = _verifierElements(f, f.elements, QString(), champ);
   if (!m.isEmpty())
     return m;
   for (const auto& p : f.points) {
     m = _verifierElements(f, p->elements,
-                          QStringLiteral(" du point de vente « ") + p->nom.trimmed() + QStringLiteral(" »"));
+                          QStringLiteral(" du point de vente « ") + p->nom.trimmed() + QStringLiteral(" »"),
+                          champ);
     if (!m.isEmpty())
       return m;
   }
+  champ = ChampRefuse{QStringLiteral("devisMontant")};
   if (!f.saisie.devisMontant.trimmed().isEmpty() && !Format::lire(f.saisie.devisMontant))
     return QStringLiteral("Montant du devis illisible.");
+  champ = {};
   return {};
 }
 
@@ -376,11 +400,24 @@ json::Ecrit corpsCreation(const EtatFormulaire& f, bool sansDevis)
 QCoro::Task<Travail> Enregistrement::creer(Tenzal& tenzal, const EtatFormulaire& f, bool sansDevis,
                                            bool devisEnvoye)
 {
-  // A job created by an earlier attempt whose quote-sent step failed is not created again.
+  // A job created by an earlier attempt whose quote-sent step failed is not created again, nor
+  // one whose answer could not be read.
+  if (enregistreSansFiche)
+    throw TravailIllisible();
   if (!travailCree) {
     json::Ecrit corps = corpsCreation(f, sansDevis);
-    Travail cree = co_await tenzal.creerTravail(std::move(corps));
-    travailCree = cree;
+    // A 2xx whose job cannot be read was still recorded: it must not be posted again.
+    bool illisible = false;
+    try {
+      Travail cree = co_await tenzal.creerTravail(std::move(corps));
+      travailCree = cree;
+    } catch (const json::ErreurLecture&) {
+      illisible = true;
+    }
+    if (illisible) {
+      enregistreSansFiche = true;
+      throw TravailIllisible();
+    }
   }
   Travail t = *travailCree;
   // The voice failure does not stop the save; it is reported in place of the success message.
@@ -399,7 +436,16 @@ QCoro::Task<Travail> Enregistrement::creer(Tenzal& tenzal, const EtatFormulaire&
   }
   if (devisEnvoye) {
     const QString action = QStringLiteral("envoyer_devis");
-    t = co_await tenzal.transition(t.id, action);
+    // The transition was done when its answer is unreadable: the created job stands for it.
+    bool illisible = false;
+    try {
+      Travail apres = co_await tenzal.transition(t.id, action);
+      t = apres;
+    } catch (const json::ErreurLecture&) {
+      illisible = true;
+    }
+    if (illisible)
+      t = *travailCree;
   }
   co_return t;
 }

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 
 class Tenzal;
 
@@ -81,8 +82,17 @@ struct EtatFormulaire {
   bool changerType(const QString& code);
 };
 
+// The field a refusal is about: its object name in the form, and the point or element draft whose
+// block or card holds it (none for the job's own fields).
+struct ChampRefuse {
+  QString nom;
+  const BrouillonPdv* point = nullptr;
+  const Brouillon* element = nullptr;
+};
+
 // The first message that refuses the form, or an empty text.
 QString verifier(const EtatFormulaire& f);
+QString verifier(const EtatFormulaire& f, ChampRefuse& champ);
 // The job keys the user may send, in their order.
 json::Ecrit champs(const EtatFormulaire& f);
 // The keys of `champs` whose value differs from the saved job.
@@ -90,9 +100,19 @@ json::Ecrit differences(const EtatFormulaire& f);
 // The body of a new job.
 json::Ecrit corpsCreation(const EtatFormulaire& f, bool sansDevis);
 
+// A create that the server accepted but whose answer could not be read.
+struct TravailIllisible : std::runtime_error {
+  TravailIllisible() : std::runtime_error("travail enregistré, réponse illisible") {}
+};
+
+inline const QString messageTravailIllisible =
+    QStringLiteral("Le travail a été enregistré, mais sa fiche n’a pas pu être affichée : retrouvez-le dans "
+                   "la liste des travaux.");
+
 class Enregistrement {
 public:
-  // A new job: created once, then the quote-sent transition when asked.
+  // A new job: created once, then the quote-sent transition when asked. Throws TravailIllisible
+  // when the server accepted the job but its answer cannot be read.
   QCoro::Task<Travail> creer(Tenzal& tenzal, const EtatFormulaire& f, bool sansDevis, bool devisEnvoye);
   // An existing job; answers the number of elements added at printing.
   QCoro::Task<qint64> modifier(Tenzal& tenzal, const EtatFormulaire& f);
@@ -102,6 +122,7 @@ public:
   std::map<const BrouillonPdv*, qint64> pointsCrees;
   std::optional<Travail> travailCree;
   bool vocalEnvoye = false;
+  bool enregistreSansFiche = false; // created, answer unreadable: nothing more is sent
   // The failure of the voice upload after a new job was created ("" when none).
   QString echecVocal;
 

@@ -177,6 +177,7 @@ private:
       co_return;
     if (nom_->texte().trimmed().isEmpty()) {
       afficherMessage(this, QStringLiteral("Indiquez le nom du client."), true);
+      signalerChamp(nom_);
       co_return;
     }
     const std::optional<qint64> nord = _delai(nord_->texte());
@@ -185,6 +186,7 @@ private:
     const bool sudFaux = !sud_->texte().trimmed().isEmpty() && (!sud || *sud < 0);
     if (nordFaux || sudFaux) {
       afficherMessage(this, QStringLiteral("Délais en jours ouvrables, en chiffres (ou vides)."), true);
+      signalerChamp(nordFaux ? nord_ : sud_);
       co_return;
     }
     Tenzal* tenzal = services().tenzal;

@@ -60,6 +60,9 @@ private:
 struct EcranFormulaireTravail::Etat {
   Etat(EcranFormulaireTravail* ecran, std::optional<Travail> travail);
 
+  // The shown widget of a refused field, or null.
+  QWidget* champRefuse(const formulaire::ChampRefuse& champ) const;
+
   EcranFormulaireTravail* ecran;
   std::optional<Travail> o;
   formulaire::EtatFormulaire f;

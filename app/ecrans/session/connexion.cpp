@@ -211,8 +211,11 @@ EcranMotDePasse::EcranMotDePasse(Session& session, bool obligatoire, QWidget* pa
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
-  if (!obligatoire_)
-    racine->addWidget(new BarreDetail(QStringLiteral("mot de passe"), QString(), this));
+  if (!obligatoire_) {
+    auto* barre = new BarreDetail(QStringLiteral("mot de passe"), QString(), this);
+    barre->ajouterRetour();
+    racine->addWidget(barre);
+  }
 
   auto* defilement = new QScrollArea(this);
   defilement->setFrameShape(QFrame::NoFrame);

@@ -81,6 +81,8 @@ private Q_SLOTS:
   void verification_data();
   void verification();
   void creation();
+  void creationIllisible();
+  void devisEnvoyeIllisible();
   void modificationEtReprise();
 };
 
@@ -175,6 +177,35 @@ void TestFormulaireEnregistrement::creation()
                      "\"type_plaque\":null,\"epaisseur_plaque_mm\":null,\"machine\":null,\"finitions\":[],"
                      "\"sous_traitee\":false,\"finitions_sous_traitees\":[],\"sous_traitant\":null,"
                      "\"notes\":\"\"}]}],\"sans_devis\":true}"));
+}
+
+// An accepted create whose answer cannot be read is never sent again, whatever the caller does.
+void TestFormulaireEnregistrement::creationIllisible()
+{
+  EtatFormulaire f = nouveau();
+  serveur->scripter(QByteArray("[{\"chemin\":\".*/travaux/\",\"statut\":201,\"corps\":\"{\\\"id\\\": 9\"}]"));
+  Enregistrement e;
+  QVERIFY_THROWS_EXCEPTION(TravailIllisible, attendre(e.creer(*tenzal, f, false, true)));
+  QVERIFY(e.enregistreSansFiche);
+  QVERIFY_THROWS_EXCEPTION(TravailIllisible, attendre(e.creer(*tenzal, f, false, true)));
+  const QStringList r = decrire(serveur->requetes());
+  QCOMPARE(r.size(), 1); // neither a second create nor the quote-sent step without a job
+  QVERIFY(r[0].startsWith(QStringLiteral("POST travaux/ ")));
+}
+
+// The quote-sent step was done when its answer is unreadable: the created job stands for it.
+void TestFormulaireEnregistrement::devisEnvoyeIllisible()
+{
+  EtatFormulaire f = nouveau();
+  const QByteArray script = "[{\"chemin\":\".*/travaux/\",\"statut\":201,\"corps\":" +
+                            json::Ecrit(QString::fromUtf8(_travailEnregistre)).enTexte() +
+                            "},{\"chemin\":\".*/transitions/envoyer_devis/\",\"corps\":\"<html>\"}]";
+  serveur->scripter(script);
+  Enregistrement e;
+  const Travail t = attendre(e.creer(*tenzal, f, false, true));
+  QCOMPARE(t.id, qint64(50));
+  QCOMPARE(t.reference, QStringLiteral("T-50"));
+  QCOMPARE(serveur->requetes().size(), std::size_t(2));
 }
 
 void TestFormulaireEnregistrement::modificationEtReprise()

@@ -19,6 +19,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QScrollArea>
+#include <QWheelEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -363,6 +368,158 @@ private Q_SLOTS:
     QCOMPARE(!corps["sans_devis"].estAbsent(), bouton == u"enregistrerAutrement");
   }
 
+  // Against the demo data: the server answers the created job whole, the job screen opens.
+  void creationSurLesDonneesDeDemo()
+  {
+    Monde m(serveur->adresse());
+    connecter(m, "demo");
+    auto tache = nouveauTravail(m.vue.get());
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    choisirClient(f, 12);
+    taper(f, "titre", "Kakemonos salon");
+    cliquer(f, "ajouterElement");
+    QTRY_COMPARE(cartes(f).size(), 1);
+    taper(cartes(f)[0], "designation", "Kakemono");
+    taper(cartes(f)[0], "largeur", "85");
+    taper(cartes(f)[0], "hauteur", "200");
+    QTest::qWait(10);
+    cliquer(f, "enregistrer");
+    EcranTravail* ecran = nullptr;
+    QTRY_VERIFY((ecran = m.vue->findChild<EcranTravail*>()) && ecran->isVisible());
+    QTRY_VERIFY(!m.vue->findChild<EcranFormulaireTravail*>());
+    const Travail cree = attendre(m.tenzal.travail(ecran->travail()));
+    QCOMPARE(message(m.vue.get()),
+             QStringLiteral("Travail ") + cree.reference + QStringLiteral(" enregistré"));
+    QCOMPARE(cree.client.nom, QStringLiteral("Maison Zitouna"));
+    QCOMPARE(cree.statut, QStringLiteral("demande"));
+    QCOMPARE(cree.elements.size(), 1);
+    QVERIFY(cree.elements[0].id > 0);
+    QCOMPARE(cree.elements[0].largeur_cm, std::optional<double>(85));
+    QVERIFY(cree.action(u"envoyer_devis"));
+    QCOMPARE(requetes(*serveur, "POST", "/travaux/").size(), std::size_t(1));
+    capturer(m.vue.get(), "formulaire-enregistre-demo");
+  }
+
+  // The server took the job but its answer cannot be read: recorded all the same, never posted twice.
+  void creationAccepteeIllisible_data()
+  {
+    QTest::addColumn<QByteArray>("corps");
+    QTest::newRow("JSON illisible") << QByteArray("{\"id\": 77, \"reference\": ");
+    QTest::newRow("travail sans client") << QByteArray("{\"id\": 77, \"reference\": \"T-77\"}");
+    QTest::newRow("corps vide") << QByteArray();
+  }
+  void creationAccepteeIllisible()
+  {
+    QFETCH(QByteArray, corps);
+    serveur->scripter(json::Ecrit::liste({json::Ecrit::objet(
+        {{"chemin", "/api/v1/travaux/"}, {"statut", 201}, {"corps", QString::fromUtf8(corps)}})}));
+    Monde m(serveur->adresse());
+    connecter(m, "demo");
+    auto tache = nouveauTravail(m.vue.get());
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    choisirClient(f, 12);
+    taper(f, "titre", "Bache");
+    QSignalSpy recharge(&actualisation(), &Actualisation::notifie);
+    cliquer(f, "enregistrer");
+    QTRY_VERIFY(!m.vue->findChild<EcranFormulaireTravail*>());
+    QCOMPARE(
+        message(m.vue.get()),
+        QStringLiteral("Le travail a été enregistré, mais sa fiche n’a pas pu être affichée : retrouvez-le "
+                       "dans la liste des travaux."));
+    QVERIFY(recharge.count() >= 1);
+    QVERIFY(!m.vue->findChild<EcranTravail*>());
+    QCOMPARE(m.vue->navigateur()->profondeur(), 1);
+    QTest::qWait(50);
+    QCOMPARE(requetes(*serveur, "POST", "/travaux/").size(), std::size_t(1));
+  }
+
+  // Two notches of the wheel over the client list scroll the form and choose nobody.
+  void moletteSurLeClient()
+  {
+    Monde m(serveur->adresse());
+    connecter(m, "demo");
+    auto tache = nouveauTravail(m.vue.get());
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    choisirClient(f, 13);
+    QComboBox* liste = trouver<ChampChoix>(f, "client")->liste();
+    const int avant = liste->currentIndex();
+    trouver<ChampTexte>(f, "titre")->ligne()->setFocus();
+    auto* defilement = f->findChild<QScrollArea*>();
+    for (int cran = 0; cran < 2; ++cran) {
+      const QPoint ici = liste->rect().center();
+      QWheelEvent e(ici, liste->mapToGlobal(ici), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+      QApplication::sendEvent(liste, &e);
+    }
+    QCOMPARE(liste->currentIndex(), avant);
+    QVERIFY(defilement->verticalScrollBar()->value() > 0);
+  }
+
+  // A refusal brings its field into view with the focus and the red mark.
+  void verificationMontreLeChamp_data()
+  {
+    QTest::addColumn<int>("largeur");
+    QTest::addColumn<int>("cas");
+    QTest::addColumn<QString>("champ");
+    for (int largeur : {1280, 900}) {
+      QTest::addRow("client-%d", largeur) << largeur << 0 << "client";
+      QTest::addRow("titre-%d", largeur) << largeur << 1 << "titre";
+      QTest::addRow("montant-%d", largeur) << largeur << 2 << "devisMontant";
+      QTest::addRow("element-%d", largeur) << largeur << 3 << "quantite";
+    }
+  }
+  void verificationMontreLeChamp()
+  {
+    QFETCH(int, largeur);
+    QFETCH(int, cas);
+    QFETCH(QString, champ);
+    Monde m(serveur->adresse());
+    m.vue->resize(largeur, largeur == 900 ? 700 : 800);
+    connecter(m, "demo");
+    auto tache = nouveauTravail(m.vue.get());
+    EcranFormulaireTravail* f = attendreFormulaire(m);
+    QVERIFY(f);
+    if (cas >= 1)
+      choisirClient(f, 12);
+    if (cas >= 2)
+      taper(f, "titre", "Bache");
+    if (cas == 2)
+      taper(f, "devisMontant", "12,5,3");
+    QWidget* dans = f;
+    if (cas == 3) {
+      cliquer(f, "ajouterElement");
+      QTRY_COMPARE(cartes(f).size(), 1);
+      dans = cartes(f)[0];
+      taper(dans, "designation", "Totem");
+      trouver<ChampTexte>(dans, "quantite")->ligne()->clear();
+    }
+    auto* defilement = f->findChild<QScrollArea*>();
+    defilement->verticalScrollBar()->setValue(cas == 0 ? defilement->verticalScrollBar()->maximum() : 0);
+    QTest::qWait(10);
+    cliquer(f, "enregistrer");
+    QWidget* w = trouver(dans, champ);
+    QWidget* editeur = qobject_cast<ChampChoix*>(w)
+                           ? static_cast<QWidget*>(qobject_cast<ChampChoix*>(w)->liste())
+                           : qobject_cast<ChampTexte*>(w)->editeur();
+    QTRY_VERIFY(editeur->hasFocus());
+    QVERIFY(editeur->property("erreur").toBool());
+    const QRect vu(editeur->mapTo(defilement->viewport(), QPoint()), editeur->size());
+    QVERIFY(defilement->viewport()->rect().contains(vu));
+    QVERIFY(!message(m.vue.get()).isEmpty());
+    // The snack bar leaves the bottom bar's buttons uncovered.
+    auto* barre = trouver(f, "barreBoutons");
+    for (BarreMessage* b : m.vue->findChildren<BarreMessage*>())
+      if (b->isVisible())
+        QVERIFY(!QRect(b->mapTo(m.vue.get(), QPoint()), b->size())
+                     .intersects(QRect(barre->mapTo(m.vue.get(), QPoint()), barre->size())));
+    QTest::qWait(30); // the error line laid out
+    QVERIFY(editeur->height() >= 36);
+    capturer(m.vue.get(), QStringLiteral("validation-%1-%2").arg(champ).arg(largeur));
+  }
+
   void devisEnvoyeApresLaCreation()
   {
     json::Ecrit apres = travailJson(42, "devis_envoye");
@@ -412,6 +569,9 @@ private Q_SLOTS:
     auto* formulaire = feuille->findChild<Formulaire*>();
     QTest::mouseClick(formulaire->boutonSoumettre(), Qt::LeftButton);
     QTRY_COMPARE(message(m.vue.get()), QStringLiteral("Délais en jours ouvrables, en chiffres (ou vides)."));
+    // The refused field takes the focus and the red mark.
+    QTRY_VERIFY(trouver<ChampTexte>(feuille, "delaiNord")->ligne()->hasFocus());
+    QVERIFY(trouver<ChampTexte>(feuille, "delaiNord")->ligne()->property("erreur").toBool());
     QVERIFY(requetes(*serveur, "POST", "/clients/").empty());
     trouver<ChampTexte>(feuille, "delaiNord")->ligne()->clear();
     QTest::keyClicks(trouver<ChampTexte>(feuille, "delaiNord")->ligne(), "5");

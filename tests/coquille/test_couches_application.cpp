@@ -1,0 +1,174 @@
+// Every dialog and bottom sheet of the application, opened in the real window at 1280 and 900 px
+// against the local server: each is sized from its content before it shows, inside the window,
+// with all its buttons inside the window and the layer.
+#include "ecrans/formulaire/formulaire_travail.h"
+#include "ecrans/magasins/reprise_mobilier.h"
+#include "ecrans/session/compte.h"
+#include "plateforme/dialogues.h"
+#include "support/fenetre_test.h"
+#include "support/monde_test.h"
+#include "support/serveur_test.h"
+#include "widgets/champs.h"
+#include "widgets/couches.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+enum class Calque { confirmation, compte, deconnexion, nouveauClient, repriseMobilier, date, heure };
+
+const QByteArray _magasin = R"({"id": 1501, "enseigne": "Alpha", "nom": "Nord", "format": "hypermarche",
+  "mobilier": [{"id": 1511, "type": "tg", "nom": "TG entrée", "quantite": 2, "fronton_largeur_cm": 120,
+    "fronton_hauteur_cm": 40, "bas_largeur_cm": 120, "bas_hauteur_cm": 30},
+    {"id": 1512, "type": "cp", "quantite": 3, "longueur_cm": 120, "largeur_cm": 80, "hauteur_cm": 150}]})";
+
+// The layer on top of the page stack, once it shows.
+Couche* coucheDuDessus(Monde& m)
+{
+  return qobject_cast<Couche*>(m.vue->navigateur()->sommet());
+}
+
+QRect dans(QWidget* w, QWidget* repere)
+{
+  return {w->mapTo(repere, QPoint()), w->size()};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Calque)
+
+class TestCouchesApplication : public QObject {
+  Q_OBJECT
+  std::unique_ptr<ServeurTest> serveur;
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    QVERIFY(preparerTheme());
+    serveur = std::make_unique<ServeurTest>();
+    QVERIFY(serveur->demarre());
+  }
+  void init() { serveur->reinitialiser(); }
+
+  void chaqueCoucheEntiere_data()
+  {
+    QTest::addColumn<Calque>("calque");
+    QTest::addColumn<int>("largeur");
+    const std::pair<Calque, const char*> calques[] = {{Calque::confirmation, "confirmation"},
+                                                      {Calque::compte, "compte"},
+                                                      {Calque::deconnexion, "deconnexion"},
+                                                      {Calque::nouveauClient, "nouveau-client"},
+                                                      {Calque::repriseMobilier, "reprise-mobilier"},
+                                                      {Calque::date, "date"},
+                                                      {Calque::heure, "heure"}};
+    for (const auto& [calque, nom] : calques)
+      for (int largeur : {1280, 900})
+        QTest::addRow("%s-%d", nom, largeur) << calque << largeur;
+  }
+  void chaqueCoucheEntiere()
+  {
+    QFETCH(Calque, calque);
+    QFETCH(int, largeur);
+    Monde m(serveur->adresse());
+    m.vue->resize(largeur, largeur == 900 ? 700 : 800);
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    QWidget* accueil = m.accueil();
+    QVERIFY(accueil);
+
+    std::optional<QCoro::Task<bool>> reponse;
+    std::optional<QCoro::Task<void>> tache;
+    std::optional<QCoro::Task<std::optional<QList<ElementRepris>>>> reprise;
+    ChampDate* champDate = nullptr;
+    switch (calque) {
+    case Calque::confirmation: {
+      QuestionConfirmation q{QStringLiteral("Supprimer ce point de vente ?"),
+                             QStringLiteral("Ses éléments sont supprimés avec lui."),
+                             QStringLiteral("Supprimer"), QStringLiteral("Annuler"), true};
+      reponse = Dialogues::courant().confirmer(accueil, q);
+      break;
+    }
+    case Calque::compte:
+    case Calque::deconnexion:
+      tache = afficherCompte(accueil);
+      if (calque == Calque::deconnexion) {
+        QTRY_VERIFY(coucheDuDessus(m));
+        auto* bouton = coucheDuDessus(m)->findChild<QPushButton*>(QStringLiteral("seDeconnecter"));
+        QVERIFY(bouton);
+        QTest::mouseClick(bouton, Qt::LeftButton);
+        QTRY_VERIFY(m.vue->findChild<QPushButton*>(QStringLiteral("confirmerDeconnexion")));
+      }
+      break;
+    case Calque::nouveauClient: {
+      tache = nouveauTravail(m.vue.get());
+      EcranFormulaireTravail* f = nullptr;
+      QTRY_VERIFY((f = m.vue->findChild<EcranFormulaireTravail*>()) && f->chargee());
+      auto* plus = f->findChild<QPushButton*>(QStringLiteral("plusClient"));
+      QVERIFY(plus && plus->isVisible());
+      QTest::mouseClick(plus, Qt::LeftButton);
+      break;
+    }
+    case Calque::repriseMobilier:
+      reprise =
+          choisirMobilierAReprendre(accueil, {Magasin::json(json::Document::analyser(_magasin).racine())});
+      break;
+    case Calque::date:
+    case Calque::heure: {
+      auto* page = new PageTenzal([&champDate, calque](QWidget* parent) {
+        champDate = new ChampDate(QStringLiteral("Date et heure"), std::nullopt, calque == Calque::heure,
+                                  true, false, parent);
+        return champDate;
+      });
+      m.vue->navigateur()->pousser(page);
+      tache = champDate->choisir();
+      if (calque == Calque::heure) {
+        QTRY_VERIFY(coucheDuDessus(m) && coucheDuDessus(m)->findChild<QPushButton*>("validerChoix"));
+        QTest::mouseClick(coucheDuDessus(m)->findChild<QPushButton*>("validerChoix"), Qt::LeftButton);
+        QTRY_VERIFY(coucheDuDessus(m) && coucheDuDessus(m)->findChild<QWidget*>("choixHeure"));
+      }
+      break;
+    }
+    }
+
+    Couche* couche = nullptr;
+    QTRY_VERIFY((couche = coucheDuDessus(m)) && couche->isVisible());
+    // Sized before its first frame: measured at once, not after a later layout pass.
+    QWidget* panneau = couche->panneau();
+    QWidget* fenetre = m.vue.get();
+    QVERIFY2(panneau->isVisible() && panneau->height() >= 80, qPrintable(QString::number(panneau->height())));
+    QVERIFY(fenetre->rect().contains(dans(panneau, fenetre)));
+    // The whole content shows, or the layer takes the height it may and its content scrolls.
+    const int hauteurHote = couche->height();
+    for (QScrollArea* zone : panneau->findChildren<QScrollArea*>())
+      if (zone->isVisibleTo(panneau) && zone->verticalScrollBar()->maximum() > 0)
+        QVERIFY2(panneau->height() >= hauteurHote - 2 * 24 - 1,
+                 qPrintable(QStringLiteral("%1 sur %2, défile de %3")
+                                .arg(panneau->height())
+                                .arg(hauteurHote)
+                                .arg(zone->verticalScrollBar()->maximum())));
+    const QList<QAbstractButton*> boutons = panneau->findChildren<QAbstractButton*>();
+    QVERIFY(!boutons.isEmpty());
+    for (QAbstractButton* b : boutons) {
+      if (!b->isVisibleTo(panneau) || b->width() < 2)
+        continue;
+      // A button of a scrolling form is inside once scrolled to.
+      for (QWidget* p = b->parentWidget(); p && p != panneau; p = p->parentWidget())
+        if (auto* zone = qobject_cast<QScrollArea*>(p))
+          zone->ensureWidgetVisible(b, 0, 0);
+      const QRect r = dans(b, fenetre);
+      QVERIFY2(fenetre->rect().contains(r) && dans(panneau, fenetre).contains(r),
+               qPrintable(b->objectName() + u' ' + b->text()));
+    }
+    QString nom = QString::fromLatin1(QTest::currentDataTag());
+    capturer(fenetre, QStringLiteral("couche-") + nom);
+    couche->fermer();
+    QTRY_VERIFY(coucheDuDessus(m) != couche);
+  }
+};
+
+QTEST_MAIN(TestCouchesApplication)
+#include "test_couches_application.moc"
