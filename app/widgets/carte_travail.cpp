@@ -619,7 +619,7 @@ const std::vector<int>& PileCartes::_positions(int largeur) const
     if (p.largeur == largeur)
       return p.hauts;
   Positions& p = positions_[prochaines_];
-  prochaines_ = 1 - prochaines_;
+  prochaines_ = (prochaines_ + 1) % nombrePositions;
   p.largeur = largeur;
   p.hauts.assign(static_cast<std::size_t>(nombre_) + 1, 0);
   int y = 0;
@@ -638,8 +638,11 @@ int PileCartes::heightForWidth(int largeur) const
 
 QSize PileCartes::sizeHint() const
 {
-  const int l = width() > 0 ? width() : 420;
-  return {l, heightForWidth(l)};
+  // Laid out at a width only when asked for that width: a guess until then.
+  for (const Positions& p : positions_)
+    if (p.largeur > 0)
+      return {p.largeur, p.hauts.back()};
+  return {420, nombre_ * 100};
 }
 
 QSize PileCartes::minimumSizeHint() const

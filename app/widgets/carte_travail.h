@@ -194,9 +194,11 @@ private:
   QPointer<QAbstractScrollArea> zone_;
   struct Positions {
     int largeur = -1;
-    std::vector<int> hauts; // the top of each card, then the total height
+    std::vector<int> hauts = {0}; // the top of each card, then the total height
   };
-  mutable Positions positions_[2];
+  // A layout pass asks for several widths (with and without a scroll bar): four are kept.
+  static constexpr int nombrePositions = 4;
+  mutable Positions positions_[nombrePositions];
   mutable int prochaines_ = 0;
   mutable CacheHauteurs hauteurs_;
 };

@@ -615,8 +615,26 @@ void EcranTravaux::_actualiserEnTete()
   modeListe_->setChecked(!parEtape_);
   ligneRecherche_->setVisible(!parEtape_);
 
+  // The same chips as shown: only their states change, and the focus stays where it is.
+  QStringList structure{parEtape_ ? QStringLiteral("etapes") : QStringLiteral("liste")};
+  for (const Machine& m : std::as_const(machines_))
+    structure << m.code + u'/' + m.nom_court;
+  if (structure == structurePuces_) {
+    for (OngletEnTete* p : std::as_const(puces_)) {
+      const QString nom = p->objectName();
+      if (nom == QLatin1String("mesTravaux"))
+        p->definirActif(mesTravaux_);
+      else if (nom == QLatin1String("tousAussi"))
+        p->definirActif(tousAussi_);
+      else
+        p->definirActif(nom.mid(7) == filtre_);
+    }
+    return;
+  }
+  structurePuces_ = structure;
   for (OngletEnTete* p : std::as_const(puces_)) {
     dansPuces_->removeWidget(p);
+    p->hide();
     p->deleteLater();
   }
   puces_.clear();

@@ -174,6 +174,7 @@ private:
   QWidget* rangeePuces_;
   QHBoxLayout* dansPuces_;
   QList<OngletEnTete*> puces_;
+  QStringList structurePuces_; // what the chips were built for
   QVBoxLayout* corps_;
   QPointer<ChargeurBase> chargeur_;
 };

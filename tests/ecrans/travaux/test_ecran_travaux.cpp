@@ -222,8 +222,14 @@ void TestEcranTravaux::puces()
   auto* p = banc.ecran->findChild<OngletEnTete*>(puce);
   QVERIFY(p);
   QVERIFY(!p->actif());
+  QPointer<OngletEnTete> garde(p);
   QTest::mouseClick(p, Qt::LeftButton);
   QCOMPARE(banc.ecran->cle(), cle);
+  QTest::qWait(0);
+  QVERIFY(garde); // updated in place, not rebuilt
+  QVERIFY(p->actif());
+  QCOMPARE(banc.ecran->findChild<OngletEnTete*>(QStringLiteral("filtre_tous"))->actif(),
+           !puce.startsWith(QLatin1String("filtre_")));
   QTRY_VERIFY(banc.charge());
   QCOMPARE(requetes(*serveur_, chemin).last(), requete);
   QVERIFY(banc.ecran->findChild<OngletEnTete*>(puce)->actif());
