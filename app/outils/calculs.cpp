@@ -413,6 +413,290 @@ struct _Disposition {
   std::int64_t decoupes = 0;
 };
 
+// What a group of shelves can still take, for skipping it: points (a, r) such that every free
+// place of the group, a tile of width up to a and length up to r, lies under one of them. A shelf's
+// places are its free width at its full length and each column with what is left along it.
+struct _Resume {
+  static constexpr int K = 3;
+  int n = 0;
+  double a[K] = {}; // decreasing
+  double r[K] = {}; // increasing
+
+  bool peut(double w, double h) const
+  {
+    for (int k = 0; k < n; ++k) {
+      if (w <= a[k] && h <= r[k]) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The points kept under K: the frontier of the given ones, then neighbours merged where it
+  // widens the covered area least (a merged point covers both).
+  static _Resume depuis(double* pa, double* pr, int m)
+  {
+    // Insertion sort by a decreasing, r decreasing among equal a: m stays small.
+    for (int i = 1; i < m; ++i) {
+      const double x = pa[i], y = pr[i];
+      int j = i - 1;
+      while (j >= 0 && (pa[j] < x || (pa[j] == x && pr[j] < y))) {
+        pa[j + 1] = pa[j];
+        pr[j + 1] = pr[j];
+        --j;
+      }
+      pa[j + 1] = x;
+      pr[j + 1] = y;
+    }
+    return _frontiere(pa, pr, m);
+  }
+
+  // The summary of two summaries.
+  static _Resume union2(const _Resume& x, const _Resume& y)
+  {
+    if (y.n == 0) {
+      return x;
+    }
+    if (x.n == 0) {
+      return y;
+    }
+    double pa[2 * K], pr[2 * K];
+    int i = 0, j = 0, m = 0;
+    while (i < x.n || j < y.n) {
+      if (j >= y.n || (i < x.n && (x.a[i] > y.a[j] || (x.a[i] == y.a[j] && x.r[i] >= y.r[j])))) {
+        pa[m] = x.a[i];
+        pr[m++] = x.r[i++];
+      } else {
+        pa[m] = y.a[j];
+        pr[m++] = y.r[j++];
+      }
+    }
+    return _frontiere(pa, pr, m);
+  }
+
+  bool operator==(const _Resume& o) const
+  {
+    if (n != o.n) {
+      return false;
+    }
+    for (int k = 0; k < n; ++k) {
+      if (a[k] != o.a[k] || r[k] != o.r[k]) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+private:
+  // From points sorted by a decreasing (r decreasing among equal a).
+  static _Resume _frontiere(double* pa, double* pr, int m)
+  {
+    int f = 0;
+    for (int i = 0; i < m; ++i) {
+      if (f > 0 && pr[i] <= pr[f - 1]) {
+        continue; // under a wider point already kept
+      }
+      pa[f] = pa[i];
+      pr[f] = pr[i];
+      ++f;
+    }
+    while (f > K) {
+      int meilleur = 0;
+      double perte = INFINITY;
+      for (int i = 0; i + 1 < f; ++i) {
+        const double p = (pa[i] - pa[i + 1]) * (pr[i + 1] - pr[i]);
+        if (p < perte) {
+          perte = p;
+          meilleur = i;
+        }
+      }
+      pr[meilleur] = pr[meilleur + 1];
+      for (int i = meilleur + 1; i + 1 < f; ++i) {
+        pa[i] = pa[i + 1];
+        pr[i] = pr[i + 1];
+      }
+      --f;
+    }
+    _Resume res;
+    res.n = f;
+    std::copy(pa, pa + f, res.a);
+    std::copy(pr, pr + f, res.r);
+    return res;
+  }
+};
+
+// A hair above x: the summaries stay above the fit tests' own sums.
+double _auDessus(double x)
+{
+  return x + std::fabs(x) * 0x1p-40;
+}
+
+// The free places of one shelf, widened by a hair: le.prend(w, h) implies peut(w, h).
+_Resume _places(const _Le& le)
+{
+  std::vector<double> grands;
+  double pa[9], pr[9];
+  const std::size_t m = le.colonnes.size() + 1;
+  double* a = pa;
+  double* r = pr;
+  if (m > 9) {
+    grands.resize(2 * m);
+    a = grands.data();
+    r = grands.data() + m;
+  }
+  int n = 0;
+  a[n] = _auDessus(le.largeurLibre + _EPS);
+  r[n] = _auDessus(le.hauteur + _EPS);
+  ++n;
+  for (const _Colonne& c : le.colonnes) {
+    const double reste = le.hauteur - c.longueur + _EPS;
+    if (reste > 0) {
+      a[n] = _auDessus(c.largeur + _EPS);
+      r[n] = _auDessus(reste);
+      ++n;
+    }
+  }
+  return _Resume::depuis(a, r, n);
+}
+
+// The series in shelf order. A series made new goes after all the others; the pieces of a split
+// series stay together in its place: the series are groups, in the order they were made, each the
+// pieces of one first series in their order. A tree over the groups keeps each group's summary
+// and the union of its children's, so that the first shelf able to take a tile is found without
+// visiting the full ones.
+class _Etageres {
+public:
+  struct Position {
+    int groupe = 0;
+    int piece = 0;
+  };
+
+  explicit _Etageres(std::size_t prevues)
+  {
+    groupes_.reserve(prevues);
+    while (capacite_ < prevues) {
+      capacite_ *= 2;
+    }
+    arbre_.assign(2 * capacite_, _Resume{});
+  }
+
+  _Serie& serie(Position p)
+  {
+    return groupes_[static_cast<std::size_t>(p.groupe)][static_cast<std::size_t>(p.piece)];
+  }
+
+  // Appends a series after the last.
+  void ajouter(_Serie s)
+  {
+    groupes_.emplace_back();
+    groupes_.back().push_back(std::move(s));
+    if (groupes_.size() > capacite_) {
+      capacite_ *= 2;
+      arbre_.assign(2 * capacite_, _Resume{});
+      for (std::size_t g = 0; g < groupes_.size(); ++g) {
+        arbre_[capacite_ + g] = _resumeGroupe(g);
+      }
+      for (std::size_t k = capacite_ - 1; k >= 1; --k) {
+        arbre_[k] = _Resume::union2(arbre_[2 * k], arbre_[2 * k + 1]);
+      }
+      return;
+    }
+    actualiser(static_cast<int>(groupes_.size()) - 1);
+  }
+
+  // Puts the series right after the one at p, in its group.
+  void insererApres(Position p, _Serie s)
+  {
+    auto& g = groupes_[static_cast<std::size_t>(p.groupe)];
+    g.insert(g.begin() + p.piece + 1, std::move(s));
+  }
+
+  // After a change of a series of the group.
+  void actualiser(int groupe)
+  {
+    std::size_t k = capacite_ + static_cast<std::size_t>(groupe);
+    arbre_[k] = _resumeGroupe(static_cast<std::size_t>(groupe));
+    for (k /= 2; k >= 1; k /= 2) {
+      const _Resume r = _Resume::union2(arbre_[2 * k], arbre_[2 * k + 1]);
+      if (r == arbre_[k]) {
+        break; // nothing changes further up
+      }
+      arbre_[k] = r;
+    }
+  }
+
+  // The first series at p or after whose shelf takes one of the tiles (`ok` decides, the
+  // summaries only skip), or a negative group.
+  template <class Ok> Position premier(Position p, const _Tuile* tuiles, int n, Ok ok) const
+  {
+    int g = p.groupe;
+    int i = p.piece;
+    while (g >= 0 && static_cast<std::size_t>(g) < groupes_.size()) {
+      const auto& groupe = groupes_[static_cast<std::size_t>(g)];
+      for (; static_cast<std::size_t>(i) < groupe.size(); ++i) {
+        if (ok(groupe[static_cast<std::size_t>(i)].le)) {
+          return {g, i};
+        }
+      }
+      g = _premierGroupe(1, 0, capacite_, static_cast<std::size_t>(g) + 1, tuiles, n);
+      i = 0;
+    }
+    return {-1, 0};
+  }
+
+  // The series in order, taken out.
+  std::vector<_Serie> enOrdre()
+  {
+    std::vector<_Serie> r;
+    std::size_t n = 0;
+    for (const auto& g : groupes_) {
+      n += g.size();
+    }
+    r.reserve(n);
+    for (auto& g : groupes_) {
+      for (_Serie& s : g) {
+        r.push_back(std::move(s));
+      }
+    }
+    return r;
+  }
+
+private:
+  _Resume _resumeGroupe(std::size_t g) const
+  {
+    _Resume r;
+    for (const _Serie& s : groupes_[g]) {
+      r = _Resume::union2(r, _places(s.le));
+    }
+    return r;
+  }
+
+  int _premierGroupe(std::size_t noeud, std::size_t debut, std::size_t fin, std::size_t depuis,
+                     const _Tuile* tuiles, int n) const
+  {
+    if (fin <= depuis) {
+      return -1;
+    }
+    bool possible = false;
+    for (int t = 0; t < n && !possible; ++t) {
+      possible = arbre_[noeud].peut(tuiles[t].w, tuiles[t].h);
+    }
+    if (!possible) {
+      return -1;
+    }
+    if (fin - debut == 1) {
+      return static_cast<int>(debut);
+    }
+    const std::size_t milieu = (debut + fin) / 2;
+    const int g = _premierGroupe(2 * noeud, debut, milieu, depuis, tuiles, n);
+    return g >= 0 ? g : _premierGroupe(2 * noeud + 1, milieu, fin, depuis, tuiles, n);
+  }
+
+  std::vector<std::vector<_Serie>> groupes_;
+  std::size_t capacite_ = 1;
+  std::vector<_Resume> arbre_; // node k has children 2k and 2k + 1; group g is leaf capacite_ + g
+};
+
 _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optional<double> longueurMax,
                     double recouvrement)
 {
@@ -424,20 +708,6 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
     _Tuile piece;
   };
   _Petit<_Coupee, 16> coupees;
-  struct _Compte {
-    _Tuile cle;
-    std::int64_t nombre;
-  };
-  _Petit<_Compte, 16> parCle; // tiles per key
-  const auto compteDe = [&parCle](const _Tuile& cle) -> std::int64_t& {
-    for (_Compte& c : parCle) {
-      if (c.cle == cle) {
-        return c.nombre;
-      }
-    }
-    parCle.push_back({cle, 0});
-    return parCle.back().nombre;
-  };
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const Piece& p = pieces[i];
     if (!_cote(p.largeur) || !_cote(p.hauteur) || p.quantite <= 0) {
@@ -453,17 +723,44 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
     }
     const _Tuile cle{std::min(c.tuile.w, c.tuile.h), std::max(c.tuile.w, c.tuile.h)};
     const auto nombre = static_cast<std::int64_t>(tuiles);
-    compteDe(cle) += nombre;
     coupees.push_back({cle, static_cast<int>(i), nombre, c.tuile});
   }
 
+  // Tiles per key, summed over the pieces of the same key: equal keys are neighbours once sorted.
+  std::vector<std::int64_t> parCle(coupees.size());
+  {
+    std::vector<std::size_t> ordre(coupees.size());
+    for (std::size_t j = 0; j < ordre.size(); ++j) {
+      ordre[j] = j;
+    }
+    const auto avant = [&coupees](std::size_t x, std::size_t y) {
+      const _Tuile& a = coupees[x].cle;
+      const _Tuile& b = coupees[y].cle;
+      return a.w < b.w || (a.w == b.w && a.h < b.h);
+    };
+    std::sort(ordre.begin(), ordre.end(), avant);
+    for (std::size_t debut = 0; debut < ordre.size();) {
+      std::size_t fin = debut;
+      std::int64_t somme = 0;
+      while (fin < ordre.size() && coupees[ordre[fin]].cle == coupees[ordre[debut]].cle) {
+        somme += coupees[ordre[fin]].nombre;
+        ++fin;
+      }
+      for (std::size_t j = debut; j < fin; ++j) {
+        parCle[ordre[j]] = somme;
+      }
+      debut = fin;
+    }
+  }
+
   _Petit<_Enregistrement, 16> enregistrements;
-  for (const _Coupee& c : coupees) {
+  for (std::size_t j = 0; j < coupees.size(); ++j) {
+    const _Coupee& c = coupees[j];
     const _Sens s = _sens(c.piece.w, c.piece.h, longueurMax, laize);
     if (s.nombre == 0) {
       continue;
     }
-    const double compte = static_cast<double>(compteDe(c.cle));
+    const double compte = static_cast<double>(parCle[j]);
     const auto cout = [&](const _Tuile& o) {
       return std::ceil(compte / std::floor((laize + _EPS) / o.w)) * o.h;
     };
@@ -497,30 +794,35 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
               return a.i < b.i;
             });
 
-  std::vector<_Serie>& series = d.series;
-  series.reserve(4 * enregistrements.size());
+  _Etageres series(enregistrements.size() + 1);
   for (const _Enregistrement& e : enregistrements) {
     const double aire = e.prefere.w * e.prefere.h;
     std::int64_t r = e.nombre;
-    for (std::size_t s = 0; s < series.size() && r > 0; ++s) {
-      const _Le& le = series[s].le;
-      if (!le.prend(e.prefere.w, e.prefere.h) &&
-          (e.nbAutres == 0 || !le.prend(e.autres[0].w, e.autres[0].h))) {
-        continue; // most shelves are full: no copy to find it out
+    const _Tuile tuiles[2] = {e.prefere, e.autres[0]};
+    const auto prend = [&e](const _Le& le) {
+      return le.prend(e.prefere.w, e.prefere.h) || (e.nbAutres > 0 && le.prend(e.autres[0].w, e.autres[0].h));
+    };
+    _Etageres::Position depuis;
+    while (r > 0) {
+      const _Etageres::Position noeud = series.premier(depuis, tuiles, 1 + e.nbAutres, prend);
+      if (noeud.groupe < 0) {
+        break; // most shelves are full: the summaries skip them
       }
-      _Le essai = le;
+      depuis = {noeud.groupe, noeud.piece + 1};
+      _Le essai = series.serie(noeud).le;
       const std::int64_t p = _remplir(essai, e, r, aire);
       if (p == 0) {
         continue;
       }
-      const std::int64_t m = series[s].nombre;
+      const std::int64_t m = series.serie(noeud).nombre;
       _Serie morceaux[3];
       std::size_t k = 0;
       if (p < r) {
         // p is what one shelf of the series takes: every shelf takes it while r lasts.
         const std::int64_t pleines = std::min(m, r / p);
         if (pleines == m) {
-          series[s].le = std::move(essai);
+          series.serie(noeud).le = std::move(essai);
+          series.actualiser(noeud.groupe);
           r -= p * m;
           continue;
         }
@@ -528,23 +830,25 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
         morceaux[k++] = {pleines, std::move(essai)};
         std::int64_t intactes = m - pleines;
         if (r > 0) {
-          morceaux[k] = {1, series[s].le};
+          morceaux[k] = {1, series.serie(noeud).le};
           _remplir(morceaux[k++].le, e, r, aire);
           --intactes;
         }
         if (intactes > 0) {
-          morceaux[k++] = {intactes, series[s].le};
+          morceaux[k++] = {intactes, series.serie(noeud).le};
         }
       } else {
         morceaux[k++] = {1, std::move(essai)};
         if (m > 1) {
-          morceaux[k++] = {m - 1, series[s].le};
+          morceaux[k++] = {m - 1, series.serie(noeud).le};
         }
       }
       r = 0;
-      series[s] = std::move(morceaux[0]);
-      series.insert(series.begin() + static_cast<std::ptrdiff_t>(s) + 1,
-                    std::make_move_iterator(morceaux + 1), std::make_move_iterator(morceaux + k));
+      series.serie(noeud) = std::move(morceaux[0]);
+      for (std::size_t j = k; j > 1; --j) {
+        series.insererApres(noeud, std::move(morceaux[j - 1]));
+      }
+      series.actualiser(noeud.groupe);
       break;
     }
     if (r > 0) {
@@ -558,16 +862,17 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
       }
       pleine.noter(e.i, static_cast<double>(p) * aire);
       const std::int64_t pleines = r / p;
-      series.push_back({pleines, std::move(pleine)});
+      series.ajouter({pleines, std::move(pleine)});
       const std::int64_t dernier = r - pleines * p;
       if (dernier > 0) {
         _Le partielle = vide;
         const std::int64_t q = partielle.poser(e.prefere.w, e.prefere.h, dernier);
         partielle.noter(e.i, static_cast<double>(q) * aire);
-        series.push_back({1, std::move(partielle)});
+        series.ajouter({1, std::move(partielle)});
       }
     }
   }
+  d.series = series.enOrdre();
   return d;
 }
 
