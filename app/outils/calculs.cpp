@@ -561,9 +561,9 @@ _Resume _places(const _Le& le)
 
 // The series in shelf order. A series made new goes after all the others; the pieces of a split
 // series stay together in its place: the series are groups, in the order they were made, each the
-// pieces of one first series in their order. A tree over the groups keeps each group's summary
-// and the union of its children's, so that the first shelf able to take a tile is found without
-// visiting the full ones.
+// pieces of one first series in their order. Past a few groups, a tree over them keeps each
+// group's summary and the union of its children's, so that the first shelf able to take a tile
+// is found without visiting the full ones; below, they are simply scanned.
 class _Etageres {
 public:
   struct Position {
@@ -571,34 +571,23 @@ public:
     int piece = 0;
   };
 
-  explicit _Etageres(std::size_t prevues)
-  {
-    groupes_.reserve(prevues);
-    while (capacite_ < prevues) {
-      capacite_ *= 2;
-    }
-    arbre_.assign(2 * capacite_, _Resume{});
-  }
+  explicit _Etageres(std::size_t prevues) { groupes_.reserve(prevues); }
 
   _Serie& serie(Position p)
   {
-    return groupes_[static_cast<std::size_t>(p.groupe)][static_cast<std::size_t>(p.piece)];
+    _Groupe& g = groupes_[static_cast<std::size_t>(p.groupe)];
+    return p.piece == 0 ? g.premiere : g.suite[static_cast<std::size_t>(p.piece) - 1];
   }
 
   // Appends a series after the last.
   void ajouter(_Serie s)
   {
-    groupes_.emplace_back();
-    groupes_.back().push_back(std::move(s));
+    groupes_.push_back({std::move(s), {}});
     if (groupes_.size() > capacite_) {
-      capacite_ *= 2;
-      arbre_.assign(2 * capacite_, _Resume{});
-      for (std::size_t g = 0; g < groupes_.size(); ++g) {
-        arbre_[capacite_ + g] = _resumeGroupe(g);
+      if (groupes_.size() <= _SANS_ARBRE) {
+        return;
       }
-      for (std::size_t k = capacite_ - 1; k >= 1; --k) {
-        arbre_[k] = _Resume::union2(arbre_[2 * k], arbre_[2 * k + 1]);
-      }
+      _reconstruire();
       return;
     }
     actualiser(static_cast<int>(groupes_.size()) - 1);
@@ -607,13 +596,16 @@ public:
   // Puts the series right after the one at p, in its group.
   void insererApres(Position p, _Serie s)
   {
-    auto& g = groupes_[static_cast<std::size_t>(p.groupe)];
-    g.insert(g.begin() + p.piece + 1, std::move(s));
+    auto& suite = groupes_[static_cast<std::size_t>(p.groupe)].suite;
+    suite.insert(suite.begin() + p.piece, std::move(s));
   }
 
   // After a change of a series of the group.
   void actualiser(int groupe)
   {
+    if (capacite_ == 0) {
+      return;
+    }
     std::size_t k = capacite_ + static_cast<std::size_t>(groupe);
     arbre_[k] = _resumeGroupe(static_cast<std::size_t>(groupe));
     for (k /= 2; k >= 1; k /= 2) {
@@ -632,13 +624,17 @@ public:
     int g = p.groupe;
     int i = p.piece;
     while (g >= 0 && static_cast<std::size_t>(g) < groupes_.size()) {
-      const auto& groupe = groupes_[static_cast<std::size_t>(g)];
-      for (; static_cast<std::size_t>(i) < groupe.size(); ++i) {
-        if (ok(groupe[static_cast<std::size_t>(i)].le)) {
-          return {g, i};
+      const _Groupe& groupe = groupes_[static_cast<std::size_t>(g)];
+      if (i == 0 && ok(groupe.premiere.le)) {
+        return {g, 0};
+      }
+      for (int j = std::max(i, 1); static_cast<std::size_t>(j) <= groupe.suite.size(); ++j) {
+        if (ok(groupe.suite[static_cast<std::size_t>(j) - 1].le)) {
+          return {g, j};
         }
       }
-      g = _premierGroupe(1, 0, capacite_, static_cast<std::size_t>(g) + 1, tuiles, n);
+      g = capacite_ == 0 ? g + 1
+                         : _premierGroupe(1, 0, capacite_, static_cast<std::size_t>(g) + 1, tuiles, n);
       i = 0;
     }
     return {-1, 0};
@@ -649,12 +645,13 @@ public:
   {
     std::vector<_Serie> r;
     std::size_t n = 0;
-    for (const auto& g : groupes_) {
-      n += g.size();
+    for (const _Groupe& g : groupes_) {
+      n += 1 + g.suite.size();
     }
     r.reserve(n);
-    for (auto& g : groupes_) {
-      for (_Serie& s : g) {
+    for (_Groupe& g : groupes_) {
+      r.push_back(std::move(g.premiere));
+      for (_Serie& s : g.suite) {
         r.push_back(std::move(s));
       }
     }
@@ -662,10 +659,32 @@ public:
   }
 
 private:
+  struct _Groupe {
+    _Serie premiere;
+    std::vector<_Serie> suite; // the pieces after the first, once it was split
+  };
+
+  static constexpr std::size_t _SANS_ARBRE = 32;
+
+  void _reconstruire()
+  {
+    capacite_ = std::max<std::size_t>(capacite_, 1);
+    while (capacite_ < groupes_.size()) {
+      capacite_ *= 2;
+    }
+    arbre_.assign(2 * capacite_, _Resume{});
+    for (std::size_t g = 0; g < groupes_.size(); ++g) {
+      arbre_[capacite_ + g] = _resumeGroupe(g);
+    }
+    for (std::size_t k = capacite_ - 1; k >= 1; --k) {
+      arbre_[k] = _Resume::union2(arbre_[2 * k], arbre_[2 * k + 1]);
+    }
+  }
+
   _Resume _resumeGroupe(std::size_t g) const
   {
-    _Resume r;
-    for (const _Serie& s : groupes_[g]) {
+    _Resume r = _places(groupes_[g].premiere.le);
+    for (const _Serie& s : groupes_[g].suite) {
       r = _Resume::union2(r, _places(s.le));
     }
     return r;
@@ -692,8 +711,8 @@ private:
     return g >= 0 ? g : _premierGroupe(2 * noeud + 1, milieu, fin, depuis, tuiles, n);
   }
 
-  std::vector<std::vector<_Serie>> groupes_;
-  std::size_t capacite_ = 1;
+  std::vector<_Groupe> groupes_;
+  std::size_t capacite_ = 0;   // leaves of the tree; 0 while the groups are few
   std::vector<_Resume> arbre_; // node k has children 2k and 2k + 1; group g is leaf capacite_ + g
 };
 
@@ -728,7 +747,15 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
 
   // Tiles per key, summed over the pieces of the same key: equal keys are neighbours once sorted.
   std::vector<std::int64_t> parCle(coupees.size());
-  {
+  if (coupees.size() <= 32) {
+    for (std::size_t j = 0; j < coupees.size(); ++j) {
+      for (std::size_t k = 0; k < coupees.size(); ++k) {
+        if (coupees[k].cle == coupees[j].cle) {
+          parCle[j] += coupees[k].nombre;
+        }
+      }
+    }
+  } else {
     std::vector<std::size_t> ordre(coupees.size());
     for (std::size_t j = 0; j < ordre.size(); ++j) {
       ordre[j] = j;
