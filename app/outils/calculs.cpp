@@ -582,7 +582,8 @@ public:
   // Appends a series after the last.
   void ajouter(_Serie s)
   {
-    groupes_.push_back({std::move(s), {}});
+    groupes_.emplace_back();
+    groupes_.back().premiere = std::move(s);
     if (groupes_.size() > capacite_) {
       if (groupes_.size() <= _SANS_ARBRE) {
         return;
@@ -821,7 +822,7 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
               return a.i < b.i;
             });
 
-  _Etageres series(enregistrements.size() + 1);
+  _Etageres series(2 * enregistrements.size() + 2); // each record makes at most two new series
   for (const _Enregistrement& e : enregistrements) {
     const double aire = e.prefere.w * e.prefere.h;
     std::int64_t r = e.nombre;
