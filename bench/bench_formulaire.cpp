@@ -124,7 +124,7 @@ void BM_FrappeJusquAuResume(benchmark::State& etat)
 }
 BENCHMARK(BM_FrappeJusquAuResume)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
-void connecter(ClientApi& client, Session& session, Tenzal& tenzal)
+void connecter(Session& session, Tenzal& tenzal)
 {
   services() = Services{&session, &tenzal, nullptr};
   attendre(session.connecter(QStringLiteral("demo"), motDePasseDemo()));
@@ -154,7 +154,7 @@ void BM_Frappe(benchmark::State& etat)
   ClientApi client(g_adresse);
   Session session(client, std::make_shared<MoteurMemoire>());
   Tenzal tenzal(client);
-  connecter(client, session, tenzal);
+  connecter(session, tenzal);
 
   EcranFormulaireTravail formulaire(travail(n));
   formulaire.resize(1280, 800);
@@ -214,7 +214,7 @@ void BM_Ouverture(benchmark::State& etat)
   ClientApi client(g_adresse);
   Session session(client, std::make_shared<MoteurMemoire>());
   Tenzal tenzal(client);
-  connecter(client, session, tenzal);
+  connecter(session, tenzal);
   const Travail t = travail(n);
   for (auto _ : etat) {
     QElapsedTimer chrono;
