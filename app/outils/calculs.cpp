@@ -956,14 +956,15 @@ public:
     }
   }
 
-  void reconstruire(const std::vector<_SeriePlaques>& plaques)
+  // `valeur(k)`: the fill of leaf k, for k < n.
+  template <class Valeur> void reconstruire(std::size_t n, Valeur valeur)
   {
-    while (taille_ < plaques.size() + 1) {
+    while (taille_ < n + 1) {
       taille_ *= 2;
     }
     arbre_.assign(2 * taille_, INFINITY);
-    for (std::size_t k = 0; k < plaques.size(); ++k) {
-      arbre_[taille_ + k] = plaques[k].remplissage;
+    for (std::size_t k = 0; k < n; ++k) {
+      arbre_[taille_ + k] = valeur(k);
     }
     for (std::size_t k = taille_ - 1; k >= 1; --k) {
       arbre_[k] = std::min(arbre_[2 * k], arbre_[2 * k + 1]);
@@ -1011,26 +1012,106 @@ struct _Plaques {
   std::int64_t decoupes = 0;
 };
 
+// The plate series in order, as groups in the order they were made, each the pieces of one first
+// series: a split keeps its pieces in their group, in place, and the tree over the groups keeps
+// the smallest fill of each, so that the first plate able to take a shelf is found at once.
+class _Plateaux {
+public:
+  struct Position {
+    std::size_t groupe = 0;
+    std::size_t piece = 0;
+  };
+
+  _Plateaux(double limite, std::size_t prevues) : limite_(limite), index_(limite, prevues)
+  {
+    groupes_.reserve(prevues);
+    index_.reconstruire(0, [](std::size_t) { return 0.0; });
+  }
+
+  _SeriePlaques& serie(Position p)
+  {
+    auto& g = groupes_[p.groupe];
+    return g[p.piece];
+  }
+
+  // The first plate series that takes a shelf of length h, or a group past the end.
+  Position premier(double h) const
+  {
+    const std::ptrdiff_t g = index_.premier(h);
+    if (g < 0) {
+      return {groupes_.size(), 0};
+    }
+    const auto& groupe = groupes_[static_cast<std::size_t>(g)];
+    for (std::size_t i = 0; i < groupe.size(); ++i) {
+      if (groupe[i].remplissage + h <= limite_) {
+        return {static_cast<std::size_t>(g), i};
+      }
+    }
+    return {groupes_.size(), 0}; // not reached: the group's smallest fill takes it
+  }
+
+  bool trouve(Position p) const { return p.groupe < groupes_.size(); }
+
+  void ajouter(_SeriePlaques s)
+  {
+    groupes_.emplace_back();
+    groupes_.back().push_back(std::move(s));
+    if (index_.capacite(groupes_.size())) {
+      actualiser(groupes_.size() - 1);
+    } else {
+      index_.reconstruire(groupes_.size(), [this](std::size_t k) { return _minimum(k); });
+    }
+  }
+
+  void insererApres(Position p, _SeriePlaques s)
+  {
+    auto& g = groupes_[p.groupe];
+    g.insert(g.begin() + static_cast<std::ptrdiff_t>(p.piece) + 1, std::move(s));
+  }
+
+  void actualiser(std::size_t groupe) { index_.modifier(groupe, _minimum(groupe)); }
+
+  template <class F> void pourChaque(F f) const
+  {
+    for (const auto& g : groupes_) {
+      for (const _SeriePlaques& p : g) {
+        f(p);
+      }
+    }
+  }
+
+private:
+  double _minimum(std::size_t groupe) const
+  {
+    double m = INFINITY;
+    for (const _SeriePlaques& p : groupes_[groupe]) {
+      m = std::min(m, p.remplissage);
+    }
+    return m;
+  }
+
+  double limite_;
+  _PremierLibre index_;
+  std::vector<std::vector<_SeriePlaques>> groupes_;
+};
+
 _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L, bool avecParts)
 {
   const _Disposition d = _poser(pieces, W, L, 0.0);
   const double limite = L + _EPS;
   const auto prend = [limite](double h) { return [limite, h](double x) { return x + h <= limite; }; };
 
-  // Each shelf series adds at most four plate series: two new ones and two from a split.
-  std::vector<_SeriePlaques> plaques;
-  plaques.reserve(4 * d.series.size() + 1);
-  _PremierLibre index(limite, plaques.capacity());
-  index.reconstruire(plaques);
+  // Each shelf series adds at most two groups of plate series.
+  _Plateaux plaques(limite, 2 * d.series.size() + 1);
   for (std::size_t s = 0; s < d.series.size(); ++s) {
     const double h = d.series[s].le.hauteur;
     std::int64_t reste = d.series[s].nombre;
     while (reste > 0) {
-      const std::ptrdiff_t k = index.premier(h);
-      if (k < 0) {
+      const _Plateaux::Position k = plaques.premier(h);
+      if (!plaques.trouve(k)) {
         break;
       }
-      _SeriePlaques& p = plaques[static_cast<std::size_t>(k)];
+      _SeriePlaques& p = plaques.serie(k);
       double x = p.remplissage;
       const std::int64_t t = _iterer(x, h, reste, prend(h));
       const std::int64_t pleines = reste / t;
@@ -1038,7 +1119,7 @@ _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L, bool 
         p.remplissage = x;
         p.contenu.push_back({s, t});
         reste -= t * p.nombre;
-        index.modifier(static_cast<std::size_t>(k), x);
+        plaques.actualiser(k.groupe);
         continue;
       }
       _SeriePlaques morceaux[3];
@@ -1059,10 +1140,11 @@ _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L, bool 
       if (intactes > 0) {
         morceaux[m++] = {intactes, p.remplissage, p.contenu};
       }
-      plaques[static_cast<std::size_t>(k)] = std::move(morceaux[0]);
-      plaques.insert(plaques.begin() + k + 1, std::make_move_iterator(morceaux + 1),
-                     std::make_move_iterator(morceaux + m));
-      index.reconstruire(plaques);
+      p = std::move(morceaux[0]);
+      for (std::size_t j = m; j > 1; --j) {
+        plaques.insererApres(k, std::move(morceaux[j - 1]));
+      }
+      plaques.actualiser(k.groupe);
       reste = 0;
     }
     if (reste > 0) {
@@ -1072,28 +1154,23 @@ _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L, bool 
       const std::int64_t pleines = reste / t;
       const std::int64_t dernier = reste - pleines * t;
       if (pleines > 0) {
-        plaques.push_back({pleines, x, {}});
-        plaques.back().contenu.push_back({s, t});
+        _SeriePlaques nouvelle{pleines, x, {}};
+        nouvelle.contenu.push_back({s, t});
+        plaques.ajouter(std::move(nouvelle));
       }
       if (dernier > 0) {
         double y = h;
         _iterer(y, h, dernier - 1, prend(h));
-        plaques.push_back({1, y, {}});
-        plaques.back().contenu.push_back({s, dernier});
-      }
-      if (index.capacite(plaques.size())) {
-        for (std::size_t k = plaques.size() - (pleines > 0) - (dernier > 0); k < plaques.size(); ++k) {
-          index.modifier(k, plaques[k].remplissage);
-        }
-      } else {
-        index.reconstruire(plaques);
+        _SeriePlaques nouvelle{1, y, {}};
+        nouvelle.contenu.push_back({s, dernier});
+        plaques.ajouter(std::move(nouvelle));
       }
     }
   }
 
   std::vector<_Charge> charges;
   SommeExacte somme;
-  for (const _SeriePlaques& p : plaques) {
+  plaques.pourChaque([&](const _SeriePlaques& p) {
     const bool entiere = L - p.remplissage < _SEUIL_CHUTE;
     for (const auto& [s, n] : p.contenu) {
       const double h = d.series[s].le.hauteur;
@@ -1104,7 +1181,7 @@ _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L, bool 
       }
       somme.ajouter(c, nombre);
     }
-  }
+  });
   _Plaques r;
   r.plaques = somme.valeur() / L;
   if (avecParts) {
