@@ -268,8 +268,25 @@ void BM_CartesAnalyseSeule_plancher(benchmark::State& etat)
   });
 }
 
+// A request body built from a settings object of n keys: the copy of the read value, then its text.
+void BM_EcritDepuis(benchmark::State& etat)
+{
+  const auto n = static_cast<int>(etat.range(0));
+  QByteArray texte = "{";
+  for (int i = 0; i < n; ++i)
+    texte += (i ? ",\"cle_" : "\"cle_") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+  texte += "}";
+  const auto doc = json::Document::analyser(texte);
+  for (auto _ : etat) {
+    const json::Ecrit e = json::Ecrit::depuis(doc.racine());
+    const QByteArray corps = e.enTexte();
+    benchmark::DoNotOptimize(corps.constData());
+  }
+}
+
 } // namespace
 
+BENCHMARK(BM_EcritDepuis)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CartesModeles_plancher)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_TravailModele_plancher)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_CartesAnalyseSeule_plancher)->Unit(benchmark::kMillisecond)->MinTime(2);
