@@ -711,7 +711,10 @@ bool ListeCartes::event(QEvent* evenement)
     _placer();
     return true;
   }
-  return QWidget::event(evenement);
+  const bool r = QWidget::event(evenement);
+  if (evenement->type() == QEvent::Show)
+    _placer(); // cards may have changed while the list was hidden, unheard
+  return r;
 }
 
 void ListeCartes::resizeEvent(QResizeEvent* evenement)
