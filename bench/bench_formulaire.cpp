@@ -1,6 +1,11 @@
 // Typing into a work-order form of 50 elements: the time from a key press in an element's width to
 // the updated summary (distribution, needs, estimate and every section), against the local server's
 // reference data.
+//
+// BM_Frappe/N: each key press alone (the form idle before it), in the width of an element of a
+// form of N elements, up to the repainted frame: the recomputation, the layout it asks and the
+// paint of the visible part. Reported: median and 99th percentile in ms.
+// BM_Ouverture/N: a form of N elements built, loaded and painted once.
 #include "api/client.h"
 #include "api/json.h"
 #include "api/tenzal.h"
@@ -25,7 +30,9 @@
 
 #include <QCoroTask>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -43,11 +50,11 @@ QString motDePasseDemo()
   return json::Document::analyser(f.readAll())["mot_de_passe_demo"].texte();
 }
 
-// A job in its request step with 50 elements over two materials.
-Travail travail()
+// A job in its request step with n elements over two materials.
+Travail travail(int n = 50)
 {
   json::Ecrit elements = json::Ecrit::liste();
-  for (int i = 0; i < 50; ++i)
+  for (int i = 0; i < n; ++i)
     elements.ajouter(json::Ecrit::objet({{"id", 1000 + i},
                                          {"designation", QStringLiteral("Élément %1").arg(i + 1)},
                                          {"largeur_cm", 80.0 + 7 * (i % 9)},
@@ -116,6 +123,119 @@ void BM_FrappeJusquAuResume(benchmark::State& etat)
   services() = Services{};
 }
 BENCHMARK(BM_FrappeJusquAuResume)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void connecter(Session& session, Tenzal& tenzal)
+{
+  services() = Services{&session, &tenzal, nullptr};
+  attendre(session.connecter(QStringLiteral("demo"), motDePasseDemo()));
+}
+
+// Lets every posted event run: layouts, updates, deferred deletions.
+void auRepos()
+{
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
+double centile(std::vector<double> v, double p)
+{
+  if (v.empty())
+    return 0;
+  std::sort(v.begin(), v.end());
+  const auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(k, v.size() - 1)];
+}
+
+void BM_Frappe(benchmark::State& etat)
+{
+  const int n = static_cast<int>(etat.range(0));
+  ClientApi client(g_adresse);
+  Session session(client, std::make_shared<MoteurMemoire>());
+  Tenzal tenzal(client);
+  connecter(session, tenzal);
+
+  EcranFormulaireTravail formulaire(travail(n));
+  formulaire.resize(1280, 800);
+  formulaire.show();
+  while (!formulaire.chargee())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  auRepos();
+  QList<QLineEdit*> largeurs;
+  for (auto* carte : formulaire.findChildren<formulaire::CarteElement*>())
+    if (auto* c = carte->findChild<ChampTexte*>(QStringLiteral("largeur")))
+      largeurs << c->ligne();
+  if (largeurs.size() != n) {
+    etat.SkipWithError("cartes introuvables");
+    return;
+  }
+  int actualisations = 0;
+  QObject::connect(&formulaire, &EcranFormulaireTravail::actualise, [&] { ++actualisations; });
+
+  std::vector<double> temps;
+  int k = 0;
+  for (auto _ : etat) {
+    // Cards spread over the whole form, the focused one in view as a user sees it.
+    QLineEdit* champ = largeurs[(k * 7) % n];
+    etat.PauseTiming();
+    champ->setFocus();
+    champ->end(false);
+    auRepos();
+    etat.ResumeTiming();
+    const bool efface = (k / n) % 2 == 1;
+    const int touche = efface ? Qt::Key_Backspace : Qt::Key_5;
+    const QString texte = efface ? QString() : QStringLiteral("5");
+    const int avant = actualisations;
+    QElapsedTimer chrono;
+    chrono.start();
+    QKeyEvent appui(QEvent::KeyPress, touche, Qt::NoModifier, texte);
+    QApplication::sendEvent(champ, &appui);
+    QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier, texte);
+    QApplication::sendEvent(champ, &relache);
+    while (actualisations == avant)
+      QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    formulaire.repaint();
+    const double s = static_cast<double>(chrono.nsecsElapsed()) / 1e9;
+    etat.SetIterationTime(s);
+    temps.push_back(s * 1000);
+    ++k;
+  }
+  etat.counters["mediane_ms"] = centile(temps, 0.5);
+  etat.counters["p99_ms"] = centile(temps, 0.99);
+  services() = Services{};
+}
+BENCHMARK(BM_Frappe)->Arg(50)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(150);
+
+void BM_Ouverture(benchmark::State& etat)
+{
+  const int n = static_cast<int>(etat.range(0));
+  ClientApi client(g_adresse);
+  Session session(client, std::make_shared<MoteurMemoire>());
+  Tenzal tenzal(client);
+  connecter(session, tenzal);
+  const Travail t = travail(n);
+  for (auto _ : etat) {
+    QElapsedTimer chrono;
+    chrono.start();
+    {
+      EcranFormulaireTravail formulaire(t);
+      formulaire.resize(1280, 800);
+      formulaire.show();
+      while (!formulaire.chargee())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      formulaire.repaint();
+      etat.SetIterationTime(static_cast<double>(chrono.nsecsElapsed()) / 1e9);
+      etat.PauseTiming();
+    }
+    auRepos();
+    etat.ResumeTiming();
+  }
+  services() = Services{};
+}
+BENCHMARK(BM_Ouverture)->Arg(50)->Arg(200)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

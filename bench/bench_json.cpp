@@ -1,14 +1,19 @@
 // Reading answers into models: about 10 MB of a jobs list into TravailCarte, and one large job
 // into Travail, each beside the parse alone of the same bytes. Counters: milliseconds per MB and
-// the process's peak resident memory after the case.
+// the process's peak resident memory after the case. The *_plancher cases time, turn about in
+// each iteration, simdjson's own parse of the same bytes (one parser reused, the text padded
+// once) and our reading into models, and report both medians and the floor's share of ours.
 #include "api/json.h"
 #include "api/modeles.h"
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -201,8 +206,90 @@ void BM_TravailModele(benchmark::State& etat)
   etat.counters["elements"] = static_cast<double>(elements);
 }
 
+double mediane(std::vector<double> v)
+{
+  if (v.empty())
+    return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Each iteration: the floor, then ours, on the same bytes.
+template <class Lire> void contrePlancher(benchmark::State& etat, const QByteArray& d, Lire lire)
+{
+  const simdjson::padded_string texte(d.constData(), static_cast<std::size_t>(d.size()));
+  simdjson::dom::parser parseur;
+  std::vector<double> plancher, nous;
+  for (auto _ : etat) {
+    const auto t0 = std::chrono::steady_clock::now();
+    simdjson::dom::element racine;
+    if (parseur.parse(texte).get(racine))
+      etat.SkipWithError("analyse");
+    benchmark::DoNotOptimize(racine);
+    const auto t1 = std::chrono::steady_clock::now();
+    lire();
+    const auto t2 = std::chrono::steady_clock::now();
+    plancher.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    nous.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+  const double p = mediane(plancher), n = mediane(nous);
+  etat.counters["plancher_ms"] = p;
+  etat.counters["nous_ms"] = n;
+  etat.counters["rapport_pct"] = n > 0 ? 100 * p / n : 0;
+  etat.counters["pic_Mo"] = picMo();
+}
+
+void BM_CartesModeles_plancher(benchmark::State& etat)
+{
+  const QByteArray& d = cartes();
+  contrePlancher(etat, d, [&] {
+    const auto doc = json::Document::analyser(d);
+    const QList<TravailCarte> liste = modeles::liste(doc.racine(), TravailCarte::json);
+    benchmark::DoNotOptimize(liste.constData());
+  });
+}
+
+void BM_TravailModele_plancher(benchmark::State& etat)
+{
+  const QByteArray& d = travail();
+  contrePlancher(etat, d, [&] {
+    const auto doc = json::Document::analyser(d);
+    const Travail t = Travail::json(doc.racine());
+    benchmark::DoNotOptimize(t.elements.constData());
+  });
+}
+
+void BM_CartesAnalyseSeule_plancher(benchmark::State& etat)
+{
+  const QByteArray& d = cartes();
+  contrePlancher(etat, d, [&] {
+    auto doc = json::Document::analyser(d);
+    benchmark::DoNotOptimize(doc);
+  });
+}
+
+// A request body built from a settings object of n keys: the copy of the read value, then its text.
+void BM_EcritDepuis(benchmark::State& etat)
+{
+  const auto n = static_cast<int>(etat.range(0));
+  QByteArray texte = "{";
+  for (int i = 0; i < n; ++i)
+    texte += (i ? ",\"cle_" : "\"cle_") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+  texte += "}";
+  const auto doc = json::Document::analyser(texte);
+  for (auto _ : etat) {
+    const json::Ecrit e = json::Ecrit::depuis(doc.racine());
+    const QByteArray corps = e.enTexte();
+    benchmark::DoNotOptimize(corps.constData());
+  }
+}
+
 } // namespace
 
+BENCHMARK(BM_EcritDepuis)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CartesModeles_plancher)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_TravailModele_plancher)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_CartesAnalyseSeule_plancher)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_CartesAnalyseSeule)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CartesModeles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TravailAnalyseSeule)->Unit(benchmark::kMillisecond);

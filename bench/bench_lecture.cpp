@@ -1,9 +1,17 @@
 // Reading a large answer: the parse alone, and the parse with every value read through json::Valeur.
+// The *_plancher cases time, turn about in each iteration, simdjson's own parse of the same bytes
+// (one parser reused, the text padded once) and ours, and report both medians and the floor's
+// share of ours.
 #include "api/json.h"
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 namespace {
 
@@ -89,8 +97,61 @@ void BM_AnalyseEtLecture(benchmark::State& etat)
   etat.counters["pic_Mo"] = picMemoireKo() / 1024.0;
 }
 
+double mediane(std::vector<double> v)
+{
+  if (v.empty())
+    return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+template <class Lire> void contrePlancher(benchmark::State& etat, Lire lire)
+{
+  const QByteArray& d = donnees();
+  const simdjson::padded_string texte(d.constData(), static_cast<std::size_t>(d.size()));
+  simdjson::dom::parser parseur;
+  std::vector<double> plancher, nous;
+  for (auto _ : etat) {
+    const auto t0 = std::chrono::steady_clock::now();
+    simdjson::dom::element racine;
+    if (parseur.parse(texte).get(racine))
+      etat.SkipWithError("analyse");
+    benchmark::DoNotOptimize(racine);
+    const auto t1 = std::chrono::steady_clock::now();
+    lire(d);
+    const auto t2 = std::chrono::steady_clock::now();
+    plancher.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    nous.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+  const double p = mediane(plancher), n = mediane(nous);
+  etat.counters["plancher_ms"] = p;
+  etat.counters["nous_ms"] = n;
+  etat.counters["rapport_pct"] = n > 0 ? 100 * p / n : 0;
+  etat.counters["pic_Mo"] = picMemoireKo() / 1024.0;
+}
+
+void BM_AnalyseSeule_plancher(benchmark::State& etat)
+{
+  contrePlancher(etat, [](const QByteArray& d) {
+    auto doc = json::Document::analyser(d);
+    benchmark::DoNotOptimize(doc);
+  });
+}
+
+void BM_AnalyseEtLecture_plancher(benchmark::State& etat)
+{
+  contrePlancher(etat, [](const QByteArray& d) {
+    auto doc = json::Document::analyser(d);
+    std::size_t n = 0;
+    lire(doc.racine(), n);
+    benchmark::DoNotOptimize(n);
+  });
+}
+
 } // namespace
 
+BENCHMARK(BM_AnalyseSeule_plancher)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_AnalyseEtLecture_plancher)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_AnalyseSeule)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseEtLecture)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

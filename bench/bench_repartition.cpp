@@ -2,22 +2,109 @@
 // `repartir` then `besoins` over the assignment. Each case runs the shipped code and, where it ends
 // in reasonable time, the step-by-step reference on the same inputs (on sheets the reference scans
 // every plate for every shelf: 10^5 plates and more are out of its reach). `pic_Mo` is the peak
-// resident memory of the process while the case ran (the peak is reset before each case).
+// resident memory of the process while the case ran (the peak is reset before each case);
+// `pic_octets` is the peak of the heap the case itself allocated, in bytes, counted by the
+// allocation functions below.
 //
 // typique: 30 elements, quantities up to 100, four material types of 10 rolls and two sheet types;
 // grand: 50 elements one at a time, quantities up to 1000; vingtMille: 20 000 copies of a 1 m²
 // piece on sheets; the million cases: one element of 1 000 000 copies or of 1 000 000 cm sides
-// (or both) added to the typical job, on rolls or on sheets.
+// (or both) added to the typical job, on rolls or on sheets; uneMatiere/N: N elements of one
+// printable material type on rolls, quantities up to 20.
 #include "../tests/outils/fabriques_repartition.h"
 #include "../tests/outils/reference_repartition.h"
 #include "outils/repartition.h"
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <new>
 #include <random>
 #include <sstream>
 #include <string>
+
+// Heap in use and its peak, in bytes, as the allocator hands them out.
+namespace tas {
+std::atomic<long long> courant{0};
+std::atomic<long long> pic{0};
+
+inline void* prendre(std::size_t n, std::size_t alignement = 0)
+{
+  void* p = alignement > alignof(std::max_align_t)
+                ? std::aligned_alloc(alignement, (n + alignement - 1) / alignement * alignement)
+                : std::malloc(n == 0 ? 1 : n);
+  if (p == nullptr) {
+    throw std::bad_alloc();
+  }
+  const long long c = courant += static_cast<long long>(malloc_usable_size(p));
+  long long v = pic.load();
+  while (c > v && !pic.compare_exchange_weak(v, c)) {
+  }
+  return p;
+}
+
+inline void rendre(void* p)
+{
+  if (p != nullptr) {
+    courant -= static_cast<long long>(malloc_usable_size(p));
+    std::free(p);
+  }
+}
+} // namespace tas
+
+void* operator new(std::size_t n)
+{
+  return tas::prendre(n);
+}
+void* operator new[](std::size_t n)
+{
+  return tas::prendre(n);
+}
+void* operator new(std::size_t n, std::align_val_t a)
+{
+  return tas::prendre(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a)
+{
+  return tas::prendre(n, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept
+{
+  tas::rendre(p);
+}
+void operator delete[](void* p) noexcept
+{
+  tas::rendre(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+  tas::rendre(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+  tas::rendre(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+  tas::rendre(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+  tas::rendre(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+  tas::rendre(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+  tas::rendre(p);
+}
 
 namespace {
 
@@ -122,23 +209,32 @@ double memoireMo(const char* cle)
   return 0;
 }
 
-double remettrePic()
+struct Avant {
+  double residentMo = 0;
+  long long tas = 0;
+};
+
+Avant remettrePic()
 {
   std::ofstream("/proc/self/clear_refs") << "5";
-  return memoireMo("VmRSS:");
+  const long long t = tas::courant.load();
+  tas::pic.store(t);
+  return {memoireMo("VmRSS:"), t};
 }
 
-// pic_Mo: the peak while the case ran; surcroit_Mo: how far above the memory already resident.
-void noterMemoire(benchmark::State& etat, double avant)
+// pic_Mo: the resident peak while the case ran; surcroit_Mo: how far above the memory already
+// resident; pic_octets: the heap the case allocated at its peak, above what was already in use.
+void noterMemoire(benchmark::State& etat, const Avant& avant)
 {
   const double pic = memoireMo("VmHWM:");
   etat.counters["pic_Mo"] = pic;
-  etat.counters["surcroit_Mo"] = pic - avant;
+  etat.counters["surcroit_Mo"] = pic - avant.residentMo;
+  etat.counters["pic_octets"] = static_cast<double>(tas::pic.load() - avant.tas);
 }
 
 void livre(benchmark::State& etat, const Cas& c)
 {
-  const double avant = remettrePic();
+  const Avant avant = remettrePic();
   for (auto _ : etat) {
     const auto a = Repartition::repartir(c.elements, c.articles, c.machines, c.parElement);
     const auto b = Repartition::besoins(pourBesoins(c, a));
@@ -153,7 +249,7 @@ void reference_(benchmark::State& etat, const Cas& c)
   for (const Article& a : c.articles) {
     adresses.push_back(&a);
   }
-  const double avant = remettrePic();
+  const Avant avant = remettrePic();
   for (auto _ : etat) {
     const auto a = reference::repartir(c.elements, adresses, c.machines, c.parElement);
     const auto b = reference::besoins(pourBesoins(c, a));
@@ -211,6 +307,25 @@ const Cas& lesDeux()
 {
   static const Cas c = unElement(1000000, 1000000, 1000000, true, true);
   return c;
+}
+
+const Cas& uneMatiere(int n)
+{
+  static std::map<int, Cas> cas;
+  auto k = cas.find(n);
+  if (k == cas.end()) {
+    k = cas.emplace(n, aleatoire(n, 20, false, 11, 1)).first;
+  }
+  return k->second;
+}
+
+void BM_uneMatiere(benchmark::State& s)
+{
+  livre(s, uneMatiere(static_cast<int>(s.range(0))));
+}
+void BM_uneMatiere_reference(benchmark::State& s)
+{
+  reference_(s, uneMatiere(static_cast<int>(s.range(0))));
 }
 
 void BM_typique(benchmark::State& s)
@@ -296,12 +411,14 @@ BENCHMARK(BM_quantiteMillionSurPlaques)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_coteMillion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_coteMillionSurPlaques)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_coteEtQuantiteMillion)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_uneMatiere)->Arg(400)->Arg(800)->Arg(1600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_typique_reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_typique_parElement_reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_typique_uneMatiere_reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_grand_reference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_vingtMilleSurPlaques_reference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_coteMillion_reference)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_uneMatiere_reference)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Several seconds and some 160 MB: the reference places the 333 334 shelves one by one.
 BENCHMARK(BM_quantiteMillion_reference)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -183,16 +183,33 @@ QCoro::Task<ClientApi::Reponse> ClientApi::_executer(Methode methode, QUrl url, 
       reponse->deleteLater();
   });
 
-  // The limit runs until the headers arrive; after them, a body that stalls as long is a time-out too.
+  // The limit runs until the headers arrive. After them the body is watched over windows of the
+  // same length: a window that brings less than 1 KiB is a stall, so that a trickle cannot hold a
+  // request open for ever. A precise timer: a coarse one may fire up to 5 % early.
+  constexpr qint64 minimumParFenetre = 1024;
   bool expire = false;
+  bool entetesRecus = false;
+  qint64 recus = 0;        // body bytes so far
+  qint64 debutFenetre = 0; // `recus` when the window began
   QTimer minuterie;
   minuterie.setSingleShot(true);
-  QObject::connect(&minuterie, &QTimer::timeout, brute, [&expire, brute] {
+  minuterie.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&minuterie, &QTimer::timeout, brute, [&, brute, limite] {
+    if (entetesRecus && recus - debutFenetre >= minimumParFenetre) {
+      debutFenetre = recus;
+      minuterie.start(limite);
+      return;
+    }
     expire = true;
     brute->abort();
   });
-  QObject::connect(brute, &QNetworkReply::metaDataChanged, &minuterie, [&minuterie, limite] { minuterie.start(limite); });
-  QObject::connect(brute, &QNetworkReply::readyRead, &minuterie, [&minuterie, limite] { minuterie.start(limite); });
+  QObject::connect(brute, &QNetworkReply::metaDataChanged, &minuterie, [&, limite] {
+    entetesRecus = true;
+    debutFenetre = recus;
+    minuterie.start(limite);
+  });
+  QObject::connect(brute, &QNetworkReply::downloadProgress, &minuterie,
+                   [&recus](qint64 octets, qint64) { recus = octets; });
   minuterie.start(limite);
 
   if (!brute->isFinished())

@@ -4,9 +4,11 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace dom = simdjson::dom;
 
@@ -245,8 +247,23 @@ std::vector<std::pair<std::string_view, Valeur>> Valeur::entrees() const
   if (AccesValeur::element(*this).get_object().get(o))
     return r;
   r.reserve(o.size());
-  for (dom::key_value_pair kv : o)
+  // A key given twice keeps its first value: a few keys are compared in place, more through a set.
+  constexpr std::size_t peu = 16;
+  std::unordered_set<std::string_view> vues;
+  for (dom::key_value_pair kv : o) {
+    if (r.size() < peu) {
+      if (std::any_of(r.begin(), r.end(), [&](const auto& e) { return e.first == kv.key; }))
+        continue;
+      r.emplace_back(kv.key, AccesValeur::valeur(kv.value));
+      continue;
+    }
+    if (vues.empty())
+      for (const auto& e : r)
+        vues.insert(e.first);
+    if (!vues.insert(kv.key).second)
+      continue;
     r.emplace_back(kv.key, AccesValeur::valeur(kv.value));
+  }
   return r;
 }
 
@@ -254,13 +271,44 @@ std::vector<std::pair<std::string_view, Valeur>> Valeur::entrees() const
 
 namespace {
 
-std::shared_ptr<Document::Impl> analyserDans(std::string_view texte)
+// The document of the last parse on this thread, taken again once every Document that shared it
+// is gone: its buffers serve the next answer instead of new ones.
+std::shared_ptr<Document::Impl>& documentLibre()
 {
-  auto impl = std::make_shared<Document::Impl>();
+  thread_local std::shared_ptr<Document::Impl> d;
+  return d;
+}
+
+// Buffers above this size (about 8 bytes per byte of text) are not kept for a much smaller answer.
+constexpr std::size_t _GARDE_MAX = std::size_t(64) << 20;
+
+std::shared_ptr<Document::Impl> nouveauDocument(std::size_t taille)
+{
+  std::shared_ptr<Document::Impl>& libre = documentLibre();
+  if (libre && libre.use_count() == 1) {
+    // No other owner is left; the fence orders their last reads before our writes.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    const std::size_t capacite = libre->doc.capacity();
+    if (capacite <= _GARDE_MAX || taille >= capacite / 4) {
+      libre->source = QByteArray();
+      return libre;
+    }
+  }
+  libre = std::make_shared<Document::Impl>();
+  return libre;
+}
+
+// `remplissage`: readable bytes after the text, inside its allocation; simdjson reads up to
+// SIMDJSON_PADDING of them. With enough, the text is parsed where it is, else copied first.
+std::shared_ptr<Document::Impl> analyserDans(std::string_view texte, std::size_t remplissage)
+{
+  auto impl = nouveauDocument(texte.size());
   auto resultat = parseur().parse_into_document(impl->doc, reinterpret_cast<const uint8_t*>(texte.data()),
-                                                texte.size(), true);
-  if (resultat.error())
-    throw ErreurLecture(std::string("Réponse JSON invalide : ") + simdjson::error_message(resultat.error()));
+                                                texte.size(), remplissage < simdjson::SIMDJSON_PADDING);
+  if (resultat.error()) {
+    const std::string message = std::string("Réponse JSON invalide : ") + simdjson::error_message(resultat.error());
+    throw ErreurLecture(message);
+  }
   impl->racine = resultat.value_unsafe();
   return impl;
 }
@@ -270,13 +318,16 @@ std::shared_ptr<Document::Impl> analyserDans(std::string_view texte)
 Document Document::analyser(std::string_view texte)
 {
   Document d;
-  d.impl_ = analyserDans(texte);
+  d.impl_ = analyserDans(texte, 0);
   return d;
 }
 
 Document Document::analyser(const QByteArray& texte)
 {
-  auto impl = analyserDans(std::string_view(texte.constData(), static_cast<size_t>(texte.size())));
+  // The free bytes after the text inside its buffer (none for raw data).
+  const qsizetype libre = const_cast<QByteArray&>(texte).data_ptr().freeSpaceAtEnd(); // no detach
+  auto impl = analyserDans(std::string_view(texte.constData(), static_cast<size_t>(texte.size())),
+                           libre > 0 ? static_cast<std::size_t>(libre) : 0);
   impl->source = texte;
   Document d;
   d.impl_ = std::move(impl);
@@ -350,6 +401,8 @@ Ecrit Ecrit::objet(std::initializer_list<Paire> paires)
 {
   Ecrit e;
   e.type_ = Type::Objet;
+  e.cles_.reserve(paires.size());
+  e.valeurs_.reserve(paires.size());
   for (const auto& [cle, valeur] : paires)
     e.inserer(cle, valeur);
   return e;
@@ -382,18 +435,55 @@ Ecrit Ecrit::depuis(const Valeur& v)
   case Type::Texte: return Ecrit(v.texte());
   case Type::Liste: {
     Ecrit e = liste();
-    for (const Valeur& item : v.elements())
-      e.ajouter(depuis(item));
+    const std::vector<Valeur> items = v.elements();
+    e.valeurs_.reserve(items.size());
+    for (const Valeur& item : items)
+      e.valeurs_.push_back(depuis(item));
     return e;
   }
   case Type::Objet: {
     Ecrit e = objet();
-    for (const auto& [cle, item] : v.entrees())
-      e.inserer(QString::fromUtf8(cle.data(), static_cast<qsizetype>(cle.size())), depuis(item));
+    // entrees() already keeps the first of a key given twice: the keys are new, appended as they come.
+    const auto entrees = v.entrees();
+    e.cles_.reserve(entrees.size());
+    e.valeurs_.reserve(entrees.size());
+    for (const auto& [cle, item] : entrees)
+      e._ajouterCle(QString::fromUtf8(cle.data(), static_cast<qsizetype>(cle.size())), depuis(item));
     return e;
   }
   }
   return {};
+}
+
+namespace {
+// Below this many keys a lookup compares the keys in place.
+constexpr std::size_t _SANS_INDEX = 16;
+} // namespace
+
+std::ptrdiff_t Ecrit::_position(const QString& cle) const
+{
+  if (cles_.size() < _SANS_INDEX) {
+    for (std::size_t i = 0; i < cles_.size(); ++i)
+      if (cles_[i] == cle)
+        return static_cast<std::ptrdiff_t>(i);
+    return -1;
+  }
+  if (static_cast<std::size_t>(index_.size()) != cles_.size()) {
+    index_.clear();
+    index_.reserve(static_cast<qsizetype>(cles_.size()));
+    for (std::size_t i = 0; i < cles_.size(); ++i)
+      index_.insert(cles_[i], static_cast<qsizetype>(i));
+  }
+  const auto k = index_.constFind(cle);
+  return k == index_.constEnd() ? -1 : static_cast<std::ptrdiff_t>(*k);
+}
+
+void Ecrit::_ajouterCle(QString cle, Ecrit valeur)
+{
+  if (!index_.isEmpty())
+    index_.insert(cle, static_cast<qsizetype>(cles_.size()));
+  cles_.push_back(std::move(cle));
+  valeurs_.push_back(std::move(valeur));
 }
 
 Ecrit& Ecrit::inserer(const QString& cle, Ecrit valeur)
@@ -401,14 +491,12 @@ Ecrit& Ecrit::inserer(const QString& cle, Ecrit valeur)
   if (type_ != Type::Objet) {
     *this = objet();
   }
-  for (size_t i = 0; i < cles_.size(); ++i) {
-    if (cles_[i] == cle) {
-      valeurs_[i] = std::move(valeur);
-      return *this;
-    }
+  const std::ptrdiff_t i = _position(cle);
+  if (i >= 0) {
+    valeurs_[static_cast<std::size_t>(i)] = std::move(valeur);
+    return *this;
   }
-  cles_.push_back(cle);
-  valeurs_.push_back(std::move(valeur));
+  _ajouterCle(cle, std::move(valeur));
   return *this;
 }
 
@@ -416,21 +504,18 @@ bool Ecrit::contient(const QString& cle) const { return valeur(cle) != nullptr; 
 
 const Ecrit* Ecrit::valeur(const QString& cle) const
 {
-  for (size_t i = 0; i < cles_.size(); ++i)
-    if (cles_[i] == cle)
-      return &valeurs_[i];
-  return nullptr;
+  const std::ptrdiff_t i = _position(cle);
+  return i < 0 ? nullptr : &valeurs_[static_cast<std::size_t>(i)];
 }
 
 void Ecrit::retirer(const QString& cle)
 {
-  for (size_t i = 0; i < cles_.size(); ++i) {
-    if (cles_[i] == cle) {
-      cles_.erase(cles_.begin() + static_cast<std::ptrdiff_t>(i));
-      valeurs_.erase(valeurs_.begin() + static_cast<std::ptrdiff_t>(i));
-      return;
-    }
-  }
+  const std::ptrdiff_t i = _position(cle);
+  if (i < 0)
+    return;
+  cles_.erase(cles_.begin() + i);
+  valeurs_.erase(valeurs_.begin() + i);
+  index_.clear(); // positions after i moved: rebuilt at the next lookup
 }
 
 Ecrit& Ecrit::ajouter(Ecrit valeur)
@@ -454,14 +539,19 @@ nlohmann::ordered_json versNlohmann(const Ecrit& e)
   case Type::Texte: return e.texte().toStdString();
   case Type::Liste: {
     auto j = nlohmann::ordered_json::array();
+    j.get_ref<nlohmann::ordered_json::array_t&>().reserve(e.items().size());
     for (const Ecrit& item : e.items())
       j.push_back(versNlohmann(item));
     return j;
   }
   case Type::Objet: {
+    // The keys are unique already: appended to the ordered map's vector directly, without the
+    // map's own search for each key.
     auto j = nlohmann::ordered_json::object();
+    auto& paires = j.get_ref<nlohmann::ordered_json::object_t&>();
+    paires.reserve(e.cles().size());
     for (size_t i = 0; i < e.cles().size(); ++i)
-      j[e.cles()[i].toStdString()] = versNlohmann(e.items()[i]);
+      paires.emplace_back(e.cles()[i].toStdString(), versNlohmann(e.items()[i]));
     return j;
   }
   }

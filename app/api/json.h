@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -67,7 +68,8 @@ public:
   std::size_t taille() const;                    // items of a list, entries of an object, else 0
 
   std::vector<Valeur> elements() const; // the items of a list, in order
-  std::vector<std::pair<std::string_view, Valeur>> entrees() const; // an object's entries, in order
+  // An object's entries, in order; of a key given twice, the first (as lookups find it).
+  std::vector<std::pair<std::string_view, Valeur>> entrees() const;
 
 private:
   friend class Document;
@@ -123,7 +125,7 @@ public:
   static Ecrit objet(std::initializer_list<Paire> paires = {});
   static Ecrit liste(std::initializer_list<Ecrit> items = {});
   static Ecrit liste(const std::vector<Ecrit>& items);
-  static Ecrit depuis(const Valeur& valeur); // a copy of a read value
+  static Ecrit depuis(const Valeur& valeur); // a copy of a read value; of a key given twice, the first
 
   Type type() const { return type_; }
   bool estObjet() const { return type_ == Type::Objet; }
@@ -149,6 +151,9 @@ public:
   QByteArray enTexte() const;
 
 private:
+  std::ptrdiff_t _position(const QString& cle) const;
+  void _ajouterCle(QString cle, Ecrit valeur);
+
   Type type_ = Type::Nul;
   bool b_ = false;
   std::int64_t i_ = 0;
@@ -156,6 +161,9 @@ private:
   QString s_;
   std::vector<QString> cles_;   // objects
   std::vector<Ecrit> valeurs_;  // list items, or object values beside cles_
+  // Position of each key, built once an object has many keys (empty below, or after a removal
+  // until the next lookup).
+  mutable QHash<QString, qsizetype> index_;
 };
 
 } // namespace json

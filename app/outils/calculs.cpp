@@ -413,6 +413,310 @@ struct _Disposition {
   std::int64_t decoupes = 0;
 };
 
+// What a group of shelves can still take, for skipping it: points (a, r) such that every free
+// place of the group, a tile of width up to a and length up to r, lies under one of them. A shelf's
+// places are its free width at its full length and each column with what is left along it.
+struct _Resume {
+  static constexpr int K = 3;
+  int n = 0;
+  double a[K] = {}; // decreasing
+  double r[K] = {}; // increasing
+
+  bool peut(double w, double h) const
+  {
+    for (int k = 0; k < n; ++k) {
+      if (w <= a[k] && h <= r[k]) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The points kept under K: the frontier of the given ones, then neighbours merged where it
+  // widens the covered area least (a merged point covers both).
+  static _Resume depuis(double* pa, double* pr, int m)
+  {
+    // Insertion sort by a decreasing, r decreasing among equal a: m stays small.
+    for (int i = 1; i < m; ++i) {
+      const double x = pa[i], y = pr[i];
+      int j = i - 1;
+      while (j >= 0 && (pa[j] < x || (pa[j] == x && pr[j] < y))) {
+        pa[j + 1] = pa[j];
+        pr[j + 1] = pr[j];
+        --j;
+      }
+      pa[j + 1] = x;
+      pr[j + 1] = y;
+    }
+    return _frontiere(pa, pr, m);
+  }
+
+  // The summary of two summaries.
+  static _Resume union2(const _Resume& x, const _Resume& y)
+  {
+    if (y.n == 0) {
+      return x;
+    }
+    if (x.n == 0) {
+      return y;
+    }
+    double pa[2 * K], pr[2 * K];
+    int i = 0, j = 0, m = 0;
+    while (i < x.n || j < y.n) {
+      if (j >= y.n || (i < x.n && (x.a[i] > y.a[j] || (x.a[i] == y.a[j] && x.r[i] >= y.r[j])))) {
+        pa[m] = x.a[i];
+        pr[m++] = x.r[i++];
+      } else {
+        pa[m] = y.a[j];
+        pr[m++] = y.r[j++];
+      }
+    }
+    return _frontiere(pa, pr, m);
+  }
+
+  bool operator==(const _Resume& o) const
+  {
+    if (n != o.n) {
+      return false;
+    }
+    for (int k = 0; k < n; ++k) {
+      if (a[k] != o.a[k] || r[k] != o.r[k]) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+private:
+  // From points sorted by a decreasing (r decreasing among equal a).
+  static _Resume _frontiere(double* pa, double* pr, int m)
+  {
+    int f = 0;
+    for (int i = 0; i < m; ++i) {
+      if (f > 0 && pr[i] <= pr[f - 1]) {
+        continue; // under a wider point already kept
+      }
+      pa[f] = pa[i];
+      pr[f] = pr[i];
+      ++f;
+    }
+    while (f > K) {
+      int meilleur = 0;
+      double perte = INFINITY;
+      for (int i = 0; i + 1 < f; ++i) {
+        const double p = (pa[i] - pa[i + 1]) * (pr[i + 1] - pr[i]);
+        if (p < perte) {
+          perte = p;
+          meilleur = i;
+        }
+      }
+      pr[meilleur] = pr[meilleur + 1];
+      for (int i = meilleur + 1; i + 1 < f; ++i) {
+        pa[i] = pa[i + 1];
+        pr[i] = pr[i + 1];
+      }
+      --f;
+    }
+    _Resume res;
+    res.n = f;
+    std::copy(pa, pa + f, res.a);
+    std::copy(pr, pr + f, res.r);
+    return res;
+  }
+};
+
+// A hair above x: the summaries stay above the fit tests' own sums.
+double _auDessus(double x)
+{
+  return x + std::fabs(x) * 0x1p-40;
+}
+
+// The free places of one shelf, widened by a hair: le.prend(w, h) implies peut(w, h).
+_Resume _places(const _Le& le)
+{
+  std::vector<double> grands;
+  double pa[9], pr[9];
+  const std::size_t m = le.colonnes.size() + 1;
+  double* a = pa;
+  double* r = pr;
+  if (m > 9) {
+    grands.resize(2 * m);
+    a = grands.data();
+    r = grands.data() + m;
+  }
+  int n = 0;
+  a[n] = _auDessus(le.largeurLibre + _EPS);
+  r[n] = _auDessus(le.hauteur + _EPS);
+  ++n;
+  for (const _Colonne& c : le.colonnes) {
+    const double reste = le.hauteur - c.longueur + _EPS;
+    if (reste > 0) {
+      a[n] = _auDessus(c.largeur + _EPS);
+      r[n] = _auDessus(reste);
+      ++n;
+    }
+  }
+  return _Resume::depuis(a, r, n);
+}
+
+// The series in shelf order. A series made new goes after all the others; the pieces of a split
+// series stay together in its place: the series are groups, in the order they were made, each the
+// pieces of one first series in their order. Past a few groups, a tree over them keeps each
+// group's summary and the union of its children's, so that the first shelf able to take a tile
+// is found without visiting the full ones; below, they are simply scanned.
+class _Etageres {
+public:
+  struct Position {
+    int groupe = 0;
+    int piece = 0;
+  };
+
+  explicit _Etageres(std::size_t prevues) { groupes_.reserve(prevues); }
+
+  _Serie& serie(Position p)
+  {
+    _Groupe& g = groupes_[static_cast<std::size_t>(p.groupe)];
+    return p.piece == 0 ? g.premiere : g.suite[static_cast<std::size_t>(p.piece) - 1];
+  }
+
+  // Appends a series after the last.
+  void ajouter(_Serie s)
+  {
+    groupes_.emplace_back();
+    groupes_.back().premiere = std::move(s);
+    if (groupes_.size() > capacite_) {
+      if (groupes_.size() <= _SANS_ARBRE) {
+        return;
+      }
+      _reconstruire();
+      return;
+    }
+    actualiser(static_cast<int>(groupes_.size()) - 1);
+  }
+
+  // Puts the series right after the one at p, in its group.
+  void insererApres(Position p, _Serie s)
+  {
+    auto& suite = groupes_[static_cast<std::size_t>(p.groupe)].suite;
+    suite.insert(suite.begin() + p.piece, std::move(s));
+  }
+
+  // After a change of a series of the group.
+  void actualiser(int groupe)
+  {
+    if (capacite_ == 0) {
+      return;
+    }
+    std::size_t k = capacite_ + static_cast<std::size_t>(groupe);
+    arbre_[k] = _resumeGroupe(static_cast<std::size_t>(groupe));
+    for (k /= 2; k >= 1; k /= 2) {
+      const _Resume r = _Resume::union2(arbre_[2 * k], arbre_[2 * k + 1]);
+      if (r == arbre_[k]) {
+        break; // nothing changes further up
+      }
+      arbre_[k] = r;
+    }
+  }
+
+  // The first series at p or after whose shelf takes one of the tiles (`ok` decides, the
+  // summaries only skip), or a negative group.
+  template <class Ok> Position premier(Position p, const _Tuile* tuiles, int n, Ok ok) const
+  {
+    int g = p.groupe;
+    int i = p.piece;
+    while (g >= 0 && static_cast<std::size_t>(g) < groupes_.size()) {
+      const _Groupe& groupe = groupes_[static_cast<std::size_t>(g)];
+      if (i == 0 && ok(groupe.premiere.le)) {
+        return {g, 0};
+      }
+      for (int j = std::max(i, 1); static_cast<std::size_t>(j) <= groupe.suite.size(); ++j) {
+        if (ok(groupe.suite[static_cast<std::size_t>(j) - 1].le)) {
+          return {g, j};
+        }
+      }
+      g = capacite_ == 0 ? g + 1
+                         : _premierGroupe(1, 0, capacite_, static_cast<std::size_t>(g) + 1, tuiles, n);
+      i = 0;
+    }
+    return {-1, 0};
+  }
+
+  // The series in order, taken out.
+  std::vector<_Serie> enOrdre()
+  {
+    std::vector<_Serie> r;
+    std::size_t n = 0;
+    for (const _Groupe& g : groupes_) {
+      n += 1 + g.suite.size();
+    }
+    r.reserve(n);
+    for (_Groupe& g : groupes_) {
+      r.push_back(std::move(g.premiere));
+      for (_Serie& s : g.suite) {
+        r.push_back(std::move(s));
+      }
+    }
+    return r;
+  }
+
+private:
+  struct _Groupe {
+    _Serie premiere;
+    std::vector<_Serie> suite; // the pieces after the first, once it was split
+  };
+
+  static constexpr std::size_t _SANS_ARBRE = 32;
+
+  void _reconstruire()
+  {
+    capacite_ = std::max<std::size_t>(capacite_, 1);
+    while (capacite_ < groupes_.size()) {
+      capacite_ *= 2;
+    }
+    arbre_.assign(2 * capacite_, _Resume{});
+    for (std::size_t g = 0; g < groupes_.size(); ++g) {
+      arbre_[capacite_ + g] = _resumeGroupe(g);
+    }
+    for (std::size_t k = capacite_ - 1; k >= 1; --k) {
+      arbre_[k] = _Resume::union2(arbre_[2 * k], arbre_[2 * k + 1]);
+    }
+  }
+
+  _Resume _resumeGroupe(std::size_t g) const
+  {
+    _Resume r = _places(groupes_[g].premiere.le);
+    for (const _Serie& s : groupes_[g].suite) {
+      r = _Resume::union2(r, _places(s.le));
+    }
+    return r;
+  }
+
+  int _premierGroupe(std::size_t noeud, std::size_t debut, std::size_t fin, std::size_t depuis,
+                     const _Tuile* tuiles, int n) const
+  {
+    if (fin <= depuis) {
+      return -1;
+    }
+    bool possible = false;
+    for (int t = 0; t < n && !possible; ++t) {
+      possible = arbre_[noeud].peut(tuiles[t].w, tuiles[t].h);
+    }
+    if (!possible) {
+      return -1;
+    }
+    if (fin - debut == 1) {
+      return static_cast<int>(debut);
+    }
+    const std::size_t milieu = (debut + fin) / 2;
+    const int g = _premierGroupe(2 * noeud, debut, milieu, depuis, tuiles, n);
+    return g >= 0 ? g : _premierGroupe(2 * noeud + 1, milieu, fin, depuis, tuiles, n);
+  }
+
+  std::vector<_Groupe> groupes_;
+  std::size_t capacite_ = 0;   // leaves of the tree; 0 while the groups are few
+  std::vector<_Resume> arbre_; // node k has children 2k and 2k + 1; group g is leaf capacite_ + g
+};
+
 _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optional<double> longueurMax,
                     double recouvrement)
 {
@@ -424,20 +728,6 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
     _Tuile piece;
   };
   _Petit<_Coupee, 16> coupees;
-  struct _Compte {
-    _Tuile cle;
-    std::int64_t nombre;
-  };
-  _Petit<_Compte, 16> parCle; // tiles per key
-  const auto compteDe = [&parCle](const _Tuile& cle) -> std::int64_t& {
-    for (_Compte& c : parCle) {
-      if (c.cle == cle) {
-        return c.nombre;
-      }
-    }
-    parCle.push_back({cle, 0});
-    return parCle.back().nombre;
-  };
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const Piece& p = pieces[i];
     if (!_cote(p.largeur) || !_cote(p.hauteur) || p.quantite <= 0) {
@@ -453,17 +743,52 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
     }
     const _Tuile cle{std::min(c.tuile.w, c.tuile.h), std::max(c.tuile.w, c.tuile.h)};
     const auto nombre = static_cast<std::int64_t>(tuiles);
-    compteDe(cle) += nombre;
     coupees.push_back({cle, static_cast<int>(i), nombre, c.tuile});
   }
 
+  // Tiles per key, summed over the pieces of the same key: equal keys are neighbours once sorted.
+  std::vector<std::int64_t> parCle(coupees.size());
+  if (coupees.size() <= 32) {
+    for (std::size_t j = 0; j < coupees.size(); ++j) {
+      for (std::size_t k = 0; k < coupees.size(); ++k) {
+        if (coupees[k].cle == coupees[j].cle) {
+          parCle[j] += coupees[k].nombre;
+        }
+      }
+    }
+  } else {
+    std::vector<std::size_t> ordre(coupees.size());
+    for (std::size_t j = 0; j < ordre.size(); ++j) {
+      ordre[j] = j;
+    }
+    const auto avant = [&coupees](std::size_t x, std::size_t y) {
+      const _Tuile& a = coupees[x].cle;
+      const _Tuile& b = coupees[y].cle;
+      return a.w < b.w || (a.w == b.w && a.h < b.h);
+    };
+    std::sort(ordre.begin(), ordre.end(), avant);
+    for (std::size_t debut = 0; debut < ordre.size();) {
+      std::size_t fin = debut;
+      std::int64_t somme = 0;
+      while (fin < ordre.size() && coupees[ordre[fin]].cle == coupees[ordre[debut]].cle) {
+        somme += coupees[ordre[fin]].nombre;
+        ++fin;
+      }
+      for (std::size_t j = debut; j < fin; ++j) {
+        parCle[ordre[j]] = somme;
+      }
+      debut = fin;
+    }
+  }
+
   _Petit<_Enregistrement, 16> enregistrements;
-  for (const _Coupee& c : coupees) {
+  for (std::size_t j = 0; j < coupees.size(); ++j) {
+    const _Coupee& c = coupees[j];
     const _Sens s = _sens(c.piece.w, c.piece.h, longueurMax, laize);
     if (s.nombre == 0) {
       continue;
     }
-    const double compte = static_cast<double>(compteDe(c.cle));
+    const double compte = static_cast<double>(parCle[j]);
     const auto cout = [&](const _Tuile& o) {
       return std::ceil(compte / std::floor((laize + _EPS) / o.w)) * o.h;
     };
@@ -497,30 +822,35 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
               return a.i < b.i;
             });
 
-  std::vector<_Serie>& series = d.series;
-  series.reserve(4 * enregistrements.size());
+  _Etageres series(2 * enregistrements.size() + 2); // each record makes at most two new series
   for (const _Enregistrement& e : enregistrements) {
     const double aire = e.prefere.w * e.prefere.h;
     std::int64_t r = e.nombre;
-    for (std::size_t s = 0; s < series.size() && r > 0; ++s) {
-      const _Le& le = series[s].le;
-      if (!le.prend(e.prefere.w, e.prefere.h) &&
-          (e.nbAutres == 0 || !le.prend(e.autres[0].w, e.autres[0].h))) {
-        continue; // most shelves are full: no copy to find it out
+    const _Tuile tuiles[2] = {e.prefere, e.autres[0]};
+    const auto prend = [&e](const _Le& le) {
+      return le.prend(e.prefere.w, e.prefere.h) || (e.nbAutres > 0 && le.prend(e.autres[0].w, e.autres[0].h));
+    };
+    _Etageres::Position depuis;
+    while (r > 0) {
+      const _Etageres::Position noeud = series.premier(depuis, tuiles, 1 + e.nbAutres, prend);
+      if (noeud.groupe < 0) {
+        break; // most shelves are full: the summaries skip them
       }
-      _Le essai = le;
+      depuis = {noeud.groupe, noeud.piece + 1};
+      _Le essai = series.serie(noeud).le;
       const std::int64_t p = _remplir(essai, e, r, aire);
       if (p == 0) {
         continue;
       }
-      const std::int64_t m = series[s].nombre;
+      const std::int64_t m = series.serie(noeud).nombre;
       _Serie morceaux[3];
       std::size_t k = 0;
       if (p < r) {
         // p is what one shelf of the series takes: every shelf takes it while r lasts.
         const std::int64_t pleines = std::min(m, r / p);
         if (pleines == m) {
-          series[s].le = std::move(essai);
+          series.serie(noeud).le = std::move(essai);
+          series.actualiser(noeud.groupe);
           r -= p * m;
           continue;
         }
@@ -528,23 +858,25 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
         morceaux[k++] = {pleines, std::move(essai)};
         std::int64_t intactes = m - pleines;
         if (r > 0) {
-          morceaux[k] = {1, series[s].le};
+          morceaux[k] = {1, series.serie(noeud).le};
           _remplir(morceaux[k++].le, e, r, aire);
           --intactes;
         }
         if (intactes > 0) {
-          morceaux[k++] = {intactes, series[s].le};
+          morceaux[k++] = {intactes, series.serie(noeud).le};
         }
       } else {
         morceaux[k++] = {1, std::move(essai)};
         if (m > 1) {
-          morceaux[k++] = {m - 1, series[s].le};
+          morceaux[k++] = {m - 1, series.serie(noeud).le};
         }
       }
       r = 0;
-      series[s] = std::move(morceaux[0]);
-      series.insert(series.begin() + static_cast<std::ptrdiff_t>(s) + 1,
-                    std::make_move_iterator(morceaux + 1), std::make_move_iterator(morceaux + k));
+      series.serie(noeud) = std::move(morceaux[0]);
+      for (std::size_t j = k; j > 1; --j) {
+        series.insererApres(noeud, std::move(morceaux[j - 1]));
+      }
+      series.actualiser(noeud.groupe);
       break;
     }
     if (r > 0) {
@@ -558,16 +890,17 @@ _Disposition _poser(const std::vector<Piece>& pieces, double laize, std::optiona
       }
       pleine.noter(e.i, static_cast<double>(p) * aire);
       const std::int64_t pleines = r / p;
-      series.push_back({pleines, std::move(pleine)});
+      series.ajouter({pleines, std::move(pleine)});
       const std::int64_t dernier = r - pleines * p;
       if (dernier > 0) {
         _Le partielle = vide;
         const std::int64_t q = partielle.poser(e.prefere.w, e.prefere.h, dernier);
         partielle.noter(e.i, static_cast<double>(q) * aire);
-        series.push_back({1, std::move(partielle)});
+        series.ajouter({1, std::move(partielle)});
       }
     }
   }
+  d.series = series.enOrdre();
   return d;
 }
 
@@ -623,14 +956,15 @@ public:
     }
   }
 
-  void reconstruire(const std::vector<_SeriePlaques>& plaques)
+  // `valeur(k)`: the fill of leaf k, for k < n.
+  template <class Valeur> void reconstruire(std::size_t n, Valeur valeur)
   {
-    while (taille_ < plaques.size() + 1) {
+    while (taille_ < n + 1) {
       taille_ *= 2;
     }
     arbre_.assign(2 * taille_, INFINITY);
-    for (std::size_t k = 0; k < plaques.size(); ++k) {
-      arbre_[taille_ + k] = plaques[k].remplissage;
+    for (std::size_t k = 0; k < n; ++k) {
+      arbre_[taille_ + k] = valeur(k);
     }
     for (std::size_t k = taille_ - 1; k >= 1; --k) {
       arbre_[k] = std::min(arbre_[2 * k], arbre_[2 * k + 1]);
@@ -678,26 +1012,106 @@ struct _Plaques {
   std::int64_t decoupes = 0;
 };
 
+// The plate series in order, as groups in the order they were made, each the pieces of one first
+// series: a split keeps its pieces in their group, in place, and the tree over the groups keeps
+// the smallest fill of each, so that the first plate able to take a shelf is found at once.
+class _Plateaux {
+public:
+  struct Position {
+    std::size_t groupe = 0;
+    std::size_t piece = 0;
+  };
+
+  _Plateaux(double limite, std::size_t prevues) : limite_(limite), index_(limite, prevues)
+  {
+    groupes_.reserve(prevues);
+    index_.reconstruire(0, [](std::size_t) { return 0.0; });
+  }
+
+  _SeriePlaques& serie(Position p)
+  {
+    auto& g = groupes_[p.groupe];
+    return g[p.piece];
+  }
+
+  // The first plate series that takes a shelf of length h, or a group past the end.
+  Position premier(double h) const
+  {
+    const std::ptrdiff_t g = index_.premier(h);
+    if (g < 0) {
+      return {groupes_.size(), 0};
+    }
+    const auto& groupe = groupes_[static_cast<std::size_t>(g)];
+    for (std::size_t i = 0; i < groupe.size(); ++i) {
+      if (groupe[i].remplissage + h <= limite_) {
+        return {static_cast<std::size_t>(g), i};
+      }
+    }
+    return {groupes_.size(), 0}; // not reached: the group's smallest fill takes it
+  }
+
+  bool trouve(Position p) const { return p.groupe < groupes_.size(); }
+
+  void ajouter(_SeriePlaques s)
+  {
+    groupes_.emplace_back();
+    groupes_.back().push_back(std::move(s));
+    if (index_.capacite(groupes_.size())) {
+      actualiser(groupes_.size() - 1);
+    } else {
+      index_.reconstruire(groupes_.size(), [this](std::size_t k) { return _minimum(k); });
+    }
+  }
+
+  void insererApres(Position p, _SeriePlaques s)
+  {
+    auto& g = groupes_[p.groupe];
+    g.insert(g.begin() + static_cast<std::ptrdiff_t>(p.piece) + 1, std::move(s));
+  }
+
+  void actualiser(std::size_t groupe) { index_.modifier(groupe, _minimum(groupe)); }
+
+  template <class F> void pourChaque(F f) const
+  {
+    for (const auto& g : groupes_) {
+      for (const _SeriePlaques& p : g) {
+        f(p);
+      }
+    }
+  }
+
+private:
+  double _minimum(std::size_t groupe) const
+  {
+    double m = INFINITY;
+    for (const _SeriePlaques& p : groupes_[groupe]) {
+      m = std::min(m, p.remplissage);
+    }
+    return m;
+  }
+
+  double limite_;
+  _PremierLibre index_;
+  std::vector<std::vector<_SeriePlaques>> groupes_;
+};
+
 _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L, bool avecParts)
 {
   const _Disposition d = _poser(pieces, W, L, 0.0);
   const double limite = L + _EPS;
   const auto prend = [limite](double h) { return [limite, h](double x) { return x + h <= limite; }; };
 
-  // Each shelf series adds at most four plate series: two new ones and two from a split.
-  std::vector<_SeriePlaques> plaques;
-  plaques.reserve(4 * d.series.size() + 1);
-  _PremierLibre index(limite, plaques.capacity());
-  index.reconstruire(plaques);
+  // Each shelf series adds at most two groups of plate series.
+  _Plateaux plaques(limite, 2 * d.series.size() + 1);
   for (std::size_t s = 0; s < d.series.size(); ++s) {
     const double h = d.series[s].le.hauteur;
     std::int64_t reste = d.series[s].nombre;
     while (reste > 0) {
-      const std::ptrdiff_t k = index.premier(h);
-      if (k < 0) {
+      const _Plateaux::Position k = plaques.premier(h);
+      if (!plaques.trouve(k)) {
         break;
       }
-      _SeriePlaques& p = plaques[static_cast<std::size_t>(k)];
+      _SeriePlaques& p = plaques.serie(k);
       double x = p.remplissage;
       const std::int64_t t = _iterer(x, h, reste, prend(h));
       const std::int64_t pleines = reste / t;
@@ -705,7 +1119,7 @@ _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L, bool 
         p.remplissage = x;
         p.contenu.push_back({s, t});
         reste -= t * p.nombre;
-        index.modifier(static_cast<std::size_t>(k), x);
+        plaques.actualiser(k.groupe);
         continue;
       }
       _SeriePlaques morceaux[3];
@@ -726,10 +1140,11 @@ _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L, bool 
       if (intactes > 0) {
         morceaux[m++] = {intactes, p.remplissage, p.contenu};
       }
-      plaques[static_cast<std::size_t>(k)] = std::move(morceaux[0]);
-      plaques.insert(plaques.begin() + k + 1, std::make_move_iterator(morceaux + 1),
-                     std::make_move_iterator(morceaux + m));
-      index.reconstruire(plaques);
+      p = std::move(morceaux[0]);
+      for (std::size_t j = m; j > 1; --j) {
+        plaques.insererApres(k, std::move(morceaux[j - 1]));
+      }
+      plaques.actualiser(k.groupe);
       reste = 0;
     }
     if (reste > 0) {
@@ -739,28 +1154,23 @@ _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L, bool 
       const std::int64_t pleines = reste / t;
       const std::int64_t dernier = reste - pleines * t;
       if (pleines > 0) {
-        plaques.push_back({pleines, x, {}});
-        plaques.back().contenu.push_back({s, t});
+        _SeriePlaques nouvelle{pleines, x, {}};
+        nouvelle.contenu.push_back({s, t});
+        plaques.ajouter(std::move(nouvelle));
       }
       if (dernier > 0) {
         double y = h;
         _iterer(y, h, dernier - 1, prend(h));
-        plaques.push_back({1, y, {}});
-        plaques.back().contenu.push_back({s, dernier});
-      }
-      if (index.capacite(plaques.size())) {
-        for (std::size_t k = plaques.size() - (pleines > 0) - (dernier > 0); k < plaques.size(); ++k) {
-          index.modifier(k, plaques[k].remplissage);
-        }
-      } else {
-        index.reconstruire(plaques);
+        _SeriePlaques nouvelle{1, y, {}};
+        nouvelle.contenu.push_back({s, dernier});
+        plaques.ajouter(std::move(nouvelle));
       }
     }
   }
 
   std::vector<_Charge> charges;
   SommeExacte somme;
-  for (const _SeriePlaques& p : plaques) {
+  plaques.pourChaque([&](const _SeriePlaques& p) {
     const bool entiere = L - p.remplissage < _SEUIL_CHUTE;
     for (const auto& [s, n] : p.contenu) {
       const double h = d.series[s].le.hauteur;
@@ -771,7 +1181,7 @@ _Plaques _surPlaques(const std::vector<Piece>& pieces, double W, double L, bool 
       }
       somme.ajouter(c, nombre);
     }
-  }
+  });
   _Plaques r;
   r.plaques = somme.valeur() / L;
   if (avecParts) {

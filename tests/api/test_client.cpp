@@ -4,6 +4,7 @@
 #include "support/attente.h"
 #include "support/serveur_test.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -266,6 +267,48 @@ private Q_SLOTS:
               .racine()["ok"]
               .booleen());
     QVERIFY(attendre(client.postLong(QStringLiteral("stock/recalculer/"))).racine()["ok"].booleen());
+  }
+
+  // A body is judged over windows of the limit: less than 1 KiB in one of them is a stall.
+  void corpsAuCompteGouttes_data()
+  {
+    QTest::addColumn<int>("octets");
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<int>("taille");
+    QTest::addColumn<bool>("expire");
+    QTest::newRow("un octet toutes les 40 ms") << 1 << 40 << 200 << true;
+    QTest::newRow("200 octets toutes les 100 ms") << 200 << 100 << 4000 << true;
+    QTest::newRow("4 Kio toutes les 150 ms, plus long que la limite") << 4096 << 150 << 40000 << false;
+  }
+  void corpsAuCompteGouttes()
+  {
+    QFETCH(int, octets);
+    QFETCH(int, ms);
+    QFETCH(int, taille);
+    QFETCH(bool, expire);
+    ClientApi client(serveur->adresse(), DelaisApi{400ms, 3000ms});
+    const QByteArray corps = "{\"a\":\"" + QByteArray(taille, 'x') + "\"}";
+    serveur->scripter("[" + reponse(200, corps, 0, ",\"goutte\":{\"octets\":" + QByteArray::number(octets) +
+                                                       ",\"ms\":" + QByteArray::number(ms) + "}") +
+                      "]");
+    if (expire) {
+      const ErreurApi e = erreurDe([&] { attendre(client.get(QStringLiteral("goutte/"))); });
+      QCOMPARE(e.message, QStringLiteral("Le serveur met trop de temps à répondre. Réessayez."));
+    } else {
+      QCOMPARE(attendre(client.get(QStringLiteral("goutte/"))).racine()["a"].utf8().size(), std::size_t(taille));
+    }
+  }
+
+  // The limit never fires early.
+  void limitePasAvantLHeure()
+  {
+    ClientApi client(serveur->adresse(), DelaisApi{600ms, 3000ms});
+    serveur->scripter("[" + reponse(200, "{}", 2000) + "]");
+    QElapsedTimer chrono;
+    chrono.start();
+    const ErreurApi e = erreurDe([&] { attendre(client.get(QStringLiteral("lent/"))); });
+    QCOMPARE(e.message, QStringLiteral("Le serveur met trop de temps à répondre. Réessayez."));
+    QVERIFY2(chrono.elapsed() >= 600, qPrintable(QString::number(chrono.elapsed())));
   }
 
   void tlsRefuse()

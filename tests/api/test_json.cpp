@@ -101,6 +101,84 @@ private Q_SLOTS:
     QCOMPARE(json::Ecrit::depuis(relu.racine()).enTexte(), o.enTexte());
   }
 
+  // A key given twice: the first value, for lookups, entries, copies and number maps alike.
+  void doublons_data()
+  {
+    QTest::addColumn<QByteArray>("texte");
+    QTest::addColumn<QByteArray>("copie");
+    QTest::newRow("deux fois") << QByteArray(R"({"a":1,"b":2,"a":3})") << QByteArray(R"({"a":1,"b":2})");
+    QTest::newRow("trois fois") << QByteArray(R"({"a":"x","a":null,"a":[1]})") << QByteArray(R"({"a":"x"})");
+    QTest::newRow("imbriqué") << QByteArray(R"({"o":{"k":true,"k":false},"o":0})")
+                              << QByteArray(R"({"o":{"k":true}})");
+    QByteArray grand = "{";
+    QByteArray attendu = "{";
+    for (int i = 0; i < 40; ++i) {
+      grand += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+      attendu += (i ? "," : "") + QByteArray("\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    }
+    grand += "\"k3\":-1,\"k39\":-1}";
+    attendu += "}";
+    QTest::newRow("au-delà de seize clés") << grand << attendu;
+  }
+  void doublons()
+  {
+    QFETCH(QByteArray, texte);
+    QFETCH(QByteArray, copie);
+    const auto doc = json::Document::analyser(texte);
+    const auto entrees = doc.racine().entrees();
+    for (const auto& [cle, valeur] : entrees)
+      QCOMPARE(valeur.enJson(), doc[cle].enJson());
+    QCOMPARE(json::Ecrit::depuis(doc.racine()).enTexte(), copie);
+    QCOMPARE(entrees.size(), json::Document::analyser(copie).racine().entrees().size());
+  }
+
+  // Objects of many keys: each key once, in order, replaced in place, found and removed.
+  void grandObjet()
+  {
+    constexpr int n = 20000;
+    json::Ecrit o = json::Ecrit::objet();
+    for (int i = 0; i < n; ++i)
+      o.inserer(QStringLiteral("c%1").arg(i), i);
+    o.inserer(QStringLiteral("c7"), QStringLiteral("sept"));
+    QCOMPARE(o.cles().size(), std::size_t(n));
+    QCOMPARE(o.cles()[7], QStringLiteral("c7"));
+    QCOMPARE(o.valeur(QStringLiteral("c7"))->texte(), QStringLiteral("sept"));
+    QCOMPARE(o.valeur(QStringLiteral("c19999"))->entier(), 19999);
+    QVERIFY(!o.contient(QStringLiteral("c20000")));
+    o.retirer(QStringLiteral("c10"));
+    QVERIFY(!o.contient(QStringLiteral("c10")));
+    QCOMPARE(o.valeur(QStringLiteral("c11"))->entier(), 11);
+    o.inserer(QStringLiteral("c10"), 10);
+    QCOMPARE(o.cles().back(), QStringLiteral("c10"));
+    const json::Ecrit copie = o;
+    o.inserer(QStringLiteral("c0"), -1);
+    QCOMPARE(copie.valeur(QStringLiteral("c0"))->entier(), 0);
+    const auto relu = json::Document::analyser(o.enTexte());
+    QCOMPARE(relu.racine().taille(), std::size_t(n));
+    QCOMPARE(relu["c0"].entier(), -1);
+    QCOMPARE(json::Ecrit::depuis(relu.racine()).enTexte(), o.enTexte());
+  }
+
+  // Each answer parsed where it lies or copied, one after the other while earlier documents live.
+  void documentsSuccessifs()
+  {
+    QByteArray avecMarge = R"({"a":[1,2,3],"b":"x"})";
+    avecMarge.reserve(avecMarge.size() + 200);
+    const QByteArray brut = QByteArray::fromRawData("[4,5]", 5);
+    const auto premier = json::Document::analyser(avecMarge);
+    const auto second = json::Document::analyser(brut);
+    QCOMPARE(premier["a"][size_t{2}].entier(), 3);
+    QCOMPARE(second.racine()[size_t{1}].entier(), 5);
+    QCOMPARE(premier.source(), avecMarge);
+    for (int i = 0; i < 3; ++i) {
+      const auto d = json::Document::analyser(QByteArray("{\"n\":") + QByteArray::number(i) + "}");
+      QCOMPARE(d["n"].entier(), i);
+    }
+    QCOMPARE(premier["b"].texte(), QStringLiteral("x"));
+    QVERIFY_THROWS_EXCEPTION(json::ErreurLecture, json::Document::analyser(QByteArray("[1,")));
+    QCOMPARE(json::Document::analyser(QByteArray("[7]")).racine()[size_t{0}].entier(), 7);
+  }
+
   void source()
   {
     const QByteArray texte = R"({"jeton":"abc","utilisateur": {"id":1, "b":1.50, "x":[1 , 2]} , "z":0})";

@@ -635,6 +635,9 @@ private Q_SLOTS:
     QTest::newRow("sans point") << "jpg" << false;
     QTest::newRow("suffixe après") << "x.jpg.pdf" << false;
     QTest::newRow("vide") << "" << false;
+    QTest::newRow("saut de ligne final") << "x.png\n" << false;
+    QTest::newRow("retour chariot final") << "x.jpg\r\n" << false;
+    QTest::newRow("ligne suivante") << "x.png\nautre.pdf" << false;
   }
   void estImage()
   {

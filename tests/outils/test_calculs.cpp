@@ -99,6 +99,7 @@ private Q_SLOTS:
   void tailleRefusee_data();
   void tailleRefusee();
   void commeLaReference();
+  void beaucoupDePieces();
 };
 
 // Every worked example and the layout edge cases: rolls with (laize, overlap), sheets with their
@@ -507,6 +508,28 @@ void TestCalculs::commeLaReference()
     (rouleau ? rouleaux : plaques) += 1;
   }
   QCOMPARE(rouleaux + plaques, 4000);
+}
+
+// Many pieces of one material: hundreds of shelf series, split and filled again, on rolls and
+// sheets, as the reference places them.
+void TestCalculs::beaucoupDePieces()
+{
+  std::mt19937_64 g(20261219);
+  const auto entier = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(g); };
+  const auto reel = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
+  for (int essai = 0; essai < 24; ++essai) {
+    const bool rouleau = essai % 3 != 2;
+    const double a = std::vector<double>{105, 137, 160, 320}[std::size_t(entier(0, 3))];
+    const double b = rouleau ? (essai % 2 == 0 ? 2.0 : 0.0) : 205.0;
+    Pieces pieces;
+    for (int k = entier(100, 400); k > 0; --k) {
+      const auto cote = [&]() { return entier(0, 2) == 0 ? reel(5, 1.5 * a) : double(entier(1, 60)) * 5; };
+      pieces.push_back({cote(), cote(), entier(1, rouleau ? 12 : 3)});
+    }
+    const Pose p = rouleau ? Calculs::surRouleau(pieces, a, b) : Calculs::surPlaques(pieces, a, b);
+    const Pose r = rouleau ? reference::surRouleau(pieces, a, b) : reference::surPlaques(pieces, a, b);
+    QVERIFY2(memePose(p, r), qPrintable(QStringLiteral("essai %1 : %2 / %3").arg(essai).arg(decrire(p), decrire(r))));
+  }
 }
 
 QTEST_APPLESS_MAIN(TestCalculs)

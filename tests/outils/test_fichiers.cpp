@@ -141,6 +141,7 @@ private Q_SLOTS:
     QTest::newRow("inconnu") << QStringLiteral("archive.tar.gz")
                              << QStringLiteral("application/octet-stream");
     QTest::newRow("vide") << QString() << QStringLiteral("application/octet-stream");
+    QTest::newRow("saut de ligne final") << QStringLiteral("a.png\n") << QStringLiteral("application/octet-stream");
   }
   void typeMime()
   {
@@ -166,6 +167,8 @@ private Q_SLOTS:
                                             QStringLiteral("fdp.exe"))
                                  << false;
     QTest::newRow("pdf. final") << QStringLiteral("bon.pdf.") << true;
+    QTest::newRow("saut de ligne final") << QStringLiteral("bon.pdf\n") << false;
+    QTest::newRow("exe puis ligne pdf") << QStringLiteral("setup.exe\nbon.pdf\n") << false;
   }
   void estOuvrable()
   {

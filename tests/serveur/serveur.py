@@ -190,6 +190,17 @@ class Gestionnaire(BaseHTTPRequestHandler):
             corps = r.get("corps", "").encode("utf-8")
         entetes = [tuple(e) for e in r.get("entetes", [])]
         statut = r.get("statut", 200)
+        goutte = r.get("goutte")
+        if goutte:
+            # Headers, then the body `octets` bytes at a time, `ms` apart.
+            self.send_response(statut)
+            self.send_header("Content-Length", str(len(corps)))
+            self.end_headers()
+            for i in range(0, len(corps), goutte["octets"]):
+                self.wfile.write(corps[i:i + goutte["octets"]])
+                self.wfile.flush()
+                time.sleep(goutte["ms"] / 1000.0)
+            return
         bloquer = r.get("bloquer_corps", 0)
         if bloquer:
             # Headers, half the body, then nothing for `bloquer` ms.

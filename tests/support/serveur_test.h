@@ -38,7 +38,8 @@ public:
   QString adresse() const; // http(s)://127.0.0.1:port
 
   // Queues answers: a JSON list of objects with "statut", "entetes", "corps" or "json",
-  // "delai" (ms before the headers), "bloquer_corps" (ms of stall after half the body), "chemin" (regex).
+  // "delai" (ms before the headers), "bloquer_corps" (ms of stall after half the body),
+  // "goutte" ({"octets": n, "ms": t}: the body n bytes at a time, t ms apart), "chemin" (regex).
   void scripter(const QByteArray& listeJson);
   void scripter(const json::Ecrit& liste) { scripter(liste.enTexte()); }
   // Replaces or adds fixture values: {"path/": value}.

@@ -1,5 +1,7 @@
 #include "api/modeles/lecture.h"
 
+#include "plateforme/fuseau.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -134,6 +136,7 @@ std::optional<double> dec(const json::Valeur& v)
 
 std::optional<QDateTime> analyserDate(std::string_view s, bool versLocal)
 {
+  plateforme::suivreFuseauLocal();
   const std::size_t n = s.size();
   std::size_t i = 0;
   const auto chiffres = [&](std::size_t& j, int combien, int& valeur) {

@@ -78,7 +78,8 @@ Bat Bat::json(const json::Valeur& v)
 
 bool Bat::estImage() const
 {
-  static const QRegularExpression image(QStringLiteral("\\.(jpe?g|png|webp|gif)$"),
+  // \z: the very end of the text ($ would also match before a final line feed).
+  static const QRegularExpression image(QStringLiteral("\\.(jpe?g|png|webp|gif)\\z"),
                                         QRegularExpression::CaseInsensitiveOption);
   return image.match(nom_fichier).hasMatch();
 }

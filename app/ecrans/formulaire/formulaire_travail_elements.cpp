@@ -7,6 +7,8 @@
 #include "widgets/communs.h"
 #include "widgets/texte.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -598,15 +600,153 @@ void ChoixRepartition::_sousTitre(bool repartir)
 ListeCartes::ListeCartes(QWidget* parent) : QWidget(parent)
 {
   setObjectName(QStringLiteral("listeCartes"));
-  colonne_ = new QVBoxLayout(this);
-  colonne_->setContentsMargins(0, 0, 0, 0);
-  colonne_->setSpacing(10);
+  QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  politique.setHeightForWidth(true);
+  setSizePolicy(politique);
 }
 
 CarteElement* ListeCartes::carte(const Brouillon* b) const
 {
   const auto p = cartes_.find(b);
   return p == cartes_.end() ? nullptr : p->second;
+}
+
+ListeCartes::Mesure& ListeCartes::_mesure(const CarteElement* c) const
+{
+  Mesure& m = mesures_[c];
+  if (!m.valide) {
+    m = Mesure{};
+    m.valide = true;
+    m.indication = c->sizeHint();
+    m.minimum = c->minimumSizeHint();
+  }
+  return m;
+}
+
+// As a vertical box layout measures a widget item.
+int ListeCartes::_hauteur(const CarteElement* c, int largeur) const
+{
+  Mesure& m = _mesure(c);
+  for (int k = 0; k < 2; ++k)
+    if (m.largeurs[k] == largeur)
+      return m.hauteurs[k];
+  int h = c->hasHeightForWidth() ? c->heightForWidth(largeur) : m.indication.height();
+  h = std::clamp(h, c->minimumHeight(), std::max(c->minimumHeight(), c->maximumHeight()));
+  m.largeurs[1] = m.largeurs[0];
+  m.hauteurs[1] = m.hauteurs[0];
+  m.largeurs[0] = largeur;
+  m.hauteurs[0] = h;
+  return h;
+}
+
+void ListeCartes::_invalider(const CarteElement* c)
+{
+  const auto m = mesures_.find(c);
+  if (m != mesures_.end())
+    m->second.valide = false;
+  largeursTotal_[0] = largeursTotal_[1] = -1;
+}
+
+int ListeCartes::heightForWidth(int largeur) const
+{
+  for (int k = 0; k < 2; ++k)
+    if (largeursTotal_[k] == largeur)
+      return hauteursTotal_[k];
+  int total = 0;
+  int visibles = 0;
+  for (const CarteElement* c : ordre_) {
+    if (c->isHidden())
+      continue;
+    total += _hauteur(c, largeur);
+    ++visibles;
+  }
+  if (visibles > 1)
+    total += ecart_ * (visibles - 1);
+  largeursTotal_[1] = largeursTotal_[0];
+  hauteursTotal_[1] = hauteursTotal_[0];
+  largeursTotal_[0] = largeur;
+  hauteursTotal_[0] = total;
+  return total;
+}
+
+QSize ListeCartes::sizeHint() const
+{
+  int largeur = 0;
+  for (const CarteElement* c : ordre_)
+    if (!c->isHidden())
+      largeur = std::max(largeur, _mesure(c).indication.width());
+  return {largeur, heightForWidth(width() > 0 ? width() : largeur)};
+}
+
+QSize ListeCartes::minimumSizeHint() const
+{
+  int largeur = 0;
+  for (const CarteElement* c : ordre_)
+    if (!c->isHidden())
+      largeur = std::max(largeur, _mesure(c).minimum.width());
+  return {largeur, 0};
+}
+
+bool ListeCartes::eventFilter(QObject* objet, QEvent* evenement)
+{
+  switch (evenement->type()) {
+  case QEvent::LayoutRequest: // the card's own layout changed: it is measured again
+  case QEvent::ShowToParent:
+  case QEvent::HideToParent:
+    if (auto* c = qobject_cast<CarteElement*>(objet); c && c->parentWidget() == this) {
+      _invalider(c);
+      if (evenement->type() != QEvent::LayoutRequest)
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    }
+    break;
+  default:
+    break;
+  }
+  return QWidget::eventFilter(objet, evenement);
+}
+
+bool ListeCartes::event(QEvent* evenement)
+{
+  if (evenement->type() == QEvent::LayoutRequest) {
+    _placer();
+    return true;
+  }
+  const bool r = QWidget::event(evenement);
+  if (evenement->type() == QEvent::Show)
+    _placer(); // cards may have changed while the list was hidden, unheard
+  return r;
+}
+
+void ListeCartes::resizeEvent(QResizeEvent* evenement)
+{
+  QWidget::resizeEvent(evenement);
+  _placer();
+}
+
+// Cards one below the other at their height for the list's width; only the cards whose place
+// changed are moved. The form's layout is told when the total changed.
+void ListeCartes::_placer()
+{
+  const int largeur = width();
+  int y = 0;
+  bool premiere = true;
+  for (CarteElement* c : ordre_) {
+    if (c->isHidden())
+      continue;
+    if (!premiere)
+      y += ecart_;
+    premiere = false;
+    const int h = _hauteur(c, largeur);
+    const QRect place(0, y, largeur, h);
+    if (c->geometry() != place)
+      c->setGeometry(place);
+    y += h;
+  }
+  const int total = heightForWidth(largeur);
+  if (total != hauteurPlacee_) {
+    hauteurPlacee_ = total;
+    updateGeometry();
+  }
 }
 
 void ListeCartes::actualiser(const Brouillons& liste,
@@ -623,6 +763,7 @@ void ListeCartes::actualiser(const Brouillons& liste,
     CarteElement* c = carte(b.get());
     if (!c) {
       c = new CarteElement(b, this);
+      c->installEventFilter(this);
       connect(c, &CarteElement::changement, this, &ListeCartes::changement);
       connect(c, &CarteElement::designationModifiee, this, &ListeCartes::designationModifiee);
       connect(c, &CarteElement::suppression, this, [this, c] { Q_EMIT suppression(c->brouillon()); });
@@ -639,9 +780,10 @@ void ListeCartes::actualiser(const Brouillons& liste,
       continue;
     }
     CarteElement* c = p->second;
-    colonne_->removeWidget(c);
+    c->removeEventFilter(this);
     c->hide();
     disconnect(c, nullptr, this, nullptr);
+    mesures_.erase(c);
     c->deleteLater();
     p = cartes_.erase(p);
   }
@@ -652,15 +794,15 @@ void ListeCartes::actualiser(const Brouillons& liste,
     ordre[i]->actualiser(e);
   }
 
-  if (ordre != ordre_) {
-    for (CarteElement* c : ordre)
-      colonne_->removeWidget(c);
-    for (CarteElement* c : ordre)
-      colonne_->addWidget(c);
-    ordre_ = std::move(ordre);
-  }
+  const bool changee = ordre != ordre_ || !nouvelles.empty();
+  ordre_ = std::move(ordre);
   for (CarteElement* c : nouvelles)
     c->show();
+  if (changee) {
+    // One placement for all the cards made or moved here.
+    largeursTotal_[0] = largeursTotal_[1] = -1;
+    _placer();
+  }
 }
 
 } // namespace formulaire

@@ -149,6 +149,10 @@ private:
 // its inputs and focus), moved when the list is reordered, numbered by its place in the list;
 // the cards of drafts that left the list are deleted later (deleteLater), new drafts get new
 // cards. Cards are 10 px apart.
+//
+// The list places its cards itself and keeps each card's height for the width: a change inside
+// one card measures that card again and moves the ones below it, and the form's layout hears of
+// it only when the list's own height changes; it then reads the kept total.
 class ListeCartes : public QWidget {
   Q_OBJECT
 
@@ -160,15 +164,43 @@ public:
   CarteElement* carte(const Brouillon* b) const;
   int nombre() const { return static_cast<int>(ordre_.size()); }
 
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override;
+
 Q_SIGNALS:
   void changement();
   void designationModifiee();
   void suppression(std::shared_ptr<formulaire::Brouillon> brouillon);
 
+protected:
+  bool event(QEvent* evenement) override;
+  bool eventFilter(QObject* objet, QEvent* evenement) override;
+  void resizeEvent(QResizeEvent* evenement) override;
+
 private:
-  QVBoxLayout* colonne_;
+  // A card's height at up to two widths, and its size hints; `valide` false once it changed.
+  struct Mesure {
+    bool valide = false;
+    int largeurs[2] = {-1, -1};
+    int hauteurs[2] = {0, 0};
+    QSize indication;
+    QSize minimum;
+  };
+  Mesure& _mesure(const CarteElement* c) const;
+  int _hauteur(const CarteElement* c, int largeur) const;
+  void _invalider(const CarteElement* c);
+  void _placer();
+
+  static constexpr int ecart_ = 10;
   std::map<const Brouillon*, CarteElement*> cartes_;
   std::vector<CarteElement*> ordre_;
+  mutable std::map<const CarteElement*, Mesure> mesures_;
+  // The total height at up to two widths; -1: to add up again.
+  mutable int largeursTotal_[2] = {-1, -1};
+  mutable int hauteursTotal_[2] = {0, 0};
+  int hauteurPlacee_ = -1; // the total the form's layout was last told of
 };
 
 } // namespace formulaire

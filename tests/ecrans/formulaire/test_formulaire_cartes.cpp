@@ -174,6 +174,7 @@ private Q_SLOTS:
   void resume();
   void focusGarde();
   void liste();
+  void listeCacheePuisMontree();
   void repartition();
   void captures();
 
@@ -771,6 +772,31 @@ void TestFormulaireCartes::liste()
   QSignalSpy changements(liste, &ListeCartes::changement);
   QTest::keyClicks(ligne(liste->carte(brouillons[0].get()), "hauteur"), QStringLiteral("4"));
   QCOMPARE(changements.count(), 1);
+}
+
+// Cards that change while their list is hidden are placed again, one below the other, once shown.
+void TestFormulaireCartes::listeCacheePuisMontree()
+{
+  FenetreTest fenetre({720, 1600});
+  auto* liste = new ListeCartes;
+  fenetre.poser(liste);
+  QVERIFY(fenetre.montrer());
+  Brouillons brouillons = {std::make_shared<Brouillon>(), std::make_shared<Brouillon>()};
+  const auto entrees = [this](const Brouillon&) { return e_; };
+  liste->actualiser(brouillons, entrees);
+  QCoreApplication::processEvents();
+  CarteElement* premiere = liste->carte(brouillons[0].get());
+  CarteElement* deuxieme = liste->carte(brouillons[1].get());
+  const int hauteur = premiere->height();
+
+  liste->hide();
+  brouillons[0]->sousTraitee = true; // the subcontracting inputs make the card taller
+  liste->actualiser(brouillons, entrees);
+  QCoreApplication::processEvents();
+  liste->show();
+  QTRY_VERIFY(premiere->height() > hauteur);
+  QTRY_COMPARE(deuxieme->y(), premiere->y() + premiere->height() + 10);
+  QCOMPARE(premiere->height(), premiere->heightForWidth(liste->width()));
 }
 
 void TestFormulaireCartes::repartition()
