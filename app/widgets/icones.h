@@ -41,6 +41,10 @@ enum class Icone {
   Lecture,
   Pause,
   Carte,
+  ChevronGauche,
+  Outil,           // a wrench: hands-on work
+  CalendrierValide, // a calendar with a check sign
+  CercleValide,     // a check sign in a circle
 };
 
 // The icon drawn at `taille` logical pixels for a device pixel ratio.
