@@ -309,6 +309,7 @@ QWidget* EcranConges::_construirePage(QWidget* parent, const DonneesConges& d)
     puces_.emplace_back(o, puce);
   }
   entete_->ajouterLigne(puces);
+  puces->installEventFilter(this);
   colonne->addWidget(entete_);
 
   auto* liste = new _ListeTirable(page);
@@ -421,6 +422,18 @@ void EcranConges::_placerColonne()
     return;
   const int marge = margePour(width(), onglet_);
   colonne_->setContentsMargins(marge, 16, marge, 32);
+}
+
+bool EcranConges::eventFilter(QObject* objet, QEvent* evenement)
+{
+  // The chips wrap: their row is as tall as their lines at its width.
+  if (evenement->type() == QEvent::Resize && objet->objectName() == QLatin1String("pucesConges")) {
+    auto* puces = static_cast<QWidget*>(objet);
+    const int hauteur = puces->layout()->heightForWidth(puces->width());
+    if (hauteur > 0 && puces->minimumHeight() != hauteur)
+      puces->setMinimumHeight(hauteur);
+  }
+  return QWidget::eventFilter(objet, evenement);
 }
 
 void EcranConges::resizeEvent(QResizeEvent* evenement)

@@ -78,6 +78,7 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* evenement) override;
+  bool eventFilter(QObject* objet, QEvent* evenement) override;
 
 private:
   QCoro::Task<DonneesConges> _charger();

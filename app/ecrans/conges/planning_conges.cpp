@@ -315,8 +315,7 @@ GrillePlanning::GrillePlanning(const PlanningConges& planning, QWidget* parent) 
   defilement_->setFixedHeight(hauteur_ + barre);
   defilement_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   defilement_->setMaximumWidth(jours_->width() + 2);
-  rangee->addWidget(defilement_, 1, Qt::AlignTop | Qt::AlignLeft);
-  rangee->addStretch(0);
+  rangee->addWidget(defilement_, 1, Qt::AlignTop);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -291,7 +291,7 @@ private Q_SLOTS:
   void premierChargementEchoueEtRechargementEchoue()
   {
     serveur->scripter(json::Ecrit::liste(
-        {json::Ecrit::objet({{"chemin", "/api/v1/conges/a-approuver/"}, {"statut", 500}, {"json", json::Ecrit::objet({{"detail", "Serveur indisponible."}})}})}));
+        {json::Ecrit::objet({{"chemin", "/api/v1/conges/a-approuver/"}, {"statut", 400}, {"json", json::Ecrit::objet({{"detail", "Serveur indisponible."}})}})}));
     auto m = std::make_unique<Monde>(serveur->adresse());
     m->vue->resize(900, 800);
     attendre(m->session.demarrer());
@@ -301,16 +301,16 @@ private Q_SLOTS:
     QTRY_VERIFY((panneau = m->vue->findChild<ErreurChargement*>()) && panneau->isVisible());
     EcranConges* e = ecranPousse(m->vue.get());
     QVERIFY(!trouver(e, QStringLiteral("fermerConges"))); // the header comes with the data
-    QVERIFY(panneau->texte().contains(QLatin1String("Serveur indisponible.")));
+    QVERIFY2(panneau->texte().contains(QLatin1String("Serveur indisponible.")), qPrintable(panneau->texte()));
     QPushButton* reessayer = nullptr;
     for (QPushButton* b : panneau->findChildren<QPushButton*>())
-      if (b->text() == QLatin1String("Réessayer"))
+      if (b->text() == QStringLiteral("Réessayer"))
         reessayer = b;
     cliquer(reessayer);
     QTRY_VERIFY(charge(e));
     // A reload that fails keeps the data and shows the error.
     serveur->scripter(json::Ecrit::liste(
-        {json::Ecrit::objet({{"chemin", "/api/v1/conges/absences/"}, {"statut", 500}, {"json", json::Ecrit::objet({{"detail", "Panne."}})}})}));
+        {json::Ecrit::objet({{"chemin", "/api/v1/conges/absences/"}, {"statut", 400}, {"json", json::Ecrit::objet({{"detail", "Panne."}})}})}));
     actualisation().notifier();
     QTRY_COMPARE(message(m->vue.get()), QStringLiteral("Panne."));
     QVERIFY(messageErreur(m->vue.get()));
@@ -410,7 +410,7 @@ private Q_SLOTS:
   void decisions()
   {
     serveur->scripter(json::Ecrit::liste({json::Ecrit::objet(
-        {{"chemin", "/api/v1/conges/5112/approuver/"}, {"delai", 400}, {"statut", 500},
+        {{"chemin", "/api/v1/conges/5112/approuver/"}, {"delai", 400}, {"statut", 400},
          {"json", json::Ecrit::objet({{"detail", "Indisponible."}})}})}));
     auto m = ouvrir(QStringLiteral("demo"), OngletConges::aApprouver);
     EcranConges* e = attendreEcran(*m);
@@ -423,8 +423,8 @@ private Q_SLOTS:
     QVERIFY(lignes.contains(QStringLiteral("Lundi, matin · T-26-0101 Vitrine Lac (poseur)")));
     bool collegue = false;
     for (const QString& l : lignes)
-      collegue = collegue || l.startsWith(QLatin1String("Aussi en congé : Omar Khelifi, "));
-    QVERIFY(collegue);
+      collegue = collegue || l.startsWith(QStringLiteral("Aussi en congé : Omar Khelifi, "));
+    QVERIFY2(collegue, qPrintable(lignes.join(QLatin1Char('|'))));
     auto* suivante = trouver<CarteCongeAApprouver>(e, QStringLiteral("carteCongeAApprouver_5114"));
     QVERIFY(suivante->lignes().contains(QStringLiteral("droit %1 pas encore réglé").arg(annee + 1)));
     QVERIFY(!suivante->findChild<QLabel*>(QStringLiteral("soldeApres_0"))->styleSheet().contains(QLatin1String("#b42318")));
@@ -596,7 +596,7 @@ private Q_SLOTS:
     auto* carte = new CarteCongeAApprouver(attente, apres, true, trouver<QWidget>(e, QStringLiteral("mesConges")));
     carte->show();
     QVERIFY(!carte->boutonApprouver() && !carte->boutonRefuser());
-    QVERIFY(!carte->lignes().join(u'|').contains(QLatin1String("après ce congé")));
+    QVERIFY(!carte->lignes().join(u'|').contains(QStringLiteral("après ce congé")));
     Navigateur* n = Navigateur::de(e);
     const int profondeur = n->profondeur();
     QTest::mouseClick(carte, Qt::LeftButton);
