@@ -148,6 +148,9 @@ public:
       fermerFormulaire(this, texte);
     });
   }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override { return formulaire_->heightForWidth(largeur); }
+  QSize sizeHint() const override { return formulaire_->sizeHint(); }
 
 private:
   bool obligatoire_;

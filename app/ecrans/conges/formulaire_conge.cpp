@@ -162,6 +162,21 @@ FormulaireConge::FormulaireConge(std::optional<Personne> pour, std::optional<Con
     static_cast<void>(_calculer());
 }
 
+bool FormulaireConge::hasHeightForWidth() const
+{
+  return true;
+}
+
+int FormulaireConge::heightForWidth(int largeur) const
+{
+  return formulaire_->heightForWidth(largeur);
+}
+
+QSize FormulaireConge::sizeHint() const
+{
+  return formulaire_->sizeHint();
+}
+
 bool FormulaireConge::_approbateur() const
 {
   return moi_ && moi_->peut(QStringLiteral("approuver_conges"));

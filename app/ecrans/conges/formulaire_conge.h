@@ -42,6 +42,10 @@ public:
   QString type() const { return type_; }
   // The count line as shown; empty while no count is held.
   QString texteDecompte() const;
+  // As tall as the form page at that width (the layer sizes itself from it).
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int largeur) const override;
+  QSize sizeHint() const override;
 
 private:
   bool _approbateur() const;

@@ -202,6 +202,9 @@ public:
     setFocusProxy(jours_->ligne());
     connect(formulaire_, &Formulaire::soumettre, this, [this] { static_cast<void>(_valider()); });
   }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override { return formulaire_->heightForWidth(largeur); }
+  QSize sizeHint() const override { return formulaire_->sizeHint(); }
 
 private:
   QCoro::Task<> _valider()
@@ -284,6 +287,9 @@ public:
     formulaire_->ajouterChamp(motif_);
     connect(formulaire_, &Formulaire::soumettre, this, [this] { static_cast<void>(_valider()); });
   }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override { return formulaire_->heightForWidth(largeur); }
+  QSize sizeHint() const override { return formulaire_->sizeHint(); }
 
 private:
   QCoro::Task<> _valider()

@@ -122,6 +122,8 @@ private Q_SLOTS:
   {
     auto m = connecter(QStringLiteral("employe"));
     FormulaireConge* f = ouvrir(*m);
+    // The layer takes the form's height.
+    QTRY_VERIFY(f->height() > 400);
     QVERIFY(f->texteDecompte().isEmpty());
     std::size_t debut = serveur->requetes().size();
     const QDate lundi(2026, 3, 2); // a Monday
