@@ -381,6 +381,7 @@ void EcranConges::_remplirOnglet()
   if (contenu_) {
     colonne_->removeWidget(contenu_);
     contenu_->hide();
+    contenu_->setParent(nullptr); // out of the tree now, deleted once its events are done
     contenu_->deleteLater();
   }
   while (QLayoutItem* item = colonne_->takeAt(0))

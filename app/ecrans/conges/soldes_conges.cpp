@@ -577,6 +577,7 @@ void FicheSoldeConges::_actualiser()
     erreurLabel_->setText(messageErreur(erreur_));
   if (corps_) {
     corps_->hide();
+    corps_->setParent(nullptr); // out of the tree now, deleted once its events are done
     corps_->deleteLater();
     corps_ = nullptr;
   }

@@ -135,15 +135,20 @@ private Q_SLOTS:
     choisirFin(f, lundi.addDays(2));
     trouver<QCheckBox>(f, QStringLiteral("apresMidi"))->setChecked(true);
     QTRY_COMPARE(f->texteDecompte(), QStringLiteral("2,5 jours de travail (lundi au samedi, hors dimanches et jours fériés)"));
-    decomptes = requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/decompte/"), debut);
-    QCOMPARE(requete(decomptes.back()), QStringLiteral("debut=2026-03-02&fin=2026-03-04&debut_apres_midi=1"));
+    // Requests still in flight together may reach the server's log in either order.
+    auto queries = [&](std::size_t depuis) {
+      QStringList r;
+      for (const RequeteRecue& q : requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/decompte/"), depuis))
+        r << requete(q);
+      r.sort();
+      return r;
+    };
+    QVERIFY(queries(debut).contains(QStringLiteral("debut=2026-03-02&fin=2026-03-04&debut_apres_midi=1")));
     debut = serveur->requetes().size();
     trouver<QCheckBox>(f, QStringLiteral("apresMidi"))->setChecked(false);
     trouver<QCheckBox>(f, QStringLiteral("jusquaMidi"))->setChecked(true);
     QTRY_COMPARE(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/decompte/"), debut).size(), std::size_t(2));
-    decomptes = requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/decompte/"), debut);
-    QCOMPARE(requete(decomptes[0]), QStringLiteral("debut=2026-03-02&fin=2026-03-04"));
-    QCOMPARE(requete(decomptes[1]), QStringLiteral("debut=2026-03-02&fin=2026-03-04&fin_midi=1"));
+    QCOMPARE(queries(debut), (QStringList{"debut=2026-03-02&fin=2026-03-04", "debut=2026-03-02&fin=2026-03-04&fin_midi=1"}));
     // A last day before the first is accepted: the server's count says why it is wrong.
     choisirFin(f, lundi.addDays(-3));
     QCOMPARE(valeur(f, "dernierJour"), std::optional(lundi.addDays(-3)));

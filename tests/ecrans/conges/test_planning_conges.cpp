@@ -170,16 +170,20 @@ private Q_SLOTS:
     // Back to January, then one month more: December of the year before.
     for (int i = aujourdhui.month(); i > 1; --i)
       cliquer(trouver(p, QStringLiteral("moisPrecedent")));
-    const std::size_t debut = serveur->requetes().size();
     cliquer(trouver(p, QStringLiteral("moisPrecedent")));
     QCOMPARE(trouver<QLabel>(p, QStringLiteral("titrePlanning"))->text(),
              QStringLiteral("planning · décembre %1").arg(aujourdhui.year() - 1));
-    QTRY_VERIFY(!requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/planning/"), debut).empty());
-    QCOMPARE(requete(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/planning/"), debut).back()),
-             QStringLiteral("mois=%1-12").arg(aujourdhui.year() - 1));
+    // Earlier clicks' requests may still reach the log: look for the month among them.
+    auto mois = [&] {
+      QStringList r;
+      for (const RequeteRecue& q : requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/planning/")))
+        r << requete(q);
+      return r;
+    };
+    QTRY_VERIFY(mois().contains(QStringLiteral("mois=%1-12").arg(aujourdhui.year() - 1)));
+    QTRY_VERIFY(!p->chargeur()->etat().chargement);
     cliquer(trouver(p, QStringLiteral("moisSuivant")));
-    QTRY_VERIFY(requete(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/planning/")).back()) ==
-                QStringLiteral("mois=%1-01").arg(aujourdhui.year()));
+    QTRY_COMPARE(mois().count(QStringLiteral("mois=%1-01").arg(aujourdhui.year())), qsizetype(2));
     // A change notified elsewhere reloads the month shown.
     const std::size_t avant = serveur->requetes().size();
     actualisation().notifier();

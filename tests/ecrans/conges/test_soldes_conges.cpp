@@ -228,6 +228,7 @@ private Q_SLOTS:
     QTRY_COMPARE(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/soldes/"), debut).size(), std::size_t(1));
     QCOMPARE(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/soldes/1/"), debut).size(), std::size_t(1));
     QVERIFY(!m->vue->findChild<FormulaireConge*>());
+    QTRY_VERIFY(!m->vue->findChild<FicheSoldeConges*>() && charge(e));
     f = ouvrirFiche(*m, e, 5001);
     debut = serveur->requetes().size();
     cliquer(trouver(f, QStringLiteral("saisirConge")));
