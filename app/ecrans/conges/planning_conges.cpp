@@ -228,34 +228,56 @@ GrillePlanning::Entete GrillePlanning::entete(const JourPlanning& jour, const QD
   return e;
 }
 
-GrillePlanning::Case GrillePlanning::caseJour(const PersonnePlanning& personne, const QList<const Conge*>& conges,
-                                              const JourPlanning& jour)
+GrillePlanning::Periode GrillePlanning::periode(const Conge& conge, const QString& nom)
+{
+  Periode p;
+  if (conge.debut)
+    p.debut = conge.debut->toLocalTime().date();
+  if (conge.fin)
+    p.fin = conge.fin->toLocalTime().date();
+  p.demiDebut = conge.debut_apres_midi ? 1 : 0;
+  p.demiFin = conge.fin_midi ? 0 : 1;
+  p.approuve = conge.approuve();
+  QStringList parties{nom};
+  if (conge.type_libelle && !conge.type_libelle->isEmpty())
+    parties << *conge.type_libelle;
+  parties << conge.periode;
+  if (conge.enAttente())
+    parties << QStringLiteral("demande en attente");
+  p.texte = parties.join(QStringLiteral(" · "));
+  return p;
+}
+
+bool GrillePlanning::Periode::couvre(const QDate& jour, int demi) const
+{
+  if (!debut.isValid() || !fin.isValid())
+    return false;
+  const bool apresDebut = jour == debut ? demiDebut <= demi : debut < jour;
+  const bool avantFin = jour == fin ? demi <= demiFin : jour < fin;
+  return apresDebut && avantFin;
+}
+
+GrillePlanning::Case GrillePlanning::caseJour(const std::vector<const Periode*>& conges, const QDate& jour,
+                                              bool travaille)
 {
   Case c;
-  c.travaille = jour.travaille;
-  const Conge* conge = nullptr;
-  for (const Conge* k : conges)
-    if (k->touche(jour.date)) {
+  c.travaille = travaille;
+  const Periode* conge = nullptr;
+  for (const Periode* k : conges)
+    if (k->debut.isValid() && k->fin.isValid() && !(jour < k->debut) && !(k->fin < jour)) {
       conge = k;
       break;
     }
   if (!conge)
     return c;
   c.conge = true;
-  QStringList parties{personne.personne.nom};
-  if (conge->type_libelle && !conge->type_libelle->isEmpty())
-    parties << *conge->type_libelle;
-  parties << conge->periode;
-  if (conge->enAttente())
-    parties << QStringLiteral("demande en attente");
-  c.texte = parties.join(QStringLiteral(" · "));
-  if (!jour.travaille)
+  c.texte = conge->texte;
+  if (!travaille)
     return c;
-  const QColor couleur = QColor::fromRgba(conge->approuve() ? approuve : enAttente);
-  const QDate d = jour.date.toLocalTime().date();
-  if (conge->couvre(QDateTime(d, QTime(9, 0))))
+  const QColor couleur = QColor::fromRgba(conge->approuve ? approuve : enAttente);
+  if (conge->couvre(jour, 0))
     c.gauche = couleur;
-  if (conge->couvre(QDateTime(d, QTime(15, 0))))
+  if (conge->couvre(jour, 1))
     c.droite = couleur;
   return c;
 }
@@ -272,10 +294,25 @@ GrillePlanning::GrillePlanning(const PlanningConges& planning, QWidget* parent) 
   for (const JourPlanning& j : planning.jours)
     entetes_.push_back(entete(j, aujourdhuiDate));
 
-  QHash<qint64, QList<const Conge*>> parPersonne;
+  std::vector<QDate> dates;
+  dates.reserve(static_cast<std::size_t>(planning.jours.size()));
+  for (const JourPlanning& j : planning.jours)
+    dates.push_back(j.date.toLocalTime().date());
+  // Each leave worked out once; the tooltip names the person as the lines do.
+  QHash<qint64, QString> noms;
+  for (const PersonnePlanning& p : planning.personnes)
+    noms.insert(p.personne.id, p.personne.nom);
+  periodes_.reserve(static_cast<std::size_t>(planning.conges.size()));
   for (const Conge& c : planning.conges)
     if (c.personne)
-      parPersonne[c.personne->id].append(&c);
+      periodes_.push_back(periode(c, noms.value(c.personne->id, c.personne->nom)));
+  QHash<qint64, std::vector<const Periode*>> parPersonne;
+  {
+    std::size_t k = 0;
+    for (const Conge& c : planning.conges)
+      if (c.personne)
+        parPersonne[c.personne->id].push_back(&periodes_[k++]);
+  }
 
   std::optional<QString> role;
   int y = 0;
@@ -291,11 +328,11 @@ GrillePlanning::GrillePlanning(const PlanningConges& planning, QWidget* parent) 
     lignePersonne_[static_cast<std::size_t>(i)] = static_cast<int>(lignes_.size());
     lignes_.push_back(Ligne{false, p.personne.nom, i, y, hauteurPersonne});
     y += hauteurPersonne;
-    const QList<const Conge*> conges = parPersonne.value(p.personne.id);
+    const std::vector<const Periode*> conges = parPersonne.value(p.personne.id);
     std::vector<Case>& ligne = cases_[static_cast<std::size_t>(i)];
-    ligne.reserve(static_cast<std::size_t>(planning.jours.size()));
-    for (const JourPlanning& j : planning.jours)
-      ligne.push_back(caseJour(p, conges, j));
+    ligne.reserve(dates.size());
+    for (std::size_t j = 0; j < dates.size(); ++j)
+      ligne.push_back(caseJour(conges, dates[j], planning.jours[static_cast<qsizetype>(j)].travaille));
   }
   hauteur_ = hauteurEntete + y;
 

@@ -59,8 +59,23 @@ public:
     int hauteur = 0;
   };
 
+  // A leave as the cells read it: its first and last half-days (0 morning, 1 afternoon) and the
+  // text of its tooltip, worked out once.
+  struct Periode {
+    QDate debut;
+    QDate fin;
+    int demiDebut = 0;
+    int demiFin = 1;
+    bool approuve = false;
+    QString texte;
+    // Whether it covers that half of that day, as Conge::couvre answers for 09:00 and 15:00.
+    bool couvre(const QDate& jour, int demi) const;
+  };
+  static Periode periode(const Conge& conge, const QString& nom);
+
   static Entete entete(const JourPlanning& jour, const QDate& aujourdhui);
-  static Case caseJour(const PersonnePlanning& personne, const QList<const Conge*>& conges, const JourPlanning& jour);
+  // The cell of a day: the first of the person's leaves that touches it.
+  static Case caseJour(const std::vector<const Periode*>& conges, const QDate& jour, bool travaille);
 
   const std::vector<Ligne>& lignes() const { return lignes_; }
   const Entete& enteteDe(int jour) const { return entetes_[static_cast<std::size_t>(jour)]; }
@@ -80,6 +95,7 @@ private:
   std::vector<Entete> entetes_;
   std::vector<Ligne> lignes_;
   std::vector<int> lignePersonne_; // person index -> line index
+  std::vector<Periode> periodes_;
   std::vector<std::vector<Case>> cases_; // by person, then day
   int largeurNoms_ = 96;
   int hauteur_ = 0;
