@@ -1,7 +1,8 @@
 // The leave planning of one month: 80 people in 8 roles with 150 leaves, from the server's answer
 // to the painted grid. `ReponseAGrillePeinte` reads the answer, builds the grid (the cells of every
-// person and day), lays it out and paints it into an image; `LectureSeule` is the reading alone,
-// the floor of the same path.
+// person and day), lays it out and paints what a 1240 × 800 window shows of it, the first frame;
+// `GrilleEntierePeinte` paints the whole grid (about 3000 px tall) instead; `LectureSeule` is the
+// reading alone, the floor of the same path.
 #include "api/json.h"
 #include "coquille/theme.h"
 #include "ecrans/conges/planning_conges.h"
@@ -58,7 +59,7 @@ QByteArray reponse()
       .enTexte();
 }
 
-void BM_ReponseAGrillePeinte(benchmark::State& etat)
+void peindre(benchmark::State& etat, bool entiere)
 {
   const QByteArray texte = reponse();
   QWidget fenetre;
@@ -66,7 +67,7 @@ void BM_ReponseAGrillePeinte(benchmark::State& etat)
   fenetre.setProperty("modeBureau", true);
   auto* colonne = new QVBoxLayout(&fenetre);
   fenetre.show();
-  QImage image(1280, 3200, QImage::Format_ARGB32_Premultiplied);
+  QImage image(1240, entiere ? 3200 : 800, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : etat) {
     const json::Document document = json::Document::analyser(texte);
     const PlanningConges planning = PlanningConges::json(document.racine());
@@ -74,10 +75,9 @@ void BM_ReponseAGrillePeinte(benchmark::State& etat)
     colonne->addWidget(grille);
     colonne->activate();
     grille->resize(grille->sizeHint().expandedTo(QSize(1240, grille->sizeHint().height())));
-    image.fill(Qt::white);
     {
       QPainter p(&image);
-      grille->render(&p);
+      grille->render(&p, QPoint(), QRegion(0, 0, image.width(), image.height()));
     }
     benchmark::DoNotOptimize(image.constBits());
     etat.PauseTiming();
@@ -85,6 +85,17 @@ void BM_ReponseAGrillePeinte(benchmark::State& etat)
     etat.ResumeTiming();
   }
 }
+void BM_ReponseAGrillePeinte(benchmark::State& etat)
+{
+  peindre(etat, false);
+}
+
+void BM_GrilleEntierePeinte(benchmark::State& etat)
+{
+  peindre(etat, true);
+}
+BENCHMARK(BM_GrilleEntierePeinte)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ReponseAGrillePeinte)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

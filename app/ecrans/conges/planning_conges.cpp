@@ -285,9 +285,6 @@ GrillePlanning::Case GrillePlanning::caseJour(const std::vector<const Periode*>&
 GrillePlanning::GrillePlanning(const PlanningConges& planning, QWidget* parent) : QFrame(parent)
 {
   setObjectName(QStringLiteral("grillePlanning"));
-  setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QStringLiteral("QFrame#grillePlanning { background: white; border: 1px solid %1; }")
-                    .arg(theme::hex(couleurs::bordure)));
   largeurNoms_ = estEnModeBureau(parent ? parent : this) ? 150 : 96;
   const QDate aujourdhuiDate = QDate::currentDate();
   entetes_.reserve(static_cast<std::size_t>(planning.jours.size()));
@@ -354,6 +351,16 @@ GrillePlanning::GrillePlanning(const PlanningConges& planning, QWidget* parent) 
   defilement_->setMaximumWidth(jours_->width() + 2);
   rangee->addWidget(defilement_, 1, Qt::AlignTop);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void GrillePlanning::paintEvent(QPaintEvent*)
+{
+  // The white box and its border line, drawn here rather than by a style sheet: one grid is built
+  // per month shown.
+  QPainter p(this);
+  p.fillRect(rect(), Qt::white);
+  p.setPen(QColor::fromRgba(couleurs::bordure));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 const GrillePlanning::Case& GrillePlanning::caseDe(int personne, int jour) const

@@ -88,6 +88,9 @@ public:
   QRect rectCase(int personne, int jour) const;
   int nombreJours() const { return static_cast<int>(entetes_.size()); }
 
+protected:
+  void paintEvent(QPaintEvent* evenement) override;
+
 private:
   friend class _ZoneJours;
   friend class _ColonneNoms;

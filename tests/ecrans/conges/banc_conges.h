@@ -23,6 +23,12 @@
 
 namespace banc {
 
+// The leave tests read local calendar days: the zone is pinned before the application starts.
+inline const bool fuseauFixe = [] {
+  qputenv("TZ", "Europe/Paris");
+  return true;
+}();
+
 template <typename T = QWidget> T* trouver(const QWidget* racine, const QString& nom)
 {
   return racine ? racine->findChild<T*>(nom) : nullptr;

@@ -40,6 +40,7 @@ private Q_SLOTS:
   void initTestCase()
   {
     QVERIFY(preparerTheme());
+    QVERIFY(fuseauFixe);
     QCOMPARE(qgetenv("TZ"), QByteArray("Europe/Paris"));
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     serveur = std::make_unique<ServeurTest>();

@@ -43,6 +43,7 @@ private Q_SLOTS:
   void initTestCase()
   {
     QVERIFY(preparerTheme());
+    QVERIFY(fuseauFixe);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     serveur = std::make_unique<ServeurTest>();
     QVERIFY(serveur->demarre());
