@@ -580,8 +580,6 @@ private Q_SLOTS:
   {
     auto m = ouvrir(QStringLiteral("demo"), OngletConges::mesConges);
     EcranConges* e = attendreEcran(*m);
-    const Conge conge = trouver<CarteConge>(e, QStringLiteral("carteConge_5101")) ? Conge{} : Conge{};
-    Q_UNUSED(conge);
     Conge attente;
     attente.id = 5112;
     attente.personne = Personne{5002, QStringLiteral("Hichem Saidi"), QStringLiteral("HS"), {}};
@@ -589,7 +587,6 @@ private Q_SLOTS:
     attente.jours = 2;
     attente.solde_apres.entrees.push_back({QStringLiteral("2026"), -1.0});
     int rappels = 0;
-    QPointer<QWidget> hote(m->vue.get());
     ApresChangementConge apres = [&rappels]() -> QCoro::Task<> {
       ++rappels;
       co_return;
