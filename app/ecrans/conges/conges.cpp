@@ -188,6 +188,20 @@ EcranConges::EcranConges(bool integre, std::optional<OngletConges> onglet, QWidg
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
+  // The home tab loads when it is first shown; a pushed page at once.
+  if (!integre_)
+    _demarrer();
+}
+
+void EcranConges::showEvent(QShowEvent* evenement)
+{
+  QWidget::showEvent(evenement);
+  if (!chargeur_)
+    _demarrer();
+}
+
+void EcranConges::_demarrer()
+{
   QPointer<EcranConges> garde(this);
   Chargeur<DonneesConges>::Operation operation = [garde]() -> QCoro::Task<DonneesConges> {
     if (!garde)
@@ -207,7 +221,7 @@ EcranConges::EcranConges(bool integre, std::optional<OngletConges> onglet, QWidg
   };
   chargeur_ = new Chargeur<DonneesConges>(operation, constructeur, this, miseAJour);
   chargeur_->setObjectName(QStringLiteral("chargeurConges"));
-  racine->addWidget(chargeur_);
+  layout()->addWidget(chargeur_);
 }
 
 EcranConges::~EcranConges() = default;
@@ -581,6 +595,11 @@ QCoro::Task<QVariant> ouvrirConges(QWidget* contexte, std::optional<OngletConges
   Navigateur* n = Navigateur::pour(contexte);
   if (!n)
     co_return QVariant();
-  auto* page = new PageTenzal([onglet](QWidget* parent) { return new EcranConges(false, onglet, parent); });
+  const std::optional<Moi> moi = _moi();
+  const bool approbateur = moi && moi->peut(_droit);
+  OngletConges choisi = onglet.value_or(OngletConges::mesConges);
+  if (choisi > OngletConges::planning && !approbateur)
+    choisi = OngletConges::mesConges;
+  auto* page = new PageTenzal([choisi](QWidget* parent) { return new EcranConges(false, choisi, parent); });
   co_return co_await n->pousserEtAttendre(page);
 }

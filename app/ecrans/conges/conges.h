@@ -79,8 +79,10 @@ public:
 protected:
   void resizeEvent(QResizeEvent* evenement) override;
   bool eventFilter(QObject* objet, QEvent* evenement) override;
+  void showEvent(QShowEvent* evenement) override;
 
 private:
+  void _demarrer();
   QCoro::Task<DonneesConges> _charger();
   QWidget* _construirePage(QWidget* parent, const DonneesConges& donnees);
   void _actualiserEntete(const DonneesConges& donnees);
