@@ -44,7 +44,8 @@ QByteArray reponse()
     const QDate fin = debut.addDays(k % 4);
     conges.ajouter(json::Ecrit::objet(
         {{"id", 5000 + k},
-         {"personne", json::Ecrit::objet({{"id", 1000 + personne}, {"nom", QStringLiteral("Personne numéro %1").arg(personne)}})},
+         {"personne", json::Ecrit::objet({{"id", 1000 + personne},
+                                          {"nom", QStringLiteral("Personne numéro %1").arg(personne)}})},
          {"type", "conge_paye"},
          {"type_libelle", "Congé payé"},
          {"debut", debut.toString(Qt::ISODate)},
@@ -55,7 +56,8 @@ QByteArray reponse()
          {"jours", 2.5},
          {"statut", k % 4 == 0 ? "en_attente" : "approuve"}}));
   }
-  return json::Ecrit::objet({{"du", "2026-03-01"}, {"jours", jours}, {"personnes", personnes}, {"conges", conges}})
+  return json::Ecrit::objet(
+             {{"du", "2026-03-01"}, {"jours", jours}, {"personnes", personnes}, {"conges", conges}})
       .enTexte();
 }
 

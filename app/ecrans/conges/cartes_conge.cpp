@@ -179,9 +179,11 @@ QString CarteConge::ligneDecision(const Conge& c)
     return QStringLiteral("Approuvé par ") + c.decide_par->nom;
   }
   if (c.statut == QLatin1String("refuse"))
-    return QStringLiteral("Refusé") + (c.decide_par ? QStringLiteral(" par ") + c.decide_par->nom : QString());
+    return QStringLiteral("Refusé") +
+           (c.decide_par ? QStringLiteral(" par ") + c.decide_par->nom : QString());
   if (c.statut == QLatin1String("annule"))
-    return QStringLiteral("Annulé") + (c.annule_par ? QStringLiteral(" par ") + c.annule_par->nom : QString());
+    return QStringLiteral("Annulé") +
+           (c.annule_par ? QStringLiteral(" par ") + c.annule_par->nom : QString());
   return {};
 }
 
@@ -225,8 +227,7 @@ CarteConge::CarteConge(const Conge& conge, ApresChangementConge apres, QWidget* 
   if (!conge.motif.isEmpty())
     colonne->addWidget(_texte(this, _guillemets(conge.motif), QStringLiteral("motifConge")));
   if (const QString d = ligneDecision(conge); !d.isEmpty())
-    colonne->addWidget(
-        _texte(this, d, QStringLiteral("decisionConge"), _couleur(couleurs::texteSecondaire)));
+    colonne->addWidget(_texte(this, d, QStringLiteral("decisionConge"), _couleur(couleurs::texteSecondaire)));
   if (const QString n = ligneNote(conge); !n.isEmpty())
     colonne->addWidget(_texte(this, n, QStringLiteral("noteConge")));
   if (const QString m = ligneModification(conge); !m.isEmpty())
@@ -287,7 +288,8 @@ QCoro::Task<> CarteConge::_annuler(QPointer<QWidget> ancre, Conge conge, ApresCh
   if (!ancre)
     co_return;
   const std::optional<qint64> moi = _moi();
-  const std::optional<qint64> personne = conge.personne ? std::optional<qint64>(conge.personne->id) : std::nullopt;
+  const std::optional<qint64> personne =
+      conge.personne ? std::optional<qint64>(conge.personne->id) : std::nullopt;
   const bool autre = personne != moi;
   const QString sousTitre = _type(conge) + u' ' + conge.periode;
   const std::optional<QString> texte = co_await demanderMotif(
@@ -341,7 +343,8 @@ CarteCongeAApprouver::CarteCongeAApprouver(const Conge& conge, ApresChangementCo
   auto* tete = new QHBoxLayout;
   tete->setSpacing(8);
   auto* icone = new QLabel(this);
-  icone->setPixmap(pixmapIcone(Icone::Parasol, QColor::fromRgba(couleurs::primaire), 20, devicePixelRatioF()));
+  icone->setPixmap(
+      pixmapIcone(Icone::Parasol, QColor::fromRgba(couleurs::primaire), 20, devicePixelRatioF()));
   icone->setFixedSize(20, 20);
   tete->addWidget(icone, 0, Qt::AlignTop);
   tete->addWidget(_texte(this, QStringLiteral("Congé à approuver · ") + _nom(conge.personne),
@@ -369,11 +372,11 @@ CarteCongeAApprouver::CarteCongeAApprouver(const Conge& conge, ApresChangementCo
   }
   i = 0;
   for (const Conge& c : conge.collegues_absents)
-    colonne->addWidget(
-        _texte(this, ligneCollegue(c), QStringLiteral("collegueAbsent_%1").arg(i++), _couleur(couleurs::alerte)));
+    colonne->addWidget(_texte(this, ligneCollegue(c), QStringLiteral("collegueAbsent_%1").arg(i++),
+                              _couleur(couleurs::alerte)));
   if (!conge.travaux_concernes.isEmpty()) {
-    colonne->addWidget(
-        _texte(this, QStringLiteral("Pendant ce congé :"), QStringLiteral("pendantConge"), _couleur(couleurs::alerte)));
+    colonne->addWidget(_texte(this, QStringLiteral("Pendant ce congé :"), QStringLiteral("pendantConge"),
+                              _couleur(couleurs::alerte)));
     for (const TravailConcerne& t : conge.travaux_concernes)
       colonne->addWidget(new LigneTravailConcerne(t, nullptr, this));
   }
@@ -390,12 +393,10 @@ CarteCongeAApprouver::CarteCongeAApprouver(const Conge& conge, ApresChangementCo
   boutons->addWidget(refuser_, 1);
   boutons->addWidget(approuver_, 1);
   colonne->addLayout(boutons);
-  connect(refuser_, &QPushButton::clicked, this, [this] {
-    static_cast<void>(_decider(this, ancreConges(this), conge_, apres_, false));
-  });
-  connect(approuver_, &QPushButton::clicked, this, [this] {
-    static_cast<void>(_decider(this, ancreConges(this), conge_, apres_, true));
-  });
+  connect(refuser_, &QPushButton::clicked, this,
+          [this] { static_cast<void>(_decider(this, ancreConges(this), conge_, apres_, false)); });
+  connect(approuver_, &QPushButton::clicked, this,
+          [this] { static_cast<void>(_decider(this, ancreConges(this), conge_, apres_, true)); });
 }
 
 QStringList CarteCongeAApprouver::lignes() const
@@ -449,9 +450,12 @@ QCoro::Task<> CarteCongeAApprouver::_decider(QPointer<CarteCongeAApprouver> cart
   const QString sousTitre =
       _nom(conge.personne) + QStringLiteral(" · ") + _type(conge) + u' ' + conge.periode;
   const QString soumission = approuver ? QStringLiteral("Approuver") : QStringLiteral("Refuser");
-  const QString libelle = approuver ? QStringLiteral("Commentaire (facultatif)") : QStringLiteral("Motif du refus");
-  const QString titre = approuver ? QStringLiteral("Approuver ce congé ?") : QStringLiteral("Refuser ce congé ?");
-  const std::optional<QString> texte = co_await demanderMotif(ancre, soumission, libelle, !approuver, sousTitre, titre);
+  const QString libelle =
+      approuver ? QStringLiteral("Commentaire (facultatif)") : QStringLiteral("Motif du refus");
+  const QString titre =
+      approuver ? QStringLiteral("Approuver ce congé ?") : QStringLiteral("Refuser ce congé ?");
+  const std::optional<QString> texte =
+      co_await demanderMotif(ancre, soumission, libelle, !approuver, sousTitre, titre);
   // The decision typed belongs to the screen: it is still sent when a reload replaced the card.
   if (!texte || !ancre)
     co_return;

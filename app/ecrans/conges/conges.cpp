@@ -96,8 +96,9 @@ protected:
   {
     if (objet == viewport()) {
       if (e->type() == QEvent::MouseButtonPress) {
-        depart_ = verticalScrollBar()->value() == 0 ? std::optional<int>(static_cast<QMouseEvent*>(e)->position().y())
-                                                    : std::nullopt;
+        depart_ = verticalScrollBar()->value() == 0
+                      ? std::optional<int>(static_cast<QMouseEvent*>(e)->position().y())
+                      : std::nullopt;
       } else if (e->type() == QEvent::MouseButtonRelease && depart_) {
         const double tire = static_cast<QMouseEvent*>(e)->position().y() - *depart_;
         depart_.reset();
@@ -359,13 +360,21 @@ void EcranConges::_actualiserEntete(const DonneesConges& d)
   for (auto& [o, puce] : puces_) {
     QString texte;
     switch (o) {
-    case OngletConges::mesConges: texte = QStringLiteral("mes congés"); break;
-    case OngletConges::absences: texte = QStringLiteral("absences · ") + QString::number(approuves); break;
-    case OngletConges::planning: texte = QStringLiteral("planning"); break;
+    case OngletConges::mesConges:
+      texte = QStringLiteral("mes congés");
+      break;
+    case OngletConges::absences:
+      texte = QStringLiteral("absences · ") + QString::number(approuves);
+      break;
+    case OngletConges::planning:
+      texte = QStringLiteral("planning");
+      break;
     case OngletConges::aApprouver:
       texte = QStringLiteral("à approuver · ") + QString::number(d.enAttente.size());
       break;
-    case OngletConges::soldes: texte = QStringLiteral("soldes"); break;
+    case OngletConges::soldes:
+      texte = QStringLiteral("soldes");
+      break;
     }
     puce->setText(texte);
     puce->setAccessibleName(texte);
@@ -402,10 +411,18 @@ void EcranConges::_remplirOnglet()
     delete item;
   QWidget* vue = nullptr;
   switch (onglet_) {
-  case OngletConges::mesConges: vue = _mesConges(interieur, d); break;
-  case OngletConges::absences: vue = _absences(interieur, d); break;
-  case OngletConges::planning: vue = new OngletPlanning(interieur); break;
-  case OngletConges::aApprouver: vue = _aApprouver(interieur, d); break;
+  case OngletConges::mesConges:
+    vue = _mesConges(interieur, d);
+    break;
+  case OngletConges::absences:
+    vue = _absences(interieur, d);
+    break;
+  case OngletConges::planning:
+    vue = new OngletPlanning(interieur);
+    break;
+  case OngletConges::aApprouver:
+    vue = _aApprouver(interieur, d);
+    break;
   case OngletConges::soldes: {
     QPointer<EcranConges> garde(this);
     SoldesConges::Recharger recharger = [garde]() -> QCoro::Task<> {
@@ -416,10 +433,13 @@ void EcranConges::_remplirOnglet()
       if (garde)
         co_await garde->demander(p);
     };
-    vue = new SoldesConges(d.soldes, annee_, [garde](int pas) {
-      if (garde)
-        garde->changerAnnee(pas);
-    }, recharger, pour, interieur);
+    vue = new SoldesConges(
+        d.soldes, annee_,
+        [garde](int pas) {
+          if (garde)
+            garde->changerAnnee(pas);
+        },
+        recharger, pour, interieur);
     break;
   }
   }
@@ -465,11 +485,15 @@ QWidget* EcranConges::_mesConges(QWidget* parent, const DonneesConges& d)
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(12);
   QPointer<EcranConges> garde(this);
-  colonne->addWidget(new CarteSolde(d.solde, [garde](int pas) {
-    if (garde)
-      garde->changerAnnee(pas);
-  }, vue));
-  auto* demande = new QPushButton(qicone(Icone::CalendrierValide, Qt::white, 20), QStringLiteral("Demander un congé"), vue);
+  colonne->addWidget(new CarteSolde(
+      d.solde,
+      [garde](int pas) {
+        if (garde)
+          garde->changerAnnee(pas);
+      },
+      vue));
+  auto* demande = new QPushButton(qicone(Icone::CalendrierValide, Qt::white, 20),
+                                  QStringLiteral("Demander un congé"), vue);
   demande->setObjectName(QStringLiteral("demanderConge"));
   demande->setProperty("role", QStringLiteral("plein"));
   demande->setCursor(Qt::PointingHandCursor);
@@ -525,11 +549,13 @@ QWidget* EcranConges::_absences(QWidget* parent, const DonneesConges& d)
   };
   section(QStringLiteral("absents aujourd'hui"), QStringLiteral("absentsAujourdhui"), enCours,
           QStringLiteral("Personne n'est en congé aujourd'hui."));
-  section(QStringLiteral("à venir · 30 jours"), QStringLiteral("aVenir"), aVenir, QStringLiteral("Aucun congé prévu."));
+  section(QStringLiteral("à venir · 30 jours"), QStringLiteral("aVenir"), aVenir,
+          QStringLiteral("Aucun congé prévu."));
   if (approbateur_)
-    colonne->addWidget(_texte(vue, QStringLiteral("Les demandes en attente sont marquées : elles ne sont pas encore accordées."),
-                              QStringLiteral("noteAbsences"),
-                              QStringLiteral("color: %1; font-size: 12px;").arg(theme::hex(couleurs::texteSecondaire))));
+    colonne->addWidget(_texte(
+        vue, QStringLiteral("Les demandes en attente sont marquées : elles ne sont pas encore accordées."),
+        QStringLiteral("noteAbsences"),
+        QStringLiteral("color: %1; font-size: 12px;").arg(theme::hex(couleurs::texteSecondaire))));
   return vue;
 }
 

@@ -38,12 +38,14 @@ const std::vector<std::pair<QString, QString>>& FormulaireConge::types()
   return liste;
 }
 
-FormulaireConge::Textes FormulaireConge::textes(const std::optional<Moi>& moi, const std::optional<Conge>& conge)
+FormulaireConge::Textes FormulaireConge::textes(const std::optional<Moi>& moi,
+                                                const std::optional<Conge>& conge)
 {
   const bool approbateur = moi && moi->peut(QStringLiteral("approuver_conges"));
   if (!conge) {
     if (approbateur)
-      return {QStringLiteral("Saisir un congé"), QStringLiteral("Enregistré approuvé ; la personne concernée est prévenue."),
+      return {QStringLiteral("Saisir un congé"),
+              QStringLiteral("Enregistré approuvé ; la personne concernée est prévenue."),
               QStringLiteral("Enregistrer le congé")};
     return {QStringLiteral("Demander un congé"),
             QStringLiteral("La direction est prévenue et vous répond dans l’application."),
@@ -57,15 +59,16 @@ FormulaireConge::Textes FormulaireConge::textes(const std::optional<Moi>& moi, c
               QStringLiteral("Le congé garde son état") + QStringLiteral(" ; la personne est prévenue") +
                   QStringLiteral("."),
               soumission};
-    return {QStringLiteral("Modifier le congé"), QStringLiteral("Le congé garde son état") + QStringLiteral("."),
-            soumission};
+    return {QStringLiteral("Modifier le congé"),
+            QStringLiteral("Le congé garde son état") + QStringLiteral("."), soumission};
   }
   if (conge->approuve())
-    return {QStringLiteral("Modifier le congé"),
-            QStringLiteral("Modifié, le congé repasse en attente : la direction devra l’approuver de nouveau."),
-            soumission};
-  return {QStringLiteral("Modifier le congé"), QStringLiteral("La direction est prévenue de la modification."),
-          soumission};
+    return {
+        QStringLiteral("Modifier le congé"),
+        QStringLiteral("Modifié, le congé repasse en attente : la direction devra l’approuver de nouveau."),
+        soumission};
+  return {QStringLiteral("Modifier le congé"),
+          QStringLiteral("La direction est prévenue de la modification."), soumission};
 }
 
 FormulaireConge::FormulaireConge(std::optional<Personne> pour, std::optional<Conge> conge, QWidget* parent)
@@ -116,7 +119,8 @@ FormulaireConge::FormulaireConge(std::optional<Personne> pour, std::optional<Con
   typesChoix_ = choixTypes;
   formulaire_->ajouterChamp(choixTypes);
 
-  premierJour_ = new ChampDate(QStringLiteral("Premier jour"), _moment(debut_), false, true, true, formulaire_);
+  premierJour_ =
+      new ChampDate(QStringLiteral("Premier jour"), _moment(debut_), false, true, true, formulaire_);
   premierJour_->setObjectName(QStringLiteral("premierJour"));
   formulaire_->ajouterChamp(premierJour_);
   connect(premierJour_, &ChampDate::change, this, [this](std::optional<QDateTime> v) { _changerDebut(v); });
@@ -284,9 +288,10 @@ QCoro::Task<> FormulaireConge::_calculer()
     co_return;
   }
   const bool erreur = !decompte_->erreur.isEmpty();
-  decompteLabel_->setText(erreur ? decompte_->erreur
-                                 : decompte_->texte +
-                                       QStringLiteral(" de travail (lundi au samedi, hors dimanches et jours fériés)"));
+  decompteLabel_->setText(
+      erreur ? decompte_->erreur
+             : decompte_->texte +
+                   QStringLiteral(" de travail (lundi au samedi, hors dimanches et jours fériés)"));
   decompteLabel_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 500;")
                                     .arg(theme::hex(erreur ? couleurs::erreur : couleurs::primaire)));
   decompteLabel_->show();
@@ -315,12 +320,14 @@ QCoro::Task<> FormulaireConge::_valider()
   std::optional<Conge> enregistre;
   try {
     if (conge_) {
-      enregistre = co_await tenzal->modifierConge(conge_->id, *debut_, debutApresMidi_, *fin_, finMidi_, motif, type_);
+      enregistre =
+          co_await tenzal->modifierConge(conge_->id, *debut_, debutApresMidi_, *fin_, finMidi_, motif, type_);
     } else {
       std::optional<qint64> personne = personne_;
       if (moi_ && personne == moi_->id)
         personne.reset();
-      enregistre = co_await tenzal->demanderConge(*debut_, debutApresMidi_, *fin_, finMidi_, motif, personne, type_);
+      enregistre =
+          co_await tenzal->demanderConge(*debut_, debutApresMidi_, *fin_, finMidi_, motif, personne, type_);
     }
   } catch (...) {
     if (garde) {

@@ -160,8 +160,9 @@ protected:
         if (k.gauche)
           p.fillRect(QRect(contenu.left(), contenu.top(), moitie, contenu.height()), *k.gauche);
         if (k.droite)
-          p.fillRect(QRect(contenu.left() + moitie, contenu.top(), contenu.width() - moitie, contenu.height()),
-                     *k.droite);
+          p.fillRect(
+              QRect(contenu.left() + moitie, contenu.top(), contenu.width() - moitie, contenu.height()),
+              *k.droite);
         p.fillRect(QRect(r.right(), r.top(), 1, l.hauteur), ligne);
         p.fillRect(QRect(r.left(), r.bottom(), largeurJour, 1), ligne);
       }
@@ -401,7 +402,8 @@ QToolButton* _fleche(bool suivant, QWidget* parent)
   auto* b = new QToolButton(parent);
   b->setObjectName(suivant ? QStringLiteral("moisSuivant") : QStringLiteral("moisPrecedent"));
   b->setProperty("role", QStringLiteral("icone"));
-  b->setIcon(qicone(suivant ? Icone::ChevronDroite : Icone::ChevronGauche, QColor::fromRgba(couleurs::primaire), 22));
+  b->setIcon(qicone(suivant ? Icone::ChevronDroite : Icone::ChevronGauche,
+                    QColor::fromRgba(couleurs::primaire), 22));
   b->setIconSize(QSize(22, 22));
   b->setFixedSize(36, 36);
   const QString texte = suivant ? QStringLiteral("Mois suivant") : QStringLiteral("Mois précédent");
@@ -465,7 +467,8 @@ OngletPlanning::OngletPlanning(QWidget* parent) : QWidget(parent)
       QStringLiteral("Une demi-case : demi-journée (matin à gauche, après-midi à droite)."), this);
   note->setObjectName(QStringLiteral("notePlanning"));
   note->setWordWrap(true);
-  note->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(theme::hex(couleurs::texteSecondaire)));
+  note->setStyleSheet(
+      QStringLiteral("color: %1; font-size: 13px;").arg(theme::hex(couleurs::texteSecondaire)));
   colonne->addWidget(note);
   colonne->addStretch(1);
   connect(&actualisation(), &Actualisation::notifie, this, &OngletPlanning::actualiser);

@@ -39,21 +39,21 @@ public:
     QString initiale; // L, M, M, J, V, S, D
     QString numero;
     QColor fond;
-    QColor texte;    // the day number's colour
+    QColor texte;      // the day number's colour
     QString infobulle; // the holiday's name
   };
   // A person's day cell.
   struct Case {
-    bool conge = false;              // a leave touches the day: tooltip and tap
+    bool conge = false; // a leave touches the day: tooltip and tap
     bool travaille = true;
-    std::optional<QColor> gauche;    // the morning half
-    std::optional<QColor> droite;    // the afternoon half
-    QString texte;                   // tooltip and tap message
+    std::optional<QColor> gauche; // the morning half
+    std::optional<QColor> droite; // the afternoon half
+    QString texte;                // tooltip and tap message
   };
   // A line of the grid: a role heading or a person.
   struct Ligne {
     bool role = false;
-    QString texte;    // the role in lower case, or the person's name
+    QString texte;     // the role in lower case, or the person's name
     int personne = -1; // index in the planning's persons
     int y = 0;         // top, in the day area (under the header)
     int hauteur = 0;

@@ -102,7 +102,8 @@ QStringList _textes(const QWidget* racine)
 
 QString texteRestant(double restant)
 {
-  return joursConge(restant) + (std::abs(restant) > 1 ? QStringLiteral(" restants") : QStringLiteral(" restant"));
+  return joursConge(restant) +
+         (std::abs(restant) > 1 ? QStringLiteral(" restants") : QStringLiteral(" restant"));
 }
 
 // --- CarteSolde ---
@@ -119,9 +120,9 @@ CarteSolde::CarteSolde(const SoldeConges& s, std::function<void(int)> changerAnn
   colonne->setContentsMargins(16, 12, 12, 14);
   colonne->setSpacing(6);
   auto* tete = new QHBoxLayout;
-  tete->addWidget(_legende(QStringLiteral("congé payé ") + QString::number(s.annee), this,
-                           QStringLiteral("titreSolde")),
-                  1);
+  tete->addWidget(
+      _legende(QStringLiteral("congé payé ") + QString::number(s.annee), this, QStringLiteral("titreSolde")),
+      1);
   if (changerAnnee) {
     auto* precedente = _fleche(false, this);
     auto* suivante = _fleche(true, this);
@@ -142,29 +143,32 @@ CarteSolde::CarteSolde(const SoldeConges& s, std::function<void(int)> changerAnn
                                    s.droit ? joursConge(*s.droit) : QStringLiteral("non réglé"), this,
                                    QStringLiteral("ligneDroit")));
     if (s.corrections != 0)
-      colonne->addWidget(_ligneSolde(QStringLiteral("Corrections"), _signe(s.corrections) + joursConge(s.corrections),
-                                     this, QStringLiteral("ligneCorrections")));
-    colonne->addWidget(_ligneSolde(QStringLiteral("Approuvés (pris ou à venir)"), joursConge(s.approuves), this,
-                                   QStringLiteral("ligneApprouves")));
+      colonne->addWidget(_ligneSolde(QStringLiteral("Corrections"),
+                                     _signe(s.corrections) + joursConge(s.corrections), this,
+                                     QStringLiteral("ligneCorrections")));
+    colonne->addWidget(_ligneSolde(QStringLiteral("Approuvés (pris ou à venir)"), joursConge(s.approuves),
+                                   this, QStringLiteral("ligneApprouves")));
     if (s.en_attente > 0)
       colonne->addWidget(_ligneSolde(QStringLiteral("En attente de réponse"), joursConge(s.en_attente), this,
                                      QStringLiteral("ligneEnAttente")));
   } else {
     colonne->addWidget(_texte(this, QStringLiteral("Droit annuel pas encore réglé par la direction."),
-                              QStringLiteral("droitNonRegle"), QStringLiteral("font-size: 16px; font-weight: 500;")));
+                              QStringLiteral("droitNonRegle"),
+                              QStringLiteral("font-size: 16px; font-weight: 500;")));
     if (s.approuves > 0 || s.en_attente > 0)
-      colonne->addWidget(_ligneSolde(QStringLiteral("Approuvés (pris ou à venir)"), joursConge(s.approuves), this,
-                                     QStringLiteral("ligneApprouves")));
+      colonne->addWidget(_ligneSolde(QStringLiteral("Approuvés (pris ou à venir)"), joursConge(s.approuves),
+                                     this, QStringLiteral("ligneApprouves")));
     if (s.en_attente > 0)
       colonne->addWidget(_ligneSolde(QStringLiteral("En attente de réponse"), joursConge(s.en_attente), this,
                                      QStringLiteral("ligneEnAttente")));
   }
   colonne->addSpacing(4);
-  colonne->addWidget(_texte(this,
-                            QStringLiteral("Droit crédité au 1er janvier. Jours de travail du lundi au samedi, hors "
-                                           "dimanches et jours fériés. Les jours non pris ne passent pas à l'année "
-                                           "suivante."),
-                            QStringLiteral("noteSolde"), _secondaire() + QStringLiteral(" font-size: 12px;")));
+  colonne->addWidget(
+      _texte(this,
+             QStringLiteral("Droit crédité au 1er janvier. Jours de travail du lundi au samedi, hors "
+                            "dimanches et jours fériés. Les jours non pris ne passent pas à l'année "
+                            "suivante."),
+             QStringLiteral("noteSolde"), _secondaire() + QStringLiteral(" font-size: 12px;")));
 }
 
 QStringList CarteSolde::lignes() const
@@ -186,8 +190,9 @@ public:
     colonne->setContentsMargins(0, 0, 0, 0);
     OptionsFormulaire options;
     options.legende = true;
-    options.sousTitre = QStringLiteral("Crédité au 1er janvier, à partir de ") + QString::number(annee) +
-                        QStringLiteral(" et pour les années suivantes. Les jours non pris ne sont pas reportés.");
+    options.sousTitre =
+        QStringLiteral("Crédité au 1er janvier, à partir de ") + QString::number(annee) +
+        QStringLiteral(" et pour les années suivantes. Les jours non pris ne sont pas reportés.");
     options.libelleSoumission = QStringLiteral("Enregistrer");
     formulaire_ = new Formulaire(QStringLiteral("Droit annuel · ") + personne.nom, options, this);
     colonne->addWidget(formulaire_);
@@ -252,9 +257,11 @@ public:
     colonne->setContentsMargins(0, 0, 0, 0);
     OptionsFormulaire options;
     options.legende = true;
-    options.sousTitre = personne.nom + QStringLiteral(" · par exemple les congés déjà pris cette année avant l’application.");
+    options.sousTitre =
+        personne.nom + QStringLiteral(" · par exemple les congés déjà pris cette année avant l’application.");
     options.libelleSoumission = QStringLiteral("Enregistrer la correction");
-    formulaire_ = new Formulaire(QStringLiteral("Corriger le solde ") + QString::number(annee), options, this);
+    formulaire_ =
+        new Formulaire(QStringLiteral("Corriger le solde ") + QString::number(annee), options, this);
     colonne->addWidget(formulaire_);
     sens_ = new BoutonsChoix<bool>(
         {{true, QStringLiteral("Retirer des jours")}, {false, QStringLiteral("Ajouter des jours")}}, {true},
@@ -360,9 +367,10 @@ public:
     rangee->addLayout(textes, 1);
     auto* figure = new QLabel(SoldesConges::figure(s), this);
     figure->setObjectName(QStringLiteral("figureSolde"));
-    figure->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: %1;")
-                              .arg(theme::hex(s.restant < 0 && (s.droit || s.corrections != 0) ? couleurs::erreur
-                                                                                                : couleurs::primaire)));
+    figure->setStyleSheet(
+        QStringLiteral("font-size: 17px; font-weight: 600; color: %1;")
+            .arg(theme::hex(s.restant < 0 && (s.droit || s.corrections != 0) ? couleurs::erreur
+                                                                             : couleurs::primaire)));
     rangee->addWidget(figure, 0, Qt::AlignVCenter);
     auto* chevron = new QLabel(this);
     chevron->setPixmap(pixmapIcone(Icone::ChevronDroite, QColor::fromRgba(couleurs::texteSecondaire), 20));
@@ -393,7 +401,8 @@ protected:
 QString SoldesConges::detail(const SoldeConges& s)
 {
   QStringList parties;
-  parties << (s.droit ? QStringLiteral("droit ") + Format::nombre(*s.droit) : QStringLiteral("droit à régler"));
+  parties << (s.droit ? QStringLiteral("droit ") + Format::nombre(*s.droit)
+                      : QStringLiteral("droit à régler"));
   if (s.corrections != 0)
     parties << QStringLiteral("corrections ") + _signe(s.corrections) + Format::nombre(s.corrections);
   parties << QStringLiteral("approuvés ") + Format::nombre(s.approuves);
@@ -406,7 +415,8 @@ QString SoldesConges::figure(const SoldeConges& s)
 {
   if (!s.droit && s.corrections == 0)
     return Format::tiret;
-  return Format::nombre(s.restant) + (std::abs(s.restant) > 1 ? QStringLiteral(" jours") : QStringLiteral(" jour"));
+  return Format::nombre(s.restant) +
+         (std::abs(s.restant) > 1 ? QStringLiteral(" jours") : QStringLiteral(" jour"));
 }
 
 SoldesConges::SoldesConges(const QList<SoldeConges>& soldes, int annee, std::function<void(int)> changerAnnee,
@@ -434,10 +444,11 @@ SoldesConges::SoldesConges(const QList<SoldeConges>& soldes, int annee, std::fun
   tete->addWidget(precedente);
   tete->addWidget(suivante);
   colonne->addLayout(tete);
-  colonne->addWidget(_texte(this,
-                            QStringLiteral("Touchez une personne pour régler son droit annuel, corriger son solde "
-                                           "(congés pris avant l’application…) ou saisir un congé."),
-                            QStringLiteral("aideSoldes"), _secondaire()));
+  colonne->addWidget(
+      _texte(this,
+             QStringLiteral("Touchez une personne pour régler son droit annuel, corriger son solde "
+                            "(congés pris avant l’application…) ou saisir un congé."),
+             QStringLiteral("aideSoldes"), _secondaire()));
   auto* liste = new QWidget(this);
   auto* lignes = new QVBoxLayout(liste);
   lignes->setContentsMargins(0, 0, 0, 0);
@@ -455,8 +466,8 @@ SoldesConges::SoldesConges(const QList<SoldeConges>& soldes, int annee, std::fun
   colonne->addWidget(liste);
 }
 
-QCoro::Task<> SoldesConges::_ouvrir(QPointer<QWidget> ancre, Personne personne, int annee, Recharger recharger,
-                                    DemanderPour demanderPour)
+QCoro::Task<> SoldesConges::_ouvrir(QPointer<QWidget> ancre, Personne personne, int annee,
+                                    Recharger recharger, DemanderPour demanderPour)
 {
   if (!ancre)
     co_return;
@@ -517,8 +528,9 @@ FicheSoldeConges::FicheSoldeConges(const Personne& personne, int annee, QWidget*
   contenu_ = new QVBoxLayout(contenu);
   contenu_->setContentsMargins(20, 20, 20, 20);
   contenu_->setSpacing(12);
-  auto* titre = _texte(contenu, personne.nom, QStringLiteral("titreFiche"),
-                       QStringLiteral("font-size: 22px; font-weight: 300; color: %1;").arg(theme::hex(couleurs::primaire)));
+  auto* titre = _texte(
+      contenu, personne.nom, QStringLiteral("titreFiche"),
+      QStringLiteral("font-size: 22px; font-weight: 300; color: %1;").arg(theme::hex(couleurs::primaire)));
   contenu_->addWidget(titre);
   erreurLabel_ = _texte(contenu, {}, QStringLiteral("erreurFiche"),
                         QStringLiteral("color: %1;").arg(theme::hex(couleurs::erreur)));
@@ -603,10 +615,12 @@ void FicheSoldeConges::_actualiser()
       flux->addWidget(b);
       return b;
     };
-    auto* droit = bouton(Icone::Calendrier,
-                         s.droit ? QStringLiteral("Changer le droit annuel") : QStringLiteral("Régler le droit annuel"),
-                         QStringLiteral("reglerDroit"));
-    auto* corriger = bouton(Icone::MiseAJour, QStringLiteral("Corriger le solde"), QStringLiteral("corrigerSolde"));
+    auto* droit =
+        bouton(Icone::Calendrier,
+               s.droit ? QStringLiteral("Changer le droit annuel") : QStringLiteral("Régler le droit annuel"),
+               QStringLiteral("reglerDroit"));
+    auto* corriger =
+        bouton(Icone::MiseAJour, QStringLiteral("Corriger le solde"), QStringLiteral("corrigerSolde"));
     auto* saisir = bouton(Icone::Plus, QStringLiteral("Saisir un congé"), QStringLiteral("saisirConge"));
     connect(droit, &QPushButton::clicked, this, [this] { static_cast<void>(_reglerDroit()); });
     connect(corriger, &QPushButton::clicked, this, [this] { static_cast<void>(_corriger()); });
@@ -628,8 +642,8 @@ void FicheSoldeConges::_actualiser()
       }
     }
     if (!s.conges.isEmpty()) {
-      colonne->addWidget(
-          _legende(QStringLiteral("congés ") + QString::number(annee_), corps_, QStringLiteral("titreCongesFiche")));
+      colonne->addWidget(_legende(QStringLiteral("congés ") + QString::number(annee_), corps_,
+                                  QStringLiteral("titreCongesFiche")));
       QPointer<FicheSoldeConges> garde(this);
       const ApresChangementConge apres = [garde]() -> QCoro::Task<> {
         if (garde)
@@ -649,7 +663,8 @@ QCoro::Task<> FicheSoldeConges::_reglerDroit()
   const Personne personne = personne_;
   const int annee = annee_;
   const std::optional<double> droit = solde_ ? solde_->droit : std::nullopt;
-  const std::function<QWidget*(QWidget*)> constructeur = [personne, annee, droit](QWidget* parent) -> QWidget* {
+  const std::function<QWidget*(QWidget*)> constructeur = [personne, annee,
+                                                          droit](QWidget* parent) -> QWidget* {
     return new _FormulaireDroit(personne, annee, droit, parent);
   };
   std::optional<SoldeConges> nouveau = co_await afficherFormulaire<SoldeConges>(this, constructeur);

@@ -64,8 +64,8 @@ LigneTravailConcerne::LigneTravailConcerne(const TravailConcerne& travail, QWidg
 
 QString LigneTravailConcerne::texte(const TravailConcerne& t)
 {
-  return conges::_majuscule(t.quand) + QStringLiteral(" · ") + t.reference + u' ' + t.titre + QStringLiteral(" (") +
-         t.role + u')';
+  return conges::_majuscule(t.quand) + QStringLiteral(" · ") + t.reference + u' ' + t.titre +
+         QStringLiteral(" (") + t.role + u')';
 }
 
 int LigneTravailConcerne::heightForWidth(int largeur) const
@@ -129,7 +129,8 @@ QCoro::Task<> signalerTravauxConcernes(QWidget* contexte, Conge conge)
     lignes->setContentsMargins(0, 0, 0, 0);
     lignes->setSpacing(4);
     auto* phrase = new TexteMultiligne(
-        nom + QStringLiteral(" s’occupe de ces travaux : pensez à les confier à quelqu’un d’autre."), contenu);
+        nom + QStringLiteral(" s’occupe de ces travaux : pensez à les confier à quelqu’un d’autre."),
+        contenu);
     phrase->setObjectName(QStringLiteral("phraseTravauxConcernes"));
     phrase->setWordWrap(true);
     lignes->addWidget(phrase);

@@ -16,10 +16,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QScrollArea>
-#include <QWheelEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace banc {
 

@@ -104,8 +104,12 @@ private Q_SLOTS:
     QTest::addColumn<QString>("quand");
     QTest::addColumn<QString>("attendu");
     QTest::addColumn<bool>("pose");
-    QTest::newRow("installation") << "pose" << "mardi 22, matin" << "Mardi 22, matin · T-1 Vitrine (poseur)" << true;
-    QTest::newRow("delivery, no time") << "livraison" << "" << " · T-1 Vitrine (poseur)" << false;
+    QTest::newRow("installation") << "pose"
+                                  << "mardi 22, matin"
+                                  << "Mardi 22, matin · T-1 Vitrine (poseur)" << true;
+    QTest::newRow("delivery, no time") << "livraison"
+                                       << ""
+                                       << " · T-1 Vitrine (poseur)" << false;
   }
   void lignesTravail()
   {
@@ -113,7 +117,8 @@ private Q_SLOTS:
     QFETCH(QString, quand);
     QFETCH(QString, attendu);
     QFETCH(bool, pose);
-    TravailConcerne t{7, QStringLiteral("T-1"), QStringLiteral("Vitrine"), quoi, quand, QStringLiteral("poseur")};
+    TravailConcerne t{7,     QStringLiteral("T-1"),   QStringLiteral("Vitrine"), quoi,
+                      quand, QStringLiteral("poseur")};
     QCOMPARE(LigneTravailConcerne::texte(t), attendu);
     LigneTravailConcerne ligne(t);
     QCOMPARE(ligne.pose(), pose);
@@ -125,14 +130,14 @@ private Q_SLOTS:
     QTest::addColumn<std::optional<OngletConges>>("demande");
     QTest::addColumn<OngletConges>("affiche");
     QTest::addColumn<int>("nombrePuces");
-    QTest::newRow("non-approver sent to balances") << "employe" << std::optional(OngletConges::soldes)
-                                                   << OngletConges::mesConges << 3;
-    QTest::newRow("non-approver sent to pending") << "employe" << std::optional(OngletConges::aApprouver)
-                                                  << OngletConges::mesConges << 3;
-    QTest::newRow("non-approver, absences") << "employe" << std::optional(OngletConges::absences)
-                                            << OngletConges::absences << 3;
-    QTest::newRow("approver, pending") << "demo" << std::optional(OngletConges::aApprouver)
-                                       << OngletConges::aApprouver << 5;
+    QTest::newRow("non-approver sent to balances")
+        << "employe" << std::optional(OngletConges::soldes) << OngletConges::mesConges << 3;
+    QTest::newRow("non-approver sent to pending")
+        << "employe" << std::optional(OngletConges::aApprouver) << OngletConges::mesConges << 3;
+    QTest::newRow("non-approver, absences")
+        << "employe" << std::optional(OngletConges::absences) << OngletConges::absences << 3;
+    QTest::newRow("approver, pending")
+        << "demo" << std::optional(OngletConges::aApprouver) << OngletConges::aApprouver << 5;
     QTest::newRow("no tab") << "cheffe" << std::optional<OngletConges>() << OngletConges::mesConges << 5;
   }
   void ongletsSelonLeDroit()
@@ -212,8 +217,11 @@ private Q_SLOTS:
     QCOMPARE(noms(QStringLiteral("aVenir_liste")), (QStringList{"Demain", "Sans début"}));
     auto* attente = trouver<LigneAbsence>(e, QStringLiteral("ligneAbsence_3"));
     QVERIFY(trouver(attente, QStringLiteral("enAttenteAbsence")));
-    QCOMPARE(trouver<QLabel>(attente, QStringLiteral("periodeAbsence"))->text(), QStringLiteral("Du x au y · 2 jours"));
-    QVERIFY(trouver<QLabel>(attente, QStringLiteral("initialesAbsence"))->styleSheet().contains(QLatin1String("#7a5200")));
+    QCOMPARE(trouver<QLabel>(attente, QStringLiteral("periodeAbsence"))->text(),
+             QStringLiteral("Du x au y · 2 jours"));
+    QVERIFY(trouver<QLabel>(attente, QStringLiteral("initialesAbsence"))
+                ->styleSheet()
+                .contains(QLatin1String("#7a5200")));
     QVERIFY(trouver(e, QStringLiteral("noteAbsences")));
     capturer(m->vue.get(), QStringLiteral("conges_absences_bureau"));
   }
@@ -232,15 +240,18 @@ private Q_SLOTS:
     auto m = ouvrir(QStringLiteral("demo"), std::nullopt, taille);
     EcranConges* e = attendreEcran(*m);
     QCOMPARE(puces(e), (QStringList{"mes congés", "absences · 3", "planning", "à approuver · 3", "soldes"}));
-    const std::pair<OngletConges, const char*> onglets[] = {
-        {OngletConges::mesConges, "mes"}, {OngletConges::absences, "absences"}, {OngletConges::planning, "planning"},
-        {OngletConges::aApprouver, "a_approuver"}, {OngletConges::soldes, "soldes"}};
+    const std::pair<OngletConges, const char*> onglets[] = {{OngletConges::mesConges, "mes"},
+                                                            {OngletConges::absences, "absences"},
+                                                            {OngletConges::planning, "planning"},
+                                                            {OngletConges::aApprouver, "a_approuver"},
+                                                            {OngletConges::soldes, "soldes"}};
     for (const auto& [o, nom] : onglets) {
       e->choisirOnglet(o);
       if (o == OngletConges::planning)
         QTRY_VERIFY(e->findChild<QWidget*>(QStringLiteral("grillePlanning")));
       QTest::qWait(50);
-      QVERIFY(!capturer(m->vue.get(), QStringLiteral("conges_%1_%2").arg(QLatin1String(nom), suffixe)).isEmpty());
+      QVERIFY(
+          !capturer(m->vue.get(), QStringLiteral("conges_%1_%2").arg(QLatin1String(nom), suffixe)).isEmpty());
     }
     // Without pending requests and leaves: the empty texts.
     serveur->donnees(json::Ecrit::objet({{"GET conges/a-approuver/", json::Ecrit::liste()},
@@ -251,7 +262,8 @@ private Q_SLOTS:
     QCOMPARE(trouver<Vide>(e, QStringLiteral("videAApprouver"))->texte(),
              QStringLiteral("Aucune demande de congé en attente."));
     e->choisirOnglet(OngletConges::mesConges);
-    QCOMPARE(trouver<Vide>(e, QStringLiteral("videMesConges"))->texte(), QStringLiteral("Aucun congé cette année."));
+    QCOMPARE(trouver<Vide>(e, QStringLiteral("videMesConges"))->texte(),
+             QStringLiteral("Aucun congé cette année."));
     QVERIFY(trouver<QLabel>(e, QStringLiteral("droitNonRegle")));
   }
 
@@ -282,7 +294,8 @@ private Q_SLOTS:
       e = attendreEcran(*m);
     } else {
       navigation().choisir(Onglet::conges);
-      QTRY_VERIFY((e = qobject_cast<EcranConges*>(m->accueil()->ecran(Onglet::conges))) && charge(e) && e->isVisible());
+      QTRY_VERIFY((e = qobject_cast<EcranConges*>(m->accueil()->ecran(Onglet::conges))) && charge(e) &&
+                  e->isVisible());
     }
     QTRY_COMPARE(e->margeActuelle(), std::optional<int>(marge));
     e->choisirOnglet(OngletConges::planning);
@@ -292,7 +305,9 @@ private Q_SLOTS:
   void premierChargementEchoueEtRechargementEchoue()
   {
     serveur->scripter(json::Ecrit::liste(
-        {json::Ecrit::objet({{"chemin", "/api/v1/conges/a-approuver/"}, {"statut", 400}, {"json", json::Ecrit::objet({{"detail", "Serveur indisponible."}})}})}));
+        {json::Ecrit::objet({{"chemin", "/api/v1/conges/a-approuver/"},
+                             {"statut", 400},
+                             {"json", json::Ecrit::objet({{"detail", "Serveur indisponible."}})}})}));
     auto m = std::make_unique<Monde>(serveur->adresse());
     m->vue->resize(900, 800);
     attendre(m->session.demarrer());
@@ -310,8 +325,10 @@ private Q_SLOTS:
     cliquer(reessayer);
     QTRY_VERIFY(charge(e));
     // A reload that fails keeps the data and shows the error.
-    serveur->scripter(json::Ecrit::liste(
-        {json::Ecrit::objet({{"chemin", "/api/v1/conges/absences/"}, {"statut", 400}, {"json", json::Ecrit::objet({{"detail", "Panne."}})}})}));
+    serveur->scripter(
+        json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/conges/absences/"},
+                                                {"statut", 400},
+                                                {"json", json::Ecrit::objet({{"detail", "Panne."}})}})}));
     actualisation().notifier();
     QTRY_COMPARE(message(m->vue.get()), QStringLiteral("Panne."));
     QVERIFY(messageErreur(m->vue.get()));
@@ -335,32 +352,39 @@ private Q_SLOTS:
     const std::size_t avant = serveur->requetes().size();
     auto* liste = trouver<QScrollArea>(e, QStringLiteral("listeConges"));
     for (int i = 0; i < 3; ++i) {
-      QWheelEvent roue(QPointF(20, 20), liste->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
-                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QWheelEvent roue(QPointF(20, 20), liste->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
       QCoreApplication::sendEvent(liste->viewport(), &roue);
     }
-    QTRY_COMPARE(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/absences/"), avant).size(), std::size_t(1));
+    QTRY_COMPARE(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/absences/"), avant).size(),
+                 std::size_t(1));
   }
 
   void cartesDesStatuts()
   {
     auto m = ouvrir(QStringLiteral("employe"));
     EcranConges* e = attendreEcran(*m);
-    auto lignes = [&](int id) { return trouver<CarteConge>(e, QStringLiteral("carteConge_%1").arg(id))->lignes(); };
-    QCOMPARE(lignes(5101), (QStringList{"Congé payé", "approuvé", "Du 9 au 11 mars · 3 jours", "Approuvé par Salma Ben Ameur",
-                                        "« Bonnes vacances »"}));
+    auto lignes = [&](int id) {
+      return trouver<CarteConge>(e, QStringLiteral("carteConge_%1").arg(id))->lignes();
+    };
+    QCOMPARE(lignes(5101), (QStringList{"Congé payé", "approuvé", "Du 9 au 11 mars · 3 jours",
+                                        "Approuvé par Salma Ben Ameur", "« Bonnes vacances »"}));
     QCOMPARE(lignes(5102), (QStringList{"Congé payé", "en attente", "Du 20 au 24 juillet (midi) · 4,5 jours",
                                         "« Mariage de ma sœur »"}));
-    QCOMPARE(lignes(5103), (QStringList{"Exceptionnel", "refusé", "Le 4 mai · 1 jour", "Refusé par Salma Ben Ameur",
-                                        "« Période chargée »"}));
+    QCOMPARE(lignes(5103), (QStringList{"Exceptionnel", "refusé", "Le 4 mai · 1 jour",
+                                        "Refusé par Salma Ben Ameur", "« Période chargée »"}));
     QCOMPARE(lignes(5104), (QStringList{"Congé payé", "annulé", "Du 2 au 3 février · 2 jours",
                                         "Annulé par Salma Ben Ameur", "« Chantier avancé »"}));
-    QCOMPARE(lignes(5105), (QStringList{"Congé payé", "approuvé", "Du 12 (après-midi) au 13 octobre · 1,5 jours",
-                                        QStringLiteral("Modifié le 30/09/%1 par Rania Mansour · avant : du 5 au 6 octobre").arg(annee)}));
+    QCOMPARE(
+        lignes(5105),
+        (QStringList{
+            "Congé payé", "approuvé", "Du 12 (après-midi) au 13 octobre · 1,5 jours",
+            QStringLiteral("Modifié le 30/09/%1 par Rania Mansour · avant : du 5 au 6 octobre").arg(annee)}));
     auto* attente = trouver<CarteConge>(e, QStringLiteral("carteConge_5102"));
     QVERIFY(attente->boutonModifier() && attente->boutonAnnuler());
     QVERIFY(!trouver<CarteConge>(e, QStringLiteral("carteConge_5103"))->boutonModifier());
-    QCOMPARE(trouver<QLabel>(e, QStringLiteral("titreMesConges"))->text(), QStringLiteral("mes congés %1").arg(annee));
+    QCOMPARE(trouver<QLabel>(e, QStringLiteral("titreMesConges"))->text(),
+             QStringLiteral("mes congés %1").arg(annee));
   }
 
   void annulerSonCongeSansMotif()
@@ -371,14 +395,19 @@ private Q_SLOTS:
     cliquer(trouver<CarteConge>(e, QStringLiteral("carteConge_5102"))->boutonAnnuler());
     QWidget* dialogue = nullptr;
     QTRY_VERIFY((dialogue = m->vue->findChild<QWidget*>(QStringLiteral("dialogueMotif"))));
-    QCOMPARE(trouver<QLabel>(dialogue, QStringLiteral("titreFormulaire"))->text(), QStringLiteral("Annuler ce congé ?"));
-    QCOMPARE(trouver<ChampTexte>(dialogue, QStringLiteral("motif"))->decoration().libelle, QStringLiteral("Motif (facultatif)"));
+    QCOMPARE(trouver<QLabel>(dialogue, QStringLiteral("titreFormulaire"))->text(),
+             QStringLiteral("Annuler ce congé ?"));
+    QCOMPARE(trouver<ChampTexte>(dialogue, QStringLiteral("motif"))->decoration().libelle,
+             QStringLiteral("Motif (facultatif)"));
     cliquer(trouver(dialogue, QStringLiteral("soumettre")));
     QTRY_COMPARE(message(m->vue.get()), QStringLiteral("Congé annulé"));
-    const auto envoi = requetes(*serveur, QStringLiteral("POST"), QStringLiteral("conges/5102/annuler/"), debut);
+    const auto envoi =
+        requetes(*serveur, QStringLiteral("POST"), QStringLiteral("conges/5102/annuler/"), debut);
     QCOMPARE(envoi.size(), std::size_t(1));
     QCOMPARE(envoi[0].corps, QByteArray("{}"));
-    QTRY_VERIFY(charge(e) && trouver<CarteConge>(e, QStringLiteral("carteConge_5102"))->lignes().contains(QStringLiteral("annulé")));
+    QTRY_VERIFY(charge(e) && trouver<CarteConge>(e, QStringLiteral("carteConge_5102"))
+                                 ->lignes()
+                                 .contains(QStringLiteral("annulé")));
   }
 
   void annulerLeCongeDUnCollegue()
@@ -402,24 +431,31 @@ private Q_SLOTS:
     ecrire(trouver<ChampTexte>(dialogue, QStringLiteral("motif")), QStringLiteral("  Chantier urgent  "));
     cliquer(trouver(dialogue, QStringLiteral("soumettre")));
     QTRY_COMPARE(message(m->vue.get()), QStringLiteral("Congé annulé"));
-    const auto envoi = requetes(*serveur, QStringLiteral("POST"), QStringLiteral("conges/5102/annuler/"), debut);
+    const auto envoi =
+        requetes(*serveur, QStringLiteral("POST"), QStringLiteral("conges/5102/annuler/"), debut);
     QCOMPARE(envoi.at(0).corps, QByteArray(R"({"commentaire":"Chantier urgent"})"));
     // The sheet reloads its balance after the change.
-    QTRY_VERIFY(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/soldes/5001/"), debut).size() == 1);
+    QTRY_VERIFY(
+        requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/soldes/5001/"), debut).size() == 1);
   }
 
   void decisions()
   {
-    serveur->scripter(json::Ecrit::liste({json::Ecrit::objet(
-        {{"chemin", "/api/v1/conges/5112/approuver/"}, {"delai", 400}, {"statut", 400},
-         {"json", json::Ecrit::objet({{"detail", "Indisponible."}})}})}));
+    serveur->scripter(json::Ecrit::liste(
+        {json::Ecrit::objet({{"chemin", "/api/v1/conges/5112/approuver/"},
+                             {"delai", 400},
+                             {"statut", 400},
+                             {"json", json::Ecrit::objet({{"detail", "Indisponible."}})}})}));
     auto m = ouvrir(QStringLiteral("demo"), OngletConges::aApprouver);
     EcranConges* e = attendreEcran(*m);
     auto* carte = trouver<CarteCongeAApprouver>(e, QStringLiteral("carteCongeAApprouver_5112"));
     QVERIFY(carte);
     const QStringList lignes = carte->lignes();
-    QVERIFY2(lignes.contains(QStringLiteral("solde %1 après ce congé : -1,5 jours").arg(annee)), qPrintable(lignes.join('|')));
-    QVERIFY(carte->findChild<QLabel*>(QStringLiteral("soldeApres_0"))->styleSheet().contains(QLatin1String("#b42318")));
+    QVERIFY2(lignes.contains(QStringLiteral("solde %1 après ce congé : -1,5 jours").arg(annee)),
+             qPrintable(lignes.join('|')));
+    QVERIFY(carte->findChild<QLabel*>(QStringLiteral("soldeApres_0"))
+                ->styleSheet()
+                .contains(QLatin1String("#b42318")));
     QVERIFY(lignes.contains(QStringLiteral("Pendant ce congé :")));
     QVERIFY(lignes.contains(QStringLiteral("Lundi, matin · T-26-0101 Vitrine Lac (poseur)")));
     bool collegue = false;
@@ -428,7 +464,9 @@ private Q_SLOTS:
     QVERIFY2(collegue, qPrintable(lignes.join(QLatin1Char('|'))));
     auto* suivante = trouver<CarteCongeAApprouver>(e, QStringLiteral("carteCongeAApprouver_5114"));
     QVERIFY(suivante->lignes().contains(QStringLiteral("droit %1 pas encore réglé").arg(annee + 1)));
-    QVERIFY(!suivante->findChild<QLabel*>(QStringLiteral("soldeApres_0"))->styleSheet().contains(QLatin1String("#b42318")));
+    QVERIFY(!suivante->findChild<QLabel*>(QStringLiteral("soldeApres_0"))
+                 ->styleSheet()
+                 .contains(QLatin1String("#b42318")));
 
     const std::size_t debut = serveur->requetes().size();
     // Refusing needs a reason.
@@ -453,7 +491,8 @@ private Q_SLOTS:
     QTRY_VERIFY((dialogue = m->vue->findChild<QWidget*>(QStringLiteral("dialogueMotif"))));
     cliquer(trouver(dialogue, QStringLiteral("soumettre")));
     QTRY_COMPARE(message(m->vue.get()), QStringLiteral("Congé approuvé"));
-    const auto envois = requetes(*serveur, QStringLiteral("POST"), QStringLiteral("conges/5112/approuver/"), debut);
+    const auto envois =
+        requetes(*serveur, QStringLiteral("POST"), QStringLiteral("conges/5112/approuver/"), debut);
     QCOMPARE(envois.size(), std::size_t(2));
     QCOMPARE(envois[1].corps, QByteArray("{}"));
     QVERIFY(requetes(*serveur, QStringLiteral("POST"), QStringLiteral("refuser/"), debut).empty());
@@ -471,12 +510,14 @@ private Q_SLOTS:
     ecrire(trouver<ChampTexte>(dialogue, QStringLiteral("motif")), QStringLiteral("Inventaire"));
     const std::size_t debut = serveur->requetes().size();
     actualisation().notifier(); // the list reloads under the dialog: the card is replaced
-    QTRY_VERIFY(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/a-approuver/"), debut).size() >= 1);
+    QTRY_VERIFY(
+        requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/a-approuver/"), debut).size() >= 1);
     QTRY_VERIFY(charge(e));
     cliquer(trouver(dialogue, QStringLiteral("soumettre")));
     QTRY_COMPARE(message(m->vue.get()), QStringLiteral("Congé refusé"));
-    QCOMPARE(requetes(*serveur, QStringLiteral("POST"), QStringLiteral("conges/5114/refuser/"), debut).at(0).corps,
-             QByteArray(R"({"commentaire":"Inventaire"})"));
+    QCOMPARE(
+        requetes(*serveur, QStringLiteral("POST"), QStringLiteral("conges/5114/refuser/"), debut).at(0).corps,
+        QByteArray(R"({"commentaire":"Inventaire"})"));
     QTRY_VERIFY(charge(e) && !trouver(e, QStringLiteral("carteCongeAApprouver_5114")));
   }
 
@@ -487,7 +528,8 @@ private Q_SLOTS:
     cliquer(trouver(e, QStringLiteral("demanderConge")));
     FormulaireConge* f = nullptr;
     QTRY_VERIFY((f = m->vue->findChild<FormulaireConge*>()));
-    QCOMPARE(trouver<QLabel>(f, QStringLiteral("titreFormulaire"))->text(), QStringLiteral("Demander un congé"));
+    QCOMPARE(trouver<QLabel>(f, QStringLiteral("titreFormulaire"))->text(),
+             QStringLiteral("Demander un congé"));
     QVERIFY(!f->champPour());
     const QDate premier(annee, 6, 15);
     Q_EMIT trouver<ChampDate>(f, QStringLiteral("premierJour"))->change(jour(premier));
@@ -496,9 +538,13 @@ private Q_SLOTS:
     QTRY_COMPARE(message(m->vue.get()), QStringLiteral("Demande envoyée à la direction"));
     const auto envoi = requetes(*serveur, QStringLiteral("POST"), QStringLiteral("/conges/"), debut);
     QCOMPARE(envoi.size(), std::size_t(1));
-    QCOMPARE(envoi[0].corps, QStringLiteral(R"({"type":"conge_paye","debut":"%1","debut_apres_midi":false,"fin":"%1","fin_midi":false})")
-                                 .arg(iso(premier)).toUtf8());
-    QTRY_VERIFY(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/soldes/5001/"), debut).size() == 1);
+    QCOMPARE(envoi[0].corps,
+             QStringLiteral(
+                 R"({"type":"conge_paye","debut":"%1","debut_apres_midi":false,"fin":"%1","fin_midi":false})")
+                 .arg(iso(premier))
+                 .toUtf8());
+    QTRY_VERIFY(
+        requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/soldes/5001/"), debut).size() == 1);
     QTRY_VERIFY(charge(e) && e->findChildren<CarteConge*>().size() == 6);
   }
 
@@ -512,7 +558,8 @@ private Q_SLOTS:
     FormulaireConge* f = nullptr;
     QTRY_VERIFY((f = m->vue->findChild<FormulaireConge*>()) && f->champPour() &&
                 f->champPour()->entrees().size() > 2);
-    QCOMPARE(trouver<QLabel>(f, QStringLiteral("titreFormulaire"))->text(), QStringLiteral("Saisir un congé"));
+    QCOMPARE(trouver<QLabel>(f, QStringLiteral("titreFormulaire"))->text(),
+             QStringLiteral("Saisir un congé"));
     QCOMPARE(f->champPour()->liste()->currentText(), QStringLiteral("Salma Ben Ameur (moi)"));
     int moi = 0;
     for (const auto& [v, texte] : f->champPour()->entrees())
@@ -531,13 +578,17 @@ private Q_SLOTS:
     const std::size_t debut = serveur->requetes().size();
     cliquer(f->formulaire()->boutonSoumettre());
     QTRY_COMPARE(message(m->vue.get()), QStringLiteral("Congé enregistré"));
-    QCOMPARE(requetes(*serveur, QStringLiteral("POST"), QStringLiteral("/conges/"), debut).at(0).corps,
-             QStringLiteral(R"({"personne":5002,"type":"conge_paye","debut":"%1","debut_apres_midi":false,"fin":"%2","fin_midi":true,"motif":"Récupération"})")
-                 .arg(iso(premier), iso(premier.addDays(1))).toUtf8());
+    QCOMPARE(
+        requetes(*serveur, QStringLiteral("POST"), QStringLiteral("/conges/"), debut).at(0).corps,
+        QStringLiteral(
+            R"({"personne":5002,"type":"conge_paye","debut":"%1","debut_apres_midi":false,"fin":"%2","fin_midi":true,"motif":"Récupération"})")
+            .arg(iso(premier), iso(premier.addDays(1)))
+            .toUtf8());
     QWidget* dialogue = nullptr;
     QTRY_VERIFY((dialogue = m->vue->findChild<QWidget*>(QStringLiteral("dialogueTravauxConcernes"))));
-    QCOMPARE(trouver<QLabel>(dialogue, QStringLiteral("phraseTravauxConcernes"))->text(),
-             QStringLiteral("Hichem Saidi s’occupe de ces travaux : pensez à les confier à quelqu’un d’autre."));
+    QCOMPARE(
+        trouver<QLabel>(dialogue, QStringLiteral("phraseTravauxConcernes"))->text(),
+        QStringLiteral("Hichem Saidi s’occupe de ces travaux : pensez à les confier à quelqu’un d’autre."));
     QCOMPARE(dialogue->findChildren<LigneTravailConcerne*>().size(), 2);
     capturer(m->vue.get(), QStringLiteral("conges_travaux_concernes_bureau"));
     QTest::qWait(100);
@@ -553,7 +604,8 @@ private Q_SLOTS:
     QTRY_COMPARE(n->profondeur(), profondeur);
     QVERIFY(dialogue->isVisible());
     cliquer(trouver(dialogue, QStringLiteral("okTravauxConcernes")));
-    QTRY_VERIFY(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/absences/"), debut).size() == 1);
+    QTRY_VERIFY(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/absences/"), debut).size() ==
+                1);
   }
 
   void modifierUnCongeApprouve()
@@ -564,16 +616,23 @@ private Q_SLOTS:
     cliquer(trouver<CarteConge>(e, QStringLiteral("carteConge_5101"))->boutonModifier());
     FormulaireConge* f = nullptr;
     QTRY_VERIFY((f = m->vue->findChild<FormulaireConge*>()));
-    QCOMPARE(trouver<QLabel>(f, QStringLiteral("sousTitreFormulaire"))->text(),
-             QStringLiteral("Modifié, le congé repasse en attente : la direction devra l’approuver de nouveau."));
-    QTRY_COMPARE(f->texteDecompte(), QStringLiteral("3 jours de travail (lundi au samedi, hors dimanches et jours fériés)"));
-    QCOMPARE(requete(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/decompte/"), debut).at(0)),
-             QStringLiteral("debut=%1-03-09&fin=%1-03-11").arg(annee));
+    QCOMPARE(
+        trouver<QLabel>(f, QStringLiteral("sousTitreFormulaire"))->text(),
+        QStringLiteral("Modifié, le congé repasse en attente : la direction devra l’approuver de nouveau."));
+    QTRY_COMPARE(f->texteDecompte(),
+                 QStringLiteral("3 jours de travail (lundi au samedi, hors dimanches et jours fériés)"));
+    QCOMPARE(
+        requete(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/decompte/"), debut).at(0)),
+        QStringLiteral("debut=%1-03-09&fin=%1-03-11").arg(annee));
     cliquer(f->formulaire()->boutonSoumettre());
-    QTRY_COMPARE(message(m->vue.get()), QStringLiteral("Congé modifié : la direction doit l’approuver de nouveau"));
-    QCOMPARE(requetes(*serveur, QStringLiteral("PATCH"), QStringLiteral("conges/5101/"), debut).at(0).corps,
-             QStringLiteral(R"({"type":"conge_paye","debut":"%1-03-09","debut_apres_midi":false,"fin":"%1-03-11","fin_midi":false,"motif":""})")
-                 .arg(annee).toUtf8());
+    QTRY_COMPARE(message(m->vue.get()),
+                 QStringLiteral("Congé modifié : la direction doit l’approuver de nouveau"));
+    QCOMPARE(
+        requetes(*serveur, QStringLiteral("PATCH"), QStringLiteral("conges/5101/"), debut).at(0).corps,
+        QStringLiteral(
+            R"({"type":"conge_paye","debut":"%1-03-09","debut_apres_midi":false,"fin":"%1-03-11","fin_midi":false,"motif":""})")
+            .arg(annee)
+            .toUtf8());
   }
 
   void carteCompacte()
@@ -591,7 +650,8 @@ private Q_SLOTS:
       ++rappels;
       co_return;
     };
-    auto* carte = new CarteCongeAApprouver(attente, apres, true, trouver<QWidget>(e, QStringLiteral("mesConges")));
+    auto* carte =
+        new CarteCongeAApprouver(attente, apres, true, trouver<QWidget>(e, QStringLiteral("mesConges")));
     carte->show();
     QVERIFY(!carte->boutonApprouver() && !carte->boutonRefuser());
     QVERIFY(!carte->lignes().join(u'|').contains(QStringLiteral("après ce congé")));

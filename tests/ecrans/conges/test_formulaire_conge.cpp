@@ -41,11 +41,13 @@ class TestFormulaireConge : public QObject {
 
   void choisirDebut(FormulaireConge* f, std::optional<QDate> d)
   {
-    Q_EMIT trouver<ChampDate>(f, QStringLiteral("premierJour"))->change(d ? std::optional(jour(*d)) : std::nullopt);
+    Q_EMIT trouver<ChampDate>(f, QStringLiteral("premierJour"))
+        ->change(d ? std::optional(jour(*d)) : std::nullopt);
   }
   void choisirFin(FormulaireConge* f, std::optional<QDate> d)
   {
-    Q_EMIT trouver<ChampDate>(f, QStringLiteral("dernierJour"))->change(d ? std::optional(jour(*d)) : std::nullopt);
+    Q_EMIT trouver<ChampDate>(f, QStringLiteral("dernierJour"))
+        ->change(d ? std::optional(jour(*d)) : std::nullopt);
   }
   std::optional<QDate> valeur(FormulaireConge* f, const char* champ)
   {
@@ -89,17 +91,24 @@ private Q_SLOTS:
                                   << "Envoyer la demande";
     QTest::newRow("approver, someone else's")
         << true << QByteArray(R"({"id": 1, "personne": {"id": 9, "nom": "Omar"}, "statut": "approuve"})")
-        << "Modifier le congé de Omar" << "Le congé garde son état ; la personne est prévenue." << modif;
-    QTest::newRow("approver, no person") << true << QByteArray(R"({"id": 1, "statut": "approuve"})")
-                                         << "Modifier le congé de " << "Le congé garde son état ; la personne est prévenue."
-                                         << modif;
-    QTest::newRow("approver, own") << true << QByteArray(R"({"id": 1, "personne": {"id": 7}, "statut": "approuve"})")
-                                   << "Modifier le congé" << "Le congé garde son état." << modif;
+        << "Modifier le congé de Omar"
+        << "Le congé garde son état ; la personne est prévenue." << modif;
+    QTest::newRow("approver, no person")
+        << true << QByteArray(R"({"id": 1, "statut": "approuve"})") << "Modifier le congé de "
+        << "Le congé garde son état ; la personne est prévenue." << modif;
+    QTest::newRow("approver, own") << true
+                                   << QByteArray(R"({"id": 1, "personne": {"id": 7}, "statut": "approuve"})")
+                                   << "Modifier le congé"
+                                   << "Le congé garde son état." << modif;
     QTest::newRow("user, approved")
-        << false << QByteArray(R"({"id": 1, "personne": {"id": 7}, "statut": "approuve"})") << "Modifier le congé"
+        << false << QByteArray(R"({"id": 1, "personne": {"id": 7}, "statut": "approuve"})")
+        << "Modifier le congé"
         << "Modifié, le congé repasse en attente : la direction devra l’approuver de nouveau." << modif;
-    QTest::newRow("user, pending") << false << QByteArray(R"({"id": 1, "personne": {"id": 7}, "statut": "en_attente"})")
-                                   << "Modifier le congé" << "La direction est prévenue de la modification." << modif;
+    QTest::newRow("user, pending") << false
+                                   << QByteArray(
+                                          R"({"id": 1, "personne": {"id": 7}, "statut": "en_attente"})")
+                                   << "Modifier le congé"
+                                   << "La direction est prévenue de la modification." << modif;
   }
   void textes()
   {
@@ -130,16 +139,19 @@ private Q_SLOTS:
     const QDate lundi(2026, 3, 2); // a Monday
     choisirDebut(f, lundi);
     QCOMPARE(valeur(f, "dernierJour"), std::optional(lundi));
-    QTRY_COMPARE(f->texteDecompte(), QStringLiteral("1 jour de travail (lundi au samedi, hors dimanches et jours fériés)"));
+    QTRY_COMPARE(f->texteDecompte(),
+                 QStringLiteral("1 jour de travail (lundi au samedi, hors dimanches et jours fériés)"));
     auto decomptes = requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/decompte/"), debut);
     QCOMPARE(requete(decomptes.at(0)), QStringLiteral("debut=2026-03-02&fin=2026-03-02"));
     choisirFin(f, lundi.addDays(2));
     trouver<QCheckBox>(f, QStringLiteral("apresMidi"))->setChecked(true);
-    QTRY_COMPARE(f->texteDecompte(), QStringLiteral("2,5 jours de travail (lundi au samedi, hors dimanches et jours fériés)"));
+    QTRY_COMPARE(f->texteDecompte(),
+                 QStringLiteral("2,5 jours de travail (lundi au samedi, hors dimanches et jours fériés)"));
     // Requests still in flight together may reach the server's log in either order.
     auto queries = [&](std::size_t depuis) {
       QStringList r;
-      for (const RequeteRecue& q : requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/decompte/"), depuis))
+      for (const RequeteRecue& q :
+           requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/decompte/"), depuis))
         r << requete(q);
       r.sort();
       return r;
@@ -148,8 +160,10 @@ private Q_SLOTS:
     debut = serveur->requetes().size();
     trouver<QCheckBox>(f, QStringLiteral("apresMidi"))->setChecked(false);
     trouver<QCheckBox>(f, QStringLiteral("jusquaMidi"))->setChecked(true);
-    QTRY_COMPARE(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/decompte/"), debut).size(), std::size_t(2));
-    QCOMPARE(queries(debut), (QStringList{"debut=2026-03-02&fin=2026-03-04", "debut=2026-03-02&fin=2026-03-04&fin_midi=1"}));
+    QTRY_COMPARE(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/decompte/"), debut).size(),
+                 std::size_t(2));
+    QCOMPARE(queries(debut),
+             (QStringList{"debut=2026-03-02&fin=2026-03-04", "debut=2026-03-02&fin=2026-03-04&fin_midi=1"}));
     // A last day before the first is accepted: the server's count says why it is wrong.
     choisirFin(f, lundi.addDays(-3));
     QCOMPARE(valeur(f, "dernierJour"), std::optional(lundi.addDays(-3)));
@@ -166,7 +180,8 @@ private Q_SLOTS:
     auto m = connecter(QStringLiteral("employe"));
     FormulaireConge* f = ouvrir(*m);
     serveur->scripter(json::Ecrit::liste(
-        {json::Ecrit::objet({{"chemin", "/api/v1/conges/decompte/"}, {"delai", 700},
+        {json::Ecrit::objet({{"chemin", "/api/v1/conges/decompte/"},
+                             {"delai", 700},
                              {"json", json::Ecrit::objet({{"texte", "PREMIÈRE"}, {"erreur", ""}})}}),
          json::Ecrit::objet({{"chemin", "/api/v1/conges/decompte/"},
                              {"json", json::Ecrit::objet({{"texte", "SECONDE"}, {"erreur", ""}})}})}));
@@ -177,8 +192,10 @@ private Q_SLOTS:
     QTest::qWait(900);
     QVERIFY(f->texteDecompte().startsWith(QLatin1String("SECONDE")));
     // Clearing the last day while a count is awaited leaves no count line.
-    serveur->scripter(json::Ecrit::liste({json::Ecrit::objet(
-        {{"chemin", "/api/v1/conges/decompte/"}, {"delai", 500}, {"json", json::Ecrit::objet({{"texte", "TARDIVE"}})}})}));
+    serveur->scripter(
+        json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/conges/decompte/"},
+                                                {"delai", 500},
+                                                {"json", json::Ecrit::objet({{"texte", "TARDIVE"}})}})}));
     choisirFin(f, QDate(2026, 4, 9));
     QTest::qWait(50);
     choisirFin(f, std::nullopt);
@@ -186,7 +203,8 @@ private Q_SLOTS:
     QTest::qWait(700);
     QVERIFY(f->texteDecompte().isEmpty());
     // A failed count only removes the line.
-    serveur->scripter(json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/conges/decompte/"}, {"statut", 500}})}));
+    serveur->scripter(
+        json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/conges/decompte/"}, {"statut", 500}})}));
     choisirFin(f, QDate(2026, 4, 10));
     QTest::qWait(300);
     QVERIFY(f->texteDecompte().isEmpty());
@@ -204,9 +222,11 @@ private Q_SLOTS:
     QVERIFY(messageErreur(m->vue.get()));
     QVERIFY(requetes(*serveur, QStringLiteral("POST"), QStringLiteral("/conges/"), debut).empty());
     choisirDebut(f, QDate(2026, 4, 6));
-    serveur->scripter(json::Ecrit::liste({json::Ecrit::objet(
-        {{"chemin", "/api/v1/conges/"}, {"delai", 400}, {"statut", 400},
-         {"json", json::Ecrit::objet({{"detail", "Période déjà demandée."}})}})}));
+    serveur->scripter(json::Ecrit::liste(
+        {json::Ecrit::objet({{"chemin", "/api/v1/conges/"},
+                             {"delai", 400},
+                             {"statut", 400},
+                             {"json", json::Ecrit::objet({{"detail", "Période déjà demandée."}})}})}));
     cliquer(f->formulaire()->boutonSoumettre());
     QTRY_VERIFY(!f->formulaire()->boutonSoumettre()->isEnabled());
     QVERIFY(!f->formulaire()->boutonAnnuler()->isEnabled());
@@ -229,13 +249,11 @@ private Q_SLOTS:
     QTest::addColumn<qint64>("pour");
     QTest::addColumn<QStringList>("premiers");
     QTest::addColumn<QString>("choisi");
-    QTest::newRow("colleague outside the staff list") << false << qint64(5999)
-                                                      << QStringList{"Invité Externe"}
-                                                      << "Invité Externe";
-    QTest::newRow("oneself") << false << qint64(1) << QStringList{}
-                             << "Salma Ben Ameur (moi)";
-    QTest::newRow("staff list fails") << true << qint64(5999)
-                                      << QStringList{"Salma Ben Ameur (moi)", "Invité Externe"} << "Invité Externe";
+    QTest::newRow("colleague outside the staff list")
+        << false << qint64(5999) << QStringList{"Invité Externe"} << "Invité Externe";
+    QTest::newRow("oneself") << false << qint64(1) << QStringList{} << "Salma Ben Ameur (moi)";
+    QTest::newRow("staff list fails")
+        << true << qint64(5999) << QStringList{"Salma Ben Ameur (moi)", "Invité Externe"} << "Invité Externe";
   }
   void listePour()
   {
@@ -244,9 +262,11 @@ private Q_SLOTS:
     QFETCH(QStringList, premiers);
     QFETCH(QString, choisi);
     if (equipeEchoue)
-      serveur->scripter(json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/equipe/"}, {"statut", 500}})}));
+      serveur->scripter(
+          json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/equipe/"}, {"statut", 500}})}));
     auto m = connecter(QStringLiteral("demo"));
-    const Personne p{pour, pour == 1 ? QStringLiteral("Salma Ben Ameur") : QStringLiteral("Invité Externe"), {}, {}};
+    const Personne p{
+        pour, pour == 1 ? QStringLiteral("Salma Ben Ameur") : QStringLiteral("Invité Externe"), {}, {}};
     FormulaireConge* f = ouvrir(*m, p);
     QVERIFY(f->champPour());
     if (!equipeEchoue)
@@ -270,7 +290,8 @@ private Q_SLOTS:
   void modifierUnCongeAuTypeInconnu()
   {
     auto m = connecter(QStringLiteral("employe"));
-    const Conge c = congeDe(R"({"id": 5102, "personne": {"id": 5001, "nom": "Rania Mansour"}, "type": "formation",
+    const Conge c =
+        congeDe(R"({"id": 5102, "personne": {"id": 5001, "nom": "Rania Mansour"}, "type": "formation",
         "debut": "2026-07-20", "fin": "2026-07-24", "fin_midi": true, "statut": "en_attente", "motif": "Mariage"})");
     const std::size_t debut = serveur->requetes().size();
     FormulaireConge* f = ouvrir(*m, std::nullopt, c);
@@ -279,13 +300,16 @@ private Q_SLOTS:
     for (int i = 0; i < types->nombre(); ++i)
       QCOMPARE(types->puce(i)->property("choisi").toBool(), false);
     QVERIFY(trouver<QCheckBox>(f, QStringLiteral("jusquaMidi"))->isChecked());
-    QTRY_COMPARE(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/decompte/"), debut).size(), std::size_t(1));
+    QTRY_COMPARE(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/decompte/"), debut).size(),
+                 std::size_t(1));
     cliquer(types->puce(1));
     trouver<ChampTexte>(f, QStringLiteral("motif"))->definirTexte(QString());
     cliquer(f->formulaire()->boutonSoumettre());
     QTRY_VERIFY(suivi_->has_value());
-    QCOMPARE(requetes(*serveur, QStringLiteral("PATCH"), QStringLiteral("conges/5102/"), debut).at(0).corps,
-             QByteArray(R"({"type":"maladie","debut":"2026-07-20","debut_apres_midi":false,"fin":"2026-07-24","fin_midi":true,"motif":""})"));
+    QCOMPARE(
+        requetes(*serveur, QStringLiteral("PATCH"), QStringLiteral("conges/5102/"), debut).at(0).corps,
+        QByteArray(
+            R"({"type":"maladie","debut":"2026-07-20","debut_apres_midi":false,"fin":"2026-07-24","fin_midi":true,"motif":""})"));
   }
 };
 

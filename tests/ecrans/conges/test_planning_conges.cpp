@@ -27,7 +27,8 @@ QByteArray semaine(const QByteArray& conges)
     "personnes": [{"id": 1, "nom": "Amel", "role_nom": "Pose"}, {"id": 2, "nom": "Bilel", "role_nom": "Pose"},
                   {"id": 3, "nom": "Chiraz", "role_nom": "Atelier"}, {"id": 4, "nom": "Dora", "role_nom": "Pose"},
                   {"id": 5, "nom": "Ezzedine"}],
-    "conges": )") + conges + "}";
+    "conges": )") +
+         conges + "}";
 }
 
 } // namespace
@@ -65,11 +66,13 @@ private Q_SLOTS:
         << QByteArray(R"({"id": 1, "personne": {"id": 1}, "debut": "2026-03-03", "debut_apres_midi": true,
                           "fin": "2026-03-03", "statut": "approuve"})")
         << "-D-----";
-    QTest::newRow("one day until noon") << QByteArray(R"({"id": 1, "personne": {"id": 1}, "debut": "2026-03-03",
+    QTest::newRow("one day until noon")
+        << QByteArray(R"({"id": 1, "personne": {"id": 1}, "debut": "2026-03-03",
                                                             "fin": "2026-03-03", "fin_midi": true, "statut": "approuve"})")
-                                        << "-G-----";
+        << "-G-----";
     QTest::newRow("over the holiday and the weekend")
-        << QByteArray(R"({"id": 1, "personne": {"id": 1}, "debut": "2026-03-05", "fin": "2026-03-08", "statut": "en_attente"})")
+        << QByteArray(
+               R"({"id": 1, "personne": {"id": 1}, "debut": "2026-03-05", "fin": "2026-03-08", "statut": "en_attente"})")
         << "---2-2-";
   }
   void demiCases()
@@ -91,7 +94,8 @@ private Q_SLOTS:
   void grille()
   {
     const QDate aujourdhui = QDate::currentDate();
-    const QByteArray jourJ = QStringLiteral(R"({"date": "%1", "travaille": true})").arg(iso(aujourdhui)).toUtf8();
+    const QByteArray jourJ =
+        QStringLiteral(R"({"date": "%1", "travaille": true})").arg(iso(aujourdhui)).toUtf8();
     QByteArray donnees = semaine(R"J([
       {"id": 1, "personne": {"id": 2, "nom": "Bilel"}, "debut": "2026-03-03", "fin": "2026-03-03", "fin_midi": true,
        "statut": "approuve", "type_libelle": "Congé payé", "periode": "le 3 mars (matin)"},
@@ -100,7 +104,8 @@ private Q_SLOTS:
       {"id": 3, "personne": {"id": 3, "nom": "Chiraz"}, "debut": "2026-03-07", "fin": "2026-03-08",
        "statut": "en_attente", "periode": "du 7 au 8 mars"},
       {"id": 4, "personne": null, "debut": "2026-03-02", "fin": "2026-03-08", "statut": "approuve"}])J");
-    donnees.replace(R"({"date": "2026-03-08", "travaille": false}])", R"({"date": "2026-03-08", "travaille": false}, )" + jourJ + "]");
+    donnees.replace(R"({"date": "2026-03-08", "travaille": false}])",
+                    R"({"date": "2026-03-08", "travaille": false}, )" + jourJ + "]");
     FenetreTest fenetre({1000, 500});
     auto* g = new GrillePlanning(planningDe(donnees));
     fenetre.poser(g);
@@ -108,7 +113,8 @@ private Q_SLOTS:
     QStringList lignes;
     for (const GrillePlanning::Ligne& l : g->lignes())
       lignes << (l.role ? QStringLiteral("[") + l.texte + u']' : l.texte);
-    QCOMPARE(lignes, (QStringList{"[pose]", "Amel", "Bilel", "[atelier]", "Chiraz", "[pose]", "Dora", "[]", "Ezzedine"}));
+    QCOMPARE(lignes, (QStringList{"[pose]", "Amel", "Bilel", "[atelier]", "Chiraz", "[pose]", "Dora", "[]",
+                                  "Ezzedine"}));
     // Only the first leave touching the day: its morning is coloured, the afternoon stays clear.
     const GrillePlanning::Case& bilel = g->caseDe(1, 1);
     QCOMPARE(bilel.gauche, std::optional(QColor::fromRgba(planning::approuve)));
@@ -177,7 +183,8 @@ private Q_SLOTS:
     // Earlier clicks' requests may still reach the log: look for the month among them.
     auto mois = [&] {
       QStringList r;
-      for (const RequeteRecue& q : requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/planning/")))
+      for (const RequeteRecue& q :
+           requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/planning/")))
         r << requete(q);
       return r;
     };
@@ -188,7 +195,8 @@ private Q_SLOTS:
     // A change notified elsewhere reloads the month shown.
     const std::size_t avant = serveur->requetes().size();
     actualisation().notifier();
-    QTRY_VERIFY(!requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/planning/"), avant).empty());
+    QTRY_VERIFY(
+        !requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/planning/"), avant).empty());
   }
 };
 

@@ -57,29 +57,57 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QStringList>("lignes");
     QTest::addColumn<bool>("rouge");
-    const QString note = QStringLiteral("Droit crédité au 1er janvier. Jours de travail du lundi au samedi, hors dimanches "
-                                        "et jours fériés. Les jours non pris ne passent pas à l'année suivante.");
-    QTest::newRow("no right, nothing taken") << QByteArray(R"({"annee": 2026})")
-                                             << QStringList{"congé payé 2026", "Droit annuel pas encore réglé par la direction.", note}
-                                             << false;
+    const QString note =
+        QStringLiteral("Droit crédité au 1er janvier. Jours de travail du lundi au samedi, hors dimanches "
+                       "et jours fériés. Les jours non pris ne passent pas à l'année suivante.");
+    QTest::newRow("no right, nothing taken")
+        << QByteArray(R"({"annee": 2026})")
+        << QStringList{"congé payé 2026", "Droit annuel pas encore réglé par la direction.", note} << false;
     QTest::newRow("no right, pending days")
         << QByteArray(R"({"annee": 2026, "approuves": 0, "en_attente": 2})")
-        << QStringList{"congé payé 2026", "Droit annuel pas encore réglé par la direction.", "Approuvés (pris ou à venir)",
-                       "0 jour", "En attente de réponse", "2 jours", note}
+        << QStringList{"congé payé 2026",
+                       "Droit annuel pas encore réglé par la direction.",
+                       "Approuvés (pris ou à venir)",
+                       "0 jour",
+                       "En attente de réponse",
+                       "2 jours",
+                       note}
         << false;
     QTest::newRow("negative remainder")
         << QByteArray(R"({"annee": 2026, "droit": 20, "corrections": -22, "restant": -2})")
-        << QStringList{"congé payé 2026", "-2 jours restants", "Droit annuel", "20 jours", "Corrections", "-22 jours",
-                       "Approuvés (pris ou à venir)", "0 jour", note}
+        << QStringList{"congé payé 2026",
+                       "-2 jours restants",
+                       "Droit annuel",
+                       "20 jours",
+                       "Corrections",
+                       "-22 jours",
+                       "Approuvés (pris ou à venir)",
+                       "0 jour",
+                       note}
         << true;
     QTest::newRow("corrections without right")
         << QByteArray(R"({"annee": 2026, "corrections": 1, "restant": 1, "en_attente": 0.5})")
-        << QStringList{"congé payé 2026", "1 jour restant", "Droit annuel", "non réglé", "Corrections", "+1 jour",
-                       "Approuvés (pris ou à venir)", "0 jour", "En attente de réponse", "0,5 jour", note}
+        << QStringList{"congé payé 2026",
+                       "1 jour restant",
+                       "Droit annuel",
+                       "non réglé",
+                       "Corrections",
+                       "+1 jour",
+                       "Approuvés (pris ou à venir)",
+                       "0 jour",
+                       "En attente de réponse",
+                       "0,5 jour",
+                       note}
         << false;
-    QTest::newRow("nothing left") << QByteArray(R"({"annee": 2026, "droit": 3, "approuves": 3, "restant": 0})")
-                                  << QStringList{"congé payé 2026", "0 jour restant", "Droit annuel", "3 jours",
-                                                 "Approuvés (pris ou à venir)", "3 jours", note}
+    QTest::newRow("nothing left") << QByteArray(
+                                         R"({"annee": 2026, "droit": 3, "approuves": 3, "restant": 0})")
+                                  << QStringList{"congé payé 2026",
+                                                 "0 jour restant",
+                                                 "Droit annuel",
+                                                 "3 jours",
+                                                 "Approuvés (pris ou à venir)",
+                                                 "3 jours",
+                                                 note}
                                   << false;
   }
   void carte()
@@ -102,13 +130,20 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("detail");
     QTest::addColumn<QString>("figure");
-    QTest::newRow("right to set") << QByteArray(R"({"annee": 2026, "approuves": 1.5})") << "droit à régler · approuvés 1,5"
+    QTest::newRow("right to set") << QByteArray(R"({"annee": 2026, "approuves": 1.5})")
+                                  << "droit à régler · approuvés 1,5"
                                   << "—";
-    QTest::newRow("everything") << QByteArray(R"({"annee": 2026, "droit": 22, "corrections": 1.5, "approuves": 3, "en_attente": 2, "restant": 20.5})")
-                                << "droit 22 · corrections +1,5 · approuvés 3 · en attente 2" << "20,5 jours";
-    QTest::newRow("negative") << QByteArray(R"({"annee": 2026, "droit": 0, "corrections": -3, "restant": -3})")
-                              << "droit 0 · corrections -3 · approuvés 0" << "-3 jours";
-    QTest::newRow("one day") << QByteArray(R"({"annee": 2026, "droit": 1, "restant": 1})") << "droit 1 · approuvés 0"
+    QTest::newRow("everything")
+        << QByteArray(
+               R"({"annee": 2026, "droit": 22, "corrections": 1.5, "approuves": 3, "en_attente": 2, "restant": 20.5})")
+        << "droit 22 · corrections +1,5 · approuvés 3 · en attente 2"
+        << "20,5 jours";
+    QTest::newRow("negative") << QByteArray(
+                                     R"({"annee": 2026, "droit": 0, "corrections": -3, "restant": -3})")
+                              << "droit 0 · corrections -3 · approuvés 0"
+                              << "-3 jours";
+    QTest::newRow("one day") << QByteArray(R"({"annee": 2026, "droit": 1, "restant": 1})")
+                             << "droit 1 · approuvés 0"
                              << "1 jour";
   }
   void lignesDuTableau()
@@ -125,13 +160,16 @@ private Q_SLOTS:
     EcranConges* e = nullptr;
     auto m = ouvrirSoldes(e);
     QVERIFY(trouver<QLabel>(trouver(e, QStringLiteral("ligneSoldes_5002")), QStringLiteral("figureSolde"))
-                ->styleSheet().contains(QLatin1String("#b42318")));
+                ->styleSheet()
+                .contains(QLatin1String("#b42318")));
     FicheSoldeConges* f = ouvrirFiche(*m, e, 5001);
     QCOMPARE(trouver<QLabel>(f, QStringLiteral("droitRegleEn"))->text(),
              QStringLiteral("Droit réglé en %1, valable pour les années suivantes.").arg(annee - 1));
-    QCOMPARE(trouver<QAbstractButton>(f, QStringLiteral("reglerDroit"))->text(), QStringLiteral("Changer le droit annuel"));
-    QCOMPARE(trouver<QLabel>(trouver(f, QStringLiteral("correction_0")), QStringLiteral("libelleSolde"))->text(),
-             QStringLiteral("Congés pris avant l’application · Salma Ben Ameur, 15/01/%1").arg(annee));
+    QCOMPARE(trouver<QAbstractButton>(f, QStringLiteral("reglerDroit"))->text(),
+             QStringLiteral("Changer le droit annuel"));
+    QCOMPARE(
+        trouver<QLabel>(trouver(f, QStringLiteral("correction_0")), QStringLiteral("libelleSolde"))->text(),
+        QStringLiteral("Congés pris avant l’application · Salma Ben Ameur, 15/01/%1").arg(annee));
     QCOMPARE(f->findChildren<CarteConge*>().size(), 5);
     capturer(m->vue.get(), QStringLiteral("conges_fiche_bureau"));
 
@@ -140,7 +178,8 @@ private Q_SLOTS:
     QTRY_VERIFY((droit = m->vue->findChild<QWidget*>(QStringLiteral("FormulaireDroit"))));
     auto* jours = trouver<ChampNombre>(droit, QStringLiteral("joursDroit"));
     QCOMPARE(jours->texte(), QStringLiteral("22"));
-    QCOMPARE(trouver<QLabel>(droit, QStringLiteral("titreFormulaire"))->text(), QStringLiteral("Droit annuel · Rania Mansour"));
+    QCOMPARE(trouver<QLabel>(droit, QStringLiteral("titreFormulaire"))->text(),
+             QStringLiteral("Droit annuel · Rania Mansour"));
     const std::size_t debut = serveur->requetes().size();
     jours->definirTexte(QStringLiteral("-1"));
     cliquer(trouver(droit, QStringLiteral("soumettre")));
@@ -151,7 +190,9 @@ private Q_SLOTS:
     jours->definirTexte(QStringLiteral(" 0 "));
     cliquer(trouver(droit, QStringLiteral("soumettre")));
     QTRY_VERIFY(!m->vue->findChild<QWidget*>(QStringLiteral("FormulaireDroit")));
-    QCOMPARE(requetes(*serveur, QStringLiteral("POST"), QStringLiteral("conges/soldes/5001/droit/"), debut).at(0).corps,
+    QCOMPARE(requetes(*serveur, QStringLiteral("POST"), QStringLiteral("conges/soldes/5001/droit/"), debut)
+                 .at(0)
+                 .corps,
              QStringLiteral(R"({"annee":%1,"jours":0.0})").arg(annee).toUtf8());
     // The answered balance replaces the shown one without a reload; the right is now of this year.
     QTRY_COMPARE(f->solde()->droit, std::optional<double>(0));
@@ -197,10 +238,18 @@ private Q_SLOTS:
     QCOMPARE(motif->aide()->text(), QStringLiteral("9/200"));
     cliquer(trouver(c, QStringLiteral("soumettre")));
     QTRY_VERIFY(!m->vue->findChild<QWidget*>(QStringLiteral("FormulaireCorrection")));
-    QCOMPARE(requetes(*serveur, QStringLiteral("POST"), QStringLiteral("conges/soldes/5004/corrections/"), debut).at(0).corps,
-             QStringLiteral(R"({"annee":%1,"jours":%2,"motif":"Reprise"})").arg(annee).arg(QString::fromLatin1(jours)).toUtf8());
+    QCOMPARE(
+        requetes(*serveur, QStringLiteral("POST"), QStringLiteral("conges/soldes/5004/corrections/"), debut)
+            .at(0)
+            .corps,
+        QStringLiteral(R"({"annee":%1,"jours":%2,"motif":"Reprise"})")
+            .arg(annee)
+            .arg(QString::fromLatin1(jours))
+            .toUtf8());
     QTRY_COMPARE(f->solde()->corrections_detail.size(), qsizetype(1));
-    QCOMPARE(trouver<QLabel>(trouver(f, QStringLiteral("correction_0")), QStringLiteral("libelleSolde"))->text().section(QStringLiteral(" · "), 0, 0),
+    QCOMPARE(trouver<QLabel>(trouver(f, QStringLiteral("correction_0")), QStringLiteral("libelleSolde"))
+                 ->text()
+                 .section(QStringLiteral(" · "), 0, 0),
              QStringLiteral("Reprise"));
   }
 
@@ -209,9 +258,11 @@ private Q_SLOTS:
     EcranConges* e = nullptr;
     auto m = ouvrirSoldes(e);
     FicheSoldeConges* f = ouvrirFiche(*m, e, 5002);
-    QCOMPARE(trouver<QLabel>(trouver(f, QStringLiteral("correction_0")), QStringLiteral("libelleSolde"))->text(),
-             QStringLiteral("Congés pris avant l’application"));
-    QCOMPARE(trouver<QLabel>(f->findChild<CarteSolde*>(), QStringLiteral("restant"))->text(), QStringLiteral("-2 jours restants"));
+    QCOMPARE(
+        trouver<QLabel>(trouver(f, QStringLiteral("correction_0")), QStringLiteral("libelleSolde"))->text(),
+        QStringLiteral("Congés pris avant l’application"));
+    QCOMPARE(trouver<QLabel>(f->findChild<CarteSolde*>(), QStringLiteral("restant"))->text(),
+             QStringLiteral("-2 jours restants"));
     cliquer(trouver(f, QStringLiteral("fermerFiche")));
     QTRY_VERIFY(!m->vue->findChild<FicheSoldeConges*>());
     f = ouvrirFiche(*m, e, 5003);
@@ -226,8 +277,10 @@ private Q_SLOTS:
     capturer(m->vue.get(), QStringLiteral("conges_fiche_etroit"));
     std::size_t debut = serveur->requetes().size();
     cliquer(trouver(f, QStringLiteral("fermerFiche")));
-    QTRY_COMPARE(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/soldes/"), debut).size(), std::size_t(1));
-    QCOMPARE(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/soldes/1/"), debut).size(), std::size_t(1));
+    QTRY_COMPARE(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/soldes/"), debut).size(),
+                 std::size_t(1));
+    QCOMPARE(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/soldes/1/"), debut).size(),
+             std::size_t(1));
     QVERIFY(!m->vue->findChild<FormulaireConge*>());
     QTRY_VERIFY(!m->vue->findChild<FicheSoldeConges*>() && charge(e));
     f = ouvrirFiche(*m, e, 5001);
@@ -235,7 +288,8 @@ private Q_SLOTS:
     cliquer(trouver(f, QStringLiteral("saisirConge")));
     FormulaireConge* formulaire = nullptr;
     QTRY_VERIFY((formulaire = m->vue->findChild<FormulaireConge*>()) && formulaire->champPour());
-    QVERIFY(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/a-approuver/"), debut).size() == 1);
+    QVERIFY(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/a-approuver/"), debut).size() ==
+            1);
     QCOMPARE(formulaire->personne(), std::optional<qint64>(5001));
     QTRY_COMPARE(formulaire->champPour()->liste()->currentText(), QStringLiteral("Rania Mansour"));
     capturer(m->vue.get(), QStringLiteral("conges_formulaire_etroit"));
