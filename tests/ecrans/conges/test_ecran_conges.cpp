@@ -181,6 +181,9 @@ private Q_SLOTS:
     for (const RequeteRecue& q : requetes(*serveur, QStringLiteral("GET"), QString(), debut))
       if (q.chemin.contains(QLatin1String("/conges/")))
         envoyees << q.chemin.mid(QStringLiteral("/api/v1/").size());
+    // Started together: they reach the server in any order.
+    envoyees.sort();
+    attendues.sort();
     QCOMPARE(envoyees, attendues);
   }
 
@@ -293,6 +296,9 @@ private Q_SLOTS:
       static_cast<void>(ouvrirConges(m->vue.get()));
       e = attendreEcran(*m);
     } else {
+      // The home tab loads only once it is shown.
+      auto* cache = qobject_cast<EcranConges*>(m->accueil()->ecran(Onglet::conges));
+      QVERIFY(cache && !cache->chargeur());
       navigation().choisir(Onglet::conges);
       QTRY_VERIFY((e = qobject_cast<EcranConges*>(m->accueil()->ecran(Onglet::conges))) && charge(e) &&
                   e->isVisible());
