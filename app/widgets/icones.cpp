@@ -118,6 +118,17 @@ const char* _figure(Icone icone)
   case Icone::Modifier:
     return R"(<path d="M4 20l1-4.5L15.5 5a2.1 2.1 0 0 1 3 3L8 18.5z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
            R"(<path d="M13.5 7l3 3" stroke="C" stroke-width="1.8"/>)";
+  case Icone::ChevronGauche:
+    return R"(<path d="M15 6l-6 6 6 6" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)";
+  case Icone::Outil:
+    return R"(<path d="M14.5 4.2a4.6 4.6 0 0 0-4.8 6.3l-6 6a1.8 1.8 0 0 0 2.6 2.6l6-6a4.6 4.6 0 0 0 6.3-4.8l-2.7 2.7-2.4-.5-.5-2.4z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)";
+  case Icone::CalendrierValide:
+    return R"(<rect x="3.5" y="5" width="17" height="15.5" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<path d="M3.5 10h17M8 3v4M16 3v4" stroke="C" stroke-width="1.8"/>)"
+           R"(<path d="M8.5 15l2.3 2.3 4.7-4.6" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round"/>)";
+  case Icone::CercleValide:
+    return R"(<circle cx="12" cy="12" r="9" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<path d="M7.8 12.3l3 3 5.4-5.6" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round"/>)";
   }
   return "";
 }

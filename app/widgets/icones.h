@@ -49,6 +49,10 @@ enum class Icone {
   Corbeille,
   Modifier,    // a pencil
   RechercheBarree, // a crossed-out magnifier: nothing found
+  ChevronGauche,
+  Outil,           // a wrench: hands-on work
+  CalendrierValide, // a calendar with a check sign
+  CercleValide,     // a check sign in a circle
 };
 
 // The icon drawn at `taille` logical pixels for a device pixel ratio.
