@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -768,7 +770,8 @@ void EcranStock::_construire(QWidget* parent)
   zonePuces->setFrameShape(QFrame::NoFrame);
   zonePuces->setWidgetResizable(true);
   zonePuces->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  zonePuces->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  zonePuces->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  zonePuces->installEventFilter(this);
   zonePuces->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   rangeePuces_ = new QWidget;
   dansPuces_ = new QHBoxLayout(rangeePuces_);
@@ -836,7 +839,26 @@ void EcranStock::_majPuces()
     dansPuces_->insertWidget(static_cast<int>(puces_.size()), puce);
     puces_.emplace_back(v, puce);
   }
-  zonePuces_->setFixedHeight(rangeePuces_->sizeHint().height() + 2);
+  _majHauteurPuces();
+}
+
+// The chip row scrolls sideways: its bar takes room only when the chips do not fit.
+void EcranStock::_majHauteurPuces()
+{
+  if (!zonePuces_)
+    return;
+  const bool deborde = rangeePuces_->sizeHint().width() > zonePuces_->width();
+  const int h = rangeePuces_->sizeHint().height() + 2 +
+                (deborde ? zonePuces_->horizontalScrollBar()->sizeHint().height() + 4 : 0);
+  if (zonePuces_->height() != h)
+    zonePuces_->setFixedHeight(h);
+}
+
+bool EcranStock::eventFilter(QObject* objet, QEvent* evenement)
+{
+  if (objet == zonePuces_ && evenement->type() == QEvent::Resize)
+    QTimer::singleShot(0, this, [this] { _majHauteurPuces(); });
+  return QWidget::eventFilter(objet, evenement);
 }
 
 QList<OngletEnTete*> EcranStock::puces() const

@@ -198,7 +198,11 @@ public:
   QCoro::Task<> _facture();
   QCoro::Task<> _inventaire();
 
+protected:
+  bool eventFilter(QObject* objet, QEvent* evenement) override;
+
 private:
+  void _majHauteurPuces();
   void _construire(QWidget* parent);
   void _appliquer(const QList<ArticleStock>& articles);
   void _majPuces();

@@ -61,7 +61,7 @@ def _journal(ctx):
 def _noter(ctx, a, type_, libelle, quantite, note="", document="", cout=None):
     u = ctx.utilisateur() or {}
     _journal(ctx).insert(0, {
-        "date": "2026-12-19T10:00:00+01:00",
+        "id": ctx.nouvel_id(), "date": "2026-12-19T10:00:00+01:00",
         "article": {"id": a["id"], "designation": a["designation"], "unite": a["unite"], "stock": a["stock"]},
         "type": type_, "type_libelle": libelle, "quantite": quantite, "stock_apres": a["stock"],
         "utilisateur": {"id": u.get("id", 0), "nom": u.get("nom", "")}, "travail": None, "fournisseur": None,
@@ -155,7 +155,7 @@ def _mouvements_fixes(ctx):
         type_, libelle = TYPES[i % 4]
         quantite = [5, -2.5, -1, 0][i % 4]
         r.append({
-            "date": "2026-12-%02dT%02d:%02d:00+01:00" % (18 - i // 10, 8 + i % 10, i % 60),
+            "id": 4600 + i, "date": "2026-12-%02dT%02d:%02d:00+01:00" % (18 - i // 10, 8 + i % 10, i % 60),
             "article": {"id": a["id"], "designation": a["designation"], "unite": a["unite"], "stock": a["stock"]},
             "type": type_, "type_libelle": libelle, "quantite": quantite, "stock_apres": 100 - i,
             "utilisateur": {"id": 1, "nom": "Salma Ben Ameur"},
