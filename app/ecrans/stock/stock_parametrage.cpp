@@ -416,6 +416,8 @@ void EditeurType::_construire()
     connect(supprimer_, &QPushButton::clicked, this, [this] { static_cast<void>(_supprimer()); });
     c->addWidget(supprimer_);
   }
+  if (isVisible())
+    dynamique_->show(); // shown with its children, now that they are made
   _majApercus();
 }
 

@@ -60,13 +60,26 @@ template <typename T = QWidget> T* trouver(QWidget* racine, const QString& nom)
   if (!racine)
     return nullptr;
   T* premier = nullptr;
+  auto cache = [racine](QWidget* w) {
+    for (; w && w != racine; w = w->parentWidget())
+      if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden())
+        return true;
+    return false;
+  };
   for (T* w : racine->template findChildren<T*>(nom)) {
-    if (!(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden()))
+    if (!cache(w))
       return w;
     if (!premier)
       premier = w;
   }
   return premier;
+}
+
+// Whether a child of that name shows.
+inline bool present(QWidget* racine, const QString& nom)
+{
+  QWidget* w = trouver(racine, nom);
+  return w && w->isVisibleTo(racine);
 }
 
 inline QString message(QWidget* fenetre)
