@@ -9,6 +9,7 @@
 #include "plateforme/dialogues.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
+#include "widgets/texte.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,8 +26,7 @@ namespace {
 
 QLabel* texte(const QString& t, QWidget* parent, const QString& style = {})
 {
-  auto* l = new QLabel(t, parent);
-  l->setWordWrap(true);
+  auto* l = new TexteMultiligne(t, parent);
   l->setTextFormat(Qt::PlainText);
   if (!style.isEmpty())
     l->setStyleSheet(style);

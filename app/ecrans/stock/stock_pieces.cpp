@@ -12,6 +12,7 @@
 #include "plateforme/dialogues.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
+#include "widgets/texte.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -175,8 +176,7 @@ protected:
 
 QLabel* texte(const QString& t, QWidget* parent, const QString& style = {})
 {
-  auto* l = new QLabel(t, parent);
-  l->setWordWrap(true);
+  auto* l = new TexteMultiligne(t, parent);
   l->setTextFormat(Qt::PlainText);
   if (!style.isEmpty())
     l->setStyleSheet(style);
@@ -595,8 +595,11 @@ QString _EditeurLigne::aideArticle() const
 
 void _EditeurLigne::_actualiser()
 {
-  if (montant_ && montant_->aide())
-    montant_->aide()->setText(aideMontant());
+  if (!montant_ || !montant_->aide())
+    return;
+  const QString aide = aideMontant();
+  if (montant_->aide()->text() != aide)
+    montant_->aide()->setText(aide);
 }
 
 } // namespace stock

@@ -11,6 +11,7 @@
 #include "outils/format.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
+#include "widgets/texte.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,8 +30,7 @@ namespace {
 
 QLabel* texte(const QString& t, QWidget* parent, const QString& style = {})
 {
-  auto* l = new QLabel(t, parent);
-  l->setWordWrap(true);
+  auto* l = new TexteMultiligne(t, parent);
   l->setTextFormat(Qt::PlainText);
   if (!style.isEmpty())
     l->setStyleSheet(style);

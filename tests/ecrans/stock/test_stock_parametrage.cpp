@@ -442,7 +442,7 @@ void TestStockParametrage::captures()
     QTRY_VERIFY(trouver(p, "type_4301"));
     QTest::mouseClick(trouver<QAbstractButton>(p, "type_4304"), Qt::LeftButton);
     QTest::qWait(100);
-    QVERIFY(!capturer(&b.fenetre, QStringLiteral("types_%1").arg(largeur)).isEmpty());
+    QVERIFY(!capturer(b.navigateur->sommet(), QStringLiteral("types_%1").arg(largeur)).isEmpty());
   }
 }
 
