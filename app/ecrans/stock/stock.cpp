@@ -15,9 +15,12 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -295,15 +298,74 @@ QString detailComplet(const ArticleStock& a)
 
 } // namespace
 
-// --- table ---
+// --- painted rows ---
 
-_RangeeTableau::_RangeeTableau(const ArticleStock& a, bool surligne, QWidget* parent)
-    : QAbstractButton(parent), article_(a), surligne_(surligne)
+_CorpsLignes::_CorpsLignes(int nombre, int hauteur, Peindre peindre, std::function<void(int)> toucher, QWidget* parent)
+    : QWidget(parent), nombre_(nombre), hauteur_(hauteur), peindre_(std::move(peindre)), toucher_(std::move(toucher))
 {
-  setObjectName(QStringLiteral("article_%1").arg(a.id));
+  setObjectName(QStringLiteral("corpsLignes"));
+  setMouseTracking(true);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setFixedHeight(hauteur);
+  setFixedHeight(nombre * hauteur);
+}
+
+QRect _CorpsLignes::rectangle(int index) const
+{
+  return {0, index * hauteur_, width(), hauteur_};
+}
+
+QSize _CorpsLignes::sizeHint() const
+{
+  return {320, nombre_ * hauteur_};
+}
+
+int _CorpsLignes::_index(const QPoint& point) const
+{
+  const int i = point.y() / hauteur_;
+  return point.y() >= 0 && i < nombre_ ? i : -1;
+}
+
+void _CorpsLignes::paintEvent(QPaintEvent* evenement)
+{
+  QPainter p(this);
+  const QRect zone = evenement->rect();
+  const int premier = std::max(0, zone.top() / hauteur_);
+  const int dernier = std::min(nombre_ - 1, zone.bottom() / hauteur_);
+  for (int i = premier; i <= dernier; ++i)
+    peindre_(p, i, rectangle(i), i == survol_);
+}
+
+void _CorpsLignes::mouseMoveEvent(QMouseEvent* evenement)
+{
+  const int i = _index(evenement->position().toPoint());
+  if (i != survol_) {
+    if (survol_ >= 0)
+      update(rectangle(survol_));
+    survol_ = i;
+    if (i >= 0)
+      update(rectangle(i));
+  }
+}
+
+void _CorpsLignes::leaveEvent(QEvent*)
+{
+  if (survol_ >= 0)
+    update(rectangle(survol_));
+  survol_ = -1;
+}
+
+void _CorpsLignes::mouseReleaseEvent(QMouseEvent* evenement)
+{
+  const int i = _index(evenement->position().toPoint());
+  if (evenement->button() == Qt::LeftButton && i >= 0 && toucher_)
+    toucher_(i);
+}
+
+// --- table ---
+
+_RangeeTableau::_RangeeTableau(const ArticleStock& a, bool surligne) : article_(a), surligne_(surligne)
+{
   detail_ = detailComplet(a);
   stock_ = Format::quantite(a.stock, a.unite);
   if (const std::optional<double> b = a.bobines())
@@ -313,8 +375,6 @@ _RangeeTableau::_RangeeTableau(const ArticleStock& a, bool surligne, QWidget* pa
   sortie_ = Format::nombre(a.consommation_30j);
   autonomie_ = a.autonomie_jours ? QStringLiteral("≈ ") + joursArrondis(*a.autonomie_jours) + QStringLiteral(" j")
                                  : QStringLiteral("—");
-  setAccessibleName(a.designation);
-  setAccessibleDescription(detail_ + QStringLiteral(" · ") + stock_ + QStringLiteral(" · ") + texteEtat(a.etat));
 }
 
 QStringList _RangeeTableau::cellules() const
@@ -322,41 +382,32 @@ QStringList _RangeeTableau::cellules() const
   return {article_.designation, stock_, equivalent_, seuil_, sortie_, autonomie_, texteEtat(article_.etat)};
 }
 
-QSize _RangeeTableau::sizeHint() const
+void _RangeeTableau::peindre(QPainter& p, const QRect& r, bool survol) const
 {
-  return {600, hauteur};
-}
-
-void _RangeeTableau::paintEvent(QPaintEvent*)
-{
-  QPainter p(this);
-  p.fillRect(rect(), surligne_ || underMouse() ? QColor::fromRgba(couleurs::teinte) : QColor(Qt::white));
-  trait(p, this);
-  if (hasFocus())
-    p.fillRect(QRect(0, 0, 3, height()), QColor::fromRgba(couleurs::primaire));
-  const auto c = stock::cellules(width());
+  p.fillRect(r, surligne_ || survol ? QColor::fromRgba(couleurs::teinte) : QColor(Qt::white));
+  p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), QColor::fromRgba(couleurs::bordure));
+  const auto c = stock::cellules(r.width());
   const QFont moyen = police(14, QFont::Medium);
   const QFont petit = police(12);
-  const int h = height();
-  // article
-  peindreTexte(p, QRect(c[0].first, 8, c[0].second - 8, h / 2 - 6), article_.designation, moyen, couleurs::texte,
+  const int h = r.height();
+  const int y = r.top();
+  peindreTexte(p, QRect(c[0].first, y + 8, c[0].second - 8, h / 2 - 6), article_.designation, moyen, couleurs::texte,
                Qt::AlignLeft);
-  peindreTexte(p, QRect(c[0].first, h / 2, c[0].second - 8, h / 2 - 8), detail_, petit, couleurs::texteSecondaire,
+  peindreTexte(p, QRect(c[0].first, y + h / 2, c[0].second - 8, h / 2 - 8), detail_, petit, couleurs::texteSecondaire,
                Qt::AlignLeft);
-  // stock, with the rolls under it
   if (bobines_.isEmpty()) {
-    peindreTexte(p, QRect(c[1].first, 0, c[1].second, h), stock_, moyen, couleurs::texte, Qt::AlignRight);
+    peindreTexte(p, QRect(c[1].first, y, c[1].second, h), stock_, moyen, couleurs::texte, Qt::AlignRight);
   } else {
-    peindreTexte(p, QRect(c[1].first, 8, c[1].second, h / 2 - 6), stock_, moyen, couleurs::texte, Qt::AlignRight);
-    peindreTexte(p, QRect(c[1].first, h / 2, c[1].second, h / 2 - 8), bobines_, petit, couleurs::texteSecondaire,
+    peindreTexte(p, QRect(c[1].first, y + 8, c[1].second, h / 2 - 6), stock_, moyen, couleurs::texte, Qt::AlignRight);
+    peindreTexte(p, QRect(c[1].first, y + h / 2, c[1].second, h / 2 - 8), bobines_, petit, couleurs::texteSecondaire,
                  Qt::AlignRight);
   }
   const QFont normal = police(14);
-  peindreTexte(p, QRect(c[2].first, 0, c[2].second, h), equivalent_, normal, couleurs::texte, Qt::AlignRight);
-  peindreTexte(p, QRect(c[3].first, 0, c[3].second, h), seuil_, normal, couleurs::texte, Qt::AlignRight);
-  peindreTexte(p, QRect(c[4].first, 0, c[4].second, h), sortie_, normal, couleurs::texte, Qt::AlignRight);
-  peindreTexte(p, QRect(c[5].first, 0, c[5].second, h), autonomie_, normal, couleurs::texte, Qt::AlignRight);
-  peindreEtat(p, article_.etat, c[6].first + 16, h / 2, false);
+  peindreTexte(p, QRect(c[2].first, y, c[2].second, h), equivalent_, normal, couleurs::texte, Qt::AlignRight);
+  peindreTexte(p, QRect(c[3].first, y, c[3].second, h), seuil_, normal, couleurs::texte, Qt::AlignRight);
+  peindreTexte(p, QRect(c[4].first, y, c[4].second, h), sortie_, normal, couleurs::texte, Qt::AlignRight);
+  peindreTexte(p, QRect(c[5].first, y, c[5].second, h), autonomie_, normal, couleurs::texte, Qt::AlignRight);
+  peindreEtat(p, article_.etat, c[6].first + 16, y + h / 2, false);
 }
 
 namespace {
@@ -434,16 +485,18 @@ _Tableau::_Tableau(const QList<ArticleStock>& articles, std::optional<qint64> su
   lignes->setContentsMargins(1, 1, 1, 1);
   lignes->setSpacing(0);
   lignes->addWidget(new _TitresTableau(boite));
-  rangees_.reserve(articles.size());
-  for (const ArticleStock& a : articles) {
-    auto* r = new _RangeeTableau(a, surligne && a.id == *surligne, boite);
-    connect(r, &QAbstractButton::clicked, this, [ouvrir, r] {
-      if (ouvrir)
-        ouvrir(r->article());
-    });
-    lignes->addWidget(r);
-    rangees_ << r;
-  }
+  rangees_.reserve(static_cast<std::size_t>(articles.size()));
+  for (const ArticleStock& a : articles)
+    rangees_.emplace_back(a, surligne && a.id == *surligne);
+  corps_ = new _CorpsLignes(
+      static_cast<int>(rangees_.size()), _RangeeTableau::hauteur,
+      [this](QPainter& p, int i, const QRect& r, bool survol) { rangees_[static_cast<std::size_t>(i)].peindre(p, r, survol); },
+      [this, ouvrir](int i) {
+        if (ouvrir)
+          ouvrir(rangees_[static_cast<std::size_t>(i)].article());
+      },
+      boite);
+  lignes->addWidget(corps_);
   colonne->addWidget(boite);
   auto* aide = libelleDiscret(
       QStringLiteral("Cliquez sur un article pour une réception, un inventaire, une perte ou son historique."), contenu);
@@ -453,15 +506,18 @@ _Tableau::_Tableau(const QList<ArticleStock>& articles, std::optional<qint64> su
   setWidget(contenu);
 }
 
+QList<const _RangeeTableau*> _Tableau::rangees() const
+{
+  QList<const _RangeeTableau*> r;
+  for (const _RangeeTableau& x : rangees_)
+    r << &x;
+  return r;
+}
+
 // --- rows ---
 
-_Ligne::_Ligne(const ArticleStock& a, bool surligne, QWidget* parent)
-    : QAbstractButton(parent), article_(a), surligne_(surligne)
+_Ligne::_Ligne(const ArticleStock& a, bool surligne) : article_(a), surligne_(surligne)
 {
-  setObjectName(QStringLiteral("article_%1").arg(a.id));
-  setCursor(Qt::PointingHandCursor);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setFixedHeight(hauteur);
   QString d;
   if (a.forme == QLatin1String("encre") && a.machine_nom)
     d = *a.machine_nom + QStringLiteral(" · ");
@@ -472,43 +528,34 @@ _Ligne::_Ligne(const ArticleStock& a, bool surligne, QWidget* parent)
   stock_ = Format::quantite(a.stock, a.unite);
   if (const std::optional<double> b = a.bobines())
     bobines_ = Format::bobines(*b);
-  setAccessibleName(a.designation);
-  setAccessibleDescription(detail_ + QStringLiteral(" · ") + stock_ + QStringLiteral(" · ") + texteEtat(a.etat));
 }
 
-QSize _Ligne::sizeHint() const
+void _Ligne::peindre(QPainter& p, const QRect& r, bool survol) const
 {
-  return {320, hauteur};
-}
-
-void _Ligne::paintEvent(QPaintEvent*)
-{
-  QPainter p(this);
-  p.fillRect(rect(), surligne_ || underMouse() ? QColor::fromRgba(couleurs::teinte) : QColor(Qt::white));
-  if (hasFocus())
-    p.fillRect(QRect(0, 0, 3, height()), QColor::fromRgba(couleurs::primaire));
-  const int h = height();
+  p.fillRect(r, surligne_ || survol ? QColor::fromRgba(couleurs::teinte) : QColor(Qt::white));
+  p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), QColor::fromRgba(couleurs::bordure));
+  const int h = r.height();
+  const int y = r.top();
   const QFont grand = police(17, QFont::Medium);
   const QFont petit = police(12);
-  // right: stock, rolls, state
   const int largeurEtat = QFontMetrics(police(12, QFont::Medium)).horizontalAdvance(texteEtat(article_.etat)) + 16;
-  const int droite = width() - 16;
-  peindreEtat(p, article_.etat, droite, h / 2, true);
-  int xStock = droite - largeurEtat - 12;
+  const int droite = r.right() - 16;
+  peindreEtat(p, article_.etat, droite, y + h / 2, true);
+  const int xStock = droite - largeurEtat - 12;
   const int largeurStock =
       std::max(QFontMetrics(grand).horizontalAdvance(stock_), QFontMetrics(petit).horizontalAdvance(bobines_));
   if (bobines_.isEmpty()) {
-    peindreTexte(p, QRect(xStock - largeurStock, 0, largeurStock, h), stock_, grand, couleurs::texte, Qt::AlignRight);
+    peindreTexte(p, QRect(xStock - largeurStock, y, largeurStock, h), stock_, grand, couleurs::texte, Qt::AlignRight);
   } else {
-    peindreTexte(p, QRect(xStock - largeurStock, 8, largeurStock, h / 2 - 4), stock_, grand, couleurs::texte,
+    peindreTexte(p, QRect(xStock - largeurStock, y + 8, largeurStock, h / 2 - 4), stock_, grand, couleurs::texte,
                  Qt::AlignRight);
-    peindreTexte(p, QRect(xStock - largeurStock, h / 2 + 2, largeurStock, h / 2 - 10), bobines_, petit,
+    peindreTexte(p, QRect(xStock - largeurStock, y + h / 2 + 2, largeurStock, h / 2 - 10), bobines_, petit,
                  couleurs::texteSecondaire, Qt::AlignRight);
   }
   const int largeurTexte = std::max(40, xStock - largeurStock - 12 - 16);
-  peindreTexte(p, QRect(16, 10, largeurTexte, h / 2 - 8), article_.designation, police(15, QFont::Medium),
+  peindreTexte(p, QRect(16, y + 10, largeurTexte, h / 2 - 8), article_.designation, police(15, QFont::Medium),
                couleurs::texte, Qt::AlignLeft);
-  peindreTexte(p, QRect(16, h / 2 + 2, largeurTexte, h / 2 - 10), detail_, petit, couleurs::texteSecondaire,
+  peindreTexte(p, QRect(16, y + h / 2 + 2, largeurTexte, h / 2 - 10), detail_, petit, couleurs::texteSecondaire,
                Qt::AlignLeft);
 }
 
@@ -519,26 +566,31 @@ _ListeLignes::_ListeLignes(const QList<ArticleStock>& articles, std::optional<qi
   setObjectName(QStringLiteral("listeArticles"));
   defilement(this);
   auto* contenu = new QWidget;
-  contenu->setObjectName(QStringLiteral("contenuArticles"));
-  contenu->setStyleSheet(QStringLiteral("QWidget#contenuArticles { background: %1; }").arg(theme::hex(couleurs::bordure)));
   auto* colonne = new QVBoxLayout(contenu);
   colonne->setContentsMargins(0, 0, 0, 24);
-  colonne->setSpacing(1); // the dividers are the background between the rows
-  lignes_.reserve(articles.size());
-  for (const ArticleStock& a : articles) {
-    auto* l = new _Ligne(a, surligne && a.id == *surligne, contenu);
-    connect(l, &QAbstractButton::clicked, this, [ouvrir, l] {
-      if (ouvrir)
-        ouvrir(l->article());
-    });
-    colonne->addWidget(l);
-    lignes_ << l;
-  }
-  auto* fin = new QWidget(contenu);
-  fin->setAutoFillBackground(true);
-  fin->setStyleSheet(QStringLiteral("background: %1;").arg(theme::hex(couleurs::fond)));
-  colonne->addWidget(fin, 1);
+  colonne->setSpacing(0);
+  lignes_.reserve(static_cast<std::size_t>(articles.size()));
+  for (const ArticleStock& a : articles)
+    lignes_.emplace_back(a, surligne && a.id == *surligne);
+  corps_ = new _CorpsLignes(
+      static_cast<int>(lignes_.size()), _Ligne::hauteur,
+      [this](QPainter& p, int i, const QRect& r, bool survol) { lignes_[static_cast<std::size_t>(i)].peindre(p, r, survol); },
+      [this, ouvrir](int i) {
+        if (ouvrir)
+          ouvrir(lignes_[static_cast<std::size_t>(i)].article());
+      },
+      contenu);
+  colonne->addWidget(corps_);
+  colonne->addStretch(1);
   setWidget(contenu);
+}
+
+QList<const _Ligne*> _ListeLignes::lignes() const
+{
+  QList<const _Ligne*> r;
+  for (const _Ligne& x : lignes_)
+    r << &x;
+  return r;
 }
 
 // --- one view of articles ---
@@ -693,6 +745,18 @@ EcranStock::EcranStock(std::optional<qint64> article, bool integre, QWidget* par
         return true;
       });
   colonne->addWidget(chargeur_);
+  // The desktop's forms of pulling the list down and of the back action.
+  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
+  recharger->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(recharger, &QShortcut::activated, this, &EcranStock::_actualiser);
+  if (!integre_) {
+    auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    echap->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(echap, &QShortcut::activated, this, [this] {
+      if (Route* r = routeDe(this))
+        r->fermer();
+    });
+  }
   connect(&actualisation(), &Actualisation::notifie, this, &EcranStock::_actualiser);
   if (services().session)
     connect(services().session, &Session::change, this, [this] {

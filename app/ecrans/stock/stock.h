@@ -22,6 +22,7 @@ class EnTeteBleu;
 class Etiquette;
 class OngletEnTete;
 class QHBoxLayout;
+class QPainter;
 class QStackedLayout;
 class QVBoxLayout;
 enum class TonEtiquette;
@@ -59,22 +60,44 @@ inline constexpr int largeurTableau = 860;
 
 using Ouvrir = std::function<void(const ArticleStock& article)>;
 
-// One row of the wide table, painted.
-class _RangeeTableau : public QAbstractButton {
+// The rows of a long list drawn by one widget, only those in view: a click opens the row's
+// article. Thousands of articles cost no widget each.
+class _CorpsLignes : public QWidget {
   Q_OBJECT
 public:
-  _RangeeTableau(const ArticleStock& article, bool surligne, QWidget* parent);
-  const ArticleStock& article() const { return article_; }
-  bool surligne() const { return surligne_; }
-  // The texts of the cells, in column order ("article" gives the designation and its detail).
-  QStringList cellules() const;
-  QString detail() const { return detail_; }
-  QString bobines() const { return bobines_; }
+  using Peindre = std::function<void(QPainter& p, int index, const QRect& rect, bool survol)>;
+  _CorpsLignes(int nombre, int hauteur, Peindre peindre, std::function<void(int)> toucher, QWidget* parent);
+  QRect rectangle(int index) const;
   QSize sizeHint() const override;
-  static constexpr int hauteur = 58;
 
 protected:
   void paintEvent(QPaintEvent* evenement) override;
+  void mouseMoveEvent(QMouseEvent* evenement) override;
+  void mouseReleaseEvent(QMouseEvent* evenement) override;
+  void leaveEvent(QEvent* evenement) override;
+
+private:
+  int _index(const QPoint& point) const;
+
+  int nombre_;
+  int hauteur_;
+  Peindre peindre_;
+  std::function<void(int)> toucher_;
+  int survol_ = -1;
+};
+
+// One row of the wide table: its texts, drawn by the table.
+class _RangeeTableau {
+public:
+  _RangeeTableau(const ArticleStock& article, bool surligne);
+  const ArticleStock& article() const { return article_; }
+  bool surligne() const { return surligne_; }
+  // The texts of the cells, in column order ("article" gives the designation).
+  QStringList cellules() const;
+  QString detail() const { return detail_; }
+  QString bobines() const { return bobines_; }
+  void peindre(QPainter& p, const QRect& r, bool survol) const;
+  static constexpr int hauteur = 58;
 
 private:
   ArticleStock article_;
@@ -87,28 +110,26 @@ class _Tableau : public QScrollArea {
   Q_OBJECT
 public:
   _Tableau(const QList<ArticleStock>& articles, std::optional<qint64> surligne, Ouvrir ouvrir, QWidget* parent);
-  QList<_RangeeTableau*> rangees() const { return rangees_; }
+  QList<const _RangeeTableau*> rangees() const;
+  _CorpsLignes* corps() const { return corps_; }
   static QStringList titres();
 
 private:
-  QList<_RangeeTableau*> rangees_;
+  std::vector<_RangeeTableau> rangees_;
+  _CorpsLignes* corps_;
 };
 
-// One row of the narrow list, painted.
-class _Ligne : public QAbstractButton {
-  Q_OBJECT
+// One row of the narrow list: its texts, drawn by the list.
+class _Ligne {
 public:
-  _Ligne(const ArticleStock& article, bool surligne, QWidget* parent);
+  _Ligne(const ArticleStock& article, bool surligne);
   const ArticleStock& article() const { return article_; }
   bool surligne() const { return surligne_; }
   QString detail() const { return detail_; }
   QString stock() const { return stock_; }
   QString bobines() const { return bobines_; }
-  QSize sizeHint() const override;
+  void peindre(QPainter& p, const QRect& r, bool survol) const;
   static constexpr int hauteur = 64;
-
-protected:
-  void paintEvent(QPaintEvent* evenement) override;
 
 private:
   ArticleStock article_;
@@ -121,10 +142,12 @@ class _ListeLignes : public QScrollArea {
   Q_OBJECT
 public:
   _ListeLignes(const QList<ArticleStock>& articles, std::optional<qint64> surligne, Ouvrir ouvrir, QWidget* parent);
-  QList<_Ligne*> lignes() const { return lignes_; }
+  QList<const _Ligne*> lignes() const;
+  _CorpsLignes* corps() const { return corps_; }
 
 private:
-  QList<_Ligne*> lignes_;
+  std::vector<_Ligne> lignes_;
+  _CorpsLignes* corps_;
 };
 
 // The articles of one view: the empty state, else the table or the rows by the width available.

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -775,6 +776,9 @@ void ParametrageStock::_choisir(qint64 id)
         r->fermer();
     });
     barre->definirDebut(retour);
+    auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), w);
+    echap->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(echap, &QShortcut::activated, retour, &QToolButton::click);
     c->addWidget(barre);
     c->addWidget(new EditeurType(type, [garde](std::optional<TypeMatiere>) -> QCoro::Task<> {
       if (garde)

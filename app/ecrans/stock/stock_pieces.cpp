@@ -24,6 +24,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -279,6 +280,41 @@ private:
 
 } // namespace
 
+// A help line under a field whose text follows each keystroke: of a fixed height, so that a new
+// text repaints it without laying out the whole document again.
+class _AideFixe : public QWidget {
+public:
+  explicit _AideFixe(QWidget* parent) : QWidget(parent)
+  {
+    setObjectName(QStringLiteral("aideMontant"));
+    QFont f = font();
+    f.setPixelSize(12);
+    setFont(f);
+    setFixedHeight(2 * QFontMetrics(f).lineSpacing() + 2);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+  QString texte() const { return texte_; }
+  void definirTexte(const QString& texte)
+  {
+    if (texte == texte_)
+      return;
+    texte_ = texte;
+    setAccessibleDescription(texte);
+    update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override
+  {
+    QPainter p(this);
+    p.setPen(QColor::fromRgba(couleurs::texteSecondaire));
+    p.drawText(rect().adjusted(0, 1, 0, 0), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, texte_);
+  }
+
+private:
+  QString texte_;
+};
+
 // TODO(lead): replace by the shared protected image widget (ImageProtegee) once merged.
 QWidget* _apercuPiece(const PieceFournisseur& piece, QWidget* parent)
 {
@@ -499,6 +535,7 @@ void _EditeurLigne::_construireSaisie()
   mode_ = nullptr;
   nombre_ = nullptr;
   montant_ = nullptr;
+  aide_ = nullptr;
   saisie_->setVisible(ligne_->aStocker);
   horsStock_->setVisible(!ligne_->aStocker);
   horsStock_->setText(ligne_->lue && !ligne_->lue->a_stocker
@@ -558,8 +595,7 @@ void _EditeurLigne::_construireSaisie()
   });
   dansSaisie_->addWidget(nombre_);
   if (voirCouts_) {
-    montant_ = new ChampNombre(QStringLiteral("Montant HT de la ligne"),
-                               {.suffixe = QStringLiteral("DT"), .aide = QStringLiteral(" ")}, saisie_);
+    montant_ = new ChampNombre(QStringLiteral("Montant HT de la ligne"), {.suffixe = QStringLiteral("DT")}, saisie_);
     montant_->setObjectName(QStringLiteral("montantLigne"));
     montant_->definirTexte(ligne_->montant);
     connect(montant_, &ChampNombre::change, this, [this](const QString& t) {
@@ -567,6 +603,8 @@ void _EditeurLigne::_construireSaisie()
       _actualiser();
     });
     dansSaisie_->addWidget(montant_);
+    aide_ = new _AideFixe(saisie_);
+    dansSaisie_->addWidget(aide_);
   }
   if (ligne_->lue && !ligne_->lue->remarque.isEmpty()) {
     auto* r = texte(ligne_->lue->remarque, saisie_,
@@ -595,11 +633,8 @@ QString _EditeurLigne::aideArticle() const
 
 void _EditeurLigne::_actualiser()
 {
-  if (!montant_ || !montant_->aide())
-    return;
-  const QString aide = aideMontant();
-  if (montant_->aide()->text() != aide)
-    montant_->aide()->setText(aide);
+  if (aide_)
+    static_cast<_AideFixe*>(aide_)->definirTexte(aideMontant());
 }
 
 } // namespace stock
@@ -629,6 +664,9 @@ EcranPiece::EcranPiece(PieceFournisseur piece, QWidget* parent)
       r->fermer();
   });
   barre->definirDebut(retour);
+  auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  echap->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(echap, &QShortcut::activated, retour, &QToolButton::click);
   if (piece_.aVerifier()) {
     menu_ = new QPushButton(QStringLiteral("⋮"), barre);
     menu_->setObjectName(QStringLiteral("plusDActions"));

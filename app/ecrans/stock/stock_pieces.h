@@ -175,6 +175,7 @@ private:
   QWidget* mode_ = nullptr;
   ChampNombre* nombre_ = nullptr;
   ChampNombre* montant_ = nullptr;
+  QWidget* aide_ = nullptr;
 };
 
 } // namespace stock

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,6 +69,9 @@ QToolButton* boutonRetour(QWidget* page, QWidget* parent)
     if (Route* r = routeDe(page))
       r->fermer();
   });
+  auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+  echap->setContext(Qt::WidgetWithChildrenShortcut);
+  QObject::connect(echap, &QShortcut::activated, retour, &QToolButton::click);
   return retour;
 }
 
@@ -1017,13 +1021,9 @@ QList<std::pair<ArticleStock, double>> EcranInventaire::_saisis() const
     ChampNombre* c = comptes_.value(a.id);
     if (!c)
       continue;
-    QString t = c->texte();
-    t.remove(QRegularExpression(QStringLiteral("\\s")));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (ok && std::isfinite(v) && v >= 0)
-      r.append({a, v});
+    const std::optional<double> v = Format::lire(c->texte());
+    if (v && *v >= 0)
+      r.append({a, *v});
   }
   return r;
 }
@@ -1116,6 +1116,10 @@ JournalStock::JournalStock(std::optional<qint64> article, QWidget* parent) : QWi
   colonne->addStretch(1);
   zone_->setWidget(contenu);
   pile->addWidget(zone_);
+  // The desktop's form of pulling the list down.
+  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
+  recharger->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(_charger(true)); });
   static_cast<void>(_charger());
 }
 

@@ -294,6 +294,14 @@ void TestStock::largeur()
     QVERIFY(lignes[0]->surligne());
     QCOMPARE(lignes[0]->detail(), QStringLiteral("seuil 0 m"));
   }
+  // A click on the second row opens its article's sheet.
+  stock::_CorpsLignes* corps = tableau ? a->tableau()->corps() : a->liste()->corps();
+  QTest::mouseClick(corps, Qt::LeftButton, {}, corps->rectangle(1).center());
+  QTRY_VERIFY(couche<stock::_FicheArticle>(&f));
+  auto* fiche = couche<stock::_FicheArticle>(&f);
+  QCOMPARE(trouver<QLabel>(fiche, "designation")->text(), QStringLiteral("Un"));
+  QTest::mouseClick(trouver<QPushButton>(fiche, "fermerFiche"), Qt::LeftButton);
+  QTRY_VERIFY(!couche<stock::_FicheArticle>(&f));
 }
 
 void TestStock::redimensionnementSansRechargement()

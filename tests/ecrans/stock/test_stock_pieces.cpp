@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace {
@@ -509,6 +510,10 @@ void TestStockPieces::captures()
     QVERIFY(o.ecran);
     QTest::qWait(300); // the picture is downloaded
     QVERIFY(!capturer(&b.fenetre, QStringLiteral("piece_%1").arg(largeur)).isEmpty());
+    auto* zone = trouver<QScrollArea>(o.ecran, "zonePiece");
+    zone->ensureWidgetVisible(o.ecran->editeurs()[1]);
+    QTest::qWait(50);
+    QVERIFY(!capturer(&b.fenetre, QStringLiteral("piece_lignes_%1").arg(largeur)).isEmpty());
   }
 }
 
