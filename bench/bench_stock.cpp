@@ -23,6 +23,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QString g_adresse;
@@ -62,6 +65,25 @@ QList<ArticleStock> articles(int n)
   return r;
 }
 
+// The median and the 99th percentile of the iterations' times, as counters in ms.
+struct Temps {
+  std::vector<double> ms;
+  void noter(benchmark::State& etat, const QElapsedTimer& chrono)
+  {
+    const double s = static_cast<double>(chrono.nsecsElapsed()) / 1e9;
+    etat.SetIterationTime(s);
+    ms.push_back(s * 1000);
+  }
+  void publier(benchmark::State& etat)
+  {
+    if (ms.empty())
+      return;
+    std::sort(ms.begin(), ms.end());
+    etat.counters["mediane_ms"] = ms[ms.size() / 2];
+    etat.counters["p99_ms"] = ms[static_cast<std::size_t>(0.99 * static_cast<double>(ms.size() - 1))];
+  }
+};
+
 void attendreMiseEnPage(QWidget* w)
 {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -72,6 +94,7 @@ void attendreMiseEnPage(QWidget* w)
 void BM_Tableau2000(benchmark::State& etat)
 {
   const QList<ArticleStock> liste = articles(2000);
+  Temps temps;
   for (auto _ : etat) {
     QWidget fenetre;
     fenetre.resize(1280, 800);
@@ -82,16 +105,18 @@ void BM_Tableau2000(benchmark::State& etat)
     chrono.start();
     a->definir(liste);
     attendreMiseEnPage(&fenetre);
-    etat.SetIterationTime(static_cast<double>(chrono.nsecsElapsed()) / 1e9);
+    temps.noter(etat, chrono);
     if (!a->tableau())
       etat.SkipWithError("pas de tableau");
   }
+  temps.publier(etat);
 }
 BENCHMARK(BM_Tableau2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_BasculeRedimensionnement2000(benchmark::State& etat)
 {
   const QList<ArticleStock> liste = articles(2000);
+  Temps temps;
   for (auto _ : etat) {
     QWidget fenetre;
     fenetre.resize(1280, 800);
@@ -104,10 +129,11 @@ void BM_BasculeRedimensionnement2000(benchmark::State& etat)
     chrono.start();
     a->resize(800, 800); // rows, built at this first switch
     attendreMiseEnPage(&fenetre);
-    etat.SetIterationTime(static_cast<double>(chrono.nsecsElapsed()) / 1e9);
+    temps.noter(etat, chrono);
     if (!a->liste())
       etat.SkipWithError("pas de lignes");
   }
+  temps.publier(etat);
 }
 BENCHMARK(BM_BasculeRedimensionnement2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -135,6 +161,7 @@ PieceFournisseur piece(int lignes)
 void frappe(benchmark::State& etat, QLineEdit* champ, QWidget* aRepeindre)
 {
   int n = 0;
+  Temps temps;
   for (auto _ : etat) {
     champ->setFocus();
     champ->end(false);
@@ -148,9 +175,10 @@ void frappe(benchmark::State& etat, QLineEdit* champ, QWidget* aRepeindre)
     QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier, texte);
     QApplication::sendEvent(champ, &relache);
     attendreMiseEnPage(aRepeindre);
-    etat.SetIterationTime(static_cast<double>(chrono.nsecsElapsed()) / 1e9);
+    temps.noter(etat, chrono);
     ++n;
   }
+  temps.publier(etat);
 }
 
 void BM_FrappePiece200(benchmark::State& etat)
