@@ -674,6 +674,7 @@ EcranPiece::EcranPiece(PieceFournisseur piece, QWidget* parent)
     menu_->setToolTip(QStringLiteral("Plus d’actions"));
     menu_->setAccessibleName(QStringLiteral("Plus d’actions"));
     menu_->setFixedSize(44, 44);
+    menu_->setStyleSheet(QStringLiteral("QPushButton::menu-indicator { image: none; width: 0px; }"));
     auto* m = new QMenu(menu_);
     m->addAction(QStringLiteral("Relire la pièce"), this, [this] { static_cast<void>(_relire()); });
     m->addAction(QStringLiteral("Supprimer la pièce"), this, [this] { static_cast<void>(_supprimer()); });
