@@ -1085,9 +1085,15 @@ JournalStock::JournalStock(std::optional<qint64> article, QWidget* parent) : QWi
   zone_->setFrameShape(QFrame::NoFrame);
   zone_->setWidgetResizable(true);
   zone_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* contenu = new QWidget;
+  // The column is centred, at most 900 px wide, with 16 px at least on each side.
+  auto* cadre = new QWidget;
+  auto* centre = new QHBoxLayout(cadre);
+  centre->setContentsMargins(16, 16, 16, 32);
+  auto* contenu = new QWidget(cadre);
+  contenu->setMaximumWidth(900);
+  centre->addWidget(contenu);
   auto* colonne = new QVBoxLayout(contenu);
-  colonne->setContentsMargins(16, 16, 16, 32);
+  colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(12);
   std::vector<std::pair<QString, QString>> options{{QString(), QStringLiteral("tous")},
                                                    {QStringLiteral("entree"), QStringLiteral("réceptions")},
@@ -1114,7 +1120,7 @@ JournalStock::JournalStock(std::optional<qint64> article, QWidget* parent) : QWi
   connect(plus_, &QPushButton::clicked, this, [this] { static_cast<void>(_charger()); });
   colonne->addWidget(plus_);
   colonne->addStretch(1);
-  zone_->setWidget(contenu);
+  zone_->setWidget(cadre);
   pile->addWidget(zone_);
   // The desktop's form of pulling the list down.
   auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);

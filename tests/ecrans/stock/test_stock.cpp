@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QScrollArea>
+#include <QToolButton>
 
 namespace {
 
@@ -69,6 +70,7 @@ private Q_SLOTS:
   void largeur_data();
   void largeur();
   void redimensionnementSansRechargement();
+  void inventaireRechargeEnSortant();
   void surlignageDepuisUneNotification();
   void actualisationRechargeSurPlace();
   void captures();
@@ -318,6 +320,19 @@ void TestStock::redimensionnementSansRechargement()
   b.fenetre.resize(1280, 800);
   QTRY_VERIFY(articles->tableau()->isVisible());
   QCOMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size(), avant);
+}
+
+void TestStock::inventaireRechargeEnSortant()
+{
+  BancStock b(*serveur_, QStringLiteral("magasinier"));
+  EcranStock* e = ouvrirStock(b);
+  QVERIFY(e);
+  const auto avant = requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size();
+  QTest::mouseClick(trouver<QPushButton>(e, "inventaire"), Qt::LeftButton);
+  QTRY_VERIFY(b.fenetre.findChild<EcranInventaire*>());
+  // Left without saving: the list reloads all the same.
+  QTest::mouseClick(trouver<QToolButton>(b.fenetre.findChild<EcranInventaire*>(), "retour"), Qt::LeftButton);
+  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size(), avant + 1);
 }
 
 void TestStock::surlignageDepuisUneNotification()
