@@ -673,6 +673,9 @@ ParametrageStock::ParametrageStock(Rappel apres, QWidget* parent) : QWidget(pare
         return true;
       });
   c->addWidget(chargeur_);
+  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
+  recharger->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
 }
 
 EditeurType* ParametrageStock::editeur() const
@@ -965,6 +968,9 @@ ListeFournisseurs::ListeFournisseurs(QWidget* parent) : QWidget(parent)
       },
       this);
   c->addWidget(chargeur_);
+  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
+  recharger->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
 }
 
 QCoro::Task<> ListeFournisseurs::_ouvrir(std::optional<Fournisseur> fournisseur)

@@ -1380,6 +1380,9 @@ ListePieces::ListePieces(Rappel apres, QWidget* parent) : QWidget(parent), apres
       },
       this);
   colonne->addWidget(chargeur_);
+  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
+  recharger->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
 }
 
 QCoro::Task<> ListePieces::_ouvrir(PieceFournisseur piece)
