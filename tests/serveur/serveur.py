@@ -95,8 +95,8 @@ class Etat:
         self.comptes = []
         if self.dossier and os.path.isdir(self.dossier):
             for racine, _, fichiers in os.walk(self.dossier):
-                # A file's additions ("X+suffix.json") come after the file itself.
-                for nom in sorted(fichiers, key=lambda n: (n.split("+")[0].removesuffix(".json"), "+" in n, n)):
+                # "X.json" before its "X+suffix.json" files, so that their items come after its own.
+                for nom in sorted(fichiers, key=lambda n: (n.partition("+")[0].removesuffix(".json"), "+" in n, n)):
                     if not nom.endswith(".json"):
                         continue
                     chemin = os.path.join(racine, nom)
@@ -110,8 +110,11 @@ class Etat:
                         self.comptes.extend(valeur)
                         continue
                     cle = relatif.replace(os.sep, "/") + "/"
-                    if isinstance(valeur, list) and isinstance(self.donnees.get(cle), list):
-                        self.donnees[cle].extend(valeur)
+                    deja = self.donnees.get(cle)
+                    if isinstance(deja, dict) and isinstance(deja.get("results"), list):
+                        deja = deja["results"]  # a list answer given as {"results": [...]}
+                    if isinstance(valeur, list) and isinstance(deja, list):
+                        deja.extend(valeur)
                     else:
                         self.donnees[cle] = valeur
 
