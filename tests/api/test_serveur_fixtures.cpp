@@ -150,6 +150,44 @@ const std::vector<Lecture>& lectures()
          co_await c.tenzal.magasin(501);
          co_await c.tenzal.magasin(503);
        }},
+      {"magasins et leurs fichiers",
+       {"magasins/3001", "magasins/3002"},
+       [](Connexion& c) -> QCoro::Task<void> {
+         co_await c.tenzal.magasin(3001);
+         co_await c.tenzal.magasin(3002);
+       }},
+      {"véhicules",
+       {"vehicules"},
+       [](Connexion& c) -> QCoro::Task<void> {
+         co_await c.tenzal.vehicules();
+         for (qint64 id : idsDe(QStringLiteral("vehicules")))
+           co_await c.tenzal.vehicule(id);
+       }},
+      {"administration",
+       {"admin/utilisateurs", "admin/roles", "admin/appareils", "admin/parametres", "catalogue"},
+       [](Connexion& c) -> QCoro::Task<void> {
+         co_await c.tenzal.utilisateurs();
+         co_await c.tenzal.roles();
+         co_await c.tenzal.appareils();
+         co_await c.tenzal.parametres();
+         co_await c.tenzal.catalogue();
+       }},
+      {"congés",
+       {"conges/demandes", "conges/droits", "conges/feries", "conges/travaux", "conges/corrections"},
+       [](Connexion& c) -> QCoro::Task<void> {
+         const int annee = QDate::currentDate().year();
+         co_await c.tenzal.absences(true);
+         co_await c.tenzal.congesAApprouver();
+         co_await c.tenzal.soldeConges(1, annee);
+         co_await c.tenzal.soldesConges(annee);
+         co_await c.tenzal.planningConges(QDate::currentDate());
+       }},
+      {"pièces et types de matière",
+       {"stock/pieces", "stock/types"},
+       [](Connexion& c) -> QCoro::Task<void> {
+         co_await c.tenzal.pieces();
+         co_await c.tenzal.typesMatiere();
+       }},
       {"références des coûts",
        {"couts/references"},
        [](Connexion& c) -> QCoro::Task<void> { co_await c.tenzal.referencesCouts(); }},

@@ -155,12 +155,12 @@ void TestEcranTravaux::fixturesLisibles()
     QCOMPARE(t.id, id);
     QVERIFY(!t.client.nom.isEmpty());
   }
-  QCOMPARE(attendre(tenzal_->travaux(QStringLiteral("tous"), false, {}, true)).size(), 10);
+  QCOMPARE(attendre(tenzal_->travaux(QStringLiteral("tous"), false, {}, true)).size(), 11); // with the form's 1001
   QCOMPARE(attendre(tenzal_->travaux(QStringLiteral("solvant"), false, {}, false)).size(), 1);
   const QList<ColonneProduction> colonnes = attendre(tenzal_->production(QStringLiteral("tous")));
   QCOMPARE(colonnes.size(), 8);
   QCOMPARE(colonnes.last().nom, QStringLiteral("À facturer"));
-  QCOMPARE(TableauProduction::compte(colonnes), 8); // 2006 waits for billing: not counted
+  QCOMPARE(TableauProduction::compte(colonnes), 9); // 2006 waits for billing: not counted
   // A transition answers the job at its next step with the actions offered there.
   const Travail apres = attendre(tenzal_->transition(2002, QStringLiteral("valider_devis")));
   QCOMPARE(apres.numero_etape, std::optional<qint64>(3));
@@ -174,9 +174,9 @@ void TestEcranTravaux::listeParDefaut()
   QVERIFY(!banc.ecran->parEtape());
   QTRY_VERIFY(banc.charge());
   QCOMPARE(banc.ecran->cle(), QStringLiteral("liste/0/tous/false/false"));
-  // The closed job 2008 is left out by the server without "tous".
+  // The closed job 2008 is left out by the server without "tous"; the form's fixture 1001 comes last.
   QCOMPARE(ids(banc.ecran->liste()),
-           (QList<qint64>{2001, 2002, 2003, 2004, 2005, 2006, 2007, 2009, 2010}));
+           (QList<qint64>{2001, 2002, 2003, 2004, 2005, 2006, 2007, 2009, 2010, 1001}));
   QCOMPARE(requetes(*serveur_, QStringLiteral("travaux/")), QStringList{QString()});
   QVERIFY(banc.ecran->recherche()->isVisible());
   QCOMPARE(banc.ecran->recherche()->placeholderText(), QStringLiteral("Référence, titre ou client"));
@@ -304,7 +304,7 @@ void TestEcranTravaux::rechercheEffacee()
   QTest::qWait(450);
   QCOMPARE(banc.ecran->compteur(), 2); // no second reload from the timer
   QTRY_VERIFY(banc.charge());
-  QCOMPARE(ids(banc.ecran->liste()).size(), 9);
+  QCOMPARE(ids(banc.ecran->liste()).size(), 10);
 }
 
 void TestEcranTravaux::recherchepuisParEtape()
