@@ -12,6 +12,7 @@
 #include "plateforme/dialogues.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
+#include "widgets/image_protegee.h"
 #include "widgets/texte.h"
 
 #include <QCheckBox>
@@ -227,57 +228,6 @@ QWidget* avis(const QString& t, TonEtiquette ton, QWidget* parent)
   return bloc;
 }
 
-// A label that shows downloaded picture bytes, cropped to fill its box.
-class _ImageTelechargee : public QLabel {
-public:
-  _ImageTelechargee(QString adresse, int hauteur, QWidget* parent) : QLabel(parent)
-  {
-    setObjectName(QStringLiteral("photoPiece"));
-    setAccessibleName(QStringLiteral("Photo de la pièce"));
-    setAlignment(Qt::AlignCenter);
-    setFixedHeight(hauteur);
-    setStyleSheet(QStringLiteral("background: %1;").arg(theme::hex(couleurs::teinte)));
-    static_cast<void>(_charger(std::move(adresse)));
-  }
-  void mouseReleaseEvent(QMouseEvent*) override
-  {
-    if (touche)
-      touche();
-  }
-  std::function<void()> touche;
-
-protected:
-  void resizeEvent(QResizeEvent* e) override
-  {
-    QLabel::resizeEvent(e);
-    _poser();
-  }
-
-private:
-  QCoro::Task<> _charger(QString adresse)
-  {
-    QPointer<QLabel> garde(this);
-    QByteArray octets;
-    try {
-      octets = co_await services().tenzal->fichier(adresse);
-    } catch (...) {
-      co_return;
-    }
-    if (!garde)
-      co_return;
-    image_.loadFromData(octets);
-    _poser();
-  }
-  void _poser()
-  {
-    if (image_.isNull() || width() <= 0)
-      return;
-    const QPixmap p = image_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    setPixmap(p.copy((p.width() - width()) / 2, (p.height() - height()) / 2, width(), height()));
-  }
-  QPixmap image_;
-};
-
 } // namespace
 
 // A help line under a field whose text follows each keystroke: of a fixed height, so that a new
@@ -315,10 +265,12 @@ private:
   QString texte_;
 };
 
-// TODO(lead): replace by the shared protected image widget (ImageProtegee) once merged.
 QWidget* _apercuPiece(const PieceFournisseur& piece, QWidget* parent)
 {
-  return new _ImageTelechargee(piece.url, 180, parent);
+  auto* image = new ImageProtegee(piece.url, Ajustement::couvrir, QStringLiteral("Photo de la pièce"), parent);
+  image->setObjectName(QStringLiteral("photoPiece"));
+  image->setFixedHeight(180);
+  return image;
 }
 
 } // namespace stock
@@ -893,8 +845,8 @@ QWidget* EcranPiece::_enTete(QWidget* parent)
   section->ajouter(rangee);
   if (_voitFichier()) {
     if (piece_.est_image) {
-      auto* image = static_cast<stock::_ImageTelechargee*>(stock::_apercuPiece(piece_, section));
-      image->touche = [this] { static_cast<void>(_voirPiece()); };
+      auto* image = static_cast<ImageProtegee*>(stock::_apercuPiece(piece_, section));
+      connect(image, &ImageProtegee::touche, this, [this] { static_cast<void>(_voirPiece()); });
       section->ajouter(image);
     } else {
       auto* pdf = new QPushButton(qicone(Icone::Recu, QColor::fromRgba(couleurs::primaire), 20),
@@ -1202,41 +1154,15 @@ QCoro::Task<> EcranPiece::_voirPiece()
 {
   QPointer<EcranPiece> garde(this);
   const PieceFournisseur piece = piece_;
+  if (piece.est_image) {
+    ouvrirPhotoPleinEcran(this, piece.url, piece.titre());
+    co_return;
+  }
   try {
     const QByteArray octets = co_await services().tenzal->fichier(piece.url);
     if (!garde)
       co_return;
-    if (piece.est_image) {
-      // TODO(lead): the shared full-screen photo page replaces this page once merged.
-      if (Navigateur* n = Navigateur::pour(garde)) {
-        auto* page = new PageTenzal([octets, piece](QWidget* parent) {
-          auto* w = new QWidget(parent);
-          auto* c = new QVBoxLayout(w);
-          c->setContentsMargins(0, 0, 0, 0);
-          auto* barre = new BarreDetail(piece.titre(), {}, w);
-          auto* fermer = new QToolButton(barre);
-          fermer->setProperty("role", QStringLiteral("icone"));
-          fermer->setIcon(qicone(Icone::Retour, QColor::fromRgba(couleurs::texteSecondaire), 24));
-          fermer->setFixedSize(44, 44);
-          QObject::connect(fermer, &QToolButton::clicked, w, [w] {
-            if (Route* r = routeDe(w))
-              r->fermer();
-          });
-          barre->definirDebut(fermer);
-          c->addWidget(barre);
-          auto* image = new QLabel(w);
-          QPixmap p;
-          p.loadFromData(octets);
-          image->setPixmap(p.scaled(1000, 1000, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-          image->setAlignment(Qt::AlignCenter);
-          c->addWidget(image, 1);
-          return w;
-        });
-        n->pousser(page);
-      }
-    } else {
-      co_await fichiers::ouvrirFichier(octets, piece.nom_fichier);
-    }
+    co_await fichiers::ouvrirFichier(octets, piece.nom_fichier);
   } catch (...) {
     if (garde)
       afficherErreur(garde, std::current_exception());
