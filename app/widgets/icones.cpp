@@ -129,6 +129,31 @@ const char* _figure(Icone icone)
   case Icone::CercleValide:
     return R"(<circle cx="12" cy="12" r="9" fill="none" stroke="C" stroke-width="1.8"/>)"
            R"(<path d="M7.8 12.3l3 3 5.4-5.6" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round"/>)";
+  case Icone::AjoutPersonne:
+    return R"(<circle cx="9" cy="8" r="3.5" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<path d="M2.5 20c.8-3.8 3.3-6 6.5-6s5.7 2.2 6.5 6M19 8v6M16 11h6" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)";
+  case Icone::Cle:
+    return R"(<circle cx="8" cy="15" r="4" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<path d="M11 12l8.5-8.5M16.5 6.5l2.5 2.5M14 9l2 2" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)";
+  case Icone::Effacement:
+    return R"(<rect x="6" y="2.5" width="12" height="19" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<path d="M9.5 9.5l5 5M14.5 9.5l-5 5" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)";
+  case Icone::Copier:
+    return R"(<rect x="8.5" y="8.5" width="12" height="12" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<path d="M15.5 5.5V3.5h-12v12h2" fill="none" stroke="C" stroke-width="1.8"/>)";
+  case Icone::Telephone:
+    return R"(<rect x="6.5" y="2.5" width="11" height="19" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<path d="M10.5 18.5h3" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)";
+  case Icone::Ordinateur:
+    return R"(<rect x="2.5" y="3.5" width="19" height="12.5" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<path d="M12 16v4M7.5 20.5h9" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)";
+  case Icone::Portable:
+    return R"(<rect x="4.5" y="5" width="15" height="10.5" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<path d="M2 19h20" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)";
+  case Icone::Appareils:
+    return R"(<path d="M7 16.5H3.5v-12h15V8" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<rect x="12.5" y="10" width="8" height="11" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<path d="M2 19.5h7" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)";
   }
   return "";
 }

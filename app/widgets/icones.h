@@ -53,6 +53,14 @@ enum class Icone {
   Outil,           // a wrench: hands-on work
   CalendrierValide, // a calendar with a check sign
   CercleValide,     // a check sign in a circle
+  AjoutPersonne, // a person with a plus sign
+  Cle, // a key
+  Effacement, // a phone being wiped
+  Copier,
+  Telephone,
+  Ordinateur,
+  Portable,
+  Appareils, // a phone before a screen
 };
 
 // The icon drawn at `taille` logical pixels for a device pixel ratio.

@@ -4,7 +4,7 @@
 #include "coquille/services.h"
 #include "coquille/theme.h"
 #include "ecrans/administration/administration.h"
-#include "ecrans/administration/icones_admin.h"
+#include "widgets/icones.h"
 #include "outils/format.h"
 #include "widgets/communs.h"
 
@@ -35,15 +35,15 @@ QString detailAppareil(const AppareilConnecte& a)
 
 namespace {
 
-IconeAdmin _icone(const QString& plateforme)
+Icone _icone(const QString& plateforme)
 {
   if (plateforme == u"android")
-    return IconeAdmin::Telephone;
+    return Icone::Telephone;
   if (plateforme == u"windows")
-    return IconeAdmin::Ordinateur;
+    return Icone::Ordinateur;
   if (plateforme == u"macos")
-    return IconeAdmin::Portable;
-  return IconeAdmin::Appareils;
+    return Icone::Portable;
+  return Icone::Appareils;
 }
 
 } // namespace
@@ -78,7 +78,7 @@ QWidget* _Appareils::_construire(QWidget* parent, const QList<AppareilConnecte>&
     auto* vide = new Vide(QStringLiteral("Aucun appareil connecté."), Icone::Boite);
     vide->setObjectName(QStringLiteral("aucunAppareil"));
     if (auto* icone = vide->findChild<QLabel*>(QStringLiteral("iconeVide")))
-      icone->setPixmap(pixmapIconeAdmin(IconeAdmin::Appareils, QColor::fromRgba(couleurs::desactive), 48,
+      icone->setPixmap(pixmapIcone(Icone::Appareils, QColor::fromRgba(couleurs::desactive), 48,
                                         icone->devicePixelRatioF()));
     lignes.push_back(vide);
   }
@@ -92,7 +92,7 @@ QWidget* _Appareils::_construire(QWidget* parent, const QList<AppareilConnecte>&
     auto* icone = new QLabel(ligne);
     icone->setObjectName(QStringLiteral("iconeAppareil"));
     icone->setProperty("icone", static_cast<int>(_icone(a.plateforme)));
-    icone->setPixmap(pixmapIconeAdmin(_icone(a.plateforme), QColor::fromRgba(couleurs::primaire), 24,
+    icone->setPixmap(pixmapIcone(_icone(a.plateforme), QColor::fromRgba(couleurs::primaire), 24,
                                       ligne->devicePixelRatioF()));
     rangee->addWidget(icone, 0, Qt::AlignVCenter);
     auto* textes = new QVBoxLayout;

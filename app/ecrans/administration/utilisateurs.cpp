@@ -5,7 +5,7 @@
 #include "coquille/session.h"
 #include "coquille/theme.h"
 #include "ecrans/administration/administration.h"
-#include "ecrans/administration/icones_admin.h"
+#include "widgets/icones.h"
 #include "outils/format.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
@@ -98,7 +98,7 @@ public:
     textes->addWidget(detail);
     rangee->addLayout(textes, 1);
     auto* crayon = new QLabel(this);
-    crayon->setPixmap(pixmapIconeAdmin(IconeAdmin::Crayon, QColor::fromRgba(couleurs::texteSecondaire), 20,
+    crayon->setPixmap(pixmapIcone(Icone::Modifier, QColor::fromRgba(couleurs::texteSecondaire), 20,
                                        devicePixelRatioF()));
     rangee->addWidget(crayon, 0, Qt::AlignVCenter);
     for (QWidget* w : findChildren<QWidget*>())
@@ -162,7 +162,7 @@ QWidget* _Utilisateurs::_construire(QWidget* parent, const _DonneesUtilisateurs&
   compte->setObjectName(QStringLiteral("compteUtilisateurs"));
   styleTitreSection(compte);
   flux->addWidget(compte, 1, Qt::AlignVCenter);
-  auto* ajouter = new QPushButton(iconeAdmin(IconeAdmin::AjoutPersonne, Qt::white, 20),
+  auto* ajouter = new QPushButton(qicone(Icone::AjoutPersonne, Qt::white, 20),
                                   QStringLiteral("Ajouter un utilisateur"), entete);
   ajouter->setObjectName(QStringLiteral("ajouterUtilisateur"));
   ajouter->setProperty("role", QStringLiteral("plein"));
@@ -302,13 +302,13 @@ _FormulaireUtilisateur::_FormulaireUtilisateur(std::optional<UtilisateurAdmin> c
     nom_->definirTexte(compte_->last_name);
     identifiant_->definirTexte(compte_->username);
     telephone_->definirTexte(compte_->telephone);
-    motDePasse_ = new QPushButton(iconeAdmin(IconeAdmin::Cle, QColor::fromRgba(couleurs::primaire), 20),
+    motDePasse_ = new QPushButton(qicone(Icone::Cle, QColor::fromRgba(couleurs::primaire), 20),
                                   QStringLiteral("Nouveau mot de passe provisoire"), this);
     motDePasse_->setObjectName(QStringLiteral("nouveauMotDePasse"));
     connect(motDePasse_, &QPushButton::clicked, this, [this] { _nouveauMotDePasse(); });
     ajouterAction(motDePasse_);
     deconnecter_ =
-        new QPushButton(iconeAdmin(IconeAdmin::Effacement, QColor::fromRgba(couleurs::primaire), 20),
+        new QPushButton(qicone(Icone::Effacement, QColor::fromRgba(couleurs::primaire), 20),
                         QStringLiteral("Déconnecter tous ses appareils"), this);
     deconnecter_->setObjectName(QStringLiteral("deconnecterAppareils"));
     connect(deconnecter_, &QPushButton::clicked, this, [this] { _deconnecter(); });
@@ -522,7 +522,7 @@ public:
     boutons->setSpacing(8);
     boutons->addStretch(1);
     auto* copier =
-        new QPushButton(iconeAdmin(admin::IconeAdmin::Copier, QColor::fromRgba(couleurs::primaire), 18),
+        new QPushButton(qicone(Icone::Copier, QColor::fromRgba(couleurs::primaire), 18),
                         QStringLiteral("Copier"), this);
     copier->setObjectName(QStringLiteral("copierMotDePasse"));
     copier->setProperty("role", QStringLiteral("texte"));

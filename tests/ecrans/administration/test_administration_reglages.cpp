@@ -2,7 +2,7 @@
 #include "ecrans/administration/administration_reglages.h"
 #include "ecrans/administration/appareils.h"
 #include "ecrans/administration/banc_admin.h"
-#include "ecrans/administration/icones_admin.h"
+#include "widgets/icones.h"
 #include "outils/format.h"
 #include "support/dialogues_test.h"
 #include "widgets/champs.h"
@@ -110,10 +110,10 @@ void TestAdministrationReglages::appareils()
   QCOMPARE(a->findChild<QLabel*>(QStringLiteral("compteAppareils"))->text(),
            QStringLiteral("4 appareils connectés"));
   // Each platform its icon; anything else the generic one.
-  const QList<std::pair<int, admin::IconeAdmin>> icones{{6201, admin::IconeAdmin::Telephone},
-                                                        {6202, admin::IconeAdmin::Ordinateur},
-                                                        {6203, admin::IconeAdmin::Portable},
-                                                        {6204, admin::IconeAdmin::Appareils}};
+  const QList<std::pair<int, Icone>> icones{{6201, Icone::Telephone},
+                                                        {6202, Icone::Ordinateur},
+                                                        {6203, Icone::Portable},
+                                                        {6204, Icone::Appareils}};
   for (const auto& [id, icone] : icones) {
     QWidget* ligne = a->findChild<QWidget*>(QStringLiteral("appareil_%1").arg(id));
     QVERIFY(ligne);
