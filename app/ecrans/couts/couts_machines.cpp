@@ -213,3 +213,13 @@ QCoro::Task<> _FormulaireCoutsMachines::_executer()
   afficherMessage(this, QStringLiteral("Coûts des machines enregistrés."));
   fermerFormulaire(this, true);
 }
+
+int _FormulaireCoutsMachines::heightForWidth(int largeur) const
+{
+  return formulaire_->heightForWidth(largeur);
+}
+
+QSize _FormulaireCoutsMachines::sizeHint() const
+{
+  return {formulaire_->sizeHint().width(), formulaire_->heightForWidth(Couche::largeurDialogue)};
+}

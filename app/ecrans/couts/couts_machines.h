@@ -70,6 +70,11 @@ class _FormulaireCoutsMachines : public QWidget {
   Q_OBJECT
 
 public:
+  // Sized by its form page, whose content sits in a scroll area.
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override;
+  QSize sizeHint() const override;
+
   explicit _FormulaireCoutsMachines(QWidget* parent = nullptr);
   CoutsMachines* editeur() const { return editeur_; }
   Formulaire* formulaire() const { return formulaire_; }

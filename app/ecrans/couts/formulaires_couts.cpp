@@ -348,3 +348,23 @@ QCoro::Task<> _FormulaireFrais::_executer(Action action, QString succes)
   afficherMessage(this, succes);
   fermerFormulaire(this, *resultat);
 }
+
+int _FormulaireTemps::heightForWidth(int largeur) const
+{
+  return formulaire_->heightForWidth(largeur);
+}
+
+QSize _FormulaireTemps::sizeHint() const
+{
+  return {formulaire_->sizeHint().width(), formulaire_->heightForWidth(Couche::largeurDialogue)};
+}
+
+int _FormulaireFrais::heightForWidth(int largeur) const
+{
+  return formulaire_->heightForWidth(largeur);
+}
+
+QSize _FormulaireFrais::sizeHint() const
+{
+  return {formulaire_->sizeHint().width(), formulaire_->heightForWidth(Couche::largeurDialogue)};
+}

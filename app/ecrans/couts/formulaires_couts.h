@@ -30,6 +30,11 @@ class _FormulaireTemps : public QWidget {
   Q_OBJECT
 
 public:
+  // Sized by its form page, whose content sits in a scroll area.
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override;
+  QSize sizeHint() const override;
+
   _FormulaireTemps(Travail travail, std::optional<TempsPasse> temps, QWidget* parent = nullptr);
 
   QString etape() const { return etape_; }
@@ -70,6 +75,11 @@ class _FormulaireFrais : public QWidget {
   Q_OBJECT
 
 public:
+  // Sized by its form page, whose content sits in a scroll area.
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override;
+  QSize sizeHint() const override;
+
   _FormulaireFrais(Travail travail, std::optional<FraisDivers> frais, QWidget* parent = nullptr);
 
   ChampTexte* libelle() const { return libelle_; }

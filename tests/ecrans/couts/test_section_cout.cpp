@@ -646,7 +646,9 @@ void TestSectionCout::captures()
       if (id == 9001) {
         QTest::mouseClick(h->section->categorie("Temps déjà passés")->lignes()[1], Qt::LeftButton);
         QTRY_VERIFY(m.vue->findChild<_FormulaireTemps*>());
-        QTest::qWait(150);
+        QTest::qWait(600);
+        auto* ft = m.vue->findChild<_FormulaireTemps*>();
+        QVERIFY(ft->height() > 400); // the layer is sized by the form's content
         QVERIFY(!capturer(m.vue.get(), QStringLiteral("formulaire_temps_%1").arg(taille.width())).isEmpty());
       }
     }
