@@ -239,6 +239,7 @@ SectionCoutDeRevient::SectionCoutDeRevient(Travail travail, std::function<void(c
   setObjectName(QStringLiteral("SectionCoutDeRevient"));
   colonne_ = new QVBoxLayout(this);
   colonne_->setContentsMargins(0, 0, 0, 0);
+  colonne_->addStretch(1); // a taller room leaves the space under the section
   _construire();
 }
 
@@ -406,7 +407,7 @@ void SectionCoutDeRevient::_construire()
       reel ? QStringLiteral("Réel : sorties de stock, surfaces imprimées, temps mesurés ou saisis.")
            : QStringLiteral("Estimé d’après les éléments ; le réel remplace l’estimé dès le début de l’impression."),
       section, QStringLiteral("noteCouts")));
-  colonne_->addWidget(section);
+  colonne_->insertWidget(0, section);
 }
 
 QCoro::Task<> SectionCoutDeRevient::_temps(std::optional<TempsPasse> temps)

@@ -100,3 +100,33 @@ ROUTES = [
     ("PATCH", r"frais/(\d+)/", modifier_frais),
     ("DELETE", r"frais/(\d+)/", supprimer_frais),
 ]
+
+
+# --- billing export ---
+
+import os
+
+ICI = os.path.dirname(os.path.abspath(__file__))
+XLSX = os.path.join(ICI, "..", "donnees", "couts", "export.xlsx")
+
+
+def travaux_a_facturer(ctx, m, corps):
+    etats = (ctx.requete.get("etats") or "a_facturer")
+    if isinstance(etats, list):
+        etats = etats[0]
+    etats = etats.split(",")
+    return 200, [t for t in ctx.donnees.get("couts/facturation/", []) if t.get("etat") in etats]
+
+
+def exporter_facturation(ctx, m, corps):
+    if not corps.get("travaux"):
+        return _commun.refus("Aucun travail à exporter.")
+    with open(XLSX, "rb") as f:
+        octets = f.read()
+    return 200, octets, "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
+
+
+ROUTES += [
+    ("GET", r"facturation/travaux/", travaux_a_facturer),
+    ("POST", r"facturation/export/", exporter_facturation),
+]
