@@ -177,20 +177,27 @@ public:
   {
     bool tous = true;
     for (auto& [boite, id] : travauxLignes_) {
-      const QSignalBlocker bloque(boite);
-      boite->setChecked(coches.contains(id));
-      tous = tous && coches.contains(id);
+      const bool coche = coches.contains(id);
+      tous = tous && coche;
+      if (boite->isChecked() != coche) {
+        const QSignalBlocker bloque(boite);
+        boite->setChecked(coche);
+      }
     }
     for (auto& [boite, ids] : clientsLignes_) {
       qsizetype n = 0;
       for (qint64 id : ids)
         n += coches.contains(id);
-      const QSignalBlocker bloque(boite);
-      boite->setCheckState(n == 0 ? Qt::Unchecked : n == ids.size() ? Qt::Checked : Qt::PartiallyChecked);
+      const Qt::CheckState etat = n == 0 ? Qt::Unchecked : n == ids.size() ? Qt::Checked : Qt::PartiallyChecked;
+      if (boite->checkState() != etat) {
+        const QSignalBlocker bloque(boite);
+        boite->setCheckState(etat);
+      }
       boite->setProperty("tous", n == ids.size());
     }
-    if (tout_)
-      tout_->setText(tous ? QStringLiteral("tout décocher") : QStringLiteral("tout cocher"));
+    const QString action = tous ? QStringLiteral("tout décocher") : QStringLiteral("tout cocher");
+    if (tout_ && tout_->text() != action)
+      tout_->setText(action);
   }
 
   const QList<TravailAFacturer>& travaux() const { return travaux_; }
@@ -462,15 +469,16 @@ void EcranExportFacturation::_actualiser()
   if (chargeur_)
     if (auto* liste = dynamic_cast<_ListeFacturation*>(chargeur_->vue()))
       liste->actualiser(coches_);
-  const QList<TravailAFacturer> coches = _listes();
-  if (coches.isEmpty()) {
-    resume_->setText(QStringLiteral("Aucun travail coché"));
-  } else {
-    QStringList parties{Format::pluriel(coches.size(), QStringLiteral("travail coché"), QStringLiteral("travaux cochés"))};
-    double somme = 0;
-    bool avecMontant = false;
-    qsizetype sans = 0;
-    for (const TravailAFacturer& t : coches) {
+  // Summed over the listed jobs without copying them.
+  qsizetype nombre = 0;
+  qsizetype sans = 0;
+  double somme = 0;
+  bool avecMontant = false;
+  if (chargeur_ && chargeur_->etat().donnees)
+    for (const TravailAFacturer& t : *chargeur_->etat().donnees) {
+      if (!coches_.contains(t.id))
+        continue;
+      ++nombre;
       if (const auto m = montantAFacturer(t)) {
         somme += *m;
         avecMontant = true;
@@ -478,6 +486,10 @@ void EcranExportFacturation::_actualiser()
         ++sans;
       }
     }
+  if (nombre == 0) {
+    resume_->setText(QStringLiteral("Aucun travail coché"));
+  } else {
+    QStringList parties{Format::pluriel(nombre, QStringLiteral("travail coché"), QStringLiteral("travaux cochés"))};
     if (avecMontant)
       parties << Format::montant(somme);
     if (sans > 0)
@@ -485,7 +497,7 @@ void EcranExportFacturation::_actualiser()
     resume_->setText(parties.join(QStringLiteral(" · ")));
   }
   caseDetail_->setEnabled(!occupe_);
-  exporter_->setEnabled(!occupe_ && !coches.isEmpty());
+  exporter_->setEnabled(!occupe_ && nombre > 0);
   exporter_->setText(occupe_ ? QStringLiteral("Export…") : QStringLiteral("Exporter en Excel"));
 }
 
