@@ -5,6 +5,8 @@
 #include "outils/format.h"
 #include "widgets/communs.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -106,8 +108,8 @@ QCoro::Task<> CoutsMachines::charger()
                                     bloc);
     machine->setObjectName(QStringLiteral("machine_%1").arg(m.id));
     machine->definirTexte(Format::saisie(m.cout_machine_m2));
-    rangee->addWidget(encre, 1);
-    rangee->addWidget(machine, 1);
+    rangee->addWidget(encre, 1, Qt::AlignTop);
+    rangee->addWidget(machine, 1, Qt::AlignTop);
     dansBloc->addLayout(rangee);
     dansListe->addWidget(bloc);
     champs_[m.id] = {encre, machine};
@@ -179,6 +181,12 @@ _FormulaireCoutsMachines::_FormulaireCoutsMachines(QWidget* parent) : QWidget(pa
   colonne->addWidget(formulaire_);
   editeur_ = new CoutsMachines(formulaire_);
   formulaire_->ajouterChamp(editeur_);
+  // The machines arrive after the layer was placed: it is sized again for them.
+  connect(editeur_, &CoutsMachines::etatChange, this, [this] {
+    updateGeometry();
+    if (QWidget* panneau = parentWidget())
+      QCoreApplication::postEvent(panneau, new QEvent(QEvent::LayoutRequest));
+  });
   connect(formulaire_, &Formulaire::soumettre, this, &_FormulaireCoutsMachines::_enregistrer);
 }
 
