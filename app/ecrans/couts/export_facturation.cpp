@@ -9,6 +9,7 @@
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
 #include "widgets/fiche.h"
+#include "widgets/texte.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -325,7 +326,8 @@ EcranExportFacturation::EcranExportFacturation(bool integre, QWidget* parent) : 
   auto* dansBarre = new QHBoxLayout(barre);
   dansBarre->setContentsMargins(16, 12, 16, 12);
   dansBarre->setSpacing(12);
-  resume_ = new QLabel(barre);
+  resume_ = new TexteMultiligne(barre); // wraps in a narrow window
+  resume_->setWordWrap(true);
   resume_->setObjectName(QStringLiteral("resumeExport"));
   resume_->setStyleSheet(styleTexte(15, couleurs::texte));
   dansBarre->addWidget(resume_, 1);
