@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <memory>
@@ -125,31 +126,37 @@ void _supprimerDossierPrive()
   _dossierPrive().reset();
 }
 
-// A new file under the first free name; an existing file is never opened.
+// A new file under the first free name; an existing file is never opened nor replaced. The bytes
+// go first to a temporary file of the same folder, flushed to disk, which then takes the free name
+// (a rename that never replaces): a failed write leaves no partial file under the final name.
 QString _ecrireNouveau(const QString& dossier, const QString& nom, const QByteArray& octets)
 {
+  QTemporaryFile temporaire(QDir(dossier).filePath(QStringLiteral(".tenzal-XXXXXX.part")));
+  if (!temporaire.open())
+    throw ErreurFichier(QStringLiteral("Impossible de créer « ") + nom + QStringLiteral(" » dans ") +
+                        QDir::toNativeSeparators(dossier) + QStringLiteral(" : ") + temporaire.errorString());
+  const bool ecrit = temporaire.write(octets) == octets.size() && dossiers::versDisque(temporaire);
+  const QString erreurEcriture = temporaire.errorString();
+  temporaire.close();
+  if (!ecrit)
+    throw ErreurFichier(QStringLiteral("Impossible d’écrire « ") + nom + QStringLiteral(" » : ") + erreurEcriture);
   const auto [base, extension] = _decouper(nom);
   for (int compteur = 1; compteur <= 9999; ++compteur) {
     const QString candidat = compteur == 1 ? nom
                                            : base + QStringLiteral(" (") + QString::number(compteur) +
                                                  QStringLiteral(")") + extension;
     const QString chemin = QDir(dossier).filePath(candidat);
-    QFile fichier(chemin);
-    if (fichier.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-      const bool ecrit = fichier.write(octets) == octets.size() && dossiers::versDisque(fichier);
-      const QString erreur = fichier.errorString();
-      fichier.close();
-      if (!ecrit) {
-        QFile::remove(chemin);
-        throw ErreurFichier(QStringLiteral("Impossible d’écrire « ") + candidat + QStringLiteral(" » : ") +
-                            erreur);
-      }
+    const QFileInfo existant(chemin);
+    if (existant.exists() || existant.isSymLink())
+      continue;
+    if (QFile::rename(temporaire.fileName(), chemin)) {
+      temporaire.setAutoRemove(false);
       return chemin;
     }
-    const QFileInfo existant(chemin);
-    if (!existant.exists() && !existant.isSymLink())
+    const QFileInfo apres(chemin);
+    if (!apres.exists() && !apres.isSymLink()) // not taken meanwhile: a real failure
       throw ErreurFichier(QStringLiteral("Impossible de créer « ") + candidat + QStringLiteral(" » dans ") +
-                          QDir::toNativeSeparators(dossier) + QStringLiteral(" : ") + fichier.errorString());
+                          QDir::toNativeSeparators(dossier) + QStringLiteral("."));
   }
   throw ErreurFichier(QStringLiteral("Aucun nom libre pour « ") + nom + QStringLiteral(" » dans ") +
                       QDir::toNativeSeparators(dossier) + QStringLiteral("."));

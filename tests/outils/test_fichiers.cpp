@@ -227,6 +227,19 @@ private Q_SLOTS:
     QCOMPARE(contenu(chemin), QByteArray("nouveau"));
   }
 
+  // The write goes through a temporary file of the same folder, which takes the free name: the
+  // second save gets " (2)", the first stays whole, and no temporary file is left, hidden or not.
+  void ecritureAtomique()
+  {
+    const QString premier = attendre(fichiers::enregistrerDansTelechargements("premier", QStringLiteral("Export.xlsx")));
+    const QString second = attendre(fichiers::enregistrerDansTelechargements("second", QStringLiteral("Export.xlsx")));
+    QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("Export (2).xlsx"));
+    QCOMPARE(contenu(premier), QByteArray("premier"));
+    QCOMPARE(contenu(second), QByteArray("second"));
+    QCOMPARE(QDir(telechargements()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList{QStringLiteral("Export (2).xlsx"), QStringLiteral("Export.xlsx")}));
+  }
+
   void documentsSansTelechargements()
   {
     dossiersUtilisateur(QStringLiteral("$HOME/"), QStringLiteral("$HOME/Documents"));

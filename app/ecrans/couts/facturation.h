@@ -1,18 +1,4 @@
-// The billing export.
+// The billing export screen, as the home screen and the navigation name it.
 #pragma once
 
-#include "ecrans/provisoire.h"
-
-class EcranExportFacturation : public EcranProvisoire {
-  Q_OBJECT
-public:
-  explicit EcranExportFacturation(bool integre, QWidget* parent = nullptr)
-      : EcranProvisoire(QStringLiteral("Export"), parent), integre_(integre)
-  {
-    setObjectName(QStringLiteral("EcranExportFacturation"));
-  }
-  bool integre() const { return integre_; }
-
-private:
-  bool integre_;
-};
+#include "ecrans/couts/export_facturation.h"

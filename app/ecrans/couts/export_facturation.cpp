@@ -1,0 +1,538 @@
+#include "ecrans/couts/export_facturation.h"
+
+#include "api/tenzal.h"
+#include "coquille/navigation.h"
+#include "coquille/services.h"
+#include "coquille/theme.h"
+#include "outils/fichiers.h"
+#include "outils/format.h"
+#include "widgets/boutons.h"
+#include "widgets/communs.h"
+#include "widgets/fiche.h"
+#include "widgets/texte.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+const std::vector<std::pair<QString, QString>> etatsFacturation{
+    {QStringLiteral("a_facturer"), QStringLiteral("à facturer")},
+    {QStringLiteral("facture"), QStringLiteral("déjà facturés")},
+    {QStringLiteral("en_cours"), QStringLiteral("en cours")},
+};
+
+const std::vector<std::pair<Periode, QString>> periodes{
+    {Periode::toutes, QStringLiteral("toutes dates")},
+    {Periode::mois, QStringLiteral("ce mois")},
+    {Periode::moisPrecedent, QStringLiteral("mois dernier")},
+    {Periode::annee, QStringLiteral("cette année")},
+};
+
+QString styleTexte(int taille, QRgb couleur, int poids = 400)
+{
+  return QStringLiteral("font-size: %1px; color: %2; font-weight: %3;").arg(taille).arg(theme::hex(couleur)).arg(poids);
+}
+
+} // namespace
+
+bool peutPreparerFacturation(const Moi& moi)
+{
+  return moi.peut(QStringLiteral("marquer_facture"));
+}
+
+std::optional<std::pair<QDate, QDate>> datesPeriode(Periode periode, QDate aujourdhui)
+{
+  switch (periode) {
+  case Periode::toutes:
+    return std::nullopt;
+  case Periode::mois:
+    return std::pair{QDate(aujourdhui.year(), aujourdhui.month(), 1), aujourdhui};
+  case Periode::moisPrecedent: {
+    const QDate debut = QDate(aujourdhui.year(), aujourdhui.month(), 1).addMonths(-1);
+    return std::pair{debut, debut.addMonths(1).addDays(-1)};
+  }
+  case Periode::annee:
+    return std::pair{QDate(aujourdhui.year(), 1, 1), aujourdhui};
+  }
+  return std::nullopt;
+}
+
+std::optional<double> montantAFacturer(const TravailAFacturer& t)
+{
+  return t.facture_montant_ht ? t.facture_montant_ht : t.devis_montant_ht;
+}
+
+QString nomExportFacturation(const QList<TravailAFacturer>& travaux, bool detail, QDate aujourdhui)
+{
+  QString nom = QStringLiteral("Facturation");
+  if (detail)
+    nom += QStringLiteral(" détaillée");
+  const bool unClient = !travaux.isEmpty() && std::all_of(travaux.begin(), travaux.end(), [&](const TravailAFacturer& t) {
+    return t.client == travaux.first().client;
+  });
+  if (unClient && !travaux.first().client.isEmpty())
+    nom += QLatin1Char(' ') + travaux.first().client;
+  return nom + QLatin1Char(' ') + aujourdhui.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".xlsx");
+}
+
+// --- the list ---
+
+class _ListeFacturation : public QWidget {
+public:
+  _ListeFacturation(const QList<TravailAFacturer>& travaux, EcranExportFacturation* ecran, QWidget* parent)
+      : QWidget(parent), travaux_(travaux)
+  {
+    setObjectName(QStringLiteral("listeFacturation"));
+    auto* colonne = new QVBoxLayout(this);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    if (travaux.isEmpty()) {
+      colonne->addWidget(new Vide(QStringLiteral("Aucun travail pour ces filtres."), Icone::Recu, this));
+      return;
+    }
+    tout_ = new QPushButton(this);
+    tout_->setObjectName(QStringLiteral("toutCocher"));
+    tout_->setFlat(true);
+    auto* section = new Section(QStringLiteral("travaux · %1").arg(travaux.size()), this, 4, tout_);
+    QObject::connect(tout_, &QPushButton::clicked, this, [this, ecran] {
+      QList<qint64> ids;
+      for (const TravailAFacturer& t : travaux_)
+        ids << t.id;
+      ecran->_cocherTous(ids, tout_->text() == QStringLiteral("tout cocher"));
+    });
+    qsizetype exportes = 0;
+    for (const TravailAFacturer& t : travaux)
+      exportes += t.exporte_facturation_le.has_value();
+    if (exportes > 0)
+      section->ajouter(texteFiche(Format::pluriel(exportes, QStringLiteral("travail déjà exporté"),
+                                                  QStringLiteral("travaux déjà exportés")) +
+                                      QStringLiteral(" : ") +
+                                      (exportes == 1 ? QStringLiteral("non coché") : QStringLiteral("non cochés")) +
+                                      QStringLiteral(" d’office."),
+                                  section, styleSecondaire(13), QStringLiteral("noteExportes")));
+    // Groups by client, in the order each client first appears.
+    QStringList clients;
+    std::map<QString, QList<TravailAFacturer>> groupes;
+    for (const TravailAFacturer& t : travaux) {
+      if (!groupes.count(t.client))
+        clients << t.client;
+      groupes[t.client] << t;
+    }
+    for (const QString& client : clients) {
+      const QList<TravailAFacturer>& groupe = groupes[client];
+      auto* ligne = new QWidget(section);
+      ligne->setObjectName(QStringLiteral("client"));
+      ligne->setAttribute(Qt::WA_StyledBackground, true);
+      ligne->setStyleSheet(QStringLiteral("QWidget#client { background: %1; }").arg(theme::hex(couleurs::teinte)));
+      auto* rangee = new QHBoxLayout(ligne);
+      rangee->setContentsMargins(4, 2, 4, 2);
+      auto* boite = new QCheckBox(ligne);
+      boite->setObjectName(QStringLiteral("caseClient"));
+      boite->setTristate(true);
+      boite->setAccessibleName(client);
+      rangee->addWidget(boite);
+      auto* nom = new QLabel(client, ligne);
+      nom->setStyleSheet(styleTexte(16, couleurs::primaire, 600));
+      rangee->addWidget(nom, 3);
+      QList<qint64> ids;
+      double somme = 0;
+      bool avecMontant = false;
+      for (const TravailAFacturer& t : groupe) {
+        ids << t.id;
+        if (const auto m = montantAFacturer(t)) {
+          somme += *m;
+          avecMontant = true;
+        }
+      }
+      auto* total = new QLabel(Format::pluriel(groupe.size(), QStringLiteral("travail"), QStringLiteral("travaux")) +
+                                   (avecMontant ? QStringLiteral(" · ") + Format::montant(somme) : QString()),
+                               ligne);
+      total->setObjectName(QStringLiteral("totalClient"));
+      total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      total->setStyleSheet(styleSecondaire(13));
+      rangee->addWidget(total, 2);
+      // The box only shows the group's state: a click ticks all, or unticks all when all are ticked.
+      boite->setFocusPolicy(Qt::StrongFocus);
+      QObject::connect(boite, &QCheckBox::clicked, this, [ecran, ids, boite](bool) {
+        const bool tous = boite->property("tous").toBool();
+        ecran->_cocherTous(ids, !tous);
+      });
+      section->ajouter(ligne);
+      clientsLignes_.push_back({boite, ids});
+      for (const TravailAFacturer& t : groupe)
+        section->ajouter(_ligneTravail(t, ecran, section));
+    }
+    colonne->addWidget(section);
+  }
+
+  void actualiser(const QSet<qint64>& coches)
+  {
+    bool tous = true;
+    for (auto& [boite, id] : travauxLignes_) {
+      const bool coche = coches.contains(id);
+      tous = tous && coche;
+      if (boite->isChecked() != coche) {
+        const QSignalBlocker bloque(boite);
+        boite->setChecked(coche);
+      }
+    }
+    for (auto& [boite, ids] : clientsLignes_) {
+      qsizetype n = 0;
+      for (qint64 id : ids)
+        n += coches.contains(id);
+      const Qt::CheckState etat = n == 0 ? Qt::Unchecked : n == ids.size() ? Qt::Checked : Qt::PartiallyChecked;
+      if (boite->checkState() != etat) {
+        const QSignalBlocker bloque(boite);
+        boite->setCheckState(etat);
+      }
+      boite->setProperty("tous", n == ids.size());
+    }
+    const QString action = tous ? QStringLiteral("tout décocher") : QStringLiteral("tout cocher");
+    if (tout_ && tout_->text() != action)
+      tout_->setText(action);
+  }
+
+  const QList<TravailAFacturer>& travaux() const { return travaux_; }
+
+private:
+  QWidget* _ligneTravail(const TravailAFacturer& t, EcranExportFacturation* ecran, QWidget* parent)
+  {
+    auto* ligne = new QWidget(parent);
+    ligne->setObjectName(QStringLiteral("travail_%1").arg(t.id));
+    auto* rangee = new QHBoxLayout(ligne);
+    rangee->setContentsMargins(4, 4, 0, 4);
+    auto* boite = new QCheckBox(ligne);
+    boite->setObjectName(QStringLiteral("caseTravail"));
+    boite->setAccessibleName(t.titre);
+    QObject::connect(boite, &QCheckBox::clicked, this, [ecran, id = t.id] { ecran->_basculer(id); });
+    rangee->addWidget(boite, 0, Qt::AlignTop);
+    auto* colonne = new QVBoxLayout;
+    colonne->setSpacing(2);
+    auto* haut = new QHBoxLayout;
+    haut->addWidget(texteFiche(t.titre, ligne, styleTexte(16, couleurs::texte, 500)), 3);
+    if (t.facture_montant_ht || t.devis_montant_ht) {
+      auto* montant = new QLabel(t.facture_montant_ht ? QStringLiteral("facture ") + Format::montant(t.facture_montant_ht)
+                                                      : Format::montant(t.devis_montant_ht),
+                                 ligne);
+      montant->setObjectName(QStringLiteral("montantTravail"));
+      montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      montant->setStyleSheet(styleTexte(15, couleurs::texte, 500));
+      haut->addWidget(montant, 2);
+    } else if (t.statut != u"facture") {
+      auto* sans = new Etiquette(QStringLiteral("sans montant"), TonEtiquette::alerte, ligne);
+      sans->setObjectName(QStringLiteral("sansMontant"));
+      haut->addWidget(sans, 0, Qt::AlignRight);
+    }
+    colonne->addLayout(haut);
+    QStringList parties{t.reference};
+    if (t.date)
+      parties << (t.livre ? QStringLiteral("livré le ") : QStringLiteral("du ")) + Format::dateCourte(*t.date);
+    if (t.statut != u"a_facturer" && !t.statut_libelle.isEmpty())
+      parties << t.statut_libelle.toLower();
+    if (!t.devis_numero.isEmpty())
+      parties << QStringLiteral("devis ") + t.devis_numero;
+    if (!t.facture_numero.isEmpty())
+      parties << QStringLiteral("facture ") + t.facture_numero;
+    colonne->addWidget(texteFiche(parties.join(QStringLiteral(" · ")), ligne, styleSecondaire(13), QStringLiteral("detailTravail")));
+    if (t.exporte_facturation_le)
+      colonne->addWidget(texteFiche(QStringLiteral("Exporté le ") + Format::dateCourte(*t.exporte_facturation_le) +
+                                        (t.exporte_facturation_par ? QStringLiteral(" par ") + t.exporte_facturation_par->nom
+                                                                   : QString()),
+                                    ligne, styleTexte(13, couleurs::succes), QStringLiteral("exporteTravail")));
+    rangee->addLayout(colonne, 1);
+    auto* fiche = new QToolButton(ligne);
+    fiche->setToolTip(QStringLiteral("Ouvrir la fiche"));
+    fiche->setAccessibleName(QStringLiteral("Ouvrir la fiche"));
+    fiche->setIcon(qicone(Icone::ChevronDroite, QColor::fromRgba(couleurs::texteSecondaire), 20));
+    fiche->setAutoRaise(true);
+    QObject::connect(fiche, &QToolButton::clicked, ligne, [ligne, id = t.id] { static_cast<void>(ouvrirTravail(ligne, id)); });
+    rangee->addWidget(fiche, 0, Qt::AlignVCenter);
+    travauxLignes_.push_back({boite, t.id});
+    return ligne;
+  }
+
+  QList<TravailAFacturer> travaux_;
+  QPushButton* tout_ = nullptr;
+  std::vector<std::pair<QCheckBox*, qint64>> travauxLignes_;
+  std::vector<std::pair<QCheckBox*, QList<qint64>>> clientsLignes_;
+};
+
+// --- the screen ---
+
+EcranExportFacturation::EcranExportFacturation(bool integre, QWidget* parent) : QWidget(parent), integre_(integre)
+{
+  setObjectName(QStringLiteral("EcranExportFacturation"));
+  auto* colonne = new QVBoxLayout(this);
+  colonne->setContentsMargins(0, 0, 0, 0);
+  colonne->setSpacing(0);
+  entete_ = new EnTeteBleu(QStringLiteral("export"), this);
+  if (!integre_) {
+    QToolButton* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);
+    connect(fermer, &QToolButton::clicked, this, [this] {
+      if (Navigateur* n = Navigateur::pour(this))
+        n->depiler();
+    });
+    entete_->ajouterAction(fermer);
+  }
+  entete_->ajouterLigne(texteFiche(QStringLiteral("Préparation de la facturation : cochez les travaux, puis exportez-les en Excel."),
+                                   entete_, styleTexte(15, couleurs::teinte)));
+  auto* puces = new QWidget(entete_);
+  auto* rangee = new QHBoxLayout(puces);
+  rangee->setContentsMargins(0, 0, 0, 0);
+  rangee->setSpacing(8);
+  for (const auto& [code, libelle] : etatsFacturation) {
+    auto* p = new OngletEnTete(libelle, etats_.contains(code), puces);
+    p->setObjectName(QStringLiteral("etat_") + code);
+    connect(p, &OngletEnTete::touche, this, [this, c = code] { _basculerEtat(c); });
+    rangee->addWidget(p);
+    puces_ << std::pair{code, p};
+  }
+  rangee->addStretch(1);
+  entete_->ajouterLigne(puces);
+  colonne->addWidget(entete_);
+
+  auto* defilement = new QScrollArea(this);
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  auto* corps = new QWidget(defilement);
+  auto* dansCorps = new QVBoxLayout(corps);
+  dansCorps->setContentsMargins(0, 12, 0, 24);
+  dansCorps->setSpacing(12);
+  auto* filtres = new Section(QStringLiteral("filtres"), corps, 10);
+  filtresPeriode_ = new BoutonsChoix<Periode>(periodes, {periode_}, [this](const Periode& p) { _choisirPeriode(p); }, true, filtres);
+  filtresPeriode_->setObjectName(QStringLiteral("periodes"));
+  filtres->ajouter(filtresPeriode_);
+  filtres->ajouter(texteFiche(QStringLiteral("Date d’un travail : livraison ou pose (à défaut, clôture ou création du travail)."),
+                              filtres, styleSecondaire(13)));
+  dansCorps->addWidget(filtres);
+  place_ = new QVBoxLayout;
+  dansCorps->addLayout(place_, 1);
+  defilement->setWidget(corps);
+  colonne->addWidget(defilement, 1);
+
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreExport"));
+  barre->setStyleSheet(QStringLiteral("QFrame#barreExport { background: white; border-top: 1px solid %1; }")
+                           .arg(theme::hex(couleurs::bordure)));
+  auto* dansBarre = new QHBoxLayout(barre);
+  dansBarre->setContentsMargins(16, 12, 16, 12);
+  dansBarre->setSpacing(12);
+  resume_ = new TexteMultiligne(barre); // wraps in a narrow window
+  resume_->setWordWrap(true);
+  resume_->setObjectName(QStringLiteral("resumeExport"));
+  resume_->setStyleSheet(styleTexte(15, couleurs::texte));
+  dansBarre->addWidget(resume_, 1);
+  caseDetail_ = new QCheckBox(QStringLiteral("avec détail par matière et prestation"), barre);
+  caseDetail_->setObjectName(QStringLiteral("detailExport"));
+  caseDetail_->setToolTip(QStringLiteral("Une ligne par matière ou prestation de chaque travail (« Impression sur bâche + œillets »…), au lieu d’une ligne par travail"));
+  connect(caseDetail_, &QCheckBox::toggled, this, &EcranExportFacturation::_definirDetail);
+  dansBarre->addWidget(caseDetail_);
+  exporter_ = new QPushButton(QStringLiteral("Exporter en Excel"), barre);
+  exporter_->setObjectName(QStringLiteral("exporter"));
+  exporter_->setProperty("rempli", true);
+  connect(exporter_, &QPushButton::clicked, this, [this] { static_cast<void>(_exporter()); });
+  dansBarre->addWidget(exporter_);
+  colonne->addWidget(barre);
+
+  connect(&actualisation(), &Actualisation::notifie, this, [this] {
+    if (chargeur_)
+      static_cast<void>(chargeur_->recharger());
+  });
+  _nouveauChargeur();
+}
+
+QString EcranExportFacturation::filtres() const
+{
+  QStringList etats = etats_;
+  etats.sort();
+  QString cle = etats.join(QLatin1Char(',')) + QStringLiteral("||");
+  if (const auto d = datesPeriode(periode_, aujourdhui_))
+    cle += envoi::jour(d->first) + QLatin1Char(',') + envoi::jour(d->second);
+  return cle;
+}
+
+void EcranExportFacturation::_nouveauChargeur()
+{
+  const QString cle = filtres();
+  if (chargeur_ && cle == cleChargeur_)
+    return; // same filters: the list stays
+  cleChargeur_ = cle;
+  if (chargeur_)
+    chargeur_->deleteLater();
+  chargeur_ = new Chargeur<QList<TravailAFacturer>>(
+      [this] { return _charger(); },
+      [this](QWidget* parent, const QList<TravailAFacturer>& travaux, auto) {
+        auto* liste = new _ListeFacturation(travaux, this, parent);
+        liste->actualiser(coches_);
+        _actualiser(); // the bar follows the new list at once
+        return liste;
+      },
+      this);
+  chargeur_->setObjectName(QStringLiteral("chargeurFacturation"));
+  place_->addWidget(chargeur_);
+  _actualiser();
+}
+
+QCoro::Task<QList<TravailAFacturer>> EcranExportFacturation::_charger()
+{
+  QPointer<EcranExportFacturation> garde(this);
+  const auto d = datesPeriode(periode_, aujourdhui_);
+  QList<TravailAFacturer> travaux = co_await services().tenzal->travauxAFacturer(
+      {}, d ? std::optional(d->first) : std::nullopt, d ? std::optional(d->second) : std::nullopt, etats_);
+  if (!garde)
+    co_return travaux;
+  QSet<qint64> presents;
+  for (const TravailAFacturer& t : travaux)
+    presents.insert(t.id);
+  coches_.intersect(presents);
+  if (!cochesInitialisees_)
+    for (const TravailAFacturer& t : travaux)
+      if (!t.exporte_facturation_le)
+        coches_.insert(t.id);
+  cochesInitialisees_ = true;
+  co_return travaux;
+}
+
+void EcranExportFacturation::_filtrer()
+{
+  coches_.clear();
+  cochesInitialisees_ = false;
+  for (auto& [code, p] : puces_)
+    p->definirActif(etats_.contains(code));
+  static_cast<BoutonsChoix<Periode>*>(filtresPeriode_)->definirChoisis({periode_});
+  _nouveauChargeur();
+  _actualiser();
+}
+
+void EcranExportFacturation::_basculerEtat(const QString& code)
+{
+  QStringList copie = etats_;
+  if (copie.contains(code))
+    copie.removeAll(code);
+  else
+    copie << code;
+  if (!copie.isEmpty())
+    etats_ = copie;
+  _filtrer();
+}
+
+void EcranExportFacturation::_choisirPeriode(Periode periode)
+{
+  periode_ = periode;
+  _filtrer();
+}
+
+void EcranExportFacturation::_basculer(qint64 id)
+{
+  if (coches_.contains(id))
+    coches_.remove(id);
+  else
+    coches_.insert(id);
+  _actualiser();
+}
+
+void EcranExportFacturation::_cocherTous(const QList<qint64>& ids, bool cocher)
+{
+  for (qint64 id : ids) {
+    if (cocher)
+      coches_.insert(id);
+    else
+      coches_.remove(id);
+  }
+  _actualiser();
+}
+
+void EcranExportFacturation::_definirDetail(bool detail)
+{
+  detail_ = detail;
+}
+
+QList<TravailAFacturer> EcranExportFacturation::_listes() const
+{
+  QList<TravailAFacturer> r;
+  if (chargeur_ && chargeur_->etat().donnees)
+    for (const TravailAFacturer& t : *chargeur_->etat().donnees)
+      if (coches_.contains(t.id))
+        r << t;
+  return r;
+}
+
+void EcranExportFacturation::_actualiser()
+{
+  if (chargeur_)
+    if (auto* liste = dynamic_cast<_ListeFacturation*>(chargeur_->vue()))
+      liste->actualiser(coches_);
+  // Summed over the listed jobs without copying them.
+  qsizetype nombre = 0;
+  qsizetype sans = 0;
+  double somme = 0;
+  bool avecMontant = false;
+  if (chargeur_ && chargeur_->etat().donnees)
+    for (const TravailAFacturer& t : *chargeur_->etat().donnees) {
+      if (!coches_.contains(t.id))
+        continue;
+      ++nombre;
+      if (const auto m = montantAFacturer(t)) {
+        somme += *m;
+        avecMontant = true;
+      } else {
+        ++sans;
+      }
+    }
+  if (nombre == 0) {
+    resume_->setText(QStringLiteral("Aucun travail coché"));
+  } else {
+    QStringList parties{Format::pluriel(nombre, QStringLiteral("travail coché"), QStringLiteral("travaux cochés"))};
+    if (avecMontant)
+      parties << Format::montant(somme);
+    if (sans > 0)
+      parties << QString::number(sans) + QStringLiteral(" sans montant");
+    resume_->setText(parties.join(QStringLiteral(" · ")));
+  }
+  caseDetail_->setEnabled(!occupe_);
+  exporter_->setEnabled(!occupe_ && nombre > 0);
+  exporter_->setText(occupe_ ? QStringLiteral("Export…") : QStringLiteral("Exporter en Excel"));
+}
+
+QCoro::Task<> EcranExportFacturation::_exporter()
+{
+  const QList<TravailAFacturer> travaux = _listes();
+  if (travaux.isEmpty() || occupe_)
+    co_return;
+  QPointer<EcranExportFacturation> garde(this);
+  const QString nom = nomExportFacturation(travaux, detail_, QDate::currentDate());
+  QList<qint64> ids;
+  for (const TravailAFacturer& t : travaux)
+    ids << t.id;
+  occupe_ = true;
+  _actualiser();
+  try {
+    const QByteArray octets = co_await services().tenzal->exporterFacturation(ids, detail_);
+    const QString chemin = co_await fichiers::exporterFichier(octets, nom, QStringLiteral("Préparation de la facturation"));
+    if (garde) {
+      afficherMessage(this, Format::pluriel(travaux.size(), QStringLiteral("travail exporté"), QStringLiteral("travaux exportés")) +
+                                QStringLiteral(" : ") + QFileInfo(chemin).fileName() + QStringLiteral(" dans Téléchargements."));
+      coches_.clear();
+      cochesInitialisees_ = false;
+      occupe_ = false;
+      _actualiser();
+      actualisation().notifier();
+    }
+  } catch (...) {
+    if (garde)
+      afficherErreur(this, std::current_exception());
+  }
+  if (garde) {
+    occupe_ = false;
+    _actualiser();
+  }
+}

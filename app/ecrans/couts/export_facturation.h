@@ -1,0 +1,83 @@
+// The billing export: the jobs the server offers for billing, filtered by state and period, ticked
+// by client group, and the spreadsheet the server builds for the ticked ones, saved and opened.
+#pragma once
+
+#include "api/modeles.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QSet>
+#include <QWidget>
+
+#include <optional>
+#include <utility>
+
+class EnTeteBleu;
+class OngletEnTete;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+template <typename T> class Chargeur;
+
+bool peutPreparerFacturation(const Moi& moi);
+
+enum class Periode { toutes, mois, moisPrecedent, annee };
+// First and last day of a period for a given today; none for every date.
+std::optional<std::pair<QDate, QDate>> datesPeriode(Periode periode, QDate aujourdhui);
+// A job's amount: the invoice's, else the quote's.
+std::optional<double> montantAFacturer(const TravailAFacturer& t);
+// "Facturation[ détaillée][ <client>] YYYY-MM-DD.xlsx".
+QString nomExportFacturation(const QList<TravailAFacturer>& travaux, bool detail, QDate aujourdhui);
+
+class _ListeFacturation;
+
+class EcranExportFacturation : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit EcranExportFacturation(bool integre, QWidget* parent = nullptr);
+  bool integre() const { return integre_; }
+
+  // The day the periods count from; today unless a test sets it.
+  void definirAujourdhui(QDate jour) { aujourdhui_ = jour; }
+  const QSet<qint64>& coches() const { return coches_; }
+  const QStringList& etats() const { return etats_; }
+  Periode periode() const { return periode_; }
+  bool detail() const { return detail_; }
+  bool occupe() const { return occupe_; }
+  Chargeur<QList<TravailAFacturer>>* chargeur() const { return chargeur_; }
+  QString filtres() const;
+
+  void _basculerEtat(const QString& code);
+  void _choisirPeriode(Periode periode);
+  void _basculer(qint64 id);
+  void _cocherTous(const QList<qint64>& ids, bool cocher);
+  void _definirDetail(bool detail);
+  QCoro::Task<> _exporter();
+
+private:
+  QCoro::Task<QList<TravailAFacturer>> _charger();
+  void _filtrer();
+  void _nouveauChargeur();
+  void _actualiser();
+  QList<TravailAFacturer> _listes() const;
+
+  bool integre_;
+  QDate aujourdhui_ = QDate::currentDate();
+  QStringList etats_{QStringLiteral("a_facturer")};
+  Periode periode_ = Periode::toutes;
+  QSet<qint64> coches_;
+  bool cochesInitialisees_ = false;
+  bool occupe_ = false;
+  bool detail_ = false;
+  QString cleChargeur_;
+  EnTeteBleu* entete_ = nullptr;
+  QList<std::pair<QString, OngletEnTete*>> puces_;
+  QWidget* filtresPeriode_ = nullptr;
+  QVBoxLayout* place_ = nullptr;
+  Chargeur<QList<TravailAFacturer>>* chargeur_ = nullptr;
+  QLabel* resume_ = nullptr;
+  QCheckBox* caseDetail_ = nullptr;
+  QPushButton* exporter_ = nullptr;
+};

@@ -1,0 +1,303 @@
+// The billing export against the local server's billing fixtures (jobs 9401 to 9404 of two
+// clients), with Downloads in a temporary home: ticks, sums, the saved spreadsheet.
+#include "api/tenzal.h"
+#include "coquille/navigation.h"
+#include "ecrans/couts/export_facturation.h"
+#include "outils/format.h"
+#include "support/attente.h"
+#include "support/fenetre_test.h"
+#include "support/lanceur_test.h"
+#include "support/monde_test.h"
+#include "support/serveur_test.h"
+#include "widgets/communs.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray lire(const QString& chemin)
+{
+  QFile f(chemin);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<illisible>");
+}
+
+QString message(QWidget* vue)
+{
+  auto* b = vue->findChild<BarreMessage*>();
+  return b ? b->texte() : QString();
+}
+
+TravailAFacturer travail(const QString& client)
+{
+  TravailAFacturer t;
+  t.client = client;
+  return t;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Periode)
+
+class TestExportFacturation : public QObject {
+  Q_OBJECT
+  std::unique_ptr<ServeurTest> serveur;
+  QTemporaryDir maison_;
+
+  QString telechargements() const { return maison_.filePath(QStringLiteral("Téléchargements")); }
+
+  EcranExportFacturation* ouvrir(Monde& m)
+  {
+    attendre(m.session.demarrer());
+    m.connecter(QStringLiteral("demo"));
+    EcranExportFacturation* e = nullptr;
+    Navigateur::pour(m.vue.get())->pousser(new PageTenzal([&e](QWidget* parent) {
+      e = new EcranExportFacturation(false, parent);
+      return e;
+    }));
+    [&] { QTRY_VERIFY(e && e->chargeur() && e->chargeur()->etat().donnees && !e->chargeur()->etat().chargement); }();
+    return e;
+  }
+
+  std::vector<RequeteRecue> requetes(const QString& debut)
+  {
+    std::vector<RequeteRecue> r;
+    for (RequeteRecue& q : serveur->requetes())
+      if (q.chemin.startsWith(debut))
+        r.push_back(std::move(q));
+    return r;
+  }
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    QVERIFY(maison_.isValid());
+    qputenv("HOME", maison_.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", maison_.filePath(QStringLiteral(".config")).toUtf8());
+    QDir().mkpath(maison_.filePath(QStringLiteral(".config")));
+    QFile dossiers(maison_.filePath(QStringLiteral(".config/user-dirs.dirs")));
+    QVERIFY(dossiers.open(QIODevice::WriteOnly));
+    dossiers.write("XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+    dossiers.close();
+    QVERIFY2(preparerTheme(), "Jost missing: run scripts/setup.sh");
+    serveur = std::make_unique<ServeurTest>();
+    QVERIFY(serveur->demarre());
+  }
+  void init()
+  {
+    serveur->reinitialiser();
+    QDir(telechargements()).removeRecursively();
+    QDir().mkpath(telechargements());
+  }
+
+  void periodes_data();
+  void periodes();
+  void noms_data();
+  void noms();
+  void cochesEtSommes();
+  void filtres();
+  void exportEnregistre();
+  void dossierEnLectureSeule();
+  void exportRefuse();
+  void captures();
+};
+
+void TestExportFacturation::periodes_data()
+{
+  QTest::addColumn<Periode>("periode");
+  QTest::addColumn<QDate>("aujourdhui");
+  QTest::addColumn<QDate>("du");
+  QTest::addColumn<QDate>("au");
+  QTest::newRow("mois dernier en janvier") << Periode::moisPrecedent << QDate(2026, 1, 14) << QDate(2025, 12, 1)
+                                           << QDate(2025, 12, 31);
+  QTest::newRow("mois dernier en mars") << Periode::moisPrecedent << QDate(2024, 3, 31) << QDate(2024, 2, 1)
+                                        << QDate(2024, 2, 29);
+  QTest::newRow("ce mois") << Periode::mois << QDate(2026, 5, 17) << QDate(2026, 5, 1) << QDate(2026, 5, 17);
+  QTest::newRow("cette année") << Periode::annee << QDate(2026, 5, 17) << QDate(2026, 1, 1) << QDate(2026, 5, 17);
+  QTest::newRow("toutes dates") << Periode::toutes << QDate(2026, 5, 17) << QDate() << QDate();
+}
+
+void TestExportFacturation::periodes()
+{
+  QFETCH(Periode, periode);
+  QFETCH(QDate, aujourdhui);
+  QFETCH(QDate, du);
+  QFETCH(QDate, au);
+  const auto d = datesPeriode(periode, aujourdhui);
+  QCOMPARE(d.has_value(), du.isValid());
+  if (d) {
+    QCOMPARE(d->first, du);
+    QCOMPARE(d->second, au);
+  }
+}
+
+void TestExportFacturation::noms_data()
+{
+  QTest::addColumn<QStringList>("clients");
+  QTest::addColumn<bool>("detail");
+  QTest::addColumn<QString>("nom");
+  QTest::newRow("un client, détaillé") << QStringList{"Garage Horizon", "Garage Horizon"} << true
+                                       << "Facturation détaillée Garage Horizon 2025-03-07.xlsx";
+  QTest::newRow("deux clients") << QStringList{"Garage Horizon", "Boulangerie Soleil"} << false
+                                << "Facturation 2025-03-07.xlsx";
+}
+
+void TestExportFacturation::noms()
+{
+  QFETCH(QStringList, clients);
+  QFETCH(bool, detail);
+  QFETCH(QString, nom);
+  QList<TravailAFacturer> travaux;
+  for (const QString& c : clients)
+    travaux << travail(c);
+  QCOMPARE(nomExportFacturation(travaux, detail, QDate(2025, 3, 7)), nom);
+}
+
+void TestExportFacturation::cochesEtSommes()
+{
+  Monde m(serveur->adresse());
+  EcranExportFacturation* e = ouvrir(m);
+  // The first load ticks every job not yet exported.
+  QCOMPARE(e->coches(), (QSet<qint64>{9401, 9403}));
+  auto* resume = e->findChild<QLabel*>("resumeExport");
+  QTRY_COMPARE(resume->text(), QStringLiteral("2 travaux cochés · ") + Format::montant(1200.5) +
+                                   QStringLiteral(" · 1 sans montant"));
+  QCOMPARE(e->findChild<QLabel*>("noteExportes")->text(), QStringLiteral("1 travail déjà exporté : non coché d’office."));
+  QList<QCheckBox*> clients = e->findChildren<QCheckBox*>("caseClient");
+  QCOMPARE(clients.size(), 2);
+  QCOMPARE(clients[0]->accessibleName(), QStringLiteral("Garage Horizon"));
+  QCOMPARE(clients[0]->checkState(), Qt::PartiallyChecked);
+  QCOMPARE(clients[1]->checkState(), Qt::Checked);
+  QVERIFY(e->findChild<QWidget*>("travail_9403")->findChild<QWidget*>("sansMontant"));
+  QCOMPARE(e->findChild<QWidget*>("travail_9402")->findChild<QLabel*>("exporteTravail")->text(),
+           QStringLiteral("Exporté le 01/12/2026 par Salma Ben Ameur"));
+  QCOMPARE(e->findChild<QWidget*>("travail_9402")->findChild<QLabel*>("montantTravail")->text(),
+           QStringLiteral("facture ") + Format::montant(800));
+
+  // A partly ticked group is ticked whole; ticked whole, it is unticked whole.
+  QTest::mouseClick(clients[0], Qt::LeftButton);
+  QCOMPARE(e->coches(), (QSet<qint64>{9401, 9402, 9403}));
+  QCOMPARE(clients[0]->checkState(), Qt::Checked);
+  QCOMPARE(e->findChild<QPushButton*>("toutCocher")->text(), QStringLiteral("tout décocher"));
+  QTest::mouseClick(clients[0], Qt::LeftButton);
+  QCOMPARE(e->coches(), (QSet<qint64>{9403}));
+  QCOMPARE(resume->text(), QStringLiteral("1 travail coché · 1 sans montant"));
+  QTest::mouseClick(e->findChild<QWidget*>("travail_9403")->findChild<QCheckBox*>("caseTravail"), Qt::LeftButton);
+  QCOMPARE(resume->text(), QStringLiteral("Aucun travail coché"));
+  QVERIFY(!e->findChild<QPushButton*>("exporter")->isEnabled());
+  QVERIFY(requetes("/api/v1/facturation/export/").empty());
+}
+
+void TestExportFacturation::filtres()
+{
+  Monde m(serveur->adresse());
+  EcranExportFacturation* e = ouvrir(m);
+  QCOMPARE(requetes("/api/v1/facturation/travaux/").back().chemin,
+           QStringLiteral("/api/v1/facturation/travaux/?etats=a_facturer"));
+  // The only state cannot be switched off; ticks are emptied, nothing is loaded.
+  const auto avant = requetes("/api/v1/facturation/travaux/").size();
+  QTest::mouseClick(e->findChild<QPushButton*>("etat_a_facturer"), Qt::LeftButton);
+  QCOMPARE(e->etats(), QStringList{"a_facturer"});
+  QVERIFY(e->coches().isEmpty());
+  QTest::qWait(50);
+  QCOMPARE(requetes("/api/v1/facturation/travaux/").size(), avant);
+
+  QTest::mouseClick(e->findChild<QPushButton*>("etat_en_cours"), Qt::LeftButton);
+  QTRY_VERIFY(e->chargeur()->etat().donnees && !e->chargeur()->etat().chargement &&
+              e->chargeur()->etat().donnees->size() == 4);
+  QCOMPARE(requetes("/api/v1/facturation/travaux/").back().chemin,
+           QStringLiteral("/api/v1/facturation/travaux/?etats=a_facturer%2Cen_cours"));
+  QCOMPARE(e->coches(), (QSet<qint64>{9401, 9403, 9404}));
+  e->definirAujourdhui(QDate(2026, 1, 14));
+  e->_choisirPeriode(Periode::moisPrecedent);
+  QTRY_VERIFY(requetes("/api/v1/facturation/travaux/").back().chemin.contains(QStringLiteral("du=2025-12-01")));
+  QVERIFY(requetes("/api/v1/facturation/travaux/").back().chemin.contains(QStringLiteral("au=2025-12-31")));
+}
+
+void TestExportFacturation::exportEnregistre()
+{
+  LanceurEnregistreur lanceur;
+  Monde m(serveur->adresse());
+  EcranExportFacturation* e = ouvrir(m);
+  int notifications = 0;
+  QObject::connect(&actualisation(), &Actualisation::notifie, e, [&] { ++notifications; });
+  QFile xlsx(QStringLiteral(TZ_SOURCES "/tests/serveur/donnees/couts/export.xlsx"));
+  QVERIFY(xlsx.open(QIODevice::ReadOnly));
+  const QByteArray attendu = xlsx.readAll();
+  const QString nom = QStringLiteral("Facturation ") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+
+  QTest::mouseClick(e->findChild<QPushButton*>("exporter"), Qt::LeftButton);
+  QTRY_COMPARE(message(m.vue.get()), QStringLiteral("2 travaux exportés : ") + nom + QStringLiteral(".xlsx dans Téléchargements."));
+  const auto envois = requetes("/api/v1/facturation/export/");
+  QCOMPARE(envois.size(), std::size_t(1));
+  QCOMPARE(envois[0].corps, QByteArray(R"({"travaux":[9401,9403],"detail":false})"));
+  const QString premier = QDir(telechargements()).filePath(nom + QStringLiteral(".xlsx"));
+  QCOMPARE(lire(premier), attendu); // the server's bytes unchanged
+  QCOMPARE(lanceur.ouverts.size(), 1);
+  QCOMPARE(lanceur.ouverts[0].toLocalFile(), premier);
+  QTRY_COMPARE(notifications, 1);
+  // The notified reload ticks again what is not exported; a second export gets its own name.
+  QTRY_COMPARE(e->coches(), (QSet<qint64>{9401, 9403}));
+  QTRY_VERIFY(e->findChild<QPushButton*>("exporter")->isEnabled());
+  QTest::mouseClick(e->findChild<QPushButton*>("exporter"), Qt::LeftButton);
+  QTRY_COMPARE(lanceur.ouverts.size(), 2);
+  QCOMPARE(QDir(telechargements()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+           (QStringList{nom + QStringLiteral(" (2).xlsx"), nom + QStringLiteral(".xlsx")}));
+  QCOMPARE(lire(premier), attendu);
+}
+
+void TestExportFacturation::dossierEnLectureSeule()
+{
+  LanceurEnregistreur lanceur;
+  Monde m(serveur->adresse());
+  EcranExportFacturation* e = ouvrir(m);
+  QFile::setPermissions(telechargements(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  QFile essai(QDir(telechargements()).filePath(QStringLiteral("essai")));
+  if (essai.open(QIODevice::WriteOnly)) {
+    essai.remove();
+    QFile::setPermissions(telechargements(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QSKIP("les droits ne s’appliquent pas ici (administrateur)");
+  }
+  QTest::mouseClick(e->findChild<QPushButton*>("exporter"), Qt::LeftButton);
+  QTRY_VERIFY(message(m.vue.get()).startsWith(QStringLiteral("Impossible de créer")));
+  QFile::setPermissions(telechargements(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QCOMPARE(e->coches(), (QSet<qint64>{9401, 9403}));
+  QVERIFY(!e->occupe());
+  QVERIFY(e->findChild<QPushButton*>("exporter")->isEnabled());
+  QVERIFY(lanceur.ouverts.isEmpty());
+  QVERIFY(QDir(telechargements()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestExportFacturation::exportRefuse()
+{
+  LanceurEnregistreur lanceur;
+  Monde m(serveur->adresse());
+  EcranExportFacturation* e = ouvrir(m);
+  serveur->scripter(QByteArray(R"([{"chemin": "/api/v1/facturation/export/", "statut": 400, "json": {"detail": "Export impossible."}}])"));
+  QTest::mouseClick(e->findChild<QPushButton*>("exporter"), Qt::LeftButton);
+  QTRY_COMPARE(message(m.vue.get()), QStringLiteral("Export impossible."));
+  QCOMPARE(e->coches(), (QSet<qint64>{9401, 9403}));
+  QVERIFY(!e->occupe());
+  QVERIFY(e->findChild<QPushButton*>("exporter")->isEnabled());
+  QVERIFY(lanceur.ouverts.isEmpty());
+  QVERIFY(QDir(telechargements()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestExportFacturation::captures()
+{
+  for (const QSize taille : {QSize(1280, 800), QSize(700, 900)}) {
+    Monde m(serveur->adresse());
+    m.vue->resize(taille);
+    ouvrir(m);
+    QTest::qWait(100);
+    QVERIFY(!capturer(m.vue.get(), QStringLiteral("export_facturation_%1").arg(taille.width())).isEmpty());
+  }
+}
+
+QTEST_MAIN(TestExportFacturation)
+#include "test_export_facturation.moc"
