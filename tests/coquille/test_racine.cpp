@@ -258,8 +258,20 @@ private Q_SLOTS:
     Monde m(serveur->adresse());
     attendre(m.session.demarrer());
     m.connecter("demo");
+    if (banniere) {
+      QTRY_VERIFY(m.accueil() && m.accueil()->banniereVisible());
+      return;
+    }
+    // The version has been asked and answered: no banner comes after it.
+    const auto versionDemandee = [this] {
+      const std::vector<RequeteRecue> requetes = serveur->requetes();
+      return std::any_of(requetes.begin(), requetes.end(), [](const RequeteRecue& r) {
+        return r.chemin.startsWith(QLatin1String("/api/v1/application/"));
+      });
+    };
+    QTRY_VERIFY(versionDemandee());
     QTest::qWait(300);
-    QCOMPARE(m.accueil()->banniereVisible(), banniere);
+    QCOMPARE(m.accueil()->banniereVisible(), false);
   }
 };
 

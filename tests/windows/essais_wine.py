@@ -387,7 +387,8 @@ class EssaisApplication(unittest.TestCase):
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         ligne = self.serveur.stdout.readline()
         self.assertTrue(ligne.startswith("PORT "), f"le serveur de test n'écoute pas : {ligne!r}")
-        return {"TENZAL_PORT_DEMO": ligne.split()[1]}
+        self.port = ligne.split()[1]
+        return {"TENZAL_PORT_DEMO": self.port}
 
     def test_fenetre_de_l_application(self):
         env = self.demarrer_serveur()
@@ -448,7 +449,7 @@ class EssaisPaquet(unittest.TestCase):
         shutil.rmtree(self.dossier, ignore_errors=True)
 
     def requetes(self):
-        adresse = f"http://127.0.0.1:{ARGS.port}/__test__/requetes"
+        adresse = f"http://127.0.0.1:{self.port}/__test__/requetes"
         with urllib.request.urlopen(adresse, timeout=10) as r:
             return json.load(r)
 
@@ -501,10 +502,10 @@ class EssaisPaquet(unittest.TestCase):
             cible = os.path.join(self.dossier, "Mes programmes", "Tenzal été à l’atelier")
             z.extractall(cible)
 
-        EssaisApplication.demarrer_serveur(self)
+        env = dict(ENV, **EssaisApplication.demarrer_serveur(self))
         ailleurs = os.path.join(self.dossier, "ailleurs")
         os.makedirs(ailleurs)
-        p = subprocess.Popen(["wine", os.path.join(cible, "Tenzal.exe")], env=ENV, cwd=ailleurs,
+        p = subprocess.Popen(["wine", os.path.join(cible, "Tenzal.exe")], env=env, cwd=ailleurs,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             code, etat = sonde("attendre", "60000", timeout=90)

@@ -107,7 +107,7 @@ inline QStringList puces(const EcranConges* e)
 inline void cliquer(QWidget* b)
 {
   QVERIFY(b);
-  QVERIFY2(b->isVisible() && b->isEnabled(), qPrintable(b->objectName()));
+  QTRY_VERIFY2(b->isVisible() && b->isEnabled(), qPrintable(b->objectName()));
   QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
 }
 
