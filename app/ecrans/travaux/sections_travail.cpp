@@ -688,3 +688,8 @@ SectionHistorique::SectionHistorique(const Travail& t, std::function<void()> com
     s->ajouter(w);
   }
 }
+
+LecteurVocal* InstructionsPose::lecteur() const
+{
+  return lecteur_;
+}

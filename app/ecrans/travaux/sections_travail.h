@@ -84,7 +84,7 @@ public:
   explicit InstructionsPose(const Travail& travail, QWidget* parent = nullptr);
   void definir(const Travail& travail);
   static bool presentes(const Travail& travail);
-  LecteurVocal* lecteur() const { return lecteur_; }
+  LecteurVocal* lecteur() const;
 
 private:
   QVBoxLayout* colonne_;
