@@ -17,6 +17,7 @@
 #include "widgets/communs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -100,6 +101,11 @@ private Q_SLOTS:
   void init()
   {
     serveur_->reinitialiser();
+    // Only this tab's own jobs: the lists and counts below stay those of its fixtures whatever
+    // other areas add to the collection.
+    QFile propres(QStringLiteral(TZ_SOURCES "/tests/serveur/donnees/travaux+flux.json"));
+    QVERIFY(propres.open(QIODevice::ReadOnly));
+    serveur_->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::depuis(json::Document::analyser(propres.readAll()).racine())}}));
     client_ = std::make_unique<ClientApi>(serveur_->adresse());
     session_ = std::make_unique<Session>(*client_, std::make_shared<MoteurMemoire>());
     tenzal_ = std::make_unique<Tenzal>(*client_);
