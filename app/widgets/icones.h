@@ -49,6 +49,7 @@ enum class Icone {
   Corbeille,
   Modifier,    // a pencil
   RechercheBarree, // a crossed-out magnifier: nothing found
+  PoigneeDeMain,   // a handshake: subcontracting
 };
 
 // The icon drawn at `taille` logical pixels for a device pixel ratio.

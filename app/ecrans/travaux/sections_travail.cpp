@@ -273,7 +273,7 @@ QWidget* _ligneElement(const ElementTravail& e, const SectionElements::SousTrait
   if (sousTraiter) {
     auto* b = new QToolButton(haut);
     b->setObjectName(QStringLiteral("sousTraiter"));
-    b->setText(QStringLiteral("🤝"));
+    b->setIcon(qicone(Icone::PoigneeDeMain, QColor::fromRgba(couleurs::primaire), 22));
     b->setToolTip(QStringLiteral("Sous-traitance"));
     b->setAccessibleName(QStringLiteral("Sous-traitance"));
     b->setAutoRaise(true);
@@ -402,9 +402,23 @@ SectionElements::SectionElements(const Travail& t, ParPoint parPoint, SousTraite
       flux->addWidget(new Pastille(p, w));
     s->ajouter(w);
   }
-  if (sousTraiter && !t.elements.isEmpty())
-    s->ajouter(texteFiche(QStringLiteral("Une finition confiée à un sous-traitant se note avec 🤝 sur l’élément."), s,
-                          styleSecondaire(13), QStringLiteral("aideSousTraitance")));
+  if (sousTraiter && !t.elements.isEmpty()) {
+    QHBoxLayout* ligne = nullptr;
+    auto* aide = _rangee(s, ligne);
+    aide->setObjectName(QStringLiteral("aideSousTraitance"));
+    ligne->setSpacing(4);
+    auto* avant = new QLabel(QStringLiteral("Une finition confiée à un sous-traitant se note avec"), aide);
+    auto* main = new QLabel(aide);
+    main->setPixmap(pixmapIcone(Icone::PoigneeDeMain, QColor::fromRgba(couleurs::primaire), 16, devicePixelRatioF()));
+    auto* apres = new QLabel(QStringLiteral("sur l’élément."), aide);
+    for (QLabel* l : {avant, apres})
+      l->setStyleSheet(styleSecondaire(13));
+    ligne->addWidget(avant);
+    ligne->addWidget(main);
+    ligne->addWidget(apres);
+    ligne->addStretch(1);
+    s->ajouter(aide);
+  }
 }
 
 // --- material ---
