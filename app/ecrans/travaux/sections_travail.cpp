@@ -12,6 +12,7 @@
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
 #include "widgets/fiche.h"
+#include "widgets/texte.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +26,23 @@ namespace {
 QString _style(int taille, QRgb couleur = couleurs::texte, int poids = 400)
 {
   return QStringLiteral("color: %1; font-size: %2px; font-weight: %3;").arg(theme::hex(couleur)).arg(taille).arg(poids);
+}
+
+// A word-wrapped text for the long lists (elements, events): its font and role are set directly,
+// without a style sheet of its own, which would be parsed again for every label.
+QLabel* _libelle(const QString& texte, QWidget* parent, int taille, bool secondaire, int poids, const QString& nom)
+{
+  auto* l = new TexteMultiligne(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  QFont f = l->font();
+  f.setPixelSize(taille);
+  f.setWeight(static_cast<QFont::Weight>(poids));
+  l->setFont(f);
+  if (secondaire)
+    l->setProperty("role", QStringLiteral("secondaire"));
+  l->setObjectName(nom);
+  return l;
 }
 
 // A step number, 13 (closed) when absent.
@@ -261,14 +279,14 @@ QWidget* _ligneElement(const ElementTravail& e, const SectionElements::SousTrait
   c->setSpacing(2);
   QHBoxLayout* ligne = nullptr;
   auto* haut = _rangee(w, ligne);
-  ligne->addWidget(texteFiche(e.designation, haut, _style(17, couleurs::texte, 500), QStringLiteral("designation")), 1);
+  ligne->addWidget(_libelle(e.designation, haut, 17, false, 500, QStringLiteral("designation")), 1);
   if (e.imprime_le) {
     auto* tag = new Etiquette(e.sous_traitee ? QStringLiteral("✓ reçue") : QStringLiteral("✓ imprimé"), TonEtiquette::succes, haut);
     tag->setObjectName(QStringLiteral("imprime"));
     ligne->addWidget(tag);
   }
-  auto* qte = new QLabel(QStringLiteral("× %1").arg(e.quantite), haut);
-  qte->setStyleSheet(_style(15));
+  auto* qte = _libelle(QStringLiteral("× %1").arg(e.quantite), haut, 15, false, 400, QStringLiteral("quantite"));
+  qte->setWordWrap(false);
   ligne->addWidget(qte);
   if (sousTraiter) {
     auto* b = new QToolButton(haut);
@@ -287,11 +305,11 @@ QWidget* _ligneElement(const ElementTravail& e, const SectionElements::SousTrait
     taille += QStringLiteral(" · non imprimée");
   if (e.ajoute_a_l_impression)
     taille += QStringLiteral(" · ajouté à l’impression");
-  c->addWidget(texteFiche(taille, w, _style(15, couleurs::texteSecondaire), QStringLiteral("taille")));
+  c->addWidget(_libelle(taille, w, 15, true, 400, QStringLiteral("taille")));
   if (e.estSousTraite())
-    c->addWidget(texteFiche(SectionElements::_sousTraitance(e), w, styleSecondaire(13), QStringLiteral("sousTraitance")));
+    c->addWidget(_libelle(SectionElements::_sousTraitance(e), w, 13, true, 400, QStringLiteral("sousTraitance")));
   if (!e.notes.isEmpty())
-    c->addWidget(texteFiche(e.notes, w, styleSecondaire(13), QStringLiteral("notes")));
+    c->addWidget(_libelle(e.notes, w, 13, true, 400, QStringLiteral("notes")));
   return w;
 }
 
@@ -697,8 +715,8 @@ SectionHistorique::SectionHistorique(const Travail& t, std::function<void()> com
       haut << Format::horodatage(*e.date);
     if (e.auteur)
       haut << e.auteur->nom;
-    c->addWidget(texteFiche(haut.join(QStringLiteral(" · ")), w, styleSecondaire(13), QStringLiteral("quand")));
-    c->addWidget(texteFiche(_texte(e), w, _style(15), QStringLiteral("texte")));
+    c->addWidget(_libelle(haut.join(QStringLiteral(" · ")), w, 13, true, 400, QStringLiteral("quand")));
+    c->addWidget(_libelle(SectionHistorique::_texte(e), w, 15, false, 400, QStringLiteral("texte")));
     s->ajouter(w);
   }
 }
