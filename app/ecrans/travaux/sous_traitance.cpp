@@ -80,8 +80,10 @@ std::optional<json::Ecrit> changements(const ElementTravail& e, const Saisie& s,
   const bool sousTraite = e.sous_traitee || !s.finitions.isEmpty();
   const bool coutModifiable = couts && (!complet || sousTraite);
   const QString texte = s.montant.trimmed();
-  const std::optional<double> montant = texte.isEmpty() ? std::nullopt : Format::lire(texte);
-  if (coutModifiable && !texte.isEmpty() && (!montant || *montant < 0)) {
+  const std::optional<double> lu = texte.isEmpty() ? std::nullopt : Format::lire(texte);
+  const bool vide = texte.isEmpty();
+  const double montant = lu.value_or(0.0);
+  if (coutModifiable && !vide && (!lu || montant < 0)) {
     if (erreur)
       *erreur = QStringLiteral("Montant HT illisible.");
     return std::nullopt;
@@ -108,9 +110,11 @@ std::optional<json::Ecrit> changements(const ElementTravail& e, const Saisie& s,
     if (sousTraite && s.sousTraitant != e.sous_traitant)
       carte.inserer(QStringLiteral("sous_traitant"), static_cast<long long>(*s.sousTraitant));
   }
-  if (coutModifiable && montant != e.cout_sous_traitance_ht) {
-    if (montant)
-      carte.inserer(QStringLiteral("cout_sous_traitance_ht"), QString::number(*montant, 'f', 3));
+  const bool avait = e.cout_sous_traitance_ht.has_value();
+  const bool change = vide ? avait : (!avait || e.cout_sous_traitance_ht.value_or(0.0) != montant);
+  if (coutModifiable && change) {
+    if (!vide)
+      carte.inserer(QStringLiteral("cout_sous_traitance_ht"), QString::number(montant, 'f', 3));
     else
       carte.inserer(QStringLiteral("cout_sous_traitance_ht"), nullptr);
   }
