@@ -154,6 +154,9 @@ const char* _figure(Icone icone)
     return R"(<path d="M7 16.5H3.5v-12h15V8" fill="none" stroke="C" stroke-width="1.8"/>)"
            R"(<rect x="12.5" y="10" width="8" height="11" fill="none" stroke="C" stroke-width="1.8"/>)"
            R"(<path d="M2 19.5h7" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)";
+  case Icone::PoigneeDeMain:
+    return R"(<path d="M2 8l4-2 4 2 3-1.5 5 1.5 4-1.5M2 8v6l3 1M22 6.5V13l-3 1.5" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round" stroke-linecap="round"/>)"
+           R"(<path d="M10 8l-2.5 2.5a1.2 1.2 0 0 0 1.7 1.7L12 10l4.5 4.5a1.1 1.1 0 0 1-1.6 1.6L12.5 13.7M14.9 16.1a1.1 1.1 0 0 1-1.6 1.6l-1.6-1.6M11.7 17.7a1.1 1.1 0 0 1-1.6 1.3L5 15" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round" stroke-linecap="round"/>)";
   }
   return "";
 }

@@ -61,6 +61,7 @@ enum class Icone {
   Ordinateur,
   Portable,
   Appareils, // a phone before a screen
+  PoigneeDeMain,   // a handshake: subcontracting
 };
 
 // The icon drawn at `taille` logical pixels for a device pixel ratio.

@@ -1,5 +1,7 @@
 #include "ecrans/formulaire/formulaire_travail_calculs.h"
 
+#include "ecrans/travaux/sous_traitance.h"
+
 #include "api/tenzal.h"
 #include "outils/format.h"
 
@@ -53,16 +55,13 @@ template <class T> bool _meme(const std::optional<T>& a, const std::optional<T>&
 
 const std::vector<Finition>& finitions()
 {
-  static const std::vector<Finition> liste = {
-      {QStringLiteral("oeillets"), QStringLiteral("Œillets")},
-      {QStringLiteral("ourlet"), QStringLiteral("Ourlet / soudure")},
-      {QStringLiteral("fourreaux"), QStringLiteral("Fourreaux")},
-      {QStringLiteral("lamination"), QStringLiteral("Lamination")},
-      {QStringLiteral("decoupe"), QStringLiteral("Découpe à la forme")},
-      {QStringLiteral("echenillage"), QStringLiteral("Échenillage / transfert")},
-      {QStringLiteral("contrecollage"), QStringLiteral("Contrecollage")},
-      {QStringLiteral("assemblage"), QStringLiteral("Assemblage des lés")},
-  };
+  // The one finishing table, shared with subcontracting.
+  static const std::vector<Finition> liste = [] {
+    std::vector<Finition> r;
+    for (const auto& [code, libelle] : choixFinitions())
+      r.push_back({code, libelle});
+    return r;
+  }();
   return liste;
 }
 

@@ -2,21 +2,8 @@
 #pragma once
 
 #include "ecrans/provisoire.h"
+#include "ecrans/travaux/ecran_travail.h"
 #include "ecrans/travaux/ecran_travaux.h"
-
-class EcranTravail : public EcranProvisoire {
-  Q_OBJECT
-public:
-  explicit EcranTravail(qint64 travail, QWidget* parent = nullptr)
-      : EcranProvisoire(QStringLiteral("Travail"), parent), travail_(travail)
-  {
-    setObjectName(QStringLiteral("EcranTravail"));
-  }
-  qint64 travail() const { return travail_; }
-
-private:
-  qint64 travail_;
-};
 
 class EcranBrief : public EcranProvisoire {
   Q_OBJECT

@@ -17,6 +17,7 @@
 #include "widgets/communs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -100,6 +101,11 @@ private Q_SLOTS:
   void init()
   {
     serveur_->reinitialiser();
+    // Only this tab's own jobs: the lists and counts below stay those of its fixtures whatever
+    // other areas add to the collection.
+    QFile propres(QStringLiteral(TZ_SOURCES "/tests/serveur/donnees/travaux+flux.json"));
+    QVERIFY(propres.open(QIODevice::ReadOnly));
+    serveur_->donnees(json::Ecrit::objet({{"travaux/", json::Ecrit::depuis(json::Document::analyser(propres.readAll()).racine())}}));
     client_ = std::make_unique<ClientApi>(serveur_->adresse());
     session_ = std::make_unique<Session>(*client_, std::make_shared<MoteurMemoire>());
     tenzal_ = std::make_unique<Tenzal>(*client_);
@@ -155,12 +161,12 @@ void TestEcranTravaux::fixturesLisibles()
     QCOMPARE(t.id, id);
     QVERIFY(!t.client.nom.isEmpty());
   }
-  QCOMPARE(attendre(tenzal_->travaux(QStringLiteral("tous"), false, {}, true)).size(), 11); // with the form's 1001
+  QCOMPARE(attendre(tenzal_->travaux(QStringLiteral("tous"), false, {}, true)).size(), 10);
   QCOMPARE(attendre(tenzal_->travaux(QStringLiteral("solvant"), false, {}, false)).size(), 1);
   const QList<ColonneProduction> colonnes = attendre(tenzal_->production(QStringLiteral("tous")));
   QCOMPARE(colonnes.size(), 8);
   QCOMPARE(colonnes.last().nom, QStringLiteral("À facturer"));
-  QCOMPARE(TableauProduction::compte(colonnes), 9); // 2006 waits for billing: not counted
+  QCOMPARE(TableauProduction::compte(colonnes), 8); // 2006 waits for billing: not counted
   // A transition answers the job at its next step with the actions offered there.
   const Travail apres = attendre(tenzal_->transition(2002, QStringLiteral("valider_devis")));
   QCOMPARE(apres.numero_etape, std::optional<qint64>(3));
@@ -174,9 +180,9 @@ void TestEcranTravaux::listeParDefaut()
   QVERIFY(!banc.ecran->parEtape());
   QTRY_VERIFY(banc.charge());
   QCOMPARE(banc.ecran->cle(), QStringLiteral("liste/0/tous/false/false"));
-  // The closed job 2008 is left out by the server without "tous"; the form's fixture 1001 comes last.
+  // The closed job 2008 is left out by the server without "tous".
   QCOMPARE(ids(banc.ecran->liste()),
-           (QList<qint64>{2001, 2002, 2003, 2004, 2005, 2006, 2007, 2009, 2010, 1001}));
+           (QList<qint64>{2001, 2002, 2003, 2004, 2005, 2006, 2007, 2009, 2010}));
   QCOMPARE(requetes(*serveur_, QStringLiteral("travaux/")), QStringList{QString()});
   QVERIFY(banc.ecran->recherche()->isVisible());
   QCOMPARE(banc.ecran->recherche()->placeholderText(), QStringLiteral("Référence, titre ou client"));
@@ -304,7 +310,7 @@ void TestEcranTravaux::rechercheEffacee()
   QTest::qWait(450);
   QCOMPARE(banc.ecran->compteur(), 2); // no second reload from the timer
   QTRY_VERIFY(banc.charge());
-  QCOMPARE(ids(banc.ecran->liste()).size(), 10);
+  QCOMPARE(ids(banc.ecran->liste()).size(), 9);
 }
 
 void TestEcranTravaux::recherchepuisParEtape()
