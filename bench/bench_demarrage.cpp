@@ -112,12 +112,14 @@ struct Mesure {
 };
 
 // Runs a program with the first-frame reporter preloaded; absent when it reported nothing.
-std::optional<Mesure> mesurer(const QString& programme, const QString& cible = {})
+std::optional<Mesure> mesurer(const QString& programme, const QString& cible = {}, const QString& precharger = {})
 {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TZ_PREMIERE_IMAGE));
+  env.insert(QStringLiteral("LD_PRELOAD"),
+             precharger.isEmpty() ? QStringLiteral(TZ_PREMIERE_IMAGE)
+                                  : precharger + QLatin1Char(':') + QStringLiteral(TZ_PREMIERE_IMAGE));
   const QString port = g_adresse.section(QLatin1Char(':'), -1);
   env.insert(QStringLiteral("TENZAL_PORT_DEMO"), port);
   if (!cible.isEmpty())
@@ -152,16 +154,18 @@ void BM_ExecutableLivre(benchmark::State& etat)
   std::vector<double> app, appImage, minimal;
   long long picApp = 0, picMinimal = 0;
   bool alterne = false;
-  // TZ_BENCH_EXECUTABLE: another build of the executable, to compare.
+  // To compare: TZ_BENCH_EXECUTABLE, another build of the executable; TZ_BENCH_PRECHARGER, libraries
+  // preloaded into the executable only (e.g. libQt6Multimedia.so.6, as when libapp.so linked it).
   const QString executable = qEnvironmentVariable("TZ_BENCH_EXECUTABLE", QStringLiteral(TZ_EXECUTABLE));
+  const QString precharger = qEnvironmentVariable("TZ_BENCH_PRECHARGER");
   for (auto _ : etat) {
     // Interleaved, in alternating order, so that a slow spell of the machine hits both.
     std::optional<Mesure> a, m;
     if (alterne) {
       m = mesurer(QStringLiteral(TZ_MINIMAL));
-      a = mesurer(executable, QStringLiteral("EcranConnexion"));
+      a = mesurer(executable, QStringLiteral("EcranConnexion"), precharger);
     } else {
-      a = mesurer(executable, QStringLiteral("EcranConnexion"));
+      a = mesurer(executable, QStringLiteral("EcranConnexion"), precharger);
       m = mesurer(QStringLiteral(TZ_MINIMAL));
     }
     alterne = !alterne;
