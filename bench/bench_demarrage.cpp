@@ -1,5 +1,9 @@
 // Start-up: from the start of a fresh process to the first frame of the login screen, against the
-// local server, with the peak memory of that process. Each iteration runs one child process.
+// local server, with the peak memory of that process.
+// BM_ExecutableLivre: the shipped executable as a user starts it (dlopen of data/libapp.so, the
+// first frame into the hidden image, then the shown window), interleaved with a minimal Qt Widgets
+// program showing one Jost label; medians, peaks and their ratios.
+// BM_DemarrageJusquALaConnexion: the library started inside a child of this program.
 #include "coquille/app.h"
 #include "coquille/main.h"
 #include "coquille/theme.h"
@@ -11,13 +15,17 @@
 #include <QApplication>
 #include <QEvent>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <QWidget>
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <optional>
 #include <cstring>
+#include <vector>
 #include <ctime>
 
 namespace {
@@ -96,6 +104,92 @@ void BM_DemarrageJusquALaConnexion(benchmark::State& etat)
   etat.counters["pic_Mo"] = static_cast<double>(pic) / 1024.0;
 }
 BENCHMARK(BM_DemarrageJusquALaConnexion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+struct Mesure {
+  double imageMs = 0;   // first frame, hidden image included
+  double fenetreMs = 0; // first frame of the shown window
+  long long picKo = 0;
+};
+
+// Runs a program with the first-frame reporter preloaded; absent when it reported nothing.
+std::optional<Mesure> mesurer(const QString& programme, const QString& cible = {}, const QString& precharger = {})
+{
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("LD_PRELOAD"),
+             precharger.isEmpty() ? QStringLiteral(TZ_PREMIERE_IMAGE)
+                                  : precharger + QLatin1Char(':') + QStringLiteral(TZ_PREMIERE_IMAGE));
+  const QString port = g_adresse.section(QLatin1Char(':'), -1);
+  env.insert(QStringLiteral("TENZAL_PORT_DEMO"), port);
+  if (!cible.isEmpty())
+    env.insert(QStringLiteral("TZ_PREMIERE_CIBLE"), cible);
+  p.setProcessEnvironment(env);
+  const long long debut = maintenantNs();
+  p.start(programme, {});
+  if (!p.waitForFinished(60000)) {
+    p.kill();
+    p.waitForFinished(2000);
+  }
+  for (const QByteArray& ligne : p.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> champs = ligne.trimmed().split(' ');
+    if (champs.size() == 4 && champs[0] == "PREMIERE")
+      return Mesure{static_cast<double>(champs[1].toLongLong() - debut) / 1e6,
+                    static_cast<double>(champs[2].toLongLong() - debut) / 1e6, champs[3].toLongLong()};
+  }
+  return std::nullopt;
+}
+
+double mediane(std::vector<double> v)
+{
+  if (v.empty())
+    return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void BM_ExecutableLivre(benchmark::State& etat)
+{
+  std::vector<double> app, appImage, minimal;
+  long long picApp = 0, picMinimal = 0;
+  bool alterne = false;
+  // To compare: TZ_BENCH_EXECUTABLE, another build of the executable; TZ_BENCH_PRECHARGER, libraries
+  // preloaded into the executable only (e.g. libQt6Multimedia.so.6, as when libapp.so linked it).
+  const QString executable = qEnvironmentVariable("TZ_BENCH_EXECUTABLE", QStringLiteral(TZ_EXECUTABLE));
+  const QString precharger = qEnvironmentVariable("TZ_BENCH_PRECHARGER");
+  for (auto _ : etat) {
+    // Interleaved, in alternating order, so that a slow spell of the machine hits both.
+    std::optional<Mesure> a, m;
+    if (alterne) {
+      m = mesurer(QStringLiteral(TZ_MINIMAL));
+      a = mesurer(executable, QStringLiteral("EcranConnexion"), precharger);
+    } else {
+      a = mesurer(executable, QStringLiteral("EcranConnexion"), precharger);
+      m = mesurer(QStringLiteral(TZ_MINIMAL));
+    }
+    alterne = !alterne;
+    if (!a || !m) {
+      etat.SkipWithError("a program did not report its first frame");
+      return;
+    }
+    etat.SetIterationTime(a->fenetreMs / 1e3);
+    app.push_back(a->fenetreMs);
+    appImage.push_back(a->imageMs);
+    minimal.push_back(m->fenetreMs);
+    picApp = std::max(picApp, a->picKo);
+    picMinimal = std::max(picMinimal, m->picKo);
+  }
+  const double mApp = mediane(app), mMinimal = mediane(minimal);
+  etat.counters["app_ms"] = mApp;
+  etat.counters["app_image_ms"] = mediane(appImage);
+  etat.counters["minimal_ms"] = mMinimal;
+  etat.counters["rapport"] = mMinimal > 0 ? mApp / mMinimal : 0;
+  etat.counters["app_pic_Mo"] = static_cast<double>(picApp) / 1024.0;
+  etat.counters["minimal_pic_Mo"] = static_cast<double>(picMinimal) / 1024.0;
+  etat.counters["rapport_pic"] = picMinimal > 0 ? static_cast<double>(picApp) / static_cast<double>(picMinimal) : 0;
+}
+BENCHMARK(BM_ExecutableLivre)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
 

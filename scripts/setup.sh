@@ -9,6 +9,8 @@ PAQUETS=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-l10n-tools
   # Qt Multimedia's GStreamer back end on Linux: recording and playback, WAV and MP4 files, AAC decoding
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  # our recorder (data/libaudio.so) builds its own GStreamer pipeline
+  libgstreamer1.0-dev
   qt6-translations-l10n libqt6svg6 qt6-qpa-plugins
   qcoro-qt6-dev libsimdjson-dev nlohmann-json3-dev qtkeychain-qt6-dev
   libbenchmark-dev

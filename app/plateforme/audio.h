@@ -86,3 +86,10 @@ public:
   // Installs a provider (null: the platform's again); answers the one it replaces.
   static PlateformeAudio* installer(PlateformeAudio* plateforme);
 };
+
+#if !defined(_WIN32)
+// Linux: a recorder reading a GStreamer source instead of the microphone (e.g. "audiotestsrc"),
+// with the AAC encoder of that name (an absent one makes recordings WAV).
+std::shared_ptr<EnregistreurAudio> creerEnregistreurDepuisSource(const QString& source,
+                                                                 const QString& encodeurAac = QStringLiteral("avenc_aac"));
+#endif
