@@ -1,5 +1,7 @@
 #include "ecrans/couts/section_cout.h"
 
+#include "ecrans/travaux/sous_traitance.h"
+
 #include "coquille/navigation.h"
 #include "coquille/services.h"
 #include "coquille/session.h"
@@ -23,9 +25,13 @@
 
 namespace {
 
+// The job screen's subcontracting form, unless a test puts another editor in its place.
 SectionCoutDeRevient::EditeurSousTraitance& editeurSousTraitance()
 {
-  static SectionCoutDeRevient::EditeurSousTraitance e;
+  static SectionCoutDeRevient::EditeurSousTraitance e = [](QWidget* contexte, const Travail& travail,
+                                                           const ElementTravail& element) {
+    return sous_traitance::modifierSousTraitance(contexte, travail, element);
+  };
   return e;
 }
 
