@@ -1,6 +1,8 @@
 // Production stations: dashboard, tasks, printing, installation and machines.
 #pragma once
 
+#include "ecrans/production/machines.h"
+#include "ecrans/production/taches.h"
 #include "ecrans/provisoire.h"
 
 class EcranTableauDeBord : public EcranProvisoire {
@@ -9,15 +11,6 @@ public:
   explicit EcranTableauDeBord(QWidget* parent = nullptr) : EcranProvisoire(QStringLiteral("Tableau de bord"), parent)
   {
     setObjectName(QStringLiteral("EcranTableauDeBord"));
-  }
-};
-
-class EcranTaches : public EcranProvisoire {
-  Q_OBJECT
-public:
-  explicit EcranTaches(QWidget* parent = nullptr) : EcranProvisoire(QStringLiteral("Mes tâches"), parent)
-  {
-    setObjectName(QStringLiteral("EcranTaches"));
   }
 };
 
@@ -47,13 +40,4 @@ public:
 
 private:
   qint64 travail_;
-};
-
-class EcranMachines : public EcranProvisoire {
-  Q_OBJECT
-public:
-  explicit EcranMachines(QWidget* parent = nullptr) : EcranProvisoire(QStringLiteral("Machines"), parent)
-  {
-    setObjectName(QStringLiteral("EcranMachines"));
-  }
 };
