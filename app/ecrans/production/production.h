@@ -2,17 +2,9 @@
 #pragma once
 
 #include "ecrans/production/machines.h"
+#include "ecrans/production/tableau_de_bord.h"
 #include "ecrans/production/taches.h"
 #include "ecrans/provisoire.h"
-
-class EcranTableauDeBord : public EcranProvisoire {
-  Q_OBJECT
-public:
-  explicit EcranTableauDeBord(QWidget* parent = nullptr) : EcranProvisoire(QStringLiteral("Tableau de bord"), parent)
-  {
-    setObjectName(QStringLiteral("EcranTableauDeBord"));
-  }
-};
 
 class EcranImpression : public EcranProvisoire {
   Q_OBJECT
