@@ -400,15 +400,10 @@ _FeuilleEncres::_FeuilleEncres(Machine machine, Tenzal* tenzal, QWidget* parent)
   c->addWidget(texteFiche(QStringLiteral("Touchez ce que vous venez de mettre en machine : cartouche, tête ou "
                                          "cartouche de maintenance changée, bouteille ou bidon versé."),
                           this));
-  auto* defilement = new QScrollArea(this);
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  auto* interieur = new QWidget(defilement);
-  zone_ = new QVBoxLayout(interieur);
+  zone_ = new QVBoxLayout;
   zone_->setContentsMargins(0, 0, 0, 0);
   zone_->setSpacing(0);
-  defilement->setWidget(interieur);
-  c->addWidget(defilement, 1);
+  c->addLayout(zone_, 1);
   auto* fermer = new QPushButton(QStringLiteral("Fermer"), this);
   fermer->setObjectName(QStringLiteral("fermerEncres"));
   connect(fermer, &QPushButton::clicked, this, [this] { fermerFormulaire(this); });

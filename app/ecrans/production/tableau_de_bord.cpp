@@ -303,7 +303,7 @@ void EcranTableauDeBord::_construireEnTete()
   auto* utilisateur = new QPushButton(nouvelle);
   utilisateur->setObjectName(QStringLiteral("ligneUtilisateur"));
   utilisateur->setFlat(true);
-  utilisateur->setStyleSheet(QStringLiteral("QPushButton { color: white; text-align: left; border: none; padding: 0; }"));
+  utilisateur->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; text-align: left; border: none; padding: 0; }"));
   if (moi)
     utilisateur->setText(tableau::ligneUtilisateur(*moi, QDate::currentDate()) + QStringLiteral(" ⌄"));
   connect(utilisateur, &QPushButton::clicked, this, [this] { static_cast<void>(afficherCompte(this)); });

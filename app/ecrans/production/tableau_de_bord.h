@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QCoroTask>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <optional>

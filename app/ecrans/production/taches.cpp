@@ -159,7 +159,7 @@ QWidget* EcranTaches::_construire(QWidget* parent, const _DonneesTaches&)
   auto* salut = new QPushButton(entete);
   salut->setObjectName(QStringLiteral("salut"));
   salut->setFlat(true);
-  salut->setStyleSheet(QStringLiteral("QPushButton { color: white; text-align: left; border: none; padding: 0; }"));
+  salut->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; text-align: left; border: none; padding: 0; }"));
   if (moi)
     salut->setText(QStringLiteral("Bonjour ") + moi->prenom + QStringLiteral(" — ") + moi->roleNom.toLower() +
                    QStringLiteral(" ⌄"));
