@@ -12,6 +12,17 @@
 
 namespace {
 
+// Inks and parts of two machines, with a part that is not an ink and designations whose order
+// differs between code units and accent folding.
+const QByteArray encres = "[{\"id\":10101,\"type\":10150,\"designation\":\"encre blanche\",\"unite\":\"cartouche\",\"stock\":0,\"seuil_alerte\":1,\"etat\":\"a_commander\",\"forme\":\"encre\",\"imprimable\":false,\"consommation_30j\":0,\"reference\":\"\",\"actif\":true,\"machine\":10001,\"machine_nom\":\"\"},{\"id\":10102,\"type\":10150,\"designation\":\"Tête B\",\"unite\":\"tête\",\"stock\":1,\"seuil_alerte\":1,\"etat\":\"sous_seuil\",\"forme\":\"encre\",\"imprimable\":false,\"consommation_30j\":0,\"reference\":\"\",\"actif\":true,\"machine\":10001,\"machine_nom\":\"\"},{\"id\":10103,\"type\":10150,\"designation\":\"Encre cyan\",\"unite\":\"cartouche\",\"stock\":4,\"seuil_alerte\":1,\"etat\":\"ok\",\"forme\":\"encre\",\"imprimable\":false,\"consommation_30j\":0,\"reference\":\"\",\"actif\":true,\"machine\":10001,\"machine_nom\":\"\"},{\"id\":10104,\"type\":10150,\"designation\":\"Chiffon de nettoyage\",\"unite\":\"pièce\",\"stock\":20,\"seuil_alerte\":1,\"etat\":\"ok\",\"forme\":\"unite\",\"imprimable\":false,\"consommation_30j\":0,\"reference\":\"\",\"actif\":true,\"machine\":10001,\"machine_nom\":\"\"},{\"id\":10105,\"type\":10150,\"designation\":\"Encre latex noire\",\"unite\":\"cartouche\",\"stock\":2,\"seuil_alerte\":1,\"etat\":\"ok\",\"forme\":\"encre\",\"imprimable\":false,\"consommation_30j\":0,\"reference\":\"\",\"actif\":true,\"machine\":10002,\"machine_nom\":\"\"}]";
+
+// Puts the inks in the server's stock articles.
+void poserEncres(ServeurTest& serveur)
+{
+  const json::Document d = json::Document::analyser(encres);
+  serveur.donnees(json::Ecrit::objet({{"stock/articles/", json::Ecrit::depuis(d.racine())}}));
+}
+
 Machine machineDuServeur(BancStock& b, qint64 id)
 {
   for (const Machine& m : attendre(b.tenzal.machines()))
@@ -251,6 +262,7 @@ void TestMachines::cartesSelonLesDroits()
 
 void TestMachines::encresDeLaMachine()
 {
+  poserEncres(*serveur_);
   BancStock b(*serveur_, QStringLiteral("prod_imprimeur"));
   const Machine m = machineDuServeur(b, 10001);
   static_cast<void>(afficherEncresMachine(b.contexte(), m));
@@ -274,6 +286,7 @@ void TestMachines::encresDeLaMachine()
 
 void TestMachines::encresVides()
 {
+  poserEncres(*serveur_);
   BancStock b(*serveur_, QStringLiteral("prod_imprimeur"));
   static_cast<void>(afficherEncresMachine(b.contexte(), machineDuServeur(b, 10003)));
   _FeuilleEncres* f = nullptr;
@@ -284,6 +297,7 @@ void TestMachines::encresVides()
 
 void TestMachines::miseEnMachineRechargeLaListe()
 {
+  poserEncres(*serveur_);
   BancStock b(*serveur_, QStringLiteral("prod_imprimeur"));
   static_cast<void>(afficherEncresMachine(b.contexte(), machineDuServeur(b, 10001)));
   _FeuilleEncres* f = nullptr;
@@ -322,6 +336,9 @@ void TestMachines::ecranRechargeApresUnEtat()
   QTRY_VERIFY((grille = trouver<GrilleMachines>(ecran, QStringLiteral("grilleMachines"))) &&
               texteDe(grille->cartes()[0], QStringLiteral("etatMachine")) == QStringLiteral("● en panne"));
   capturer(&b.fenetre, QStringLiteral("machines_ecran_1280"));
+  b.fenetre.resize(900, 800);
+  QTRY_COMPARE(b.fenetre.width(), 900);
+  capturer(&b.fenetre, QStringLiteral("machines_ecran_900"));
 }
 
 QTEST_MAIN(TestMachines)

@@ -198,6 +198,7 @@ void TestTableauDeBord::colonnesSelonLaLargeur_data()
   QTest::newRow("900") << 900 << true << 4;
   QTest::newRow("899") << 899 << false << 4;
   QTest::newRow("600") << 600 << false << 2;
+  QTest::newRow("1280") << 1280 << true << 4;
 }
 
 void TestTableauDeBord::colonnesSelonLaLargeur()
@@ -208,7 +209,8 @@ void TestTableauDeBord::colonnesSelonLaLargeur()
   BancStock b(*serveur_, QStringLiteral("prod_direction"), {largeur, 800});
   EcranTableauDeBord* e = ouvrir(b);
   QVERIFY(e && e->chargeur()->vue());
-  QTRY_COMPARE(e->chargeur()->width(), largeur);
+  if (largeur < 1000) // desktop mode puts pages in a reading column
+    QTRY_COMPARE(e->chargeur()->width(), largeur);
   QTRY_COMPARE(e->large(), large);
   QTRY_VERIFY(present(e, large ? QStringLiteral("colonneGauche") : QStringLiteral("colonneUnique")));
   auto* tuiles = trouver<_Indicateurs>(e, QStringLiteral("indicateurs"));
@@ -216,7 +218,7 @@ void TestTableauDeBord::colonnesSelonLaLargeur()
   QTRY_COMPARE(tuiles->parLigne(), parLigne);
   QCOMPARE(tuiles->tuiles()[3]->accessibleName(),
            QStringLiteral("À facturer : 4, ") + Format::montant(4850.5) + QStringLiteral(" de devis validés"));
-  if (largeur == 900 || largeur == 899)
+  if (largeur != 600)
     capturer(&b.fenetre, QStringLiteral("tableau_de_bord_%1").arg(largeur));
 }
 

@@ -203,6 +203,9 @@ void TestTaches::actualisationEnPlace()
   QVERIFY(e->puces()[1]->actif());
   QCOMPARE(e->defilement()->verticalScrollBar()->value(), position);
   capturer(&b.fenetre, QStringLiteral("taches_en_cours_machines"));
+  b.fenetre.resize(900, 800);
+  QTRY_COMPARE(b.fenetre.width(), 900);
+  capturer(&b.fenetre, QStringLiteral("taches_en_cours_900"));
 }
 
 void TestTaches::echecDesMachinesEchoueLeChargement()
