@@ -441,8 +441,9 @@ void EcranTableauDeBord::_remplir()
     gauche->setObjectName(QStringLiteral("colonneGauche"));
     QWidget* droite = colonneDe({absents, urgents, machines, alertes});
     droite->setObjectName(QStringLiteral("colonneDroite"));
-    deux->addWidget(gauche, 1, Qt::AlignTop);
-    deux->addWidget(droite, 1, Qt::AlignTop);
+    // Top-aligned by the stretch that ends each column.
+    deux->addWidget(gauche, 1);
+    deux->addWidget(droite, 1);
     c->addLayout(deux);
   } else {
     QWidget* une = colonneDe({approbations, absents, etapes, urgents, machines, alertes});
