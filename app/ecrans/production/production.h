@@ -1,25 +1,10 @@
 // Production stations: dashboard, tasks, printing, installation and machines.
 #pragma once
 
+#include "ecrans/production/machines.h"
+#include "ecrans/production/tableau_de_bord.h"
+#include "ecrans/production/taches.h"
 #include "ecrans/provisoire.h"
-
-class EcranTableauDeBord : public EcranProvisoire {
-  Q_OBJECT
-public:
-  explicit EcranTableauDeBord(QWidget* parent = nullptr) : EcranProvisoire(QStringLiteral("Tableau de bord"), parent)
-  {
-    setObjectName(QStringLiteral("EcranTableauDeBord"));
-  }
-};
-
-class EcranTaches : public EcranProvisoire {
-  Q_OBJECT
-public:
-  explicit EcranTaches(QWidget* parent = nullptr) : EcranProvisoire(QStringLiteral("Mes tâches"), parent)
-  {
-    setObjectName(QStringLiteral("EcranTaches"));
-  }
-};
 
 class EcranImpression : public EcranProvisoire {
   Q_OBJECT
@@ -47,13 +32,4 @@ public:
 
 private:
   qint64 travail_;
-};
-
-class EcranMachines : public EcranProvisoire {
-  Q_OBJECT
-public:
-  explicit EcranMachines(QWidget* parent = nullptr) : EcranProvisoire(QStringLiteral("Machines"), parent)
-  {
-    setObjectName(QStringLiteral("EcranMachines"));
-  }
 };

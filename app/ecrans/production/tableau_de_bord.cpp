@@ -1,0 +1,460 @@
+#include "ecrans/production/tableau_de_bord.h"
+
+#include "api/tenzal.h"
+#include "coquille/accueil.h"
+#include "coquille/navigation.h"
+#include "coquille/services.h"
+#include "coquille/session.h"
+#include "ecrans/administration/administration.h"
+#include "ecrans/couts/acces_couts.h"
+#include "ecrans/couts/facturation.h"
+#include "ecrans/magasins/magasins.h"
+#include "ecrans/production/blocs_tableau.h"
+#include "ecrans/session/compte.h"
+#include "ecrans/vehicules/vehicules.h"
+#include "outils/format.h"
+#include "widgets/boutons.h"
+#include "widgets/communs.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<Moi> moiCourant()
+{
+  const Session* s = services().session;
+  if (s && s->moi())
+    return *s->moi();
+  return std::nullopt;
+}
+
+void pousser(QWidget* contexte, std::function<QWidget*(QWidget*)> constructeur)
+{
+  if (Navigateur* n = Navigateur::pour(contexte))
+    n->pousser(new PageTenzal(constructeur));
+}
+
+} // namespace
+
+namespace tableau {
+
+std::vector<TuileIndicateur> tuiles(const TableauDeBord& t, bool direction)
+{
+  const Indicateurs& i = t.indicateurs;
+  std::vector<TuileIndicateur> r;
+  r.push_back({QStringLiteral("Travaux en cours"), i.en_cours,
+               i.devis_en_attente >= 1
+                   ? QStringLiteral("dont %1 devis en attente du client").arg(i.devis_en_attente)
+                   : QStringLiteral("de la demande à la livraison"),
+               _Ton::normal});
+  r.push_back({QStringLiteral("● En retard"), i.en_retard, QStringLiteral("livraison dépassée"),
+               i.en_retard >= 1 ? _Ton::danger : _Ton::normal});
+  QStringList parts;
+  if (i.lancements_a_approuver != 0)
+    parts << QStringLiteral("%1 %2").arg(i.lancements_a_approuver).arg(
+        i.lancements_a_approuver >= 2 ? QStringLiteral("lancements") : QStringLiteral("lancement"));
+  if (i.briefs_a_approuver != 0)
+    parts << QStringLiteral("%1 %2").arg(i.briefs_a_approuver).arg(i.briefs_a_approuver >= 2 ? QStringLiteral("briefs")
+                                                                                           : QStringLiteral("brief"));
+  r.push_back({direction ? QStringLiteral("À approuver par vous") : QStringLiteral("À approuver (direction)"),
+               i.a_approuver, parts.isEmpty() ? QStringLiteral("rien en attente") : parts.join(QStringLiteral(" · ")),
+               direction && i.a_approuver >= 1 ? _Ton::accent : _Ton::normal});
+  r.push_back({QStringLiteral("À facturer"), i.a_facturer,
+               t.avecMontants && t.a_facturer_ht && *t.a_facturer_ht > 0
+                   ? Format::montant(t.a_facturer_ht) + QStringLiteral(" de devis validés")
+                   : QStringLiteral("livrés ou posés"),
+               _Ton::normal});
+  return r;
+}
+
+QString ligneUtilisateur(const Moi& moi, const QDate& jour)
+{
+  QString r = moi.prenom;
+  if (moi.prenom.compare(moi.roleNom, Qt::CaseInsensitive) != 0)
+    r += QStringLiteral(" — ") + moi.roleNom.toLower();
+  return r + QStringLiteral(" · ") + QLocale(QLocale::French).toString(jour, QStringLiteral("dddd d MMMM"));
+}
+
+} // namespace tableau
+
+// --- tiles ---
+
+namespace {
+struct Couleurs {
+  QColor fond, bord, valeur, libelle;
+};
+Couleurs couleursDe(_Ton ton)
+{
+  switch (ton) {
+  case _Ton::danger: return {Qt::white, QColor(0xD3E4EC), QColor(0xB42318), QColor(0xB42318)};
+  case _Ton::accent: return {QColor(0xE6F3F9), QColor(0x14729A), QColor(0x14729A), QColor(0x14729A)};
+  case _Ton::normal: break;
+  }
+  return {Qt::white, QColor(0xD3E4EC), QColor(0x14729A), QColor(0x4D6B78)};
+}
+} // namespace
+
+_Indicateur::_Indicateur(const TuileIndicateur& t, QWidget* parent) : QAbstractButton(parent), tuile_(t)
+{
+  setObjectName(QStringLiteral("indicateur"));
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setText(t.libelle);
+  setAccessibleName(QStringLiteral("%1 : %2, %3").arg(t.libelle).arg(t.valeur).arg(t.sousTitre));
+  setMinimumHeight(128);
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+QSize _Indicateur::sizeHint() const
+{
+  return {160, 128};
+}
+
+QSize _Indicateur::minimumSizeHint() const
+{
+  return {80, 128};
+}
+
+void _Indicateur::paintEvent(QPaintEvent*)
+{
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const Couleurs c = couleursDe(tuile_.ton);
+  p.setPen(QPen(c.bord, hasFocus() ? 2 : 1));
+  p.setBrush(c.fond);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+  const QRect zone = rect().adjusted(16, 14, -16, -14);
+  QFont f = font();
+  f.setPixelSize(13);
+  f.setWeight(QFont::Medium);
+  p.setFont(f);
+  p.setPen(c.libelle);
+  p.drawText(zone, Qt::AlignLeft | Qt::AlignTop, QFontMetrics(f).elidedText(tuile_.libelle, Qt::ElideRight, zone.width()));
+  QFont v = font();
+  v.setPixelSize(38);
+  v.setWeight(QFont::Light);
+  p.setFont(v);
+  p.setPen(c.valeur);
+  p.drawText(zone.adjusted(0, 22, 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::number(tuile_.valeur));
+  QFont s = font();
+  s.setPixelSize(12);
+  p.setFont(s);
+  p.setPen(QColor(0x4D6B78));
+  p.drawText(zone, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, tuile_.sousTitre);
+}
+
+_Indicateurs::_Indicateurs(const std::vector<TuileIndicateur>& tuiles, QWidget* parent)
+    : QWidget(parent), grille_(new QGridLayout(this))
+{
+  setObjectName(QStringLiteral("indicateurs"));
+  grille_->setContentsMargins(0, 0, 0, 0);
+  grille_->setSpacing(12);
+  for (const TuileIndicateur& t : tuiles)
+    tuiles_ << new _Indicateur(t, this);
+  _disposer(2);
+}
+
+void _Indicateurs::_disposer(int parLigne)
+{
+  if (parLigne == parLigne_)
+    return;
+  parLigne_ = parLigne;
+  for (_Indicateur* t : tuiles_)
+    grille_->removeWidget(t);
+  for (int c = 0; c < 4; ++c)
+    grille_->setColumnStretch(c, 0);
+  for (int i = 0; i < tuiles_.size(); ++i)
+    grille_->addWidget(tuiles_[i], i / parLigne, i % parLigne);
+  for (int c = 0; c < parLigne; ++c)
+    grille_->setColumnStretch(c, 1);
+}
+
+void _Indicateurs::resizeEvent(QResizeEvent* e)
+{
+  _disposer(e->size().width() >= 720 ? 4 : 2);
+  QWidget::resizeEvent(e);
+}
+
+// --- screen ---
+
+QCoro::Task<_DonneesTableau> EcranTableauDeBord::_charger()
+{
+  Tenzal* tenzal = services().tenzal;
+  const std::optional<Moi> moi = moiCourant();
+  const bool direction = moi && moi->est_direction;
+  QCoro::Task<TableauDeBord> tableau = tenzal->tableauDeBord();
+  std::optional<QCoro::Task<Taches>> taches;
+  if (direction)
+    taches.emplace(tenzal->taches());
+  _DonneesTableau r;
+  std::exception_ptr echec;
+  try {
+    r.tableau = co_await std::move(tableau);
+  } catch (...) {
+    echec = std::current_exception();
+  }
+  if (taches) {
+    try {
+      r.aApprouver = (co_await std::move(*taches)).a_faire;
+    } catch (...) {
+      if (!echec)
+        echec = std::current_exception();
+    }
+  }
+  if (echec)
+    std::rethrow_exception(echec);
+  co_return r;
+}
+
+EcranTableauDeBord::EcranTableauDeBord(QWidget* parent) : QWidget(parent)
+{
+  setObjectName(QStringLiteral("EcranTableauDeBord"));
+  auto* colonne = new QVBoxLayout(this);
+  colonne->setContentsMargins(0, 0, 0, 0);
+  colonne->setSpacing(0);
+  _construireEnTete();
+  chargeur_ = new Chargeur<_DonneesTableau>(
+      [] { return EcranTableauDeBord::_charger(); },
+      [this](QWidget* p, const _DonneesTableau&, std::function<void()>) { return _construire(p); }, this,
+      [this](QWidget*, const _DonneesTableau&) {
+        _remplir();
+        return true;
+      });
+  colonne->addWidget(chargeur_, 1);
+  connect(&actualisation(), &Actualisation::notifie, this, [this] { static_cast<void>(_actualiser()); });
+  if (Session* s = services().session)
+    connect(s, &Session::change, this, [this] { _construireEnTete(); });
+  auto* f5 = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
+  f5->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(f5, &QShortcut::activated, this, [this] { static_cast<void>(_actualiser()); });
+}
+
+QCoro::Task<> EcranTableauDeBord::_actualiser()
+{
+  co_await chargeur_->recharger();
+}
+
+void EcranTableauDeBord::showEvent(QShowEvent* e)
+{
+  QWidget::showEvent(e);
+  if (bureau_ != estEnModeBureau(this))
+    _construireEnTete();
+}
+
+void EcranTableauDeBord::_construireEnTete()
+{
+  const bool bureau = estEnModeBureau(this);
+  bureau_ = bureau;
+  auto* nouvelle = new EnTeteBleu(QStringLiteral("tableau de bord"), this);
+  nouvelle->setObjectName(QStringLiteral("enteteTableau"));
+  const std::optional<Moi> moi = moiCourant();
+  if (moi && peutVoirMarges(*moi)) {
+    auto* b = boutonEnTete(Icone::Colonnes, QStringLiteral("Rapport des marges"), QStringLiteral("actionMarges"), nouvelle);
+    connect(b, &QToolButton::clicked, this, [this] { pousserRapportMarges(this); });
+    nouvelle->ajouterAction(b);
+  }
+  if (moi && peutPreparerFacturation(*moi) && !bureau) {
+    auto* b = boutonEnTete(Icone::Recu, QStringLiteral("Export pour la facturation"), QStringLiteral("actionExport"),
+                           nouvelle);
+    connect(b, &QToolButton::clicked, this,
+            [this] { pousser(this, [](QWidget* p) { return new EcranExportFacturation(false, p); }); });
+    nouvelle->ajouterAction(b);
+  }
+  if (!bureau) {
+    auto* b = boutonEnTete(Icone::Plan, QStringLiteral("Banques de mesures"), QStringLiteral("actionBanques"), nouvelle);
+    auto* menu = new QMenu(b);
+    menu->addAction(QStringLiteral("Banque de véhicules"), this,
+                    [this] { pousser(this, [](QWidget* p) { return new EcranVehicules(false, p); }); });
+    menu->addAction(QStringLiteral("Banque des magasins"), this,
+                    [this] { pousser(this, [](QWidget* p) { return new EcranMagasins(false, p); }); });
+    b->setMenu(menu);
+    b->setPopupMode(QToolButton::InstantPopup);
+    nouvelle->ajouterAction(b);
+  }
+  if (moi && moi->est_direction && !bureau) {
+    auto* b = boutonEnTete(Icone::Bouclier, QStringLiteral("Administration"), QStringLiteral("actionAdministration"),
+                           nouvelle);
+    connect(b, &QToolButton::clicked, this, [this] {
+      pousser(this, [](QWidget* p) { return new EcranAdministration(false, VueAdmin::utilisateurs, p); });
+    });
+    nouvelle->ajouterAction(b);
+  }
+  const Session* s = services().session;
+  auto* cloche = new Cloche(s ? int(s->nonLues()) : 0, nouvelle);
+  cloche->setObjectName(QStringLiteral("cloche"));
+  connect(cloche, &QAbstractButton::clicked, this, [this] {
+    if (Accueil* a = Accueil::de(this))
+      a->allerA(Onglet::alertes);
+  });
+  nouvelle->ajouterAction(cloche);
+
+  auto* utilisateur = new QPushButton(nouvelle);
+  utilisateur->setObjectName(QStringLiteral("ligneUtilisateur"));
+  utilisateur->setFlat(true);
+  utilisateur->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; text-align: left; border: none; padding: 0; }"));
+  if (moi)
+    utilisateur->setText(tableau::ligneUtilisateur(*moi, QDate::currentDate()) + QStringLiteral(" ⌄"));
+  connect(utilisateur, &QPushButton::clicked, this, [this] { static_cast<void>(afficherCompte(this)); });
+  nouvelle->ajouterLigne(utilisateur);
+  auto* recherche = new QPushButton(QStringLiteral("Rechercher un travail, un client…"), nouvelle);
+  recherche->setObjectName(QStringLiteral("barreRecherche"));
+  recherche->setAccessibleName(QStringLiteral("Rechercher un travail ou un client"));
+  recherche->setIcon(QIcon(pixmapIcone(Icone::Recherche, QColor(0x4D6B78), 20, devicePixelRatioF())));
+  recherche->setFixedHeight(46);
+  recherche->setStyleSheet(QStringLiteral(
+      "QPushButton { background: white; color: #4D6B78; text-align: left; border: none; border-radius: 8px; padding: 0 12px; }"));
+  connect(recherche, &QPushButton::clicked, this, [this] {
+    if (Accueil* a = Accueil::de(this))
+      a->rechercherTravail();
+  });
+  nouvelle->ajouterLigne(recherche);
+
+  auto* colonne = static_cast<QVBoxLayout*>(layout());
+  if (entete_) {
+    colonne->replaceWidget(entete_, nouvelle);
+    entete_->deleteLater();
+  } else {
+    colonne->insertWidget(0, nouvelle);
+  }
+  entete_ = nouvelle;
+}
+
+QWidget* EcranTableauDeBord::_construire(QWidget* parent)
+{
+  defilement_ = new QScrollArea(parent);
+  defilement_->setObjectName(QStringLiteral("defilementTableau"));
+  defilement_->setWidgetResizable(true);
+  defilement_->setFrameShape(QFrame::NoFrame);
+  large_ = chargeur_->width() >= 900;
+  _remplir();
+  return defilement_;
+}
+
+void EcranTableauDeBord::resizeEvent(QResizeEvent* e)
+{
+  QWidget::resizeEvent(e);
+  const bool large = chargeur_->width() >= 900;
+  if (defilement_ && large != large_) {
+    large_ = large;
+    _remplir();
+  }
+}
+
+void EcranTableauDeBord::_toucherTuile(int index)
+{
+  Accueil* a = Accueil::de(this);
+  const std::optional<Moi> moi = moiCourant();
+  const bool direction = moi && moi->est_direction;
+  switch (index) {
+  case 1:
+    if (a)
+      a->voirProduction(QStringLiteral("urgents"));
+    return;
+  case 2:
+    if (a && direction)
+      a->allerA(Onglet::taches);
+    else if (a)
+      a->voirProduction();
+    return;
+  case 3:
+    if (moi && peutPreparerFacturation(*moi)) {
+      if (estEnModeBureau(this)) {
+        if (a)
+          a->allerA(Onglet::export_);
+      } else {
+        pousser(this, [](QWidget* p) { return new EcranExportFacturation(false, p); });
+      }
+    } else if (a) {
+      a->voirProduction();
+    }
+    return;
+  default:
+    if (a)
+      a->voirProduction();
+  }
+}
+
+void EcranTableauDeBord::_remplir()
+{
+  const auto& donnees = chargeur_->etat().donnees;
+  if (!donnees || !defilement_)
+    return;
+  const TableauDeBord& t = donnees->tableau;
+  const std::optional<Moi> moi = moiCourant();
+  const bool direction = moi && moi->est_direction;
+  const int position = defilement_->verticalScrollBar()->value();
+
+  auto* corps = new QWidget;
+  corps->setObjectName(QStringLiteral("corpsTableau"));
+  auto* c = new QVBoxLayout(corps);
+  if (large_)
+    c->setContentsMargins(24, 20, 24, 32);
+  else
+    c->setContentsMargins(16, 16, 16, 96);
+  c->setSpacing(0);
+  auto* tuiles = new _Indicateurs(tableau::tuiles(t, direction), corps);
+  for (int i = 0; i < tuiles->tuiles().size(); ++i)
+    connect(tuiles->tuiles()[i], &QAbstractButton::clicked, this, [this, i] { _toucherTuile(i); });
+  c->addWidget(tuiles);
+  c->addSpacing(16);
+
+  QPointer<EcranTableauDeBord> garde(this);
+  RechargerTableau recharger = [garde]() -> QCoro::Task<> {
+    if (garde)
+      co_await garde->chargeur_->recharger();
+  };
+  Bloc* approbations = donnees->aApprouver ? blocAApprouver(*donnees->aApprouver, corps) : nullptr;
+  Bloc* etapes = blocParEtape(t.etapes, corps);
+  Bloc* urgents = t.prioritaires.isEmpty() ? nullptr : blocUrgents(t.prioritaires, corps);
+  Bloc* absents = blocAbsents(t.absents, t.conges_a_approuver, recharger, corps);
+  Bloc* machines = blocMachines(t.machines, recharger, corps);
+  Bloc* alertes = blocAlertesStock(t.alertes_stock, corps);
+  auto colonneDe = [corps](std::initializer_list<Bloc*> blocs) {
+    auto* w = new QWidget(corps);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(16);
+    for (Bloc* b : blocs)
+      if (b) {
+        b->setParent(w);
+        v->addWidget(b);
+      }
+    v->addStretch(1);
+    return w;
+  };
+  if (large_) {
+    auto* deux = new QHBoxLayout;
+    deux->setSpacing(16);
+    QWidget* gauche = colonneDe({approbations, etapes});
+    gauche->setObjectName(QStringLiteral("colonneGauche"));
+    QWidget* droite = colonneDe({absents, urgents, machines, alertes});
+    droite->setObjectName(QStringLiteral("colonneDroite"));
+    // Top-aligned by the stretch that ends each column.
+    deux->addWidget(gauche, 1);
+    deux->addWidget(droite, 1);
+    c->addLayout(deux);
+  } else {
+    QWidget* une = colonneDe({approbations, absents, etapes, urgents, machines, alertes});
+    une->setObjectName(QStringLiteral("colonneUnique"));
+    c->addWidget(une);
+  }
+  c->addStretch(1);
+  QWidget* ancien = defilement_->takeWidget();
+  defilement_->setWidget(corps);
+  if (ancien)
+    ancien->deleteLater();
+  corps->adjustSize();
+  defilement_->verticalScrollBar()->setValue(position);
+}

@@ -1,0 +1,148 @@
+// The tasks tab and the dashboard with 1 000 jobs, data replaced in place as after a reload:
+// from the answer's data to the painted frame, the scroll position checked after each update.
+#include "api/client.h"
+#include "api/json.h"
+#include "api/tenzal.h"
+#include "coquille/services.h"
+#include "coquille/theme.h"
+#include "ecrans/production/tableau_de_bord.h"
+#include "ecrans/production/taches.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+json::Ecrit travaux(int n, int debut)
+{
+  json::Ecrit l = json::Ecrit::liste();
+  for (int i = 0; i < n; ++i)
+    l.ajouter(json::Ecrit::objet({{"id", debut + i},
+                                  {"reference", QStringLiteral("TZ-%1").arg(debut + i)},
+                                  {"titre", QStringLiteral("Bâche chantier %1").arg(i)},
+                                  {"client", "Boulangerie Azur"},
+                                  {"statut", "impression"},
+                                  {"statut_libelle", "Impression"},
+                                  {"numero_etape", 6},
+                                  {"date_livraison", "2027-02-10T00:00:00+01:00"},
+                                  {"en_retard", i % 7 == 0}}));
+  return l;
+}
+
+Taches taches(int n)
+{
+  const json::Document d = json::Document::analyser(
+      json::Ecrit::objet({{"a_faire", travaux(n, 20000)}, {"en_cours", json::Ecrit::liste()},
+                          {"fait", json::Ecrit::liste()}, {"conges_a_approuver", json::Ecrit::liste()}})
+          .enTexte());
+  return Taches::json(d.racine());
+}
+
+TableauDeBord tableauDe(int n)
+{
+  const json::Document d = json::Document::analyser(
+      json::Ecrit::objet({{"indicateurs", json::Ecrit::objet({{"en_cours", n}})}, {"prioritaires", travaux(n, 40000)}})
+          .enTexte());
+  return TableauDeBord::json(d.racine());
+}
+
+struct Temps {
+  std::vector<double> ms;
+  void noter(benchmark::State& etat, const QElapsedTimer& chrono)
+  {
+    const double s = static_cast<double>(chrono.nsecsElapsed()) / 1e9;
+    etat.SetIterationTime(s);
+    ms.push_back(s * 1000);
+  }
+  void publier(benchmark::State& etat)
+  {
+    if (ms.empty())
+      return;
+    std::sort(ms.begin(), ms.end());
+    etat.counters["mediane_ms"] = ms[ms.size() / 2];
+    etat.counters["p99_ms"] = ms[static_cast<std::size_t>(0.99 * static_cast<double>(ms.size() - 1))];
+  }
+};
+
+void peindre(QWidget& fenetre)
+{
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::processEvents();
+  fenetre.repaint();
+}
+
+struct Monde {
+  ClientApi client{QStringLiteral("http://127.0.0.1:9")};
+  Tenzal tenzal{client};
+  Monde() { services() = Services{nullptr, &tenzal, nullptr}; }
+  ~Monde() { services() = Services{}; }
+};
+
+template <typename Ecran, typename Donnees>
+void mesurer(benchmark::State& etat, const Donnees& donnees)
+{
+  Monde monde;
+  QWidget fenetre;
+  fenetre.resize(1280, 800);
+  auto* e = new Ecran(&fenetre);
+  e->resize(1280, 800);
+  fenetre.show();
+  auto* chargeur = static_cast<Chargeur<Donnees>*>(e->chargeur());
+  chargeur->remplacer(donnees);
+  peindre(fenetre);
+  e->defilement()->verticalScrollBar()->setValue(e->defilement()->verticalScrollBar()->maximum() / 2);
+  const int position = e->defilement()->verticalScrollBar()->value();
+  Temps temps;
+  int perdues = 0;
+  for (auto _ : etat) {
+    QElapsedTimer chrono;
+    chrono.start();
+    chargeur->remplacer(donnees);
+    peindre(fenetre);
+    temps.noter(etat, chrono);
+    if (e->defilement()->verticalScrollBar()->value() != position)
+      ++perdues;
+  }
+  temps.publier(etat);
+  etat.counters["position_perdue"] = perdues;
+  if (position == 0)
+    etat.SkipWithError("rien à faire défiler");
+}
+
+void BM_Taches1000(benchmark::State& etat)
+{
+  _DonneesTaches d;
+  d.taches = taches(1000);
+  mesurer<EcranTaches>(etat, d);
+}
+BENCHMARK(BM_Taches1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_TableauDeBord1000(benchmark::State& etat)
+{
+  _DonneesTableau d;
+  d.tableau = tableauDe(1000);
+  mesurer<EcranTableauDeBord>(etat, d);
+}
+BENCHMARK(BM_TableauDeBord1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  theme::chargerPolices(QStringLiteral(TZ_ASSETS));
+  theme::definirDossierAssets(QStringLiteral(TZ_ASSETS));
+  theme::appliquer(application);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
