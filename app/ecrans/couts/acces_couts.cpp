@@ -8,11 +8,6 @@ bool peutVoirMarges(const Moi& moi)
   return moi.peut(QStringLiteral("voir_couts")) && moi.peut(QStringLiteral("voir_montants"));
 }
 
-bool peutPreparerFacturation(const Moi& moi)
-{
-  return moi.peut(QStringLiteral("marquer_facture"));
-}
-
 void pousserRapportMarges(QWidget* contexte)
 {
   Navigateur* n = Navigateur::pour(contexte);

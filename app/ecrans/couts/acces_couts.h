@@ -3,12 +3,11 @@
 #pragma once
 
 #include "api/modeles.h"
+#include "ecrans/couts/export_facturation.h" // peutPreparerFacturation
 
 class QWidget;
 
 // Rights "voir_couts" and "voir_montants".
 bool peutVoirMarges(const Moi& moi);
-// Right "marquer_facture".
-bool peutPreparerFacturation(const Moi& moi);
 // Pushes the margin report on the navigator of `contexte`.
 void pousserRapportMarges(QWidget* contexte);
