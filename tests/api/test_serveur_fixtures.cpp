@@ -192,6 +192,16 @@ const std::vector<Lecture>& lectures()
          co_await c.tenzal.pieces();
          co_await c.tenzal.typesMatiere();
        }},
+      {"coûts, machines et facturation",
+       {"couts/travaux", "couts/machines", "couts/facturation"},
+       [](Connexion& c) -> QCoro::Task<void> {
+         const json::Document travaux = co_await c.client.get(QStringLiteral("couts/travaux/"));
+         modeles::liste(travaux.racine(), Travail::json);
+         const json::Document machines = co_await c.client.get(QStringLiteral("couts/machines/"));
+         modeles::liste(machines.racine(), Machine::json);
+         const QStringList etats{QStringLiteral("a_facturer"), QStringLiteral("en_cours")};
+         co_await c.tenzal.travauxAFacturer({}, std::nullopt, std::nullopt, etats);
+       }},
       {"références des coûts",
        {"couts/references"},
        [](Connexion& c) -> QCoro::Task<void> { co_await c.tenzal.referencesCouts(); }},

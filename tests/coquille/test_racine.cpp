@@ -193,7 +193,8 @@ private Q_SLOTS:
         n += r.methode == "GET" && r.chemin == "/api/v1/notifications/";
       return n;
     };
-    QTRY_COMPARE(sondages(), 1); // the silent first poll after the first frame
+    // The silent first poll after the first frame (the notifications tab may load the list too).
+    QTRY_VERIFY(sondages() >= 1);
     QSignalSpy recharge(&actualisation(), &Actualisation::notifie);
 
     // A count that grows reloads the screens and polls the toasts.

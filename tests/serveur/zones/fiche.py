@@ -69,7 +69,12 @@ def brief_xlsx(ctx, m, _corps):
         "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
 
 
+SOUS_TRAITANCE = {"finitions_sous_traitees", "sous_traitant", "cout_sous_traitance_ht"}
+
+
 def sous_traitance(ctx, m, corps):
+    if not corps or not set(corps) <= SOUS_TRAITANCE:
+        return None  # any other change of an element: the work-order form's answer
     ident = int(m.group(1))
     for t in _travaux(ctx):
         for e in t.get("elements") or []:
