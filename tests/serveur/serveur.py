@@ -44,9 +44,9 @@ def charger_zones():
         for nom in sorted(os.listdir(dossier)):
             if not nom.endswith(".py") or nom.startswith("_"):
                 continue
-            spec = importlib.util.spec_from_file_location(f"zones_{nom[:-3]}", os.path.join(dossier, nom))
-            module = importlib.util.module_from_spec(spec)
-            spec.loader.exec_module(module)
+            chargeur = importlib.util.spec_from_file_location(f"zones_{nom[:-3]}", os.path.join(dossier, nom))
+            module = importlib.util.module_from_spec(chargeur)
+            chargeur.loader.exec_module(module)
             for methode, motif, fonction in getattr(module, "ROUTES", []):
                 routes.append((methode, re.compile(motif), fonction))
     return routes
