@@ -10,10 +10,13 @@
 #include "ecrans/travaux/bat.h"
 #include "ecrans/travaux/cadre_action.h"
 #include "ecrans/travaux/documents_brief.h"
+#include "ecrans/travaux/justificatif.h"
 #include "ecrans/travaux/message_vocal.h"
+#include "ecrans/travaux/plaques.h"
 #include "ecrans/travaux/sections_travail.h"
 #include "ecrans/travaux/sous_traitance.h"
 #include "widgets/actions_flux.h"
+#include "widgets/bons_livraison.h"
 #include "widgets/boutons.h"
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
@@ -157,6 +160,9 @@ EcranTravail::EcranTravail(qint64 travail, QWidget* parent) : QWidget(parent), i
   cadre_ = new CadreActionTravail(std::move(rappels), contenu_);
   cadre_->hide();
   blocs->addWidget(cadre_);
+  emplacementJustificatif_ = _emplacement(QStringLiteral("blocJustificatif"), contenu_, blocs);
+  emplacementBons_ = _emplacement(QStringLiteral("blocBonsLivraison"), contenu_, blocs);
+  emplacementPlaques_ = _emplacement(QStringLiteral("blocPlaques"), contenu_, blocs);
   elements_ = _emplacement(QStringLiteral("blocElements"), contenu_, blocs);
   matiere_ = _emplacement(QStringLiteral("blocMatiere"), contenu_, blocs);
   emplacementCout_ = _emplacement(QStringLiteral("blocCout"), contenu_, blocs);
@@ -263,6 +269,36 @@ void EcranTravail::_afficher()
   _remplacer(enTete_, new EnTeteTravail(t));
   cadre_->definir(t, moi);
 
+  // The blocks that change data keep their widget across reloads.
+  if (t.justificatif) {
+    if (!justificatif_)
+      justificatif_ = static_cast<SectionJustificatif*>(
+          _remplacer(emplacementJustificatif_, new SectionJustificatif(t, _rechargement())));
+    else
+      justificatif_->definir(t);
+  } else if (justificatif_) {
+    _remplacer(emplacementJustificatif_, nullptr);
+    justificatif_ = nullptr;
+  }
+  if (SectionBonsLivraison::visible(moi, t)) {
+    if (!bons_)
+      bons_ = static_cast<SectionBonsLivraison*>(_remplacer(emplacementBons_, new SectionBonsLivraison(t, _rechargement())));
+    else
+      bons_->definir(t);
+  } else if (bons_) {
+    _remplacer(emplacementBons_, nullptr);
+    bons_ = nullptr;
+  }
+  if (t.statut == u"finition" && _plaquesASaisir(t)) {
+    if (!plaques_)
+      plaques_ = static_cast<SectionPlaques*>(_remplacer(emplacementPlaques_, new SectionPlaques(t, _rechargement())));
+    else
+      plaques_->definir(t);
+  } else if (plaques_) {
+    _remplacer(emplacementPlaques_, nullptr);
+    plaques_ = nullptr;
+  }
+
   QPointer<EcranTravail> garde(this);
   SectionElements::SousTraiter sousTraiter;
   if (!estClos(t) && sous_traitance::complet(moi, t))
@@ -330,6 +366,8 @@ QList<EcranTravail::EntreeMenu> EcranTravail::entreesMenu() const
   r << EntreeMenu{QStringLiteral("commentaire"), QStringLiteral("Ajouter un commentaire")};
   if (!travail_)
     return r;
+  if (moi && bons_livraison::peutEditerBonLivraison(*moi, *travail_))
+    r << EntreeMenu{QStringLiteral("bon_livraison"), QStringLiteral("Éditer un bon de livraison")};
   QList<EntreeMenu> actions;
   for (const ActionFlux& a : travail_->actions)
     if (a.code == u"annuler" || a.code == u"reouvrir")
@@ -384,6 +422,10 @@ void EcranTravail::_choisir(const QString& valeur)
     static_cast<void>(_modifier());
     return;
   }
+  if (valeur == u"bon_livraison") {
+    static_cast<void>(_nouveauBonLivraison());
+    return;
+  }
   if (const std::optional<ActionFlux> a = travail_->action(valeur))
     static_cast<void>(_agir(*a));
 }
@@ -419,6 +461,26 @@ QCoro::Task<void> EcranTravail::_modifier()
   const bool enregistre = co_await modifierTravail(this, t);
   if (garde && enregistre)
     co_await _charger();
+}
+
+QCoro::Task<void> EcranTravail::_nouveauBonLivraison()
+{
+  if (!travail_)
+    co_return;
+  QPointer<EcranTravail> garde(this);
+  const Travail t = *travail_;
+  const bool enregistre = co_await bons_livraison::editerBonLivraison(this, t);
+  if (garde && enregistre)
+    co_await _charger();
+}
+
+std::function<QCoro::Task<void>()> EcranTravail::_rechargement()
+{
+  QPointer<EcranTravail> garde(this);
+  return [garde]() -> QCoro::Task<void> {
+    if (garde)
+      co_await garde->_charger();
+  };
 }
 
 QCoro::Task<void> EcranTravail::_ouvrirVue(int vue)

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 class BarreDetail;
@@ -17,7 +18,10 @@ class CorpsFiche;
 class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
+class SectionBonsLivraison;
 class SectionCoutDeRevient;
+class SectionJustificatif;
+class SectionPlaques;
 class SectionPose;
 
 // Asks for a text in a bottom sheet ("commentaire"): the trimmed text, none when closed otherwise.
@@ -60,10 +64,15 @@ public:
   QToolButton* boutonMenu() const { return boutonMenu_; }
   CadreActionTravail* cadre() const { return cadre_; }
   SectionPose* sectionPose() const { return pose_; }
+  SectionJustificatif* sectionJustificatif() const { return justificatif_; }
+  SectionBonsLivraison* sectionBonsLivraison() const { return bons_; }
+  SectionPlaques* sectionPlaques() const { return plaques_; }
   QWidget* contenu() const { return contenu_; }
 
 private:
   QCoro::Task<void> _modifier();
+  QCoro::Task<void> _nouveauBonLivraison();
+  std::function<QCoro::Task<void>()> _rechargement();
   QCoro::Task<void> _sousTraiter(ElementTravail element);
   QCoro::Task<void> _ouvrirVue(int vue);
   void _ouvrirMenu();
@@ -86,6 +95,12 @@ private:
   // One holder per block, in order; a holder is hidden when its block is absent.
   QWidget* enTete_;
   CadreActionTravail* cadre_;
+  QWidget* emplacementJustificatif_;
+  SectionJustificatif* justificatif_ = nullptr;
+  QWidget* emplacementBons_;
+  SectionBonsLivraison* bons_ = nullptr;
+  QWidget* emplacementPlaques_;
+  SectionPlaques* plaques_ = nullptr;
   QWidget* elements_;
   QWidget* matiere_;
   QWidget* emplacementCout_;

@@ -261,7 +261,7 @@ void TestEcranTravail::menu_data()
       << qint64(8009) << QStringList{"modifier", "commentaire", "|", "brief_pdf", "brief_excel"};
   QTest::newRow("aucun élément : ni brief ni séparateur") << qint64(8006) << QStringList{"commentaire", "reouvrir"};
   QTest::newRow("travail clos : jamais modifier")
-      << qint64(8005) << QStringList{"commentaire", "|", "brief_pdf", "brief_excel", "|", "reouvrir"};
+      << qint64(8005) << QStringList{"commentaire", "bon_livraison", "|", "brief_pdf", "brief_excel", "|", "reouvrir"};
 }
 
 void TestEcranTravail::menu()
