@@ -182,9 +182,14 @@ FormulaireBonLivraison::FormulaireBonLivraison(const Travail& travail, std::opti
       if (!livres.contains(p.id))
         points_.insert(p.id);
   }
-  for (const PointDeVente& p : t.points_de_vente)
-    if (points_.contains(p.id))
-      pointsInitiaux_ << p.id;
+  // A job not split by point of sale sends this selection as it starts (the form does not show it).
+  if (e) {
+    pointsInitiaux_ = e->points_de_vente;
+  } else {
+    for (const PointDeVente& p : t.points_de_vente)
+      if (points_.contains(p.id))
+        pointsInitiaux_ << p.id;
+  }
   debut_ = e && e->date_du ? e->date_du->date() : QDate::currentDate();
   fin_ = e ? _jour(e->date_au) : std::nullopt;
 

@@ -186,6 +186,7 @@ void TestPlaques::echecSurLaDeuxiemeLignePuisReprise()
   QCOMPARE(quantites, (QStringList{"1.50", "1.33"}));
   QCOMPARE(enregistrees(s), (QList<bool>{true, false, false}));
   QCOMPARE(textes(s), (QStringList{"1 ,5", "1,33", "2"}));
+  QVERIFY(!capturer(s, QStringLiteral("plaques_en_partie")).isEmpty());
 
   // Saving again sends only the lines not booked, then reloads and announces.
   const qsizetype chargements =
