@@ -182,6 +182,14 @@ FormulaireBonLivraison::FormulaireBonLivraison(const Travail& travail, std::opti
       if (!livres.contains(p.id))
         points_.insert(p.id);
   }
+  // A split job ticks only its own points: an id the job no longer has is neither shown nor sent.
+  if (t.par_point_de_vente) {
+    QSet<qint64> siens;
+    for (const PointDeVente& p : t.points_de_vente)
+      if (points_.contains(p.id))
+        siens.insert(p.id);
+    points_ = siens;
+  }
   // A job not split by point of sale sends this selection as it starts (the form does not show it).
   if (e) {
     pointsInitiaux_ = e->points_de_vente;

@@ -92,6 +92,7 @@ private Q_SLOTS:
   void modifierSansSeCiterSoiMeme();
   void echecGardeLaSaisie();
   void pdfNonOuvertVaDansTelechargements();
+  void impressionEchoue();
   void menu();
   void captures_data();
   void captures();
@@ -502,6 +503,19 @@ void TestBonsLivraison::pdfNonOuvertVaDansTelechargements()
   QTRY_COMPARE(QDir(monde_.telechargements()).entryList(QDir::Files), QStringList{"BL-2026-060.pdf"});
   QTRY_COMPARE(lanceur.ouverts.size(), 2); // the file refused, then the folder
   QVERIFY(banc.message().isEmpty());
+}
+
+void TestBonsLivraison::impressionEchoue()
+{
+  LanceurEnregistreur lanceur;
+  BancTravail banc(11204);
+  QTRY_VERIFY(banc.charge());
+  monde_.serveur->scripter(QByteArray(R"([{"chemin": ".*/pdf/", "statut": 404, "json": {"detail": "PDF introuvable."}}])"));
+  banc.ecran->sectionBonsLivraison()->findChild<QToolButton*>(QStringLiteral("imprimerBon"))->click();
+  QCOMPARE(banc.message(), QStringLiteral("Préparation du bon de livraison…"));
+  QTRY_COMPARE(banc.message(), QStringLiteral("PDF introuvable."));
+  QVERIFY(banc.messageErreur());
+  QVERIFY(lanceur.ouverts.isEmpty());
 }
 
 void TestBonsLivraison::menu()
