@@ -282,7 +282,8 @@ void EcranTravail::_afficher()
   }
   if (SectionBonsLivraison::visible(moi, t)) {
     if (!bons_)
-      bons_ = static_cast<SectionBonsLivraison*>(_remplacer(emplacementBons_, new SectionBonsLivraison(t, _rechargement())));
+      bons_ = static_cast<SectionBonsLivraison*>(
+          _remplacer(emplacementBons_, new SectionBonsLivraison(t, _rechargement())));
     else
       bons_->definir(t);
   } else if (bons_) {
@@ -291,7 +292,8 @@ void EcranTravail::_afficher()
   }
   if (t.statut == u"finition" && _plaquesASaisir(t)) {
     if (!plaques_)
-      plaques_ = static_cast<SectionPlaques*>(_remplacer(emplacementPlaques_, new SectionPlaques(t, _rechargement())));
+      plaques_ = static_cast<SectionPlaques*>(
+          _remplacer(emplacementPlaques_, new SectionPlaques(t, _rechargement())));
     else
       plaques_->definir(t);
   } else if (plaques_) {

@@ -510,7 +510,8 @@ void TestBonsLivraison::impressionEchoue()
   LanceurEnregistreur lanceur;
   BancTravail banc(11204);
   QTRY_VERIFY(banc.charge());
-  monde_.serveur->scripter(QByteArray(R"([{"chemin": ".*/pdf/", "statut": 404, "json": {"detail": "PDF introuvable."}}])"));
+  monde_.serveur->scripter(
+      QByteArray(R"([{"chemin": ".*/pdf/", "statut": 404, "json": {"detail": "PDF introuvable."}}])"));
   banc.ecran->sectionBonsLivraison()->findChild<QToolButton*>(QStringLiteral("imprimerBon"))->click();
   QCOMPARE(banc.message(), QStringLiteral("Préparation du bon de livraison…"));
   QTRY_COMPARE(banc.message(), QStringLiteral("PDF introuvable."));
