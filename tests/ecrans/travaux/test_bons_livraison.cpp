@@ -227,7 +227,8 @@ void TestBonsLivraison::nouveauSurTravailReparti()
   BancTravail banc(11202);
   QTRY_VERIFY(banc.charge());
   const Travail t = *banc.ecran->travailAffiche();
-  banc.ecran->sectionBonsLivraison()->findChild<QPushButton*>(QStringLiteral("nouveauBon"))->click();
+  SectionBonsLivraison* section = banc.ecran->sectionBonsLivraison();
+  section->findChild<QPushButton*>(QStringLiteral("nouveauBon"))->click();
   FormulaireBonLivraison* f = nullptr;
   QTRY_VERIFY((f = formulaire(banc)));
   // It starts with the one point no note delivers; the others say where they already are.
@@ -281,6 +282,8 @@ void TestBonsLivraison::nouveauSurTravailReparti()
   QTRY_COMPARE(lanceur.ouverts.size(), 1);
   QCOMPARE(lanceur.ouverts[0].fileName(), QStringLiteral("BL-2026-102.pdf"));
   QTRY_COMPARE(banc.ecran->travailAffiche()->bons_livraison.size(), 3);
+  // The section is updated in place.
+  QCOMPARE(banc.ecran->sectionBonsLivraison(), section);
   QTRY_COMPARE(banc.ecran->sectionBonsLivraison()->findChildren<QLabel*>(QStringLiteral("numeroBon")).size(),
                3);
   QCOMPARE(banc.ecran->sectionBonsLivraison()->findChild<QLabel*>(QStringLiteral("resteALivrer"))->text(),
