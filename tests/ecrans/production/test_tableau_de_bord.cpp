@@ -204,8 +204,10 @@ void TestTableauDeBord::colonnesSelonLaLargeur()
   QTRY_COMPARE(tuiles->parLigne(), parLigne);
   QCOMPARE(tuiles->tuiles()[3]->accessibleName(),
            QStringLiteral("À facturer : 4, ") + Format::montant(4850.5) + QStringLiteral(" de devis validés"));
-  if (largeur != 600)
+  if (largeur != 600) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // the tiles laid out again
     capturer(&b.fenetre, QStringLiteral("tableau_de_bord_%1").arg(largeur));
+  }
 }
 
 void TestTableauDeBord::tuilesParLigne_data()
