@@ -229,10 +229,18 @@ QString signature(const QList<ArticleStock>& articles)
 
 } // namespace blocs
 
+namespace {
+Bloc* nouveauBloc(const QString& titre, int espacement, const QString& nom, QWidget* parent)
+{
+  auto* b = new Bloc(titre, espacement, parent);
+  b->setObjectName(nom);
+  return b;
+}
+} // namespace
+
 Bloc* blocAApprouver(const QList<TravailCarte>& travaux, QWidget* parent)
 {
-  auto* b = new Bloc(QStringLiteral("à approuver par vous"), 12, parent);
-  b->setObjectName(QStringLiteral("blocAApprouver"));
+  Bloc* b = nouveauBloc(QStringLiteral("à approuver par vous"), 12, QStringLiteral("blocAApprouver"), parent);
   remplirAApprouver(b, travaux);
   return b;
 }
@@ -273,8 +281,7 @@ void remplirAApprouver(Bloc* b, const QList<TravailCarte>& travaux)
 
 Bloc* blocParEtape(const QList<EtapeCompte>& etapes, QWidget* parent)
 {
-  auto* b = new Bloc(QStringLiteral("travaux par étape"), 2, parent);
-  b->setObjectName(QStringLiteral("blocParEtape"));
+  Bloc* b = nouveauBloc(QStringLiteral("travaux par étape"), 2, QStringLiteral("blocParEtape"), parent);
   remplirParEtape(b, etapes);
   return b;
 }
@@ -313,8 +320,7 @@ void remplirParEtape(Bloc* b, const QList<EtapeCompte>& etapes)
 
 Bloc* blocUrgents(const QList<TravailCarte>& travaux, QWidget* parent)
 {
-  auto* b = new Bloc(QStringLiteral("urgents et en retard"), 12, parent);
-  b->setObjectName(QStringLiteral("blocUrgents"));
+  Bloc* b = nouveauBloc(QStringLiteral("urgents et en retard"), 12, QStringLiteral("blocUrgents"), parent);
   QPointer<Bloc> garde(b);
   const auto ouvrir = [garde](const TravailCarte& t) {
     if (garde)
@@ -346,8 +352,7 @@ QCoro::Task<> ouvrirLesConges(QPointer<QWidget> contexte, OngletConges onglet, R
 
 Bloc* blocAbsents(const QList<Conge>& absents, qint64 aApprouver, RechargerTableau recharger, QWidget* parent)
 {
-  auto* b = new Bloc(QStringLiteral("absents aujourd'hui"), 4, parent);
-  b->setObjectName(QStringLiteral("blocAbsents"));
+  Bloc* b = nouveauBloc(QStringLiteral("absents aujourd'hui"), 4, QStringLiteral("blocAbsents"), parent);
   remplirAbsents(b, absents, aApprouver, std::move(recharger));
   return b;
 }
@@ -395,8 +400,7 @@ QCoro::Task<> changerDepuisLeTableau(QPointer<QWidget> contexte, Machine m, Rech
 
 Bloc* blocMachines(const QList<Machine>& liste, RechargerTableau recharger, QWidget* parent)
 {
-  auto* b = new Bloc(QStringLiteral("machines"), 12, parent);
-  b->setObjectName(QStringLiteral("blocMachines"));
+  Bloc* b = nouveauBloc(QStringLiteral("machines"), 12, QStringLiteral("blocMachines"), parent);
   remplirMachines(b, liste, std::move(recharger));
   return b;
 }
@@ -441,8 +445,7 @@ void remplirMachines(Bloc* b, const QList<Machine>& liste, RechargerTableau rech
 
 Bloc* blocAlertesStock(const QList<ArticleStock>& articles, QWidget* parent)
 {
-  auto* b = new Bloc(QStringLiteral("alertes stock"), 0, parent);
-  b->setObjectName(QStringLiteral("blocAlertesStock"));
+  Bloc* b = nouveauBloc(QStringLiteral("alertes stock"), 0, QStringLiteral("blocAlertesStock"), parent);
   remplirAlertesStock(b, articles);
   return b;
 }
