@@ -54,17 +54,16 @@ bool ColonneCartesTravail::definir(const QList<TravailCarte>& travaux, ModeCarte
       change = true;
     }
 
-  // The layout is made again only when the order changed.
-  bool memeOrdre = static_cast<std::size_t>(colonne_->count()) == nouvelles.size();
-  for (std::size_t i = 0; memeOrdre && i < nouvelles.size(); ++i)
-    memeOrdre = colonne_->itemAt(static_cast<int>(i))->widget() == nouvelles[i];
-  if (!memeOrdre) {
-    while (colonne_->count() > 0)
-      delete colonne_->takeAt(colonne_->count() - 1);
-    for (CarteTravail* c : nouvelles) {
-      colonne_->addWidget(c);
-      c->show();
-    }
+  // Only the cards out of place move in the layout.
+  for (std::size_t i = 0; i < nouvelles.size(); ++i) {
+    CarteTravail* c = nouvelles[i];
+    QLayoutItem* ici = colonne_->itemAt(static_cast<int>(i));
+    if (ici && ici->widget() == c)
+      continue;
+    if (colonne_->indexOf(c) >= 0)
+      colonne_->removeWidget(c);
+    colonne_->insertWidget(static_cast<int>(i), c);
+    c->show();
     change = true;
   }
   cartes_ = std::move(nouvelles);
