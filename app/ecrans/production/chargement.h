@@ -13,7 +13,7 @@ namespace production {
 // failure is raised.
 template <typename A, typename B>
 QCoro::Task<std::pair<A, std::optional<B>>> attendreEnsemble(QCoro::Task<A> premiere,
-                                                            std::optional<QCoro::Task<B>> seconde)
+                                                             std::optional<QCoro::Task<B>> seconde)
 {
   std::pair<A, std::optional<B>> r;
   std::exception_ptr echec;

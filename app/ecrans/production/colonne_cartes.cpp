@@ -4,7 +4,8 @@
 #include <QVBoxLayout>
 
 ColonneCartesTravail::ColonneCartesTravail(int ecart, QString nomCartes, Ouvrir ouvrir, QWidget* parent)
-    : QWidget(parent), colonne_(new QVBoxLayout(this)), nomCartes_(std::move(nomCartes)), ouvrir_(std::move(ouvrir))
+    : QWidget(parent), colonne_(new QVBoxLayout(this)), nomCartes_(std::move(nomCartes)),
+      ouvrir_(std::move(ouvrir))
 {
   colonne_->setContentsMargins(0, 0, 0, 0);
   colonne_->setSpacing(ecart);

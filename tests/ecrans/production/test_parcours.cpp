@@ -28,7 +28,8 @@ int lectures(ServeurTest& s, const QString& chemin)
 {
   int n = 0;
   for (const RequeteRecue& q : s.requetes())
-    if (q.methode == QLatin1String("GET") && q.chemin.split(u'?').first() == QStringLiteral("/api/v1/") + chemin)
+    if (q.methode == QLatin1String("GET") &&
+        q.chemin.split(u'?').first() == QStringLiteral("/api/v1/") + chemin)
       ++n;
   return n;
 }
@@ -46,18 +47,21 @@ void parLaStation(BancStock& b, const QString& code, const QString& compteRendu 
 } // namespace
 
 // Stops the walk at the first failed check of a step.
-#define ETAPE(appel)                                                                                       \
-  do {                                                                                                     \
-    appel;                                                                                                 \
-    if (QTest::currentTestFailed())                                                                        \
-      return;                                                                                              \
+#define ETAPE(appel)                                                                                         \
+  do {                                                                                                       \
+    appel;                                                                                                   \
+    if (QTest::currentTestFailed())                                                                          \
+      return;                                                                                                \
   } while (false)
 
 class TestParcours : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void initTestCase() { QVERIFY2(preparerProduction(serveur_), "Jost or the local server missing: run scripts/setup.sh"); }
+  void initTestCase()
+  {
+    QVERIFY2(preparerProduction(serveur_), "Jost or the local server missing: run scripts/setup.sh");
+  }
   void init() { serveur_->reinitialiser(); }
 
   void parcoursComplet();
@@ -202,9 +206,9 @@ void TestParcours::parcoursComplet()
   QCOMPARE(v.travail->travailAffiche()->devis_numero, QStringLiteral("D-14001"));
 
   const std::vector<std::pair<QString, qint64>> etapes{
-      {QStringLiteral("valider_devis"), 3},     {QStringLiteral("demander_lancement"), 4},
+      {QStringLiteral("valider_devis"), 3},       {QStringLiteral("demander_lancement"), 4},
       {QStringLiteral("approuver_lancement"), 5}, {QStringLiteral("envoyer_bat"), 6},
-      {QStringLiteral("valider_bat"), 7},       {QStringLiteral("envoyer_brief"), 8}};
+      {QStringLiteral("valider_bat"), 7},         {QStringLiteral("envoyer_brief"), 8}};
   const QStringList suivantes{"demander_lancement", "approuver_lancement", "envoyer_bat",
                               "valider_bat",        "envoyer_brief",       "approuver_brief"};
   for (std::size_t i = 0; i < etapes.size(); ++i) {
