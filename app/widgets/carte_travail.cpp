@@ -269,6 +269,31 @@ CarteTravail::CarteTravail(TravailCarte travail, ModeCarte mode, std::function<v
   QSizePolicy politique(QSizePolicy::Expanding, QSizePolicy::Fixed);
   politique.setHeightForWidth(true);
   setSizePolicy(politique);
+  _appliquer();
+  if (toucher)
+    connect(this, &QAbstractButton::clicked, this, std::move(toucher));
+}
+
+bool CarteTravail::definir(TravailCarte travail, ModeCarte mode)
+{
+  Contenu contenu = contenuDe(travail, mode);
+  const std::optional<qint64> etapeAvant = travail_.numero_etape;
+  travail_ = std::move(travail);
+  mode_ = mode;
+  if (contenu == contenu_ && (!barre_ || etapeAvant == travail_.numero_etape))
+    return false;
+  contenu_ = std::move(contenu);
+  _appliquer();
+  hauteurs_.oublier();
+  updateGeometry();
+  if (barre_)
+    _disposer(width(), nullptr);
+  update();
+  return true;
+}
+
+void CarteTravail::_appliquer()
+{
   QStringList texte{contenu_.premiereLigne};
   for (const auto& [e, ton] : contenu_.etiquettes)
     texte << e;
@@ -282,11 +307,17 @@ CarteTravail::CarteTravail(TravailCarte travail, ModeCarte mode, std::function<v
     std::optional<int> etape;
     if (travail_.numero_etape && *travail_.numero_etape > 0)
       etape = static_cast<int>(*travail_.numero_etape);
-    barre_ = new BarreEtapes(etape, true, 13, this);
-    barre_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (barre_) {
+      barre_->definir(etape, true, 13);
+    } else {
+      barre_ = new BarreEtapes(etape, true, 13, this);
+      barre_->setAttribute(Qt::WA_TransparentForMouseEvents);
+      barre_->show();
+    }
+  } else if (barre_) {
+    delete barre_;
+    barre_ = nullptr;
   }
-  if (toucher)
-    connect(this, &QAbstractButton::clicked, this, std::move(toucher));
 }
 
 int CarteTravail::_disposer(int largeur, QPainter* p) const

@@ -67,10 +67,14 @@ public:
     QStringList pastilles;
     std::optional<QString> echeance;
     bool echeanceEnRetard = false; // red and medium weight
+    bool operator==(const Contenu&) const = default;
   };
 
   CarteTravail(TravailCarte travail, ModeCarte mode, std::function<void()> toucher = {},
                QWidget* parent = nullptr);
+  // Shows another summary or mode in place: the same widget, laid out and painted again only when
+  // what it shows changed (answered true then).
+  bool definir(TravailCarte travail, ModeCarte mode);
 
   static Contenu contenuDe(const TravailCarte& travail, ModeCarte mode);
   // The card's height for that content at that width, without a card.
@@ -95,6 +99,7 @@ protected:
 private:
   int _disposer(int largeur, QPainter* p) const;
   static int _disposerContenu(const Contenu& contenu, int largeur, QPainter* p, QRect* barre);
+  void _appliquer();
 
   TravailCarte travail_;
   ModeCarte mode_;

@@ -51,6 +51,7 @@ private Q_SLOTS:
   void carteEtape_data();
   void carteEtape();
   void unBoutonAccessible();
+  void definirEnPlace();
   void seulesLesCartesVisibles();
 };
 
@@ -235,6 +236,34 @@ void TestCarteTravail::unBoutonAccessible()
   QCOMPARE(touches, 11);
   QCOMPARE(c2->y(), c1->height() + 12);
   capturer(&fenetre, QStringLiteral("cartes_travail"));
+}
+
+void TestCarteTravail::definirEnPlace()
+{
+  FenetreTest fenetre({480, 600});
+  int touches = 0;
+  TravailCarte t = carte(_complet);
+  auto* c = new CarteTravail(t, ModeCarte::liste, [&touches] { ++touches; });
+  fenetre.poser(c);
+  QVERIFY(fenetre.montrer());
+  QVERIFY(c->barreEtapes());
+  const int hauteur = c->heightForWidth(c->width());
+  // The same summary again: nothing to show anew.
+  QVERIFY(!c->definir(t, ModeCarte::liste));
+  // Another step and title: the same widget shows them, its bar at the new step.
+  t.titre = QStringLiteral("Bâche corrigée");
+  t.numero_etape = 10;
+  QVERIFY(c->definir(t, ModeCarte::liste));
+  QCOMPARE(c->contenu().titre, QStringLiteral("Bâche corrigée"));
+  QCOMPARE(c->accessibleName(), QStringLiteral("Bâche corrigée"));
+  QCOMPARE(c->barreEtapes()->accessibleName(), QStringLiteral("Étape 10 sur 13"));
+  // Done: no bar, no pills nor due line, so a lower card.
+  QVERIFY(c->definir(t, ModeCarte::fait));
+  QVERIFY(!c->barreEtapes());
+  QCOMPARE(c->mode(), ModeCarte::fait);
+  QVERIFY(c->heightForWidth(c->width()) < hauteur);
+  QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(40, 20));
+  QCOMPARE(touches, 1); // the tap stays connected once
 }
 
 void TestCarteTravail::seulesLesCartesVisibles()

@@ -5,6 +5,7 @@
 #include "coquille/services.h"
 #include "coquille/session.h"
 #include "ecrans/conges/conges.h"
+#include "ecrans/production/colonne_cartes.h"
 #include "ecrans/production/machines.h"
 #include "ecrans/stock/stock.h"
 #include "outils/format.h"
@@ -69,6 +70,19 @@ void Bloc::ajouter(QWidget* enfant)
 {
   colonne_->addSpacing(espacement_);
   colonne_->addWidget(enfant);
+  enfant->show();
+}
+
+void Bloc::vider()
+{
+  while (colonne_->count() > 1) {
+    QLayoutItem* item = colonne_->takeAt(colonne_->count() - 1);
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater(); // a row's own tap may still be running
+    }
+    delete item;
+  }
 }
 
 namespace blocs {
@@ -126,15 +140,116 @@ qint64 reference(const QList<EtapeCompte>& etapes)
   return r;
 }
 
+namespace {
+constexpr QChar _sep(0x1F);
+QString nombre(double v)
+{
+  return QString::number(v, 'g', 17);
+}
+template <typename T> QString optionnel(const std::optional<T>& v)
+{
+  if (!v)
+    return QStringLiteral("-");
+  if constexpr (std::is_same_v<T, QDateTime>)
+    return v->toString(Qt::ISODateWithMs);
+  else if constexpr (std::is_same_v<T, QString>)
+    return *v;
+  else
+    return nombre(double(*v));
+}
+QString personne(const std::optional<Personne>& p)
+{
+  return p ? QString::number(p->id) + _sep + p->nom + _sep + p->initiales : QStringLiteral("-");
+}
+QString joindre(const QStringList& parts)
+{
+  return parts.join(_sep);
+}
+} // namespace
+
+QString signature(const Conge& c)
+{
+  QStringList r{QString::number(c.id), personne(c.personne), optionnel(c.type), optionnel(c.type_libelle),
+                optionnel(c.debut), optionnel(c.fin), QString::number(c.debut_apres_midi), QString::number(c.fin_midi),
+                c.periode, nombre(c.jours), c.motif, c.statut, c.statut_libelle, personne(c.decide_par), c.reponse,
+                personne(c.annule_par), c.motif_annulation, QString::number(c.peut_annuler),
+                QString::number(c.peut_modifier), QString::number(c.modifications.size())};
+  for (const TravailConcerne& t : c.travaux_concernes)
+    r << QString::number(t.id) << t.reference << t.titre << t.quoi << t.quand << t.role;
+  for (const auto& [annee, jours] : c.solde_apres.entrees)
+    r << annee << optionnel(jours);
+  for (const Conge& collegue : c.collegues_absents)
+    r << signature(collegue);
+  return QStringLiteral("{") + joindre(r) + QStringLiteral("}");
+}
+
+QString signature(const QList<Conge>& conges)
+{
+  QString r;
+  for (const Conge& c : conges)
+    r += signature(c);
+  return r;
+}
+
+QString signature(const QList<Machine>& machines)
+{
+  QStringList r;
+  for (const Machine& m : machines)
+    r << QString::number(m.id) << m.nom << m.nom_court << m.code << optionnel(m.laize_max_cm) << m.statut
+      << m.note_statut << QString::number(m.file_attente) << QString::number(m.elements_en_file)
+      << nombre(m.m2_en_file) << nombre(m.m2_mois) << optionnel(m.cout_encre_m2) << optionnel(m.cout_machine_m2)
+      << optionnel(m.vitesse_m2_h) << optionnel(m.minutes_en_file);
+  return joindre(r);
+}
+
+QString signature(const QList<TravailCarte>& travaux)
+{
+  QStringList r;
+  for (const TravailCarte& t : travaux)
+    r << QString::number(t.id) << t.titre << t.client << t.reference << t.statut_libelle
+      << (t.action ? t.action->code : QStringLiteral("-")) << optionnel(t.devis_montant_ht);
+  return joindre(r);
+}
+
+QString signature(const QList<EtapeCompte>& etapes)
+{
+  QStringList r;
+  for (const EtapeCompte& e : etapes)
+    r << QString::number(e.numero) << e.nom << QString::number(e.nombre);
+  return joindre(r);
+}
+
+QString signature(const QList<ArticleStock>& articles)
+{
+  QStringList r;
+  for (const ArticleStock& a : articles)
+    r << QString::number(a.id) << a.designation << a.unite << nombre(a.stock) << a.etat;
+  return joindre(r);
+}
+
 } // namespace blocs
+
+namespace {
+Bloc* nouveauBloc(const QString& titre, int espacement, const QString& nom, QWidget* parent)
+{
+  auto* b = new Bloc(titre, espacement, parent);
+  b->setObjectName(nom);
+  return b;
+}
+} // namespace
 
 Bloc* blocAApprouver(const QList<TravailCarte>& travaux, QWidget* parent)
 {
-  auto* b = new Bloc(QStringLiteral("à approuver par vous"), 12, parent);
-  b->setObjectName(QStringLiteral("blocAApprouver"));
+  Bloc* b = nouveauBloc(QStringLiteral("à approuver par vous"), 12, QStringLiteral("blocAApprouver"), parent);
+  remplirAApprouver(b, travaux);
+  return b;
+}
+
+void remplirAApprouver(Bloc* b, const QList<TravailCarte>& travaux)
+{
   if (travaux.isEmpty()) {
     b->ajouter(label(QStringLiteral("Rien à approuver pour le moment."), b));
-    return b;
+    return;
   }
   const bool montants = droit(QStringLiteral("voir_montants"));
   for (int i = 0; i < travaux.size(); ++i) {
@@ -162,13 +277,17 @@ Bloc* blocAApprouver(const QList<TravailCarte>& travaux, QWidget* parent)
       b->ajouter(separateur(b));
     b->ajouter(ligne);
   }
-  return b;
 }
 
 Bloc* blocParEtape(const QList<EtapeCompte>& etapes, QWidget* parent)
 {
-  auto* b = new Bloc(QStringLiteral("travaux par étape"), 2, parent);
-  b->setObjectName(QStringLiteral("blocParEtape"));
+  Bloc* b = nouveauBloc(QStringLiteral("travaux par étape"), 2, QStringLiteral("blocParEtape"), parent);
+  remplirParEtape(b, etapes);
+  return b;
+}
+
+void remplirParEtape(Bloc* b, const QList<EtapeCompte>& etapes)
+{
   const qint64 ref = blocs::reference(etapes);
   for (const EtapeCompte& e : etapes) {
     auto* ligne = new RangeeFiche(true, b);
@@ -197,23 +316,27 @@ Bloc* blocParEtape(const QList<EtapeCompte>& etapes, QWidget* parent)
     });
     b->ajouter(ligne);
   }
-  return b;
 }
 
 Bloc* blocUrgents(const QList<TravailCarte>& travaux, QWidget* parent)
 {
-  auto* b = new Bloc(QStringLiteral("urgents et en retard"), 12, parent);
-  b->setObjectName(QStringLiteral("blocUrgents"));
-  for (const TravailCarte& t : travaux) {
-    const qint64 id = t.id;
-    QPointer<Bloc> garde(b);
-    auto* carte = new CarteTravail(t, ModeCarte::liste, [garde, id] {
-      if (garde)
-        static_cast<void>(ouvrirTravail(garde, id));
-    }, b);
-    b->ajouter(carte);
-  }
+  Bloc* b = nouveauBloc(QStringLiteral("urgents et en retard"), 12, QStringLiteral("blocUrgents"), parent);
+  QPointer<Bloc> garde(b);
+  const auto ouvrir = [garde](const TravailCarte& t) {
+    if (garde)
+      static_cast<void>(ouvrirTravail(garde, t.id));
+  };
+  auto* cartes = new ColonneCartesTravail(12, QStringLiteral("carteTravail"), ouvrir, b);
+  cartes->setObjectName(QStringLiteral("cartesUrgents"));
+  b->ajouter(cartes);
+  actualiserUrgents(b, travaux);
   return b;
+}
+
+void actualiserUrgents(Bloc* b, const QList<TravailCarte>& travaux)
+{
+  if (auto* cartes = b->findChild<ColonneCartesTravail*>(QStringLiteral("cartesUrgents")))
+    cartes->definir(travaux, ModeCarte::liste);
 }
 
 namespace {
@@ -229,8 +352,13 @@ QCoro::Task<> ouvrirLesConges(QPointer<QWidget> contexte, OngletConges onglet, R
 
 Bloc* blocAbsents(const QList<Conge>& absents, qint64 aApprouver, RechargerTableau recharger, QWidget* parent)
 {
-  auto* b = new Bloc(QStringLiteral("absents aujourd'hui"), 4, parent);
-  b->setObjectName(QStringLiteral("blocAbsents"));
+  Bloc* b = nouveauBloc(QStringLiteral("absents aujourd'hui"), 4, QStringLiteral("blocAbsents"), parent);
+  remplirAbsents(b, absents, aApprouver, std::move(recharger));
+  return b;
+}
+
+void remplirAbsents(Bloc* b, const QList<Conge>& absents, qint64 aApprouver, RechargerTableau recharger)
+{
   if (absents.isEmpty())
     b->ajouter(label(QStringLiteral("Personne n'est en congé aujourd'hui."), b, {}, QStringLiteral("personneAbsent")));
   for (const Conge& c : absents)
@@ -257,7 +385,6 @@ Bloc* blocAbsents(const QList<Conge>& absents, qint64 aApprouver, RechargerTable
   r->addWidget(avenir);
   r->addStretch(1);
   b->ajouter(boutons);
-  return b;
 }
 
 namespace {
@@ -273,11 +400,16 @@ QCoro::Task<> changerDepuisLeTableau(QPointer<QWidget> contexte, Machine m, Rech
 
 Bloc* blocMachines(const QList<Machine>& liste, RechargerTableau recharger, QWidget* parent)
 {
-  auto* b = new Bloc(QStringLiteral("machines"), 12, parent);
-  b->setObjectName(QStringLiteral("blocMachines"));
+  Bloc* b = nouveauBloc(QStringLiteral("machines"), 12, QStringLiteral("blocMachines"), parent);
+  remplirMachines(b, liste, std::move(recharger));
+  return b;
+}
+
+void remplirMachines(Bloc* b, const QList<Machine>& liste, RechargerTableau recharger)
+{
   if (liste.isEmpty()) {
     b->ajouter(label(QStringLiteral("Aucune machine active."), b));
-    return b;
+    return;
   }
   const bool tap = droit(QStringLiteral("etat_machines"));
   QPointer<QWidget> garde(b);
@@ -309,13 +441,17 @@ Bloc* blocMachines(const QList<Machine>& liste, RechargerTableau recharger, QWid
       b->ajouter(separateur(b));
     b->ajouter(ligne);
   }
-  return b;
 }
 
 Bloc* blocAlertesStock(const QList<ArticleStock>& articles, QWidget* parent)
 {
-  auto* b = new Bloc(QStringLiteral("alertes stock"), 0, parent);
-  b->setObjectName(QStringLiteral("blocAlertesStock"));
+  Bloc* b = nouveauBloc(QStringLiteral("alertes stock"), 0, QStringLiteral("blocAlertesStock"), parent);
+  remplirAlertesStock(b, articles);
+  return b;
+}
+
+void remplirAlertesStock(Bloc* b, const QList<ArticleStock>& articles)
+{
   auto* espace = new QWidget(b);
   espace->setFixedHeight(4);
   b->ajouter(espace);
@@ -352,5 +488,4 @@ Bloc* blocAlertesStock(const QList<ArticleStock>& articles, QWidget* parent)
       n->pousser(new PageTenzal([](QWidget* p) { return new EcranStock(std::nullopt, false, p); }));
   });
   b->ajouter(tout);
-  return b;
 }

@@ -18,6 +18,8 @@ class Bloc : public QFrame {
 public:
   Bloc(const QString& titre, int espacement, QWidget* parent = nullptr);
   void ajouter(QWidget* enfant);
+  // Drops every child but the title.
+  void vider();
   QString titre() const { return titre_; }
 
 private:
@@ -39,7 +41,27 @@ QString enFile(const Machine& machine);
 QString demandesConges(qint64 n);
 // The reference count of the step gauges: the largest count, at least 1.
 qint64 reference(const QList<EtapeCompte>& etapes);
+
+// What a block or card shows of its data, as one text: equal texts show the same, so a view is
+// made again only when its text changed.
+QString signature(const Conge& conge);
+QString signature(const QList<Conge>& conges);
+QString signature(const QList<Machine>& machines);
+QString signature(const QList<TravailCarte>& approbations);
+QString signature(const QList<EtapeCompte>& etapes);
+QString signature(const QList<ArticleStock>& articles);
 } // namespace blocs
+
+class ColonneCartesTravail;
+
+// Each block is made by its `bloc…` function; `remplir…` fills an emptied block again and
+// `actualiserUrgents` updates the urgent cards in place.
+void remplirAApprouver(Bloc* bloc, const QList<TravailCarte>& travaux);
+void remplirParEtape(Bloc* bloc, const QList<EtapeCompte>& etapes);
+void remplirAbsents(Bloc* bloc, const QList<Conge>& absents, qint64 aApprouver, RechargerTableau recharger);
+void remplirMachines(Bloc* bloc, const QList<Machine>& machines, RechargerTableau recharger);
+void remplirAlertesStock(Bloc* bloc, const QList<ArticleStock>& articles);
+void actualiserUrgents(Bloc* bloc, const QList<TravailCarte>& travaux);
 
 Bloc* blocAApprouver(const QList<TravailCarte>& travaux, QWidget* parent);
 Bloc* blocParEtape(const QList<EtapeCompte>& etapes, QWidget* parent);

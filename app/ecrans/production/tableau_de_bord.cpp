@@ -10,6 +10,7 @@
 #include "ecrans/couts/facturation.h"
 #include "ecrans/magasins/magasins.h"
 #include "ecrans/production/blocs_tableau.h"
+#include "ecrans/production/chargement.h"
 #include "ecrans/session/compte.h"
 #include "ecrans/vehicules/vehicules.h"
 #include "outils/format.h"
@@ -117,6 +118,16 @@ _Indicateur::_Indicateur(const TuileIndicateur& t, QWidget* parent) : QAbstractB
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
+void _Indicateur::definir(const TuileIndicateur& t)
+{
+  if (t == tuile_)
+    return;
+  tuile_ = t;
+  setText(t.libelle);
+  setAccessibleName(QStringLiteral("%1 : %2, %3").arg(t.libelle).arg(t.valeur).arg(t.sousTitre));
+  update();
+}
+
 QSize _Indicateur::sizeHint() const
 {
   return {160, 128};
@@ -166,6 +177,12 @@ _Indicateurs::_Indicateurs(const std::vector<TuileIndicateur>& tuiles, QWidget* 
   _disposer(2);
 }
 
+void _Indicateurs::definir(const std::vector<TuileIndicateur>& tuiles)
+{
+  for (std::size_t i = 0; i < tuiles.size() && i < std::size_t(tuiles_.size()); ++i)
+    tuiles_[qsizetype(i)]->definir(tuiles[i]);
+}
+
 void _Indicateurs::_disposer(int parLigne)
 {
   if (parLigne == parLigne_)
@@ -193,28 +210,14 @@ QCoro::Task<_DonneesTableau> EcranTableauDeBord::_charger()
 {
   Tenzal* tenzal = services().tenzal;
   const std::optional<Moi> moi = moiCourant();
-  const bool direction = moi && moi->est_direction;
   QCoro::Task<TableauDeBord> tableau = tenzal->tableauDeBord();
   std::optional<QCoro::Task<Taches>> taches;
-  if (direction)
+  if (moi && moi->est_direction)
     taches.emplace(tenzal->taches());
-  _DonneesTableau r;
-  std::exception_ptr echec;
-  try {
-    r.tableau = co_await std::move(tableau);
-  } catch (...) {
-    echec = std::current_exception();
-  }
-  if (taches) {
-    try {
-      r.aApprouver = (co_await std::move(*taches)).a_faire;
-    } catch (...) {
-      if (!echec)
-        echec = std::current_exception();
-    }
-  }
-  if (echec)
-    std::rethrow_exception(echec);
+  auto [t, aFaire] = co_await production::attendreEnsemble(std::move(tableau), std::move(taches));
+  _DonneesTableau r{std::move(t), std::nullopt};
+  if (aFaire)
+    r.aApprouver = std::move(aFaire->a_faire);
   co_return r;
 }
 
@@ -338,6 +341,52 @@ QWidget* EcranTableauDeBord::_construire(QWidget* parent)
   defilement_->setWidgetResizable(true);
   defilement_->setFrameShape(QFrame::NoFrame);
   large_ = chargeur_->width() >= 900;
+
+  auto* corps = new QWidget;
+  corps->setObjectName(QStringLiteral("corpsTableau"));
+  corps_ = new QVBoxLayout(corps);
+  corps_->setSpacing(0);
+  tuiles_ = new _Indicateurs(tableau::tuiles(TableauDeBord{}, false), corps);
+  for (int i = 0; i < tuiles_->tuiles().size(); ++i)
+    connect(tuiles_->tuiles()[i], &QAbstractButton::clicked, this, [this, i] { _toucherTuile(i); });
+  corps_->addWidget(tuiles_);
+  corps_->addSpacing(16);
+  auto* zone = new QWidget(corps);
+  auto* deux = new QHBoxLayout(zone);
+  deux->setContentsMargins(0, 0, 0, 0);
+  deux->setSpacing(16);
+  auto colonne = [zone, deux](const QString& nom) {
+    auto* w = new QWidget(zone);
+    w->setObjectName(nom);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(16);
+    v->addStretch(1); // top-aligned
+    // Two equal columns when wide.
+    deux->addWidget(w, 1);
+    return w;
+  };
+  gauche_ = colonne(QStringLiteral("colonneGauche"));
+  droite_ = colonne(QStringLiteral("colonneDroite"));
+  unique_ = colonne(QStringLiteral("colonneUnique"));
+  corps_->addWidget(zone);
+  corps_->addStretch(1);
+
+  QPointer<EcranTableauDeBord> garde(this);
+  RechargerTableau recharger = [garde]() -> QCoro::Task<> {
+    if (garde)
+      co_await garde->chargeur_->recharger();
+  };
+  etapes_ = blocParEtape({}, zone);
+  urgents_ = blocUrgents({}, zone);
+  absents_ = blocAbsents({}, 0, recharger, zone);
+  machines_ = blocMachines({}, recharger, zone);
+  alertes_ = blocAlertesStock({}, zone);
+  for (Bloc* b : {etapes_, absents_, machines_, alertes_})
+    b->vider(); // filled by the first data
+  signatureApprobations_ = signatureEtapes_ = signatureAbsents_ = signatureMachines_ = signatureAlertes_ =
+      QStringLiteral("\n");
+  defilement_->setWidget(corps);
   _remplir();
   return defilement_;
 }
@@ -348,7 +397,7 @@ void EcranTableauDeBord::resizeEvent(QResizeEvent* e)
   const bool large = chargeur_->width() >= 900;
   if (defilement_ && large != large_) {
     large_ = large;
-    _remplir();
+    _remplir(); // margins and columns
   }
 }
 
@@ -386,75 +435,86 @@ void EcranTableauDeBord::_toucherTuile(int index)
   }
 }
 
+void EcranTableauDeBord::_disposer()
+{
+  if (!corps_)
+    return;
+  auto ranger = [](QWidget* colonne, std::initializer_list<Bloc*> blocs) {
+    auto* v = static_cast<QVBoxLayout*>(colonne->layout());
+    int i = 0;
+    for (Bloc* b : blocs) {
+      if (!b)
+        continue; // the approvals, for management users only
+      if (v->indexOf(b) != i) {
+        v->removeWidget(b);
+        b->setParent(colonne);
+        v->insertWidget(i, b);
+      }
+      ++i;
+    }
+  };
+  if (large_) {
+    ranger(gauche_, {approbations_, etapes_});
+    ranger(droite_, {absents_, urgents_, machines_, alertes_});
+  } else {
+    ranger(unique_, {approbations_, absents_, etapes_, urgents_, machines_, alertes_});
+  }
+  gauche_->setVisible(large_);
+  droite_->setVisible(large_);
+  unique_->setVisible(!large_);
+}
+
 void EcranTableauDeBord::_remplir()
 {
   const auto& donnees = chargeur_->etat().donnees;
-  if (!donnees || !defilement_)
+  if (!donnees || !defilement_ || !corps_)
     return;
   const TableauDeBord& t = donnees->tableau;
   const std::optional<Moi> moi = moiCourant();
   const bool direction = moi && moi->est_direction;
-  const int position = defilement_->verticalScrollBar()->value();
-
-  auto* corps = new QWidget;
-  corps->setObjectName(QStringLiteral("corpsTableau"));
-  auto* c = new QVBoxLayout(corps);
-  if (large_)
-    c->setContentsMargins(24, 20, 24, 32);
-  else
-    c->setContentsMargins(16, 16, 16, 96);
-  c->setSpacing(0);
-  auto* tuiles = new _Indicateurs(tableau::tuiles(t, direction), corps);
-  for (int i = 0; i < tuiles->tuiles().size(); ++i)
-    connect(tuiles->tuiles()[i], &QAbstractButton::clicked, this, [this, i] { _toucherTuile(i); });
-  c->addWidget(tuiles);
-  c->addSpacing(16);
+  // Everything is updated in place: the widgets stay, and so does the scroll position.
+  const QMargins marges = large_ ? QMargins(24, 20, 24, 32) : QMargins(16, 16, 16, 96);
+  if (corps_->contentsMargins() != marges)
+    corps_->setContentsMargins(marges);
+  tuiles_->definir(tableau::tuiles(t, direction));
 
   QPointer<EcranTableauDeBord> garde(this);
   RechargerTableau recharger = [garde]() -> QCoro::Task<> {
     if (garde)
       co_await garde->chargeur_->recharger();
   };
-  Bloc* approbations = donnees->aApprouver ? blocAApprouver(*donnees->aApprouver, corps) : nullptr;
-  Bloc* etapes = blocParEtape(t.etapes, corps);
-  Bloc* urgents = t.prioritaires.isEmpty() ? nullptr : blocUrgents(t.prioritaires, corps);
-  Bloc* absents = blocAbsents(t.absents, t.conges_a_approuver, recharger, corps);
-  Bloc* machines = blocMachines(t.machines, recharger, corps);
-  Bloc* alertes = blocAlertesStock(t.alertes_stock, corps);
-  auto colonneDe = [corps](std::initializer_list<Bloc*> blocs) {
-    auto* w = new QWidget(corps);
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(16);
-    for (Bloc* b : blocs)
-      if (b) {
-        b->setParent(w);
-        v->addWidget(b);
-      }
-    v->addStretch(1);
-    return w;
+  auto actualiser = [](Bloc* bloc, QString& ancienne, const QString& nouvelle, const auto& remplir) {
+    if (nouvelle == ancienne)
+      return;
+    ancienne = nouvelle;
+    bloc->vider();
+    remplir();
   };
-  if (large_) {
-    auto* deux = new QHBoxLayout;
-    deux->setSpacing(16);
-    QWidget* gauche = colonneDe({approbations, etapes});
-    gauche->setObjectName(QStringLiteral("colonneGauche"));
-    QWidget* droite = colonneDe({absents, urgents, machines, alertes});
-    droite->setObjectName(QStringLiteral("colonneDroite"));
-    // Top-aligned by the stretch that ends each column.
-    deux->addWidget(gauche, 1);
-    deux->addWidget(droite, 1);
-    c->addLayout(deux);
-  } else {
-    QWidget* une = colonneDe({approbations, absents, etapes, urgents, machines, alertes});
-    une->setObjectName(QStringLiteral("colonneUnique"));
-    c->addWidget(une);
+  const bool montants = moi && moi->peut(QStringLiteral("voir_montants"));
+  if (donnees->aApprouver && !approbations_) {
+    approbations_ = blocAApprouver({}, unique_);
+    approbations_->vider();
   }
-  c->addStretch(1);
-  QWidget* ancien = defilement_->takeWidget();
-  defilement_->setWidget(corps);
-  if (ancien)
-    ancien->deleteLater();
-  corps->adjustSize();
-  defilement_->verticalScrollBar()->setValue(position);
+  if (approbations_) {
+    const QList<TravailCarte> aucune;
+    const QList<TravailCarte>& aApprouver = donnees->aApprouver ? *donnees->aApprouver : aucune;
+    actualiser(approbations_, signatureApprobations_, QString::number(montants) + blocs::signature(aApprouver),
+               [&] { remplirAApprouver(approbations_, aApprouver); });
+  }
+  actualiser(etapes_, signatureEtapes_, blocs::signature(t.etapes), [&] { remplirParEtape(etapes_, t.etapes); });
+  actualiserUrgents(urgents_, t.prioritaires);
+  actualiser(absents_, signatureAbsents_, QString::number(t.conges_a_approuver) + blocs::signature(t.absents),
+             [&] { remplirAbsents(absents_, t.absents, t.conges_a_approuver, recharger); });
+  const bool etat = moi && moi->peut(QStringLiteral("etat_machines"));
+  actualiser(machines_, signatureMachines_, QString::number(etat) + blocs::signature(t.machines),
+             [&] { remplirMachines(machines_, t.machines, recharger); });
+  actualiser(alertes_, signatureAlertes_, blocs::signature(t.alertes_stock),
+             [&] { remplirAlertesStock(alertes_, t.alertes_stock); });
+  _disposer();
+  // After the move between columns, which hides what it moves.
+  for (Bloc* b : {etapes_, absents_, machines_, alertes_})
+    b->setVisible(true);
+  if (approbations_)
+    approbations_->setVisible(donnees->aApprouver.has_value());
+  urgents_->setVisible(!t.prioritaires.isEmpty());
 }

@@ -14,8 +14,10 @@
 #include <optional>
 #include <vector>
 
+class Bloc;
 class EnTeteBleu;
 class QGridLayout;
+class QVBoxLayout;
 class QLabel;
 class QScrollArea;
 
@@ -32,6 +34,7 @@ struct TuileIndicateur {
   qint64 valeur = 0;
   QString sousTitre;
   _Ton ton = _Ton::normal;
+  bool operator==(const TuileIndicateur&) const = default;
 };
 
 namespace tableau {
@@ -46,6 +49,7 @@ class _Indicateur : public QAbstractButton {
 public:
   _Indicateur(const TuileIndicateur& tuile, QWidget* parent = nullptr);
   const TuileIndicateur& tuile() const { return tuile_; }
+  void definir(const TuileIndicateur& tuile);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -61,6 +65,8 @@ class _Indicateurs : public QWidget {
   Q_OBJECT
 public:
   _Indicateurs(const std::vector<TuileIndicateur>& tuiles, QWidget* parent = nullptr);
+  // The same four tiles, showing new values.
+  void definir(const std::vector<TuileIndicateur>& tuiles);
   int parLigne() const { return parLigne_; }
   QList<_Indicateur*> tuiles() const { return tuiles_; }
 
@@ -94,7 +100,10 @@ protected:
 private:
   void _construireEnTete();
   QWidget* _construire(QWidget* parent);
+  // Updates the tiles and blocks in place from the data held.
   void _remplir();
+  // Puts the blocks shown in their column(s) for the width.
+  void _disposer();
   void _toucherTuile(int index);
 
   EnTeteBleu* entete_ = nullptr;
@@ -102,4 +111,18 @@ private:
   QPointer<QScrollArea> defilement_;
   bool large_ = false;
   std::optional<bool> bureau_;
+  // The body, made once with the view.
+  QVBoxLayout* corps_ = nullptr;
+  _Indicateurs* tuiles_ = nullptr;
+  QWidget* gauche_ = nullptr;
+  QWidget* droite_ = nullptr;
+  QWidget* unique_ = nullptr;
+  Bloc* approbations_ = nullptr;
+  Bloc* etapes_ = nullptr;
+  Bloc* urgents_ = nullptr;
+  Bloc* absents_ = nullptr;
+  Bloc* machines_ = nullptr;
+  Bloc* alertes_ = nullptr;
+  // What each block shows now.
+  QString signatureApprobations_, signatureEtapes_, signatureAbsents_, signatureMachines_, signatureAlertes_;
 };

@@ -6,6 +6,9 @@
 #include "coquille/services.h"
 #include "coquille/session.h"
 #include "ecrans/conges/cartes_conge.h"
+#include "ecrans/production/blocs_tableau.h"
+#include "ecrans/production/chargement.h"
+#include "ecrans/production/colonne_cartes.h"
 #include "ecrans/production/machines.h"
 #include "ecrans/session/compte.h"
 #include "widgets/carte_travail.h"
@@ -80,30 +83,12 @@ bool EcranTaches::_avecMachines(const std::optional<Moi>& moi)
 QCoro::Task<_DonneesTaches> EcranTaches::_charger()
 {
   Tenzal* tenzal = services().tenzal;
-  const bool avecMachines = _avecMachines(moiCourant());
-  // Both requests start before either is awaited.
   QCoro::Task<Taches> taches = tenzal->taches();
   std::optional<QCoro::Task<QList<Machine>>> machines;
-  if (avecMachines)
+  if (_avecMachines(moiCourant()))
     machines.emplace(tenzal->machines());
-  _DonneesTaches r;
-  std::exception_ptr echec;
-  try {
-    r.taches = co_await std::move(taches);
-  } catch (...) {
-    echec = std::current_exception();
-  }
-  if (machines) {
-    try {
-      r.machines = co_await std::move(*machines);
-    } catch (...) {
-      if (!echec)
-        echec = std::current_exception();
-    }
-  }
-  if (echec)
-    std::rethrow_exception(echec);
-  co_return r;
+  auto [t, m] = co_await production::attendreEnsemble(std::move(taches), std::move(machines));
+  co_return _DonneesTaches{std::move(t), m.value_or(QList<Machine>{})};
 }
 
 EcranTaches::EcranTaches(QWidget* parent) : QWidget(parent)
@@ -155,16 +140,12 @@ QWidget* EcranTaches::_construire(QWidget* parent, const _DonneesTaches&)
       a->allerA(Onglet::alertes);
   });
   entete->ajouterAction(cloche_);
-  const std::optional<Moi> moi = moiCourant();
-  auto* salut = new QPushButton(entete);
-  salut->setObjectName(QStringLiteral("salut"));
-  salut->setFlat(true);
-  salut->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; text-align: left; border: none; padding: 0; }"));
-  if (moi)
-    salut->setText(QStringLiteral("Bonjour ") + moi->prenom + QStringLiteral(" — ") + moi->roleNom.toLower() +
-                   QStringLiteral(" ⌄"));
-  connect(salut, &QPushButton::clicked, this, [this] { static_cast<void>(afficherCompte(this)); });
-  entete->ajouterLigne(salut);
+  salut_ = new QPushButton(entete);
+  salut_->setObjectName(QStringLiteral("salut"));
+  salut_->setFlat(true);
+  salut_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; text-align: left; border: none; padding: 0; }"));
+  connect(salut_, &QPushButton::clicked, this, [this] { static_cast<void>(afficherCompte(this)); });
+  entete->ajouterLigne(salut_);
   auto* puces = new QWidget(entete);
   auto* rangee = new QHBoxLayout(puces);
   rangee->setContentsMargins(0, 0, 0, 0);
@@ -185,14 +166,105 @@ QWidget* EcranTaches::_construire(QWidget* parent, const _DonneesTaches&)
   defilement_->setWidgetResizable(true);
   defilement_->setFrameShape(QFrame::NoFrame);
   colonne->addWidget(defilement_, 1);
+  _construireCorps();
   _actualiserVue();
   return vue;
+}
+
+void EcranTaches::_construireCorps()
+{
+  auto* corps = new QWidget;
+  corps->setObjectName(QStringLiteral("corpsTaches"));
+  centre_ = new QHBoxLayout(corps);
+  auto* interieur = new QWidget(corps);
+  interieur->setMaximumWidth(900);
+  centre_->addWidget(interieur);
+  auto* c = new QVBoxLayout(interieur);
+  c->setContentsMargins(0, 0, 0, 0);
+  c->setSpacing(12);
+
+  conges_ = new QWidget(interieur);
+  conges_->setObjectName(QStringLiteral("congesTaches"));
+  auto* lignesConges = new QVBoxLayout(conges_);
+  lignesConges->setContentsMargins(0, 0, 0, 0);
+  lignesConges->setSpacing(12);
+  c->addWidget(conges_);
+
+  vide_ = new Vide(QString(), Icone::CercleValide, interieur);
+  vide_->setObjectName(QStringLiteral("videTaches"));
+  c->addWidget(vide_);
+
+  QPointer<EcranTaches> garde(this);
+  const auto ouvrir = [garde](const TravailCarte& travail) {
+    if (garde)
+      static_cast<void>(ouvrirTravail(garde, travail.id, _vue(travail, moiCourant())));
+  };
+  cartes_ = new ColonneCartesTravail(12, QStringLiteral("carteTache"), ouvrir, interieur);
+  cartes_->setObjectName(QStringLiteral("cartesTaches"));
+  c->addWidget(cartes_);
+
+  sectionMachines_ = new QWidget(interieur);
+  sectionMachines_->setObjectName(QStringLiteral("sectionMachines"));
+  auto* machines = new QVBoxLayout(sectionMachines_);
+  machines->setContentsMargins(0, 8, 0, 0);
+  machines->setSpacing(12);
+  auto* titre = new QLabel(QStringLiteral("machines"), sectionMachines_);
+  titre->setProperty("role", QStringLiteral("titreSection"));
+  titre->setObjectName(QStringLiteral("titreMachines"));
+  machines->addWidget(titre);
+  GrilleMachines::Recharger recharger = [garde]() -> QCoro::Task<> {
+    if (garde)
+      co_await garde->chargeur_->recharger();
+  };
+  grille_ = new GrilleMachines({}, recharger, sectionMachines_);
+  machines->addWidget(grille_);
+  c->addWidget(sectionMachines_);
+  c->addStretch(1);
+  defilement_->setWidget(corps);
+}
+
+void EcranTaches::_actualiserConges(const QList<Conge>& liste)
+{
+  QPointer<EcranTaches> garde(this);
+  ApresChangementConge recharger = [garde]() -> QCoro::Task<> {
+    if (garde)
+      co_await garde->chargeur_->recharger();
+  };
+  // A card stays while its leave shows the same; the others are made again.
+  QList<std::pair<QString, CarteCongeAApprouver*>> anciennes = std::move(cartesConges_);
+  cartesConges_.clear();
+  auto* lignes = static_cast<QVBoxLayout*>(conges_->layout());
+  for (const Conge& conge : liste) {
+    const QString signature = blocs::signature(conge);
+    CarteCongeAApprouver* carte = nullptr;
+    for (auto i = anciennes.begin(); i != anciennes.end(); ++i)
+      if (i->first == signature) {
+        carte = i->second;
+        anciennes.erase(i);
+        break;
+      }
+    if (!carte) {
+      carte = new CarteCongeAApprouver(conge, recharger, true, conges_);
+      carte->show();
+    }
+    cartesConges_.append({signature, carte});
+  }
+  for (const auto& [signature, carte] : anciennes) {
+    carte->hide();
+    carte->deleteLater(); // its own request may still be ending
+  }
+  for (int i = 0; i < cartesConges_.size(); ++i)
+    if (lignes->indexOf(cartesConges_[i].second) != i) {
+      lignes->removeWidget(cartesConges_[i].second);
+      lignes->insertWidget(i, cartesConges_[i].second);
+    }
+  conges_->setVisible(!cartesConges_.isEmpty());
 }
 
 void EcranTaches::_actualiserVue()
 {
   const auto& donnees = chargeur_ ? chargeur_->etat().donnees : std::nullopt;
-  if (!donnees || !defilement_)
+  if (!donnees || !defilement_ || !cartes_)
     return;
   const Taches& t = donnees->taches;
   const QStringList libelles{QStringLiteral("à faire · %1").arg(t.a_faire.size() + t.conges_a_approuver.size()),
@@ -204,66 +276,30 @@ void EcranTaches::_actualiserVue()
   }
   if (cloche_ && services().session)
     cloche_->definirNombre(int(services().session->nonLues()));
+  const std::optional<Moi> moi = moiCourant();
+  if (salut_) {
+    const QString salut = moi ? QStringLiteral("Bonjour ") + moi->prenom + QStringLiteral(" — ") +
+                                    moi->roleNom.toLower() + QStringLiteral(" ⌄")
+                              : QString();
+    if (salut_->text() != salut)
+      salut_->setText(salut);
+  }
 
-  // The body is built again; the scroll position stays.
-  const int position = defilement_->verticalScrollBar()->value();
-  auto* corps = new QWidget;
-  corps->setObjectName(QStringLiteral("corpsTaches"));
-  auto* centre = new QHBoxLayout(corps);
+  // The body stays: its parts are updated in place, so the scroll position stays too.
   const int largeur = largeurPages(this);
   const int marge = largeur > 932 ? (largeur - 900) / 2 : 16;
-  centre->setContentsMargins(marge, 16, marge, 16);
-  auto* interieur = new QWidget(corps);
-  interieur->setMaximumWidth(900);
-  centre->addWidget(interieur);
-  auto* c = new QVBoxLayout(interieur);
-  c->setContentsMargins(0, 0, 0, 0);
-  c->setSpacing(12);
-  QPointer<EcranTaches> garde(this);
-  ApresChangementConge recharger = [garde]() -> QCoro::Task<> {
-    if (garde)
-      co_await garde->chargeur_->recharger();
-  };
-  int conges = 0;
-  if (onglet_ == OngletTaches::aFaire)
-    for (const Conge& conge : t.conges_a_approuver) {
-      auto* carte = new CarteCongeAApprouver(conge, recharger, true, interieur);
-      c->addWidget(carte);
-      ++conges;
-    }
+  const QMargins marges(marge, 16, marge, 16);
+  if (centre_->contentsMargins() != marges)
+    centre_->setContentsMargins(marges);
+  _actualiserConges(onglet_ == OngletTaches::aFaire ? t.conges_a_approuver : QList<Conge>{});
   const QList<TravailCarte>& travaux = travauxDe(t, onglet_);
-  if (travaux.isEmpty() && conges == 0) {
-    auto* vide = new Vide(texteVide(onglet_), Icone::CercleValide, interieur);
-    vide->setObjectName(QStringLiteral("videTaches"));
-    c->addWidget(vide);
+  vide_->definirTexte(texteVide(onglet_));
+  vide_->setVisible(travaux.isEmpty() && cartesConges_.isEmpty());
+  cartes_->definir(travaux, modeDe(onglet_));
+  const QString signature = blocs::signature(donnees->machines);
+  if (signature != signatureMachines_) {
+    signatureMachines_ = signature;
+    grille_->definirMachines(donnees->machines);
   }
-  const std::optional<Moi> moi = moiCourant();
-  for (const TravailCarte& travail : travaux) {
-    const qint64 id = travail.id;
-    const Vue vue = _vue(travail, moi);
-    auto ouvrir = [garde, id, vue] {
-      if (garde)
-        static_cast<void>(ouvrirTravail(garde, id, vue));
-    };
-    auto* carte = new CarteTravail(travail, modeDe(onglet_), ouvrir, interieur);
-    carte->setObjectName(QStringLiteral("carteTache"));
-    c->addWidget(carte);
-  }
-  if (!donnees->machines.isEmpty()) {
-    auto* titre = new QLabel(QStringLiteral("machines"), interieur);
-    titre->setProperty("role", QStringLiteral("titreSection"));
-    titre->setObjectName(QStringLiteral("titreMachines"));
-    c->addSpacing(8);
-    c->addWidget(titre);
-    GrilleMachines::Recharger r = recharger;
-    c->addWidget(new GrilleMachines(donnees->machines, r, interieur));
-  }
-  c->addStretch(1);
-  QWidget* ancien = defilement_->takeWidget();
-  defilement_->setWidget(corps);
-  if (ancien)
-    ancien->deleteLater();
-  corps->adjustSize();
-  defilement_->verticalScrollBar()->setValue(position);
-  corps_ = corps;
+  sectionMachines_->setVisible(!donnees->machines.isEmpty());
 }

@@ -4,9 +4,11 @@
 #include "ecrans/conges/conges.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include "ecrans/production/blocs_tableau.h"
+#include "ecrans/production/colonne_cartes.h"
 #include "ecrans/production/tableau_de_bord.h"
-#include "ecrans/stock/banc_stock.h"
+#include "ecrans/production/banc_production.h"
 #include "outils/format.h"
 
 #include <QLabel>
@@ -15,12 +17,6 @@
 Q_DECLARE_METATYPE(_Ton)
 
 namespace {
-
-void attendreQue(const std::function<bool()>& condition)
-{
-  for (int i = 0; i < 500 && !condition(); ++i)
-    QTest::qWait(10);
-}
 
 const QByteArray tachesDirection =
     "[{\"chemin\": \"/api/v1/taches/\", \"json\": {\"a_faire\": [{\"id\": 10302, \"reference\": \"TZ-10302\", "
@@ -34,12 +30,7 @@ class TestTableauDeBord : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    QVERIFY2(preparerTheme(), "Jost missing: run scripts/setup.sh");
-    serveur_ = std::make_unique<ServeurTest>();
-    QVERIFY(serveur_->demarre());
-  }
+  void initTestCase() { QVERIFY2(preparerProduction(serveur_), "Jost or the local server missing: run scripts/setup.sh"); }
   void init() { serveur_->reinitialiser(); }
 
   void tuiles_data();
@@ -54,15 +45,10 @@ private Q_SLOTS:
   void tuilesParLigne();
   void fermerLesCongesRecharge();
   void actualisationEnPlace();
+  void rechargementGardeLesBlocs();
 
 private:
-  EcranTableauDeBord* ouvrir(BancStock& b)
-  {
-    auto* e = b.pousser<EcranTableauDeBord>([](QWidget* p) { return new EcranTableauDeBord(p); });
-    if (e)
-      attendreQue([e] { return e->chargeur()->vue() != nullptr; });
-    return e;
-  }
+  EcranTableauDeBord* ouvrir(BancStock& b) { return ouvrirEcran<EcranTableauDeBord>(b); }
   std::unique_ptr<ServeurTest> serveur_;
 };
 
@@ -218,8 +204,10 @@ void TestTableauDeBord::colonnesSelonLaLargeur()
   QTRY_COMPARE(tuiles->parLigne(), parLigne);
   QCOMPARE(tuiles->tuiles()[3]->accessibleName(),
            QStringLiteral("À facturer : 4, ") + Format::montant(4850.5) + QStringLiteral(" de devis validés"));
-  if (largeur != 600)
+  if (largeur != 600) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // the tiles laid out again
     capturer(&b.fenetre, QStringLiteral("tableau_de_bord_%1").arg(largeur));
+  }
 }
 
 void TestTableauDeBord::tuilesParLigne_data()
@@ -274,6 +262,43 @@ void TestTableauDeBord::actualisationEnPlace()
   actualisation().notifier();
   QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("tableau-de-bord/")).size(), std::size_t(2));
   QCOMPARE(e->chargeur()->vue(), vue);
+}
+
+void TestTableauDeBord::rechargementGardeLesBlocs()
+{
+  BancStock b(*serveur_, QStringLiteral("prod_direction"), {1280, 500});
+  EcranTableauDeBord* e = ouvrir(b);
+  QVERIFY(e && e->chargeur()->vue());
+  const QStringList noms{"blocAApprouver", "blocParEtape", "blocUrgents", "blocAbsents", "blocMachines",
+                         "blocAlertesStock"};
+  QMap<QString, QPointer<Bloc>> blocs;
+  for (const QString& n : noms) {
+    blocs.insert(n, trouver<Bloc>(e, n));
+    QVERIFY2(blocs[n], qPrintable(n));
+  }
+  QPointer<CarteTravail> urgente = trouver<CarteTravail>(blocs["blocUrgents"], QStringLiteral("carteTravail"));
+  QVERIFY(urgente);
+  QPointer<QLabel> etat = trouver<QLabel>(blocs["blocMachines"], QStringLiteral("etatMachine"));
+  QPointer<QLabel> nomEtape = trouver<QLabel>(blocs["blocParEtape"], QStringLiteral("nomEtape"));
+  QVERIFY(etat && nomEtape);
+  QScrollBar* barre = e->defilement()->verticalScrollBar();
+  QTRY_VERIFY(barre->maximum() > 100);
+  barre->setValue(barre->maximum() / 2);
+  const int position = barre->value();
+
+  // A machine breaks down: only the machines block shows it, every other widget stays.
+  attendre(b.tenzal.changerEtatMachine(10001, QStringLiteral("panne"), QStringLiteral("Tête bouchée"), std::nullopt));
+  actualisation().notifier();
+  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("tableau-de-bord/")).size(), std::size_t(2));
+  QTRY_COMPARE(trouver<QLabel>(blocs["blocMachines"], QStringLiteral("etatMachine"))->text().left(10),
+               QStringLiteral("● en panne"));
+  for (const QString& n : noms)
+    QCOMPARE(trouver<Bloc>(e, n), blocs[n].data());
+  QCOMPARE(trouver<CarteTravail>(blocs["blocUrgents"], QStringLiteral("carteTravail")), urgente.data());
+  QVERIFY(nomEtape); // an unchanged block keeps its rows
+  QCOMPARE(trouver<QLabel>(blocs["blocParEtape"], QStringLiteral("nomEtape")), nomEtape.data());
+  QCOMPARE(barre->value(), position);
+  capturer(&b.fenetre, QStringLiteral("tableau_de_bord_recharge"));
 }
 
 QTEST_MAIN(TestTableauDeBord)

@@ -3,7 +3,8 @@
 #include "ecrans/conges/cartes_conge.h"
 #include "ecrans/production/production.h"
 #include "ecrans/production/taches.h"
-#include "ecrans/stock/banc_stock.h"
+#include "ecrans/production/banc_production.h"
+#include "ecrans/production/colonne_cartes.h"
 #include "widgets/carte_travail.h"
 
 #include <QScrollArea>
@@ -12,12 +13,6 @@
 Q_DECLARE_METATYPE(Vue)
 
 namespace {
-
-void attendreQue(const std::function<bool()>& condition)
-{
-  for (int i = 0; i < 500 && !condition(); ++i)
-    QTest::qWait(10);
-}
 
 TravailCarte travail(const QString& statut, const QString& action)
 {
@@ -52,12 +47,7 @@ class TestTaches : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    QVERIFY2(preparerTheme(), "Jost missing: run scripts/setup.sh");
-    serveur_ = std::make_unique<ServeurTest>();
-    QVERIFY(serveur_->demarre());
-  }
+  void initTestCase() { QVERIFY2(preparerProduction(serveur_), "Jost or the local server missing: run scripts/setup.sh"); }
   void init() { serveur_->reinitialiser(); }
 
   void vue_data();
@@ -67,16 +57,11 @@ private Q_SLOTS:
   void machinesSelonLesDroits();
   void imprimeurOuvreLaStation();
   void actualisationEnPlace();
+  void rechargementGardeLesCartes();
   void echecDesMachinesEchoueLeChargement();
 
 private:
-  EcranTaches* ouvrir(BancStock& b)
-  {
-    auto* e = b.pousser<EcranTaches>([](QWidget* p) { return new EcranTaches(p); });
-    if (e)
-      attendreQue([e] { return e->chargeur()->vue() != nullptr; });
-    return e;
-  }
+  EcranTaches* ouvrir(BancStock& b) { return ouvrirEcran<EcranTaches>(b); }
   std::unique_ptr<ServeurTest> serveur_;
 };
 
@@ -206,6 +191,65 @@ void TestTaches::actualisationEnPlace()
   b.fenetre.resize(900, 800);
   QTRY_COMPARE(b.fenetre.width(), 900);
   capturer(&b.fenetre, QStringLiteral("taches_en_cours_900"));
+}
+
+void TestTaches::rechargementGardeLesCartes()
+{
+  const auto carte = [](int id, const QString& titre) {
+    return QStringLiteral("{\"id\": %1, \"reference\": \"TZ-%1\", \"titre\": \"%2\", \"client\": \"Azur\", "
+                          "\"statut\": \"impression\", \"statut_libelle\": \"Impression\", \"numero_etape\": 9}")
+        .arg(id)
+        .arg(titre);
+  };
+  const auto reponse = [](const QStringList& cartes) {
+    return QStringLiteral("{\"chemin\": \"/api/v1/taches/\", \"json\": {\"a_faire\": [], \"en_cours\": [%1], "
+                          "\"fait\": [], \"conges_a_approuver\": []}}")
+        .arg(cartes.join(QStringLiteral(", ")));
+  };
+  // Then: one job moved, one changed, one gone, one new.
+  serveur_->scripter((QStringLiteral("[") +
+                      reponse({carte(14001, "Bâche A"), carte(14002, "Bâche B"), carte(14003, "Bâche C"),
+                               carte(14004, "Bâche D")}) +
+                      QStringLiteral(", ") +
+                      reponse({carte(14003, "Bâche C"), carte(14001, "Bâche A corrigée"), carte(14004, "Bâche D"),
+                               carte(14005, "Bâche E")}) +
+                      QStringLiteral("]"))
+                         .toUtf8());
+  BancStock b(*serveur_, QStringLiteral("prod_etat"), {1280, 500});
+  EcranTaches* e = ouvrir(b);
+  QVERIFY(e);
+  e->choisirOnglet(OngletTaches::enCours);
+  QMap<qint64, QPointer<CarteTravail>> avant;
+  for (CarteTravail* c : e->cartes()->cartes())
+    avant.insert(c->travail().id, c);
+  QCOMPARE(avant.size(), 4);
+  QScrollBar* barre = e->defilement()->verticalScrollBar();
+  QTRY_VERIFY(barre->maximum() > 100);
+  barre->setValue(barre->maximum() / 2);
+  const int position = barre->value();
+
+  actualisation().notifier();
+  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("taches/")).size(), std::size_t(2));
+  QTRY_COMPARE(e->cartes()->cartes().size(), std::size_t(4));
+  QTRY_COMPARE(e->cartes()->cartes()[0]->travail().id, qint64(14003));
+  const std::vector<CarteTravail*> apres = e->cartes()->cartes();
+  QCOMPARE(apres[1]->travail().id, qint64(14001));
+  QCOMPARE(apres[2]->travail().id, qint64(14004));
+  QCOMPARE(apres[3]->travail().id, qint64(14005));
+  // The same widgets for the jobs kept, the changed one updated in place, the gone one dropped.
+  QCOMPARE(apres[0], avant[14003].data());
+  QCOMPARE(apres[1], avant[14001].data());
+  QCOMPARE(apres[2], avant[14004].data());
+  QCOMPARE(apres[1]->contenu().titre, QStringLiteral("Bâche A corrigée"));
+  QCOMPARE(apres[1]->accessibleName(), QStringLiteral("Bâche A corrigée"));
+  QVERIFY(!avant[14002]);
+  for (const QPointer<CarteTravail>& c : avant)
+    QVERIFY(!c || c.data() != apres[3]);
+  QCOMPARE(e->findChildren<CarteTravail*>(QStringLiteral("carteTache")).size(), 4);
+  // Laid out in the server's order, the scroll position kept.
+  QTRY_VERIFY(apres[0]->y() < apres[1]->y() && apres[1]->y() < apres[2]->y() && apres[2]->y() < apres[3]->y());
+  QCOMPARE(barre->value(), position);
+  capturer(&b.fenetre, QStringLiteral("taches_rechargees"));
 }
 
 void TestTaches::echecDesMachinesEchoueLeChargement()

@@ -7,25 +7,6 @@ from datetime import datetime, timezone
 
 import _commun
 
-# Status of a job by step, with its label and the actions offered there.
-ETAPES = {
-    "demande": (1, "Demande", [
-        ("envoyer_devis", "Devis envoyé", "primaire", False, ["devis_numero", "devis_date", "devis_montant_ht"]),
-        ("sans_devis", "Continuer sans devis", "secondaire", True, []),
-        ("annuler", "Annuler le travail", "danger", True, []),
-    ]),
-    "devis_envoye": (2, "Devis envoyé", [
-        ("valider_devis", "Devis validé", "primaire", False, []),
-        ("refuser_devis", "Devis refusé", "danger", True, []),
-        ("annuler", "Annuler le travail", "danger", True, []),
-    ]),
-    "lancement_a_approuver": (4, "Approbation du lancement", [
-        ("approuver_lancement", "Approuver le lancement", "primaire", False, []),
-        ("refuser_lancement", "Refuser le lancement", "danger", True, []),
-        ("annuler", "Annuler le travail", "danger", True, []),
-    ]),
-}
-
 # Keys of a job that the form sends and the job keeps as they are.
 _TEL_QUEL = ("titre", "type_travail", "priorite", "description", "date_livraison", "pose_requise",
              "lieu_pose", "date_pose", "vehicule", "instructions_pose", "photos_rapport",
@@ -136,12 +117,7 @@ def _surface(elements):
 
 
 def _etape(t, statut):
-    numero, libelle, actions = ETAPES.get(statut, (t.get("numero_etape"), t.get("statut_libelle", ""), []))
-    t["statut"] = statut
-    t["statut_libelle"] = libelle
-    t["numero_etape"] = numero
-    t["actions"] = [{"code": c, "libelle": l, "style": s, "commentaire_requis": r, "champs": list(ch),
-                     "blocages": []} for c, l, s, r, ch in actions]
+    _commun.placer(t, _commun.NUMEROS[statut])
 
 
 def _appliquer(ctx, t, corps):

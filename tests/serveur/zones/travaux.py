@@ -10,45 +10,8 @@ import urllib.parse
 
 import _commun
 
-# The steps of the flow: number, status, its label, the actions offered there.
-def _action(code, libelle, style=None, commentaire_requis=False, champs=None):
-    a = {"code": code, "libelle": libelle, "commentaire_requis": commentaire_requis,
-         "champs": champs or [], "blocages": []}
-    if style:
-        a["style"] = style
-    return a
-
-
-ETAPES = {
-    1: ("demande", "Demande", [
-        _action("envoyer_devis", "Envoyer le devis", "primaire",
-                champs=["devis_numero", "devis_date", "devis_montant_ht"]),
-        _action("sans_devis", "Sans devis", "secondaire", commentaire_requis=True)]),
-    2: ("devis_envoye", "Devis envoyé", [
-        _action("valider_devis", "Devis accepté", "primaire"),
-        _action("refuser_devis", "Devis refusé", "danger", commentaire_requis=True)]),
-    3: ("devis_valide", "Devis accepté", [_action("demander_lancement", "Demander le lancement", "primaire")]),
-    4: ("lancement_a_approuver", "Lancement à approuver", [
-        _action("approuver_lancement", "Approuver le lancement", "primaire"),
-        _action("refuser_lancement", "Refuser le lancement", "danger", commentaire_requis=True)]),
-    5: ("bat_a_preparer", "BAT à préparer", [_action("envoyer_bat", "Envoyer le BAT", "primaire")]),
-    6: ("bat_client", "BAT chez le client", [
-        _action("valider_bat", "BAT signé", "primaire"),
-        _action("corriger_bat", "Corrections du client", "secondaire", commentaire_requis=True),
-        _action("sans_bat", "Sans BAT", "secondaire", commentaire_requis=True)]),
-    7: ("brief", "Brief d’impression", [_action("envoyer_brief", "Envoyer le brief", "primaire")]),
-    8: ("brief_a_approuver", "Brief à approuver", [
-        _action("approuver_brief", "Approuver le brief", "primaire"),
-        _action("renvoyer_brief", "Renvoyer le brief", "secondaire", commentaire_requis=True),
-        _action("refuser_brief", "Refuser le brief", "danger", commentaire_requis=True)]),
-    9: ("impression", "Impression", [_action("demarrer_impression", "Démarrer l’impression", "primaire")]),
-    10: ("finition", "Finition", [_action("terminer_finition", "Finition terminée", "primaire")]),
-    11: ("livraison_pose", "Livraison ou pose", [_action("livrer", "Livrer", "primaire")]),
-    12: ("a_facturer", "À facturer", [
-        _action("facturer", "Facturer", "primaire",
-                champs=["facture_numero", "facture_date", "facture_montant_ht"])]),
-    13: ("cloture", "Clôturé", []),
-}
+ETAPES = _commun.ETAPES
+_action = _commun.action
 
 # Where an action sends the job when it is not the next step.
 CIBLES = {
@@ -141,8 +104,7 @@ def _retenu(ctx, t, filtre):
     return filtre in codes
 
 
-NUMEROS = {statut: numero for numero, (statut, _, _) in ETAPES.items()}
-NUMEROS.update({"pose_en_cours": 11})
+NUMEROS = _commun.NUMEROS
 
 
 def _numero(t):
@@ -189,15 +151,7 @@ def production(ctx, m, corps):
     return 200, colonnes
 
 
-def _placer(t, numero):
-    statut, libelle, actions = ETAPES[numero]
-    t["numero_etape"] = numero
-    t["statut"] = statut
-    t["statut_libelle"] = libelle
-    actions = [dict(a) for a in actions]
-    if numero == 11 and t.get("pose_requise"):
-        actions = [_action("demarrer_pose", "Démarrer la pose", "primaire")]
-    t["actions"] = actions
+_placer = _commun.placer
 
 
 def transition(ctx, m, corps):
