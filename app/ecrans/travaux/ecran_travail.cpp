@@ -11,6 +11,7 @@
 #include "ecrans/travaux/cadre_action.h"
 #include "ecrans/travaux/documents_brief.h"
 #include "ecrans/travaux/message_vocal.h"
+#include "ecrans/travaux/retour_etape.h"
 #include "ecrans/travaux/sections_travail.h"
 #include "ecrans/travaux/sous_traitance.h"
 #include "widgets/actions_flux.h"
@@ -341,6 +342,8 @@ QList<EcranTravail::EntreeMenu> EcranTravail::entreesMenu() const
     if (!travail_->retours.isEmpty() || !actions.isEmpty())
       r << EntreeMenu{};
   }
+  if (!travail_->retours.isEmpty())
+    r << EntreeMenu{QStringLiteral("revenir"), QStringLiteral("Revenir à une étape précédente")};
   r << actions;
   return r;
 }
@@ -384,6 +387,10 @@ void EcranTravail::_choisir(const QString& valeur)
     static_cast<void>(_modifier());
     return;
   }
+  if (valeur == u"revenir") {
+    static_cast<void>(_revenir());
+    return;
+  }
   if (const std::optional<ActionFlux> a = travail_->action(valeur))
     static_cast<void>(_agir(*a));
 }
@@ -419,6 +426,17 @@ QCoro::Task<void> EcranTravail::_modifier()
   const bool enregistre = co_await modifierTravail(this, t);
   if (garde && enregistre)
     co_await _charger();
+}
+
+QCoro::Task<void> EcranTravail::_revenir()
+{
+  if (!travail_)
+    co_return;
+  QPointer<EcranTravail> garde(this);
+  const Travail t = *travail_;
+  const std::optional<Travail> r = co_await revenirEnArriere(this, t);
+  if (garde)
+    _maj(r);
 }
 
 QCoro::Task<void> EcranTravail::_ouvrirVue(int vue)
