@@ -114,8 +114,14 @@ public:
     QSizePolicy p(QSizePolicy::Expanding, QSizePolicy::Preferred);
     p.setHeightForWidth(true);
     setSizePolicy(p);
-    auto* c = new QVBoxLayout(this);
-    c->setContentsMargins(0, 0, 0, 0);
+    setMaximumWidth(largeurMax);
+  }
+  // The picture fills the box.
+  void poser(QWidget* vue)
+  {
+    vue_ = vue;
+    vue_->setParent(this);
+    vue_->setGeometry(rect());
   }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int largeur) const override { return qRound(largeur / 1.3333333333333333); }
@@ -129,7 +135,14 @@ protected:
     const int hauteur = heightForWidth(width());
     if (minimumHeight() != hauteur || maximumHeight() != hauteur)
       setFixedHeight(hauteur);
+    if (vue_)
+      vue_->setGeometry(rect());
   }
+
+private:
+  // A proof is read at a glance: the box does not take a wide column's full width.
+  static constexpr int largeurMax = 720;
+  QWidget* vue_ = nullptr;
 };
 
 QWidget* _apercuBat(const Travail& t, QWidget* parent)
@@ -148,8 +161,14 @@ QWidget* _apercuBat(const Travail& t, QWidget* parent)
     boite->setObjectName(QStringLiteral("boiteBat"));
     auto* image = new ImageProtegee(bat->url, Ajustement::contenir, QStringLiteral("Aperçu du BAT"), boite);
     image->setObjectName(QStringLiteral("imageBat"));
-    boite->layout()->addWidget(image);
-    s->ajouter(boite);
+    boite->poser(image);
+    auto* rangee = new QWidget(s);
+    auto* l = new QHBoxLayout(rangee);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addStretch(1);
+    l->addWidget(boite, 1000);
+    l->addStretch(1);
+    s->ajouter(rangee);
   } else {
     auto* boite = new QFrame(s);
     boite->setObjectName(QStringLiteral("pdfBat"));

@@ -118,6 +118,8 @@ EcranTravail::EcranTravail(qint64 travail, QWidget* parent) : QWidget(parent), i
   barre_->setObjectName(QStringLiteral("barreTravail"));
   barre_->definirDebut(boutonRetour(this, barre_));
   boutonMenu_ = boutonEnTete(Icone::PointsVerticaux, QStringLiteral("Plus d’actions"), QStringLiteral("menuTravail"), barre_);
+  // The bar is white: the dots take its text colour.
+  boutonMenu_->setIcon(qicone(Icone::PointsVerticaux, QColor::fromRgba(couleurs::texteSecondaire), 24));
   connect(boutonMenu_, &QToolButton::clicked, this, &EcranTravail::_ouvrirMenu);
   barre_->ajouterAction(boutonMenu_);
   colonne->addWidget(barre_);

@@ -185,6 +185,8 @@ void TestEcranBrief::vueDuTravail()
   QWidget* boite = banc.ecran->findChild<QWidget*>(QStringLiteral("boiteBat"));
   QTRY_VERIFY2(qAbs(boite->height() * 4 - boite->width() * 3) <= 4,
                qPrintable(QStringLiteral("%1 × %2").arg(boite->width()).arg(boite->height())));
+  QTRY_VERIFY2(image->height() == boite->height() && image->width() == boite->width(),
+               qPrintable(QStringLiteral("%1 × %2").arg(image->width()).arg(image->height())));
   QVERIFY(banc.ecran->findChild<QPushButton*>(QStringLiteral("boutonBat")));
   // A decision row under each point; the blocked approval is not offered as a whole.
   for (qint64 p : {11011, 11012, 11013}) {
