@@ -126,6 +126,9 @@ private Q_SLOTS:
   void fixturesLisibles();
   void vueDuTravail();
   void briefDejaDecide();
+  void barreDuBas_data();
+  void barreDuBas();
+  void chargementEchouepuisRecharge();
   void ouvrirLaFiche();
   void decisionEntiere_data();
   void decisionEntiere();
@@ -137,6 +140,7 @@ private Q_SLOTS:
   void echecDansLaFeuille();
   void echecSansFeuille();
   void fermeAvantLaReponseNotifie();
+  void feuilleAnnuleeNeFaitRien();
   void textesSansManqueNiMachine();
   void captures_data();
   void captures();
@@ -150,7 +154,7 @@ private:
 
 void TestEcranBrief::fixturesLisibles()
 {
-  for (qint64 id = 11001; id <= 11006; ++id)
+  for (qint64 id = 11001; id <= 11007; ++id)
     QCOMPARE(attendre(tenzal_->travail(id)).id, id);
   const Travail t = attendre(tenzal_->travail(11001));
   QCOMPARE(t.points_de_vente.size(), 3);
@@ -218,6 +222,53 @@ void TestEcranBrief::briefDejaDecide()
   QCOMPARE(banc.texte(QStringLiteral("aucunBat")), QStringLiteral("Aucun BAT déposé."));
   // Without a designer nor instructions.
   QCOMPARE(banc.texte(QStringLiteral("texteInstructions")), QStringLiteral("Pas d’instruction particulière."));
+}
+
+void TestEcranBrief::barreDuBas_data()
+{
+  QTest::addColumn<qint64>("id");
+  QTest::addColumn<bool>("barre");
+  QTest::addColumn<bool>("approuver");
+  QTest::addColumn<bool>("avancement");
+  QTest::addColumn<bool>("lignes");
+  QTest::newRow("par point, approbation bloquée") << qint64(11001) << true << false << true << true;
+  QTest::newRow("par point, sans motif de blocage") << qint64(11007) << true << true << true << true;
+  QTest::newRow("brief entier") << qint64(11006) << true << true << false << false;
+  QTest::newRow("plus de décision à prendre") << qint64(11004) << false << false << false << false;
+}
+
+void TestEcranBrief::barreDuBas()
+{
+  QFETCH(qint64, id);
+  QFETCH(bool, barre);
+  QFETCH(bool, approuver);
+  QFETCH(bool, avancement);
+  QFETCH(bool, lignes);
+  Banc banc(id);
+  QTRY_VERIFY(banc.charge());
+  QCOMPARE(banc.visible(QStringLiteral("barreDecision")), barre);
+  QCOMPARE(banc.visible(QStringLiteral("approuverBrief")), approuver);
+  QCOMPARE(banc.visible(QStringLiteral("avancementPoints")), avancement);
+  QCOMPARE(banc.visible(QStringLiteral("renvoyerBrief")), barre);
+  QCOMPARE(banc.visible(QStringLiteral("refuserBrief")), barre);
+  QCOMPARE(banc.ecran->findChildren<QPushButton*>(QStringLiteral("approuverPoint")).isEmpty(), !lignes);
+}
+
+void TestEcranBrief::chargementEchouepuisRecharge()
+{
+  // The first load fails: the loader's error panel, the documents button off; the Refresh key
+  // loads again.
+  serveur_->scripter(QByteArray(R"([{"chemin": ".*/travaux/11001/", "statut": 500, "json": {"detail": "Panne."}}])"));
+  Banc banc(11001);
+  ErreurChargement* erreur = nullptr;
+  QTRY_VERIFY((erreur = banc.ecran->findChild<ErreurChargement*>()) && erreur->isVisible());
+  QVERIFY(!banc.ecran->boutonBrief()->isEnabled());
+  banc.ecran->activateWindow();
+  banc.ecran->setFocus();
+  QTest::keySequence(banc.ecran, QKeySequence(QKeySequence::Refresh));
+  QTRY_VERIFY(banc.charge());
+  QVERIFY(banc.ecran->boutonBrief()->isEnabled());
+  QCOMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/11001/")).size(), 2);
 }
 
 void TestEcranBrief::ouvrirLaFiche()
@@ -339,6 +390,8 @@ void TestEcranBrief::approbationNonDerniereEnPlace()
   // Sent at once, without a sheet; the row's buttons wait meanwhile.
   QVERIFY(banc.ecran->occupe());
   QVERIFY(!banc.boutonPoint(11012, QStringLiteral("approuverPoint"))->isEnabled());
+  QVERIFY(!banc.ecran->findChild<QPushButton*>(QStringLiteral("renvoyerBrief"))->isEnabled());
+  QVERIFY(!banc.ecran->findChild<QPushButton*>(QStringLiteral("refuserBrief"))->isEnabled());
   QTRY_COMPARE(banc.message(), QStringLiteral("Point de vente « Agence Lac » approuvé"));
   QVERIFY(!banc.feuillePoint());
   const QList<RequeteRecue> envois = requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11011/brief/"));
@@ -351,6 +404,7 @@ void TestEcranBrief::approbationNonDerniereEnPlace()
   QCOMPARE(banc.ecran->travailAffiche()->points_de_vente[0].brief_decision, QStringLiteral("approuve"));
   QVERIFY(banc.boutonPoint(11011, QStringLiteral("annulerDecision")));
   QVERIFY(banc.boutonPoint(11012, QStringLiteral("approuverPoint"))->isEnabled());
+  QVERIFY(banc.ecran->findChild<QPushButton*>(QStringLiteral("renvoyerBrief"))->isEnabled());
   QVERIFY(banc.decision(11011)->findChild<QLabel*>(QStringLiteral("decisionFaite"))->text().startsWith(
       QStringLiteral("Approuvé par Salma Ben Ameur ")));
   QCOMPARE(banc.texte(QStringLiteral("avancementPoints")), QStringLiteral("1 / 3 points de vente approuvés"));
@@ -451,6 +505,23 @@ void TestEcranBrief::fermeAvantLaReponseNotifie()
   QTRY_COMPARE(notifications.count(), 1);
   QTest::qWait(50);
   QCOMPARE(notifications.count(), 1);
+  QVERIFY(banc.message().isEmpty());
+}
+
+void TestEcranBrief::feuilleAnnuleeNeFaitRien()
+{
+  Banc banc(11001);
+  QTRY_VERIFY(banc.charge());
+  QSignalSpy notifications(&actualisation(), &Actualisation::notifie);
+  banc.boutonPoint(11013, QStringLiteral("corrigerPoint"))->click();
+  Formulaire* feuille = nullptr;
+  QTRY_VERIFY((feuille = banc.feuillePoint()));
+  feuille->findChild<ChampTexte*>(QStringLiteral("commentairePoint"))->zone()->setPlainText(QStringLiteral("abandon"));
+  feuille->boutonAnnuler()->click();
+  QTRY_VERIFY(!banc.feuillePoint());
+  QVERIFY(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11013/brief/")).isEmpty());
+  QCOMPARE(notifications.count(), 0);
+  QVERIFY(banc.boutonPoint(11013, QStringLiteral("corrigerPoint")));
   QVERIFY(banc.message().isEmpty());
 }
 
