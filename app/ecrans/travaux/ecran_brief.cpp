@@ -397,34 +397,44 @@ private:
   QFrame* bas_;
 };
 
-// The result panel.
+// The result panel: a centred column.
 QWidget* _resultat(const EcranBrief::Resultat& r, std::function<void()> retour, QWidget* parent)
 {
   auto* w = new QWidget(parent);
   w->setObjectName(QStringLiteral("resultatBrief"));
-  auto* c = new QVBoxLayout(w);
-  c->setContentsMargins(24, 24, 24, 24);
+  auto* page = new QVBoxLayout(w);
+  page->setContentsMargins(24, 24, 24, 24);
+  page->addStretch(1);
+  auto* rangee = new QHBoxLayout;
+  page->addLayout(rangee);
+  page->addStretch(2);
+  auto* colonne = new QWidget(w);
+  colonne->setMaximumWidth(560);
+  rangee->addStretch(1);
+  rangee->addWidget(colonne, 1000);
+  rangee->addStretch(1);
+  auto* c = new QVBoxLayout(colonne);
+  c->setContentsMargins(0, 0, 0, 0);
   c->setSpacing(14);
-  c->addStretch(1);
-  auto* icone = new QLabel(w);
+  auto* icone = new QLabel(colonne);
   icone->setPixmap(pixmapIcone(Icone::CercleValide, QColor::fromRgba(couleurs::primaire), 56, w->devicePixelRatioF()));
-  c->addWidget(icone, 0, Qt::AlignHCenter);
-  QLabel* titre = _texte(r.titre, w,
+  icone->setAlignment(Qt::AlignHCenter);
+  c->addWidget(icone);
+  QLabel* titre = _texte(r.titre, colonne,
                          _style(26, couleurs::primaire, 300) + QStringLiteral(" letter-spacing: 2.1px;"),
                          QStringLiteral("titreResultat"));
   titre->setAlignment(Qt::AlignHCenter);
   c->addWidget(titre);
-  QLabel* message = _texte(r.message, w, _style(15), QStringLiteral("messageResultat"));
+  QLabel* message = _texte(r.message, colonne, _style(15), QStringLiteral("messageResultat"));
   message->setAlignment(Qt::AlignHCenter);
-  message->setMaximumWidth(560);
-  c->addWidget(message, 0, Qt::AlignHCenter);
-  auto* bouton = new QPushButton(QStringLiteral("Retour"), w);
+  c->addWidget(message);
+  auto* bouton = new QPushButton(QStringLiteral("Retour"), colonne);
   bouton->setObjectName(QStringLiteral("retourResultat"));
   bouton->setProperty("role", QStringLiteral("plein"));
   bouton->setMinimumWidth(160);
   QObject::connect(bouton, &QPushButton::clicked, w, retour);
+  c->addSpacing(6);
   c->addWidget(bouton, 0, Qt::AlignHCenter);
-  c->addStretch(2);
   return w;
 }
 

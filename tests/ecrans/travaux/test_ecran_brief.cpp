@@ -377,6 +377,7 @@ void TestEcranBrief::dernierPointAvecCorrection()
            QStringLiteral("Inès Gharbi reçoit une notification avec les corrections de Agence Bardo. Les points de vente "
                           "approuvés le restent ; le travail revient à l’étape « brief d’impression »."));
   QCOMPARE(attendre(tenzal_->travail(11002)).statut, QStringLiteral("brief"));
+  QVERIFY(!capturer(&banc.fenetre, QStringLiteral("ecran_brief_resultat")).isEmpty());
 }
 
 void TestEcranBrief::approbationNonDerniereEnPlace()
@@ -444,6 +445,7 @@ void TestEcranBrief::correctionCommentaireObligatoire()
   QVERIFY(!confirmer->isEnabled());
   QTest::keyClicks(zone, QStringLiteral("logo trop bas "));
   QVERIFY(confirmer->isEnabled());
+  QVERIFY(!capturer(&banc.fenetre, QStringLiteral("ecran_brief_feuille_point")).isEmpty());
   confirmer->click();
   QTRY_COMPARE(banc.message(), QStringLiteral("Point de vente « Agence Marsa » à corriger"));
   QCOMPARE(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11012/brief/"))[0].corps,
