@@ -151,7 +151,8 @@ QWidget* _apercuBat(const Travail& t, QWidget* parent)
   if (!bat) {
     auto* s = new Section(QStringLiteral("bat"), parent);
     s->setObjectName(QStringLiteral("apercuBat"));
-    s->ajouter(_texte(QStringLiteral("Aucun BAT déposé."), s, _style(14, couleurs::texteSecondaire), QStringLiteral("aucunBat")));
+    s->ajouter(_texte(QStringLiteral("Aucun BAT déposé."), s, _style(14, couleurs::texteSecondaire),
+                      QStringLiteral("aucunBat")));
     return s;
   }
   auto* s = new Section(QStringLiteral("aperçu du bat · v%1").arg(bat->version), parent);
@@ -174,11 +175,13 @@ QWidget* _apercuBat(const Travail& t, QWidget* parent)
     boite->setObjectName(QStringLiteral("pdfBat"));
     boite->setFixedHeight(120);
     boite->setAttribute(Qt::WA_StyledBackground, true);
-    boite->setStyleSheet(QStringLiteral("QFrame#pdfBat { background: %1; }").arg(theme::hex(couleurs::teinte)));
+    boite->setStyleSheet(
+        QStringLiteral("QFrame#pdfBat { background: %1; }").arg(theme::hex(couleurs::teinte)));
     auto* c = new QVBoxLayout(boite);
     c->addStretch(1);
     auto* icone = new QLabel(boite);
-    icone->setPixmap(pixmapIcone(Icone::Document, QColor::fromRgba(couleurs::primaire), 40, boite->devicePixelRatioF()));
+    icone->setPixmap(
+        pixmapIcone(Icone::Document, QColor::fromRgba(couleurs::primaire), 40, boite->devicePixelRatioF()));
     c->addWidget(icone, 0, Qt::AlignHCenter);
     QLabel* nom = _texte(bat->nom_fichier, boite, _style(13), QStringLiteral("nomFichierBat"));
     nom->setAlignment(Qt::AlignHCenter);
@@ -199,15 +202,16 @@ QWidget* _apercuBat(const Travail& t, QWidget* parent)
 QWidget* _instructions(const Travail& t, QWidget* parent)
 {
   const QString qui = t.infographiste && !t.infographiste->nom.isEmpty() ? t.infographiste->nom.toLower()
-                                                                          : QStringLiteral("l'infographie");
+                                                                         : QStringLiteral("l'infographie");
   auto* s = new Section(QStringLiteral("instructions de ") + qui, parent);
   s->setObjectName(QStringLiteral("instructionsBrief"));
-  const QString texte = t.instructions_impression.trimmed().isEmpty() ? QStringLiteral("Pas d’instruction particulière.")
-                                                                      : t.instructions_impression;
+  const QString texte = t.instructions_impression.trimmed().isEmpty()
+                            ? QStringLiteral("Pas d’instruction particulière.")
+                            : t.instructions_impression;
   s->ajouter(_texte(texte, s, _style(15), QStringLiteral("texteInstructions")));
   if (!t.emplacement_fichiers.isEmpty())
-    s->ajouter(_texte(QStringLiteral("Fichiers : ") + t.emplacement_fichiers, s, _style(14, couleurs::texteSecondaire),
-                      QStringLiteral("emplacementFichiers")));
+    s->ajouter(_texte(QStringLiteral("Fichiers : ") + t.emplacement_fichiers, s,
+                      _style(14, couleurs::texteSecondaire), QStringLiteral("emplacementFichiers")));
   return s;
 }
 
@@ -235,11 +239,13 @@ QWidget* _decisionPoint(const PointDeVente& p, bool occupe, std::function<void(c
       rangee->addWidget(b, 1);
     }
     QObject::connect(approuver, &QPushButton::clicked, w, [decider] { decider(QStringLiteral("approuve")); });
-    QObject::connect(corriger, &QPushButton::clicked, w, [decider] { decider(QStringLiteral("a_corriger")); });
+    QObject::connect(corriger, &QPushButton::clicked, w,
+                     [decider] { decider(QStringLiteral("a_corriger")); });
     c->addLayout(rangee);
     return w;
   }
-  QString texte = p.brief_decision == u"approuve" ? QStringLiteral("Approuvé") : QStringLiteral("Renvoyé pour correction");
+  QString texte = p.brief_decision == u"approuve" ? QStringLiteral("Approuvé")
+                                                  : QStringLiteral("Renvoyé pour correction");
   if (p.brief_decide_par && !p.brief_decide_par->nom.isEmpty())
     texte += QStringLiteral(" par ") + p.brief_decide_par->nom;
   if (p.brief_decide_le)
@@ -247,7 +253,8 @@ QWidget* _decisionPoint(const PointDeVente& p, bool occupe, std::function<void(c
   texte += QLatin1Char('.');
   auto* rangee = new QHBoxLayout;
   rangee->setSpacing(8);
-  rangee->addWidget(_texte(texte, w, _style(13, couleurs::texteSecondaire), QStringLiteral("decisionFaite")), 1);
+  rangee->addWidget(_texte(texte, w, _style(13, couleurs::texteSecondaire), QStringLiteral("decisionFaite")),
+                    1);
   auto* annuler = new QPushButton(QStringLiteral("Annuler la décision"), w);
   annuler->setObjectName(QStringLiteral("annulerDecision"));
   annuler->setProperty("role", QStringLiteral("texte"));
@@ -274,8 +281,9 @@ public:
     bas_ = new QFrame(this);
     bas_->setObjectName(QStringLiteral("barreDecision"));
     bas_->setAttribute(Qt::WA_StyledBackground, true);
-    bas_->setStyleSheet(QStringLiteral("QFrame#barreDecision { background: white; border-top: 1px solid %1; }")
-                            .arg(theme::hex(couleurs::bordure)));
+    bas_->setStyleSheet(
+        QStringLiteral("QFrame#barreDecision { background: white; border-top: 1px solid %1; }")
+            .arg(theme::hex(couleurs::bordure)));
     marquerBarreBas(bas_);
     c->addWidget(bas_);
   }
@@ -293,9 +301,10 @@ public:
     if (!decidable) {
       auto* cadre = new CadreAction({}, contenu);
       cadre->setObjectName(QStringLiteral("briefDecide"));
-      cadre->ajouter(_texte(QStringLiteral("Ce brief n’attend plus de décision : le travail est à l’étape « ") +
-                                t.statut_libelle + QStringLiteral(" »."),
-                            cadre, _style(15), QStringLiteral("texteBriefDecide")));
+      cadre->ajouter(
+          _texte(QStringLiteral("Ce brief n’attend plus de décision : le travail est à l’étape « ") +
+                     t.statut_libelle + QStringLiteral(" »."),
+                 cadre, _style(15), QStringLiteral("texteBriefDecide")));
       auto* ouvrir = new QPushButton(QStringLiteral("Ouvrir la fiche du travail"), cadre);
       ouvrir->setObjectName(QStringLiteral("ouvrirFiche"));
       ouvrir->setCursor(Qt::PointingHandCursor);
@@ -417,7 +426,8 @@ QWidget* _resultat(const EcranBrief::Resultat& r, std::function<void()> retour, 
   c->setContentsMargins(0, 0, 0, 0);
   c->setSpacing(14);
   auto* icone = new QLabel(colonne);
-  icone->setPixmap(pixmapIcone(Icone::CercleValide, QColor::fromRgba(couleurs::primaire), 56, w->devicePixelRatioF()));
+  icone->setPixmap(
+      pixmapIcone(Icone::CercleValide, QColor::fromRgba(couleurs::primaire), 56, w->devicePixelRatioF()));
   icone->setAlignment(Qt::AlignHCenter);
   c->addWidget(icone);
   QLabel* titre = _texte(r.titre, colonne,
@@ -447,8 +457,9 @@ public:
                        QStringLiteral(" · ") + point.nom,
                    {.sousTitre = texte,
                     .legende = decision == u"a_corriger",
-                    .libelleSoumission = decision == u"a_corriger" ? QStringLiteral("Renvoyer pour correction")
-                                                                   : QStringLiteral("Approuver")},
+                    .libelleSoumission = decision == u"a_corriger"
+                                             ? QStringLiteral("Renvoyer pour correction")
+                                             : QStringLiteral("Approuver")},
                    parent),
         point_(std::move(point)), decision_(std::move(decision)), tenzal_(tenzal)
   {
@@ -473,7 +484,8 @@ public:
 
     panneauErreur_ = new QFrame;
     panneauErreur_->setObjectName(QStringLiteral("panneauErreur"));
-    panneauErreur_->setStyleSheet(QStringLiteral("QFrame#panneauErreur { background: %1; }").arg(theme::hex(fondErreur)));
+    panneauErreur_->setStyleSheet(
+        QStringLiteral("QFrame#panneauErreur { background: %1; }").arg(theme::hex(fondErreur)));
     auto* l = new QHBoxLayout(panneauErreur_);
     l->setContentsMargins(12, 10, 12, 10);
     texteErreur_ = _texte({}, panneauErreur_, _style(14, couleurs::erreur), QStringLiteral("texteErreur"));
@@ -490,7 +502,7 @@ private:
 
   void _actualiser()
   {
-    boutonSoumettre()->setText(occupe() ? QStringLiteral("Enregistrement…")
+    boutonSoumettre()->setText(occupe()                     ? QStringLiteral("Enregistrement…")
                                : decision_ == u"a_corriger" ? QStringLiteral("Renvoyer pour correction")
                                                             : QStringLiteral("Approuver"));
     boutonSoumettre()->setEnabled(!occupe() && !_bloque());
@@ -538,8 +550,8 @@ private:
   QLabel* texteErreur_;
 };
 
-QCoro::Task<std::optional<Travail>> _ouvrirFeuillePoint(QWidget* contexte, PointDeVente point, QString decision,
-                                                        QString texte)
+QCoro::Task<std::optional<Travail>> _ouvrirFeuillePoint(QWidget* contexte, PointDeVente point,
+                                                        QString decision, QString texte)
 {
   Couche* couche = ouvrirCouche(contexte, false);
   if (!couche)
@@ -595,14 +607,17 @@ TextesFeuille EcranBrief::textesFeuille(const Travail& t, const QString& code)
     f.titre = QStringLiteral("approuver le brief");
     f.aide = QStringLiteral("Le travail part en file d’impression. ") + _production(m);
     f.libelle = QStringLiteral("Commentaire");
-    f.exemple = m.isEmpty() ? QStringLiteral("Ex. : imprimer en priorité")
-                            : QStringLiteral("Ex. : commander ") + m.first() + QStringLiteral(" avant l’impression");
+    f.exemple = m.isEmpty()
+                    ? QStringLiteral("Ex. : imprimer en priorité")
+                    : QStringLiteral("Ex. : commander ") + m.first() + QStringLiteral(" avant l’impression");
     f.bouton = QStringLiteral("Confirmer l’approbation");
   } else if (code == u"renvoyer_brief") {
     const QString qui = _infographiste(t, true);
-    QString aide = QStringLiteral("Le brief retourne à ") + qui + QStringLiteral(", qui reçoit une notification avec votre motif.");
+    QString aide = QStringLiteral("Le brief retourne à ") + qui +
+                   QStringLiteral(", qui reçoit une notification avec votre motif.");
     if (t.par_point_de_vente)
-      aide += QStringLiteral(" Sans attendre la décision sur chaque point de vente ; les points approuvés le restent.");
+      aide += QStringLiteral(
+          " Sans attendre la décision sur chaque point de vente ; les points approuvés le restent.");
     f.titre = QStringLiteral("renvoyer pour correction");
     f.aide = aide;
     f.libelle = QStringLiteral("Ce qu’il faut corriger");
@@ -610,7 +625,8 @@ TextesFeuille EcranBrief::textesFeuille(const Travail& t, const QString& code)
     f.bouton = QStringLiteral("Renvoyer à ") + qui;
   } else if (code == u"refuser_brief") {
     f.titre = QStringLiteral("refuser le brief");
-    f.aide = QStringLiteral("Le travail retourne à ") + _commercial(t) + QStringLiteral(", qui revoit la demande avec le client.");
+    f.aide = QStringLiteral("Le travail retourne à ") + _commercial(t) +
+             QStringLiteral(", qui revoit la demande avec le client.");
     f.libelle = QStringLiteral("Motif du refus");
     f.exemple = QStringLiteral("Ex. : le client veut changer de matière");
     f.bouton = QStringLiteral("Refuser le brief");
@@ -633,16 +649,19 @@ std::optional<EcranBrief::Resultat> EcranBrief::resultatDecision(const Travail& 
     return _approuve(avant);
   if (code == u"renvoyer_brief")
     return Resultat{QStringLiteral("brief renvoyé"),
-                    _infographiste(avant, true) + QStringLiteral(" reçoit une notification avec votre motif. Le travail "
-                                                                 "revient à l’étape « brief d’impression ».")};
+                    _infographiste(avant, true) +
+                        QStringLiteral(" reçoit une notification avec votre motif. Le travail "
+                                       "revient à l’étape « brief d’impression ».")};
   if (code == u"refuser_brief")
     return Resultat{QStringLiteral("brief refusé"),
-                    _commercial(avant) + QStringLiteral(" reçoit une notification avec votre motif. Le travail revient "
-                                                        "à l’étape « demande ».")};
+                    _commercial(avant) +
+                        QStringLiteral(" reçoit une notification avec votre motif. Le travail revient "
+                                       "à l’étape « demande ».")};
   return std::nullopt;
 }
 
-EcranBrief::AnalysePoint EcranBrief::_analyser(const Travail& t, const PointDeVente& point, const QString& decision)
+EcranBrief::AnalysePoint EcranBrief::_analyser(const Travail& t, const PointDeVente& point,
+                                               const QString& decision)
 {
   AnalysePoint a;
   bool autresDecides = true;
@@ -660,15 +679,18 @@ EcranBrief::AnalysePoint EcranBrief::_analyser(const Travail& t, const PointDeVe
   if (decision != u"a_corriger" && !a.dernier)
     return a;
   if (a.dernier && a.aCorriger.isEmpty())
-    a.texte = QStringLiteral("Dernier point de vente : le brief est approuvé et le travail part en file d’impression. ") +
-              _production(matieresManquantes(t));
+    a.texte =
+        QStringLiteral(
+            "Dernier point de vente : le brief est approuvé et le travail part en file d’impression. ") +
+        _production(matieresManquantes(t));
   else if (a.dernier)
     a.texte = QStringLiteral("Dernier point de vente : le brief retourne à ") + _infographiste(t, false) +
               QStringLiteral(" pour corriger ") + a.aCorriger.join(QStringLiteral(", ")) +
               QStringLiteral(". Les points de vente approuvés le restent.");
   else
-    a.texte = QStringLiteral("Le brief retournera à ") + _infographiste(t, false) +
-              QStringLiteral(" quand chaque point de vente sera décidé. Les points de vente approuvés le restent.");
+    a.texte =
+        QStringLiteral("Le brief retournera à ") + _infographiste(t, false) +
+        QStringLiteral(" quand chaque point de vente sera décidé. Les points de vente approuvés le restent.");
   return a;
 }
 
@@ -704,8 +726,9 @@ QString EcranBrief::avancement(const Travail& t)
       ++aCorriger;
   }
   const qint64 n = t.points_de_vente.size();
-  QString s = QString::number(approuves) + QStringLiteral(" / ") + Format::pluriel(n, QStringLiteral("point")) +
-              QStringLiteral(" de vente ") + (n >= 2 ? QStringLiteral("approuvés") : QStringLiteral("approuvé"));
+  QString s = QString::number(approuves) + QStringLiteral(" / ") +
+              Format::pluriel(n, QStringLiteral("point")) + QStringLiteral(" de vente ") +
+              (n >= 2 ? QStringLiteral("approuvés") : QStringLiteral("approuvé"));
   if (aCorriger > 0)
     s += QStringLiteral(" · ") + QString::number(aCorriger) + QStringLiteral(" à corriger");
   return s;
@@ -730,18 +753,18 @@ EcranBrief::EcranBrief(qint64 travail, QWidget* parent) : QWidget(parent), id_(t
   pile_ = new QStackedLayout(pile);
   colonne->addWidget(pile, 1);
   const qint64 id = id_;
-  chargeur_ = new Chargeur<Travail>(
-      [id]() -> QCoro::Task<Travail> { return services().tenzal->travail(id); },
-      [this](QWidget* parent, const Travail& t, std::function<void()>) -> QWidget* {
-        auto* vue = new _VueBrief(this, parent);
-        vue->definir(t, occupe_);
-        return vue;
-      },
-      pile,
-      [this](QWidget* vue, const Travail& t) {
-        static_cast<_VueBrief*>(vue)->definir(t, occupe_);
-        return true;
-      });
+  chargeur_ =
+      new Chargeur<Travail>([id]() -> QCoro::Task<Travail> { return services().tenzal->travail(id); },
+                            [this](QWidget* parent, const Travail& t, std::function<void()>) -> QWidget* {
+                              auto* vue = new _VueBrief(this, parent);
+                              vue->definir(t, occupe_);
+                              return vue;
+                            },
+                            pile,
+                            [this](QWidget* vue, const Travail& t) {
+                              static_cast<_VueBrief*>(vue)->definir(t, occupe_);
+                              return true;
+                            });
   chargeur_->setObjectName(QStringLiteral("chargeurBrief"));
   pile_->addWidget(chargeur_);
   connect(chargeur_, &ChargeurBase::etatChange, this, &EcranBrief::_apresChargement);
@@ -883,11 +906,12 @@ QCoro::Task<void> EcranBrief::_deciderPoint(PointDeVente point, QString decision
     co_return;
   }
   if (r->statut == u"brief")
-    _montrerResultat({QStringLiteral("brief renvoyé"),
-                      _infographiste(avant, true) + QStringLiteral(" reçoit une notification avec les corrections de ") +
-                          analyse.aCorriger.join(QStringLiteral(", ")) +
-                          QStringLiteral(". Les points de vente approuvés le restent ; le travail revient à l’étape « "
-                                         "brief d’impression ».")});
+    _montrerResultat(
+        {QStringLiteral("brief renvoyé"),
+         _infographiste(avant, true) + QStringLiteral(" reçoit une notification avec les corrections de ") +
+             analyse.aCorriger.join(QStringLiteral(", ")) +
+             QStringLiteral(". Les points de vente approuvés le restent ; le travail revient à l’étape « "
+                            "brief d’impression ».")});
   else
     _montrerResultat(_approuve(avant));
 }

@@ -28,9 +28,9 @@ public:
   };
   // What a decision on one point of sale means for the brief.
   struct AnalysePoint {
-    bool dernier = false;          // it is the last point to decide
-    QStringList aCorriger;         // names of the points to correct, this one last
-    std::optional<QString> texte;  // the sheet's explanation; none: sent at once
+    bool dernier = false;         // it is the last point to decide
+    QStringList aCorriger;        // names of the points to correct, this one last
+    std::optional<QString> texte; // the sheet's explanation; none: sent at once
   };
 
   explicit EcranBrief(qint64 travail, QWidget* parent = nullptr);

@@ -33,7 +33,8 @@ QString _couleur(QRgb c, int taille = 0, int graisse = 0)
 // One return offered: the step, where the job came from, why it is blocked, and the mark.
 class _ChoixEtape : public QAbstractButton {
 public:
-  _ChoixEtape(const EtapePrecedente& retour, QWidget* parent) : QAbstractButton(parent), possible_(retour.possible())
+  _ChoixEtape(const EtapePrecedente& retour, QWidget* parent)
+      : QAbstractButton(parent), possible_(retour.possible())
   {
     setObjectName(QStringLiteral("etape_") + retour.statut);
     setCheckable(true);
@@ -82,7 +83,8 @@ public:
   {
     setChecked(choisi);
     if (choisi)
-      marque_->setPixmap(pixmapIcone(Icone::CercleValide, QColor::fromRgba(couleurs::primaire), 22, devicePixelRatioF()));
+      marque_->setPixmap(
+          pixmapIcone(Icone::CercleValide, QColor::fromRgba(couleurs::primaire), 22, devicePixelRatioF()));
     else if (possible_)
       marque_->setPixmap(_radio());
     else
@@ -152,17 +154,19 @@ QString FeuilleRetour::libelleConfirmation(const std::optional<EtapePrecedente>&
 }
 
 FeuilleRetour::FeuilleRetour(Travail travail, Tenzal* tenzal, QWidget* parent)
-    : Formulaire(QStringLiteral("revenir en arrière"),
-                 {.sousTitre = QStringLiteral("Le travail revient à l’étape choisie et ceux qui y travaillent sont "
-                                              "prévenus. Rien n’est effacé : BAT, photos, impressions et temps "
-                                              "restent sur la fiche."),
-                  .legende = true,
-                  .libelleSoumission = libelleConfirmation(std::nullopt)},
-                 parent),
+    : Formulaire(
+          QStringLiteral("revenir en arrière"),
+          {.sousTitre = QStringLiteral("Le travail revient à l’étape choisie et ceux qui y travaillent sont "
+                                       "prévenus. Rien n’est effacé : BAT, photos, impressions et temps "
+                                       "restent sur la fiche."),
+           .legende = true,
+           .libelleSoumission = libelleConfirmation(std::nullopt)},
+          parent),
       travail_(std::move(travail)), tenzal_(tenzal)
 {
   setObjectName(QStringLiteral("feuilleRetour"));
-  auto* legende = new QLabel(QStringLiteral("revenir à · étape actuelle : ") + travail_.statut_libelle.toLower());
+  auto* legende =
+      new QLabel(QStringLiteral("revenir à · étape actuelle : ") + travail_.statut_libelle.toLower());
   legende->setObjectName(QStringLiteral("etapeActuelle"));
   legende->setProperty("role", QStringLiteral("libelle"));
   ajouterChamp(legende);
@@ -197,7 +201,8 @@ FeuilleRetour::FeuilleRetour(Travail travail, Tenzal* tenzal, QWidget* parent)
 
   panneauErreur_ = new QFrame;
   panneauErreur_->setObjectName(QStringLiteral("panneauErreur"));
-  panneauErreur_->setStyleSheet(QStringLiteral("QFrame#panneauErreur { background: %1; }").arg(theme::hex(fondErreur)));
+  panneauErreur_->setStyleSheet(
+      QStringLiteral("QFrame#panneauErreur { background: %1; }").arg(theme::hex(fondErreur)));
   auto* dansPanneau = new QHBoxLayout(panneauErreur_);
   dansPanneau->setContentsMargins(12, 10, 12, 10);
   texteErreur_ = new TexteMultiligne(panneauErreur_);

@@ -110,7 +110,8 @@ private Q_SLOTS:
     session_ = std::make_unique<Session>(*client_, std::make_shared<MoteurMemoire>());
     tenzal_ = std::make_unique<Tenzal>(*client_);
     services() = Services{session_.get(), tenzal_.get(), nullptr};
-    attendre(session_->connecter(QStringLiteral("demo"), QString::fromUtf8(qgetenv("TENZAL_MOT_DE_PASSE_DEMO"))));
+    attendre(
+        session_->connecter(QStringLiteral("demo"), QString::fromUtf8(qgetenv("TENZAL_MOT_DE_PASSE_DEMO"))));
   }
   void cleanup()
   {
@@ -178,9 +179,9 @@ void TestEcranBrief::vueDuTravail()
   QVERIFY(banc.texte(QStringLiteral("clientBrief")).startsWith(QStringLiteral("Banque Atlas · livraison ")));
   // The more recent of the two sends to approval, then the client's signed proof.
   const QDateTime envoi = QDateTime::fromString(QStringLiteral("2026-12-14T16:30:00+01:00"), Qt::ISODate);
-  QCOMPARE(banc.texte(QStringLiteral("envoiBrief")),
-           QStringLiteral("Brief envoyé par Inès Gharbi ") + Format::relatif(envoi) +
-               QStringLiteral(" · BAT v2 validé par le client"));
+  QCOMPARE(banc.texte(QStringLiteral("envoiBrief")), QStringLiteral("Brief envoyé par Inès Gharbi ") +
+                                                         Format::relatif(envoi) +
+                                                         QStringLiteral(" · BAT v2 validé par le client"));
   // The last proof is a picture in its 4:3 box.
   auto* image = banc.ecran->findChild<ImageProtegee*>(QStringLiteral("imageBat"));
   QVERIFY(image);
@@ -204,8 +205,10 @@ void TestEcranBrief::vueDuTravail()
   QVERIFY(banc.visible(QStringLiteral("sectionMatiere")));
   auto* instructions = banc.ecran->findChild<Section*>(QStringLiteral("instructionsBrief"));
   QCOMPARE(instructions->titre()->text(), QStringLiteral("instructions de inès gharbi"));
-  QCOMPARE(banc.texte(QStringLiteral("texteInstructions")), QStringLiteral("Imprimer en haute définition, fond perdu de 2 cm."));
-  QCOMPARE(banc.texte(QStringLiteral("emplacementFichiers")), QStringLiteral("Fichiers : \\\\serveur\\atelier\\TZ-11001"));
+  QCOMPARE(banc.texte(QStringLiteral("texteInstructions")),
+           QStringLiteral("Imprimer en haute définition, fond perdu de 2 cm."));
+  QCOMPARE(banc.texte(QStringLiteral("emplacementFichiers")),
+           QStringLiteral("Fichiers : \\\\serveur\\atelier\\TZ-11001"));
   QVERIFY(!banc.visible(QStringLiteral("briefDecide")));
 }
 
@@ -221,7 +224,8 @@ void TestEcranBrief::briefDejaDecide()
   QVERIFY(!banc.ecran->findChild<QPushButton*>(QStringLiteral("approuverPoint")));
   QCOMPARE(banc.texte(QStringLiteral("aucunBat")), QStringLiteral("Aucun BAT déposé."));
   // Without a designer nor instructions.
-  QCOMPARE(banc.texte(QStringLiteral("texteInstructions")), QStringLiteral("Pas d’instruction particulière."));
+  QCOMPARE(banc.texte(QStringLiteral("texteInstructions")),
+           QStringLiteral("Pas d’instruction particulière."));
 }
 
 void TestEcranBrief::barreDuBas_data()
@@ -258,7 +262,8 @@ void TestEcranBrief::chargementEchouepuisRecharge()
 {
   // The first load fails: the loader's error panel, the documents button off; the Refresh key
   // loads again.
-  serveur_->scripter(QByteArray(R"([{"chemin": ".*/travaux/11001/", "statut": 500, "json": {"detail": "Panne."}}])"));
+  serveur_->scripter(
+      QByteArray(R"([{"chemin": ".*/travaux/11001/", "statut": 500, "json": {"detail": "Panne."}}])"));
   Banc banc(11001);
   ErreurChargement* erreur = nullptr;
   QTRY_VERIFY((erreur = banc.ecran->findChild<ErreurChargement*>()) && erreur->isVisible());
@@ -290,15 +295,23 @@ void TestEcranBrief::decisionEntiere_data()
   QTest::addColumn<QString>("confirmer");
   QTest::addColumn<QString>("titre");
   QTest::addColumn<QString>("message");
-  QTest::newRow("renvoyer un brief par point")
-      << qint64(11001) << "renvoyerBrief" << "renvoyer pour correction" << "Renvoyer à Inès Gharbi"
-      << "brief renvoyé"
-      << "Inès Gharbi reçoit une notification avec votre motif. Le travail revient à l’étape « brief d’impression ».";
-  QTest::newRow("refuser") << qint64(11001) << "refuserBrief" << "refuser le brief" << "Refuser le brief"
-                           << "brief refusé"
-                           << "Nour Gharbi reçoit une notification avec votre motif. Le travail revient à l’étape « demande ».";
+  QTest::newRow("renvoyer un brief par point") << qint64(11001) << "renvoyerBrief"
+                                               << "renvoyer pour correction"
+                                               << "Renvoyer à Inès Gharbi"
+                                               << "brief renvoyé"
+                                               << "Inès Gharbi reçoit une notification avec votre motif. Le "
+                                                  "travail revient à l’étape « brief d’impression ».";
+  QTest::newRow("refuser")
+      << qint64(11001) << "refuserBrief"
+      << "refuser le brief"
+      << "Refuser le brief"
+      << "brief refusé"
+      << "Nour Gharbi reçoit une notification avec votre motif. Le travail revient à l’étape « demande ».";
   QTest::newRow("approuver un brief entier, sans machine")
-      << qint64(11006) << "approuverBrief" << "approuver le brief" << "Confirmer l’approbation" << "brief approuvé"
+      << qint64(11006) << "approuverBrief"
+      << "approuver le brief"
+      << "Confirmer l’approbation"
+      << "brief approuvé"
       << "La production est prévenue. Le travail passe à l’étape « impression ».";
 }
 
@@ -339,22 +352,29 @@ void TestEcranBrief::pointUniqueTexteDuDernier()
   banc.boutonPoint(11031, QStringLiteral("approuverPoint"))->click();
   Formulaire* feuille = nullptr;
   QTRY_VERIFY((feuille = banc.feuillePoint()));
-  QCOMPARE(feuille->findChild<QLabel*>(QStringLiteral("titreFormulaire"))->text(), QStringLiteral("approuver · Agence Sousse"));
+  QCOMPARE(feuille->findChild<QLabel*>(QStringLiteral("titreFormulaire"))->text(),
+           QStringLiteral("approuver · Agence Sousse"));
   QCOMPARE(banc.sousTitre(feuille),
-           QStringLiteral("Dernier point de vente : le brief est approuvé et le travail part en file d’impression. "
-                          "La production est prévenue, avec le manque de Bâche 510 g."));
-  QVERIFY(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11031/brief/")).isEmpty());
+           QStringLiteral(
+               "Dernier point de vente : le brief est approuvé et le travail part en file d’impression. "
+               "La production est prévenue, avec le manque de Bâche 510 g."));
+  QVERIFY(
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11031/brief/")).isEmpty());
   QVERIFY(feuille->boutonSoumettre()->isEnabled());
   QCOMPARE(feuille->boutonSoumettre()->text(), QStringLiteral("Approuver"));
-  feuille->findChild<ChampTexte*>(QStringLiteral("commentairePoint"))->zone()->setPlainText(QStringLiteral(" vite "));
+  feuille->findChild<ChampTexte*>(QStringLiteral("commentairePoint"))
+      ->zone()
+      ->setPlainText(QStringLiteral(" vite "));
   feuille->boutonSoumettre()->click();
   QTRY_VERIFY(banc.ecran->resultat().has_value());
-  const QList<RequeteRecue> envois = requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11031/brief/"));
+  const QList<RequeteRecue> envois =
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11031/brief/"));
   QCOMPARE(envois.size(), 1);
   QCOMPARE(envois[0].corps, QByteArray(R"({"decision":"approuve","commentaire":"vite"})"));
   QCOMPARE(banc.texte(QStringLiteral("titreResultat")), QStringLiteral("brief approuvé"));
-  QCOMPARE(banc.texte(QStringLiteral("messageResultat")),
-           QStringLiteral("La production est prévenue. Le travail passe à l’étape « impression » sur Roland."));
+  QCOMPARE(
+      banc.texte(QStringLiteral("messageResultat")),
+      QStringLiteral("La production est prévenue. Le travail passe à l’étape « impression » sur Roland."));
   QCOMPARE(notifications.count(), 1);
 }
 
@@ -364,18 +384,22 @@ void TestEcranBrief::dernierPointAvecCorrection()
   QTRY_VERIFY(banc.charge());
   // The decided points show who decided, and offer to cancel.
   QVERIFY(banc.boutonPoint(11021, QStringLiteral("annulerDecision")));
-  QCOMPARE(banc.texte(QStringLiteral("avancementPoints")), QStringLiteral("1 / 3 points de vente approuvés · 1 à corriger"));
+  QCOMPARE(banc.texte(QStringLiteral("avancementPoints")),
+           QStringLiteral("1 / 3 points de vente approuvés · 1 à corriger"));
   banc.boutonPoint(11023, QStringLiteral("approuverPoint"))->click();
   Formulaire* feuille = nullptr;
   QTRY_VERIFY((feuille = banc.feuillePoint()));
-  QCOMPARE(banc.sousTitre(feuille), QStringLiteral("Dernier point de vente : le brief retourne à Inès Gharbi pour corriger "
-                                                   "Agence Bardo. Les points de vente approuvés le restent."));
+  QCOMPARE(banc.sousTitre(feuille),
+           QStringLiteral("Dernier point de vente : le brief retourne à Inès Gharbi pour corriger "
+                          "Agence Bardo. Les points de vente approuvés le restent."));
   feuille->boutonSoumettre()->click();
   QTRY_VERIFY(banc.ecran->resultat().has_value());
   QCOMPARE(banc.texte(QStringLiteral("titreResultat")), QStringLiteral("brief renvoyé"));
-  QCOMPARE(banc.texte(QStringLiteral("messageResultat")),
-           QStringLiteral("Inès Gharbi reçoit une notification avec les corrections de Agence Bardo. Les points de vente "
-                          "approuvés le restent ; le travail revient à l’étape « brief d’impression »."));
+  QCOMPARE(
+      banc.texte(QStringLiteral("messageResultat")),
+      QStringLiteral(
+          "Inès Gharbi reçoit une notification avec les corrections de Agence Bardo. Les points de vente "
+          "approuvés le restent ; le travail revient à l’étape « brief d’impression »."));
   QCOMPARE(attendre(tenzal_->travail(11002)).statut, QStringLiteral("brief"));
   QVERIFY(!capturer(&banc.fenetre, QStringLiteral("ecran_brief_resultat")).isEmpty());
 }
@@ -385,7 +409,8 @@ void TestEcranBrief::approbationNonDerniereEnPlace()
   Banc banc(11001);
   QTRY_VERIFY(banc.charge());
   QWidget* vue = banc.ecran->chargeur()->vue();
-  const qsizetype chargements = requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/11001/")).size();
+  const qsizetype chargements =
+      requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/11001/")).size();
   QSignalSpy notifications(&actualisation(), &Actualisation::notifie);
   banc.boutonPoint(11011, QStringLiteral("approuverPoint"))->click();
   // Sent at once, without a sheet; the row's buttons wait meanwhile.
@@ -395,7 +420,8 @@ void TestEcranBrief::approbationNonDerniereEnPlace()
   QVERIFY(!banc.ecran->findChild<QPushButton*>(QStringLiteral("refuserBrief"))->isEnabled());
   QTRY_COMPARE(banc.message(), QStringLiteral("Point de vente « Agence Lac » approuvé"));
   QVERIFY(!banc.feuillePoint());
-  const QList<RequeteRecue> envois = requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11011/brief/"));
+  const QList<RequeteRecue> envois =
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11011/brief/"));
   QCOMPARE(envois.size(), 1);
   QCOMPARE(envois[0].corps, QByteArray(R"({"decision":"approuve"})"));
   // The job answered replaces the shown one, in place and without a reload.
@@ -406,8 +432,10 @@ void TestEcranBrief::approbationNonDerniereEnPlace()
   QVERIFY(banc.boutonPoint(11011, QStringLiteral("annulerDecision")));
   QVERIFY(banc.boutonPoint(11012, QStringLiteral("approuverPoint"))->isEnabled());
   QVERIFY(banc.ecran->findChild<QPushButton*>(QStringLiteral("renvoyerBrief"))->isEnabled());
-  QVERIFY(banc.decision(11011)->findChild<QLabel*>(QStringLiteral("decisionFaite"))->text().startsWith(
-      QStringLiteral("Approuvé par Salma Ben Ameur ")));
+  QVERIFY(banc.decision(11011)
+              ->findChild<QLabel*>(QStringLiteral("decisionFaite"))
+              ->text()
+              .startsWith(QStringLiteral("Approuvé par Salma Ben Ameur ")));
   QCOMPARE(banc.texte(QStringLiteral("avancementPoints")), QStringLiteral("1 / 3 points de vente approuvés"));
   QCOMPARE(notifications.count(), 1);
   QVERIFY(!banc.ecran->resultat());
@@ -421,8 +449,9 @@ void TestEcranBrief::annulationSansFeuille()
   QTRY_COMPARE(banc.message(), QStringLiteral("Décision sur « Agence Bardo » annulée"));
   QVERIFY(!banc.feuillePoint());
   QVERIFY(banc.boutonPoint(11021, QStringLiteral("approuverPoint")));
-  QCOMPARE(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11021/brief/"))[0].corps,
-           QByteArray(R"({"decision":"en_attente"})"));
+  QCOMPARE(
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11021/brief/"))[0].corps,
+      QByteArray(R"({"decision":"en_attente"})"));
 }
 
 void TestEcranBrief::correctionCommentaireObligatoire()
@@ -433,9 +462,11 @@ void TestEcranBrief::correctionCommentaireObligatoire()
   banc.boutonPoint(11012, QStringLiteral("corrigerPoint"))->click();
   Formulaire* feuille = nullptr;
   QTRY_VERIFY((feuille = banc.feuillePoint()));
-  QCOMPARE(feuille->findChild<QLabel*>(QStringLiteral("titreFormulaire"))->text(), QStringLiteral("à corriger · Agence Marsa"));
-  QCOMPARE(banc.sousTitre(feuille), QStringLiteral("Le brief retournera à Inès Gharbi quand chaque point de vente sera "
-                                                   "décidé. Les points de vente approuvés le restent."));
+  QCOMPARE(feuille->findChild<QLabel*>(QStringLiteral("titreFormulaire"))->text(),
+           QStringLiteral("à corriger · Agence Marsa"));
+  QCOMPARE(banc.sousTitre(feuille),
+           QStringLiteral("Le brief retournera à Inès Gharbi quand chaque point de vente sera "
+                          "décidé. Les points de vente approuvés le restent."));
   QPushButton* confirmer = feuille->boutonSoumettre();
   QCOMPARE(confirmer->text(), QStringLiteral("Renvoyer pour correction"));
   QVERIFY(!confirmer->isEnabled());
@@ -448,10 +479,12 @@ void TestEcranBrief::correctionCommentaireObligatoire()
   QVERIFY(!capturer(&banc.fenetre, QStringLiteral("ecran_brief_feuille_point")).isEmpty());
   confirmer->click();
   QTRY_COMPARE(banc.message(), QStringLiteral("Point de vente « Agence Marsa » à corriger"));
-  QCOMPARE(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11012/brief/"))[0].corps,
-           QByteArray(R"({"decision":"a_corriger","commentaire":"logo trop bas"})"));
+  QCOMPARE(
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11012/brief/"))[0].corps,
+      QByteArray(R"({"decision":"a_corriger","commentaire":"logo trop bas"})"));
   QTRY_VERIFY(!banc.feuillePoint());
-  QCOMPARE(banc.texte(QStringLiteral("avancementPoints")), QStringLiteral("0 / 3 points de vente approuvés · 1 à corriger"));
+  QCOMPARE(banc.texte(QStringLiteral("avancementPoints")),
+           QStringLiteral("0 / 3 points de vente approuvés · 1 à corriger"));
 }
 
 void TestEcranBrief::echecDansLaFeuille()
@@ -499,9 +532,11 @@ void TestEcranBrief::fermeAvantLaReponseNotifie()
   Banc banc(11001);
   QTRY_VERIFY(banc.charge());
   QSignalSpy notifications(&actualisation(), &Actualisation::notifie);
-  serveur_->scripter(QByteArray(R"([{"chemin": ".*/points-de-vente/11011/brief/", "delai": 400, "json": {"id": 11001, "statut": "brief_a_approuver", "client": {"id": 11190, "nom": "Banque Atlas"}}}])"));
+  serveur_->scripter(QByteArray(
+      R"([{"chemin": ".*/points-de-vente/11011/brief/", "delai": 400, "json": {"id": 11001, "statut": "brief_a_approuver", "client": {"id": 11190, "nom": "Banque Atlas"}}}])"));
   banc.boutonPoint(11011, QStringLiteral("approuverPoint"))->click();
-  QTRY_VERIFY(!requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11011/brief/")).isEmpty());
+  QTRY_VERIFY(
+      !requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11011/brief/")).isEmpty());
   banc.navigateur->depiler();
   QTRY_VERIFY(!banc.ecran);
   QTRY_COMPARE(notifications.count(), 1);
@@ -518,10 +553,13 @@ void TestEcranBrief::feuilleAnnuleeNeFaitRien()
   banc.boutonPoint(11013, QStringLiteral("corrigerPoint"))->click();
   Formulaire* feuille = nullptr;
   QTRY_VERIFY((feuille = banc.feuillePoint()));
-  feuille->findChild<ChampTexte*>(QStringLiteral("commentairePoint"))->zone()->setPlainText(QStringLiteral("abandon"));
+  feuille->findChild<ChampTexte*>(QStringLiteral("commentairePoint"))
+      ->zone()
+      ->setPlainText(QStringLiteral("abandon"));
   feuille->boutonAnnuler()->click();
   QTRY_VERIFY(!banc.feuillePoint());
-  QVERIFY(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11013/brief/")).isEmpty());
+  QVERIFY(
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("points-de-vente/11013/brief/")).isEmpty());
   QCOMPARE(notifications.count(), 0);
   QVERIFY(banc.boutonPoint(11013, QStringLiteral("corrigerPoint")));
   QVERIFY(banc.message().isEmpty());
@@ -534,14 +572,17 @@ void TestEcranBrief::textesSansManqueNiMachine()
   QCOMPARE(*f.aide, QStringLiteral("Le travail part en file d’impression. La production est prévenue."));
   QCOMPARE(*f.exemple, QStringLiteral("Ex. : imprimer en priorité"));
   const TextesFeuille r = EcranBrief::textesFeuille(t, QStringLiteral("renvoyer_brief"));
-  QCOMPARE(*r.aide, QStringLiteral("Le brief retourne à L'infographie, qui reçoit une notification avec votre motif."));
+  QCOMPARE(*r.aide, QStringLiteral(
+                        "Le brief retourne à L'infographie, qui reçoit une notification avec votre motif."));
   const Travail manque = attendre(tenzal_->travail(11001));
   const TextesFeuille m = EcranBrief::textesFeuille(manque, QStringLiteral("approuver_brief"));
   QCOMPARE(*m.exemple, QStringLiteral("Ex. : commander Bâche 510 g avant l’impression"));
-  QCOMPARE(*m.aide, QStringLiteral("Le travail part en file d’impression. La production est prévenue, avec le manque "
-                                   "de Bâche 510 g."));
+  QCOMPARE(*m.aide,
+           QStringLiteral("Le travail part en file d’impression. La production est prévenue, avec le manque "
+                          "de Bâche 510 g."));
   QCOMPARE(EcranBrief::_approuve(manque).message,
-           QStringLiteral("La production est prévenue. Le travail passe à l’étape « impression » sur Latex et Roland."));
+           QStringLiteral(
+               "La production est prévenue. Le travail passe à l’étape « impression » sur Latex et Roland."));
 }
 
 void TestEcranBrief::captures_data()
@@ -563,7 +604,9 @@ void TestEcranBrief::captures()
   if (auto* image = banc.ecran->findChild<ImageProtegee*>(QStringLiteral("imageBat")))
     QTRY_VERIFY(image->etat() == ImageProtegee::Etat::image);
   QTest::qWait(100);
-  QVERIFY(!capturer(&banc.fenetre, QStringLiteral("ecran_brief_") + QString::fromUtf8(QTest::currentDataTag())).isEmpty());
+  QVERIFY(
+      !capturer(&banc.fenetre, QStringLiteral("ecran_brief_") + QString::fromUtf8(QTest::currentDataTag()))
+           .isEmpty());
 }
 
 QTEST_MAIN(TestEcranBrief)

@@ -63,7 +63,10 @@ struct Banc {
     navigateur->depilerJusquauPremier();
     QCoreApplication::sendPostedEvents();
   }
-  FeuilleRetour* feuille() const { return fenetre.findChild<FeuilleRetour*>(QStringLiteral("feuilleRetour")); }
+  FeuilleRetour* feuille() const
+  {
+    return fenetre.findChild<FeuilleRetour*>(QStringLiteral("feuilleRetour"));
+  }
   QString message() const
   {
     BarreMessage* b = fenetre.findChild<BarreMessage*>();
@@ -90,7 +93,8 @@ private Q_SLOTS:
     session_ = std::make_unique<Session>(*client_, std::make_shared<MoteurMemoire>());
     tenzal_ = std::make_unique<Tenzal>(*client_);
     services() = Services{session_.get(), tenzal_.get(), nullptr};
-    attendre(session_->connecter(QStringLiteral("demo"), QString::fromUtf8(qgetenv("TENZAL_MOT_DE_PASSE_DEMO"))));
+    attendre(
+        session_->connecter(QStringLiteral("demo"), QString::fromUtf8(qgetenv("TENZAL_MOT_DE_PASSE_DEMO"))));
   }
   void cleanup()
   {
@@ -130,7 +134,9 @@ void TestRetourEtape::choixParDefaut_data()
       << QList<EtapePrecedente>{retour("a", false, true), retour("b", true, true), retour("c", false, false),
                                 retour("d", false, false)}
       << 2;
-  QTest::newRow("aucune possible") << QList<EtapePrecedente>{retour("a", true, true), retour("b", false, true)} << -1;
+  QTest::newRow("aucune possible") << QList<EtapePrecedente>{retour("a", true, true),
+                                                             retour("b", false, true)}
+                                   << -1;
   QTest::newRow("aucun retour") << QList<EtapePrecedente>{} << -1;
 }
 
@@ -149,13 +155,17 @@ void TestRetourEtape::feuilleDuServeur()
   auto suivi = suivre(revenirEnArriere(banc.page, attendre(tenzal_->travail(11005))));
   FeuilleRetour* f = nullptr;
   QTRY_VERIFY((f = banc.feuille()));
-  QCOMPARE(f->findChild<QLabel*>(QStringLiteral("etapeActuelle"))->text(), QStringLiteral("revenir à · étape actuelle : impression"));
+  QCOMPARE(f->findChild<QLabel*>(QStringLiteral("etapeActuelle"))->text(),
+           QStringLiteral("revenir à · étape actuelle : impression"));
   QCOMPARE(f->choix()->statut, QStringLiteral("brief"));
   QVERIFY(f->rangee(2)->isChecked());
-  QCOMPARE(f->rangee(2)->findChild<QLabel*>(QStringLiteral("nomEtape"))->text(), QStringLiteral("0 · Brief d’impression"));
+  QCOMPARE(f->rangee(2)->findChild<QLabel*>(QStringLiteral("nomEtape"))->text(),
+           QStringLiteral("0 · Brief d’impression"));
   QVERIFY(!f->rangee(1)->isEnabled());
-  QCOMPARE(f->rangee(1)->findChild<QLabel*>(QStringLiteral("etapePrecedente"))->text(), QStringLiteral("étape d’où vient le travail"));
-  QCOMPARE(f->rangee(1)->findChild<QLabel*>(QStringLiteral("blocageEtape"))->text(), QStringLiteral("▲ Une impression a déjà commencé."));
+  QCOMPARE(f->rangee(1)->findChild<QLabel*>(QStringLiteral("etapePrecedente"))->text(),
+           QStringLiteral("étape d’où vient le travail"));
+  QCOMPARE(f->rangee(1)->findChild<QLabel*>(QStringLiteral("blocageEtape"))->text(),
+           QStringLiteral("▲ Une impression a déjà commencé."));
   QTest::mouseClick(f->rangee(1), Qt::LeftButton);
   f->choisir(0);
   QCOMPARE(f->choix()->statut, QStringLiteral("brief"));
@@ -190,7 +200,8 @@ void TestRetourEtape::motifObligatoireEtEnvoi()
   QTRY_VERIFY(suivi->has_value());
   QVERIFY(suivi->value().has_value());
   QCOMPARE(suivi->value()->statut, QStringLiteral("brief"));
-  const QList<RequeteRecue> envois = requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("travaux/11005/revenir/"));
+  const QList<RequeteRecue> envois =
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("travaux/11005/revenir/"));
   QCOMPARE(envois.size(), 1);
   QCOMPARE(envois[0].corps, QByteArray(R"({"statut":"brief","commentaire":"le client change de matière"})"));
   QCOMPARE(notifications.count(), 1);
@@ -285,11 +296,15 @@ void TestRetourEtape::captures()
   QTRY_VERIFY((f = banc.feuille()));
   f->motif()->zone()->setPlainText(QStringLiteral("Le client change de matière."));
   QTest::qWait(100);
-  QVERIFY(!capturer(&banc.fenetre, QStringLiteral("retour_etape_") + QString::fromUtf8(QTest::currentDataTag())).isEmpty());
+  QVERIFY(
+      !capturer(&banc.fenetre, QStringLiteral("retour_etape_") + QString::fromUtf8(QTest::currentDataTag()))
+           .isEmpty());
   f->boutonSoumettre()->click();
   QTRY_VERIFY(!f->erreur().isEmpty());
   QTest::qWait(50);
-  QVERIFY(!capturer(&banc.fenetre, QStringLiteral("retour_etape_erreur_") + QString::fromUtf8(QTest::currentDataTag())).isEmpty());
+  QVERIFY(!capturer(&banc.fenetre,
+                    QStringLiteral("retour_etape_erreur_") + QString::fromUtf8(QTest::currentDataTag()))
+               .isEmpty());
   f->boutonAnnuler()->click();
   QTRY_VERIFY(suivi->has_value());
 }
