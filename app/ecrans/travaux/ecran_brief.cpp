@@ -25,6 +25,9 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <any>
+#include <stdexcept>
+
 namespace {
 
 constexpr QRgb fondErreur = 0xFFFDECEA;

@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <any>
+#include <stdexcept>
+
 namespace {
 
 constexpr QRgb fondErreur = 0xFFFDECEA;
