@@ -382,6 +382,9 @@ void TestEcranBrief::dernierPointAvecCorrection()
 {
   Banc banc(11002);
   QTRY_VERIFY(banc.charge());
+  // A PDF proof shows its file name, not a picture.
+  QCOMPARE(banc.texte(QStringLiteral("nomFichierBat")), QStringLiteral("bat-v1.pdf"));
+  QVERIFY(!banc.ecran->findChild<ImageProtegee*>());
   // The decided points show who decided, and offer to cancel.
   QVERIFY(banc.boutonPoint(11021, QStringLiteral("annulerDecision")));
   QCOMPARE(banc.texte(QStringLiteral("avancementPoints")),
