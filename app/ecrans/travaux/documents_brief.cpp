@@ -2,6 +2,7 @@
 
 #include "api/tenzal.h"
 #include "coquille/services.h"
+#include "coquille/theme.h"
 #include "outils/fichiers.h"
 #include "widgets/communs.h"
 
@@ -76,7 +77,8 @@ BoutonBrief::BoutonBrief(const std::optional<Travail>& travail, QWidget* parent)
 {
   setObjectName(QStringLiteral("boutonBrief"));
   setProperty("role", QStringLiteral("icone"));
-  setIcon(qicone(Icone::Document, Qt::white, 24));
+  // The app bars of pushed pages are white: the icon takes the bar's text colour.
+  setIcon(qicone(Icone::Document, QColor::fromRgba(couleurs::texteSecondaire), 24));
   setToolTip(QStringLiteral("Imprimer ou exporter le brief"));
   setAccessibleName(toolTip());
   setPopupMode(QToolButton::InstantPopup);

@@ -13,6 +13,7 @@
 #include "ecrans/travaux/justificatif.h"
 #include "ecrans/travaux/message_vocal.h"
 #include "ecrans/travaux/plaques.h"
+#include "ecrans/travaux/retour_etape.h"
 #include "ecrans/travaux/sections_travail.h"
 #include "ecrans/travaux/sous_traitance.h"
 #include "widgets/actions_flux.h"
@@ -120,6 +121,8 @@ EcranTravail::EcranTravail(qint64 travail, QWidget* parent) : QWidget(parent), i
   barre_->setObjectName(QStringLiteral("barreTravail"));
   barre_->definirDebut(boutonRetour(this, barre_));
   boutonMenu_ = boutonEnTete(Icone::PointsVerticaux, QStringLiteral("Plus d’actions"), QStringLiteral("menuTravail"), barre_);
+  // The bar is white: the dots take its text colour.
+  boutonMenu_->setIcon(qicone(Icone::PointsVerticaux, QColor::fromRgba(couleurs::texteSecondaire), 24));
   connect(boutonMenu_, &QToolButton::clicked, this, &EcranTravail::_ouvrirMenu);
   barre_->ajouterAction(boutonMenu_);
   colonne->addWidget(barre_);
@@ -381,6 +384,8 @@ QList<EcranTravail::EntreeMenu> EcranTravail::entreesMenu() const
     if (!travail_->retours.isEmpty() || !actions.isEmpty())
       r << EntreeMenu{};
   }
+  if (!travail_->retours.isEmpty())
+    r << EntreeMenu{QStringLiteral("revenir"), QStringLiteral("Revenir à une étape précédente")};
   r << actions;
   return r;
 }
@@ -426,6 +431,10 @@ void EcranTravail::_choisir(const QString& valeur)
   }
   if (valeur == u"bon_livraison") {
     static_cast<void>(_nouveauBonLivraison());
+    return;
+  }
+  if (valeur == u"revenir") {
+    static_cast<void>(_revenir());
     return;
   }
   if (const std::optional<ActionFlux> a = travail_->action(valeur))
@@ -474,6 +483,17 @@ QCoro::Task<void> EcranTravail::_nouveauBonLivraison()
   const bool enregistre = co_await bons_livraison::editerBonLivraison(this, t);
   if (garde && enregistre)
     co_await _charger();
+}
+
+QCoro::Task<void> EcranTravail::_revenir()
+{
+  if (!travail_)
+    co_return;
+  QPointer<EcranTravail> garde(this);
+  const Travail t = *travail_;
+  const std::optional<Travail> r = co_await revenirEnArriere(this, t);
+  if (garde)
+    _maj(r);
 }
 
 std::function<QCoro::Task<void>()> EcranTravail::_rechargement()

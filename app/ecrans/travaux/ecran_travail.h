@@ -60,6 +60,7 @@ public:
   void _choisir(const QString& valeur);
   QCoro::Task<void> _agir(ActionFlux action);
   QCoro::Task<void> _commenter();
+  QCoro::Task<void> _revenir();
 
   QToolButton* boutonMenu() const { return boutonMenu_; }
   CadreActionTravail* cadre() const { return cadre_; }

@@ -256,12 +256,12 @@ void TestEcranTravail::menu_data()
   QTest::addColumn<qint64>("id");
   QTest::addColumn<QStringList>("attendu");
   QTest::newRow("preuve, éléments, retours et annulation")
-      << qint64(8001) << QStringList{"modifier", "commentaire", "|", "brief_pdf", "brief_excel", "|", "annuler"};
+      << qint64(8001) << QStringList{"modifier", "commentaire", "|", "brief_pdf", "brief_excel", "|", "revenir", "annuler"};
   QTest::newRow("éléments sans retour ni action de menu : un séparateur")
       << qint64(8009) << QStringList{"modifier", "commentaire", "|", "brief_pdf", "brief_excel"};
   QTest::newRow("aucun élément : ni brief ni séparateur") << qint64(8006) << QStringList{"commentaire", "reouvrir"};
   QTest::newRow("travail clos : jamais modifier")
-      << qint64(8005) << QStringList{"commentaire", "bon_livraison", "|", "brief_pdf", "brief_excel", "|", "reouvrir"};
+      << qint64(8005) << QStringList{"commentaire", "bon_livraison", "|", "brief_pdf", "brief_excel", "|", "revenir", "reouvrir"};
 }
 
 void TestEcranTravail::menu()
