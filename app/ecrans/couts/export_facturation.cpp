@@ -402,7 +402,7 @@ private:
       ligne->setCursor(Qt::PointingHandCursor);
       if (!c.contact.isEmpty()) {
         auto* contact = texteFiche(c.contact, ligne, styleSecondaire(13), QStringLiteral("contactClient"));
-        contact->setContentsMargins(28, 0, 0, 0);
+        contact->setContentsMargins(24, 0, 0, 0);
         dans->addWidget(contact);
       }
       connect(boite, &QCheckBox::toggled, this, [this, id = c.id, nom = c.nom](bool coche) {

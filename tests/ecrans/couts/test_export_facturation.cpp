@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QLabel>
@@ -451,10 +453,23 @@ void TestExportFacturation::dossierEnLectureSeule()
   EcranExportFacturation* e = ouvrir(m);
   QFile::setPermissions(telechargements(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   QFile essai(QDir(telechargements()).filePath(QStringLiteral("essai")));
+  QFile dossiers(maison_.filePath(QStringLiteral(".config/user-dirs.dirs")));
+  const QByteArray dossiersAvant = dossiers.open(QIODevice::ReadOnly) ? dossiers.readAll() : QByteArray();
+  dossiers.close();
+  const auto remettre = qScopeGuard([&] {
+    if (dossiers.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      dossiers.write(dossiersAvant);
+  });
   if (essai.open(QIODevice::WriteOnly)) {
+    // The rights do not bind an administrator: /proc is a folder that no one can add a file to.
     essai.remove();
     QFile::setPermissions(telechargements(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSKIP("les droits ne s’appliquent pas ici (administrateur)");
+    QFile proc(QStringLiteral("/proc/tenzal-essai"));
+    if (!QFileInfo(QStringLiteral("/proc")).isDir() || proc.open(QIODevice::WriteOnly))
+      QSKIP("aucun dossier en lecture seule ici");
+    QVERIFY(dossiers.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    dossiers.write("XDG_DOWNLOAD_DIR=\"/proc\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+    dossiers.close();
   }
   QTest::mouseClick(e->findChild<QPushButton*>("exporter"), Qt::LeftButton);
   QTRY_VERIFY(message(m.vue.get()).startsWith(QStringLiteral("Impossible de créer")));

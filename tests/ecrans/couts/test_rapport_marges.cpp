@@ -16,6 +16,7 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -504,9 +505,13 @@ void TestRapportMarges::csvDossierEnLectureSeule()
   QFile::setPermissions(telechargements(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   QFile essai(QDir(telechargements()).filePath(QStringLiteral("essai")));
   if (essai.open(QIODevice::WriteOnly)) {
+    // The rights do not bind an administrator: /proc is a folder that no one can add a file to.
     essai.remove();
     QFile::setPermissions(telechargements(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSKIP("les droits ne s’appliquent pas ici (administrateur)");
+    QFile proc(QStringLiteral("/proc/tenzal-essai"));
+    if (!QFileInfo(QStringLiteral("/proc")).isDir() || proc.open(QIODevice::WriteOnly))
+      QSKIP("aucun dossier en lecture seule ici");
+    dossiersUtilisateur("/proc");
   }
   e->_choisirVue(VueMarges::client);
   QTest::mouseClick(e->findChild<QToolButton*>("exporterMarges"), Qt::LeftButton);
