@@ -659,18 +659,31 @@ void EcranExportFacturation::_actualiserFiltres()
     autre->setText(libelle);
     autre->setAccessibleName(libelle);
   }
-  const QString texte = texteClients(clients_);
-  champClients_->definirTexte(texte);
-  champClients_->ligne()->setCursorPosition(0);
-  champClients_->ligne()->setToolTip(clients_.isEmpty() ? QString() : texte);
+  texteClients_ = texteClients(clients_);
+  _eliderClients();
+  champClients_->ligne()->setToolTip(clients_.isEmpty() ? QString() : texteClients_);
+  champClients_->ligne()->setAccessibleDescription(texteClients_);
   const bool choisis = !clients_.isEmpty();
   actionClients_->setIcon(qicone(choisis ? Icone::Fermer : Icone::ChevronBas, QColor::fromRgba(couleurs::texteSecondaire), 20));
   actionClients_->setToolTip(choisis ? QStringLiteral("Tous les clients") : QStringLiteral("Choisir des clients"));
   actionClients_->setText(actionClients_->toolTip());
 }
 
+// The chosen names cut with an ellipsis to the field's width.
+void EcranExportFacturation::_eliderClients()
+{
+  QLineEdit* ligne = champClients_->ligne();
+  // Room left by the two icons and the inner margins.
+  const int place = ligne->width() - 2 * 32 - 24;
+  const QString texte = place > 40 ? ligne->fontMetrics().elidedText(texteClients_, Qt::ElideRight, place) : texteClients_;
+  champClients_->definirTexte(texte);
+  ligne->setCursorPosition(0);
+}
+
 bool EcranExportFacturation::eventFilter(QObject* objet, QEvent* evenement)
 {
+  if (champClients_ && objet == champClients_->ligne() && evenement->type() == QEvent::Resize)
+    _eliderClients();
   if (champClients_ && objet == champClients_->ligne()) {
     if (evenement->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(evenement)->button() == Qt::LeftButton) {

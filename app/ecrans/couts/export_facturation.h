@@ -80,6 +80,7 @@ protected:
 private:
   QCoro::Task<QList<TravailAFacturer>> _charger();
   void _actualiserFiltres();
+  void _eliderClients();
   void _filtrer();
   void _nouveauChargeur();
   void _actualiser();
@@ -102,6 +103,7 @@ private:
   QWidget* filtresPeriode_ = nullptr;
   ChampTexte* champClients_ = nullptr;
   QAction* actionClients_ = nullptr;
+  QString texteClients_; // the clients field's text before it is cut to its width
   QVBoxLayout* place_ = nullptr;
   Chargeur<QList<TravailAFacturer>>* chargeur_ = nullptr;
   QLabel* resume_ = nullptr;

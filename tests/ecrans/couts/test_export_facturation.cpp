@@ -121,6 +121,7 @@ private Q_SLOTS:
   void filtres();
   void choixDesClients();
   void choixDesClientsEnEchec();
+  void clientsCoupes();
   void periodePersonnalisee();
   void exportEnregistre();
   void dossierEnLectureSeule();
@@ -352,6 +353,26 @@ void TestExportFacturation::choixDesClientsEnEchec()
   QTest::mouseClick(choix->findChild<Formulaire*>()->boutonSoumettre(), Qt::LeftButton);
   QTRY_VERIFY(!coucheOuverte<QWidget>(m.vue.get(), "ChoixClients"));
   QTRY_COMPARE(e->clients(), (ClientsChoisis{{12, "Maison Zitouna"}}));
+}
+
+// Three long names in a narrow window: cut with an ellipsis, whole in the tooltip.
+void TestExportFacturation::clientsCoupes()
+{
+  Monde m(serveur->adresse());
+  m.vue->resize(420, 800);
+  EcranExportFacturation* e = ouvrir(m);
+  const ClientsChoisis clients{{12, "Maison Zitouna et fils, décoration"},
+                               {13, "atelier Carthage, enseignes lumineuses"},
+                               {14, "Banque du Sahel, direction régionale"}};
+  e->_definirClients(clients);
+  const QString complet = ::texteClients(clients);
+  auto* champ = e->findChild<ChampTexte*>("champClients");
+  QTRY_VERIFY(champ->texte().endsWith(QStringLiteral("…")));
+  QVERIFY(complet.startsWith(champ->texte().chopped(1)));
+  QCOMPARE(champ->ligne()->toolTip(), complet);
+  // Wide enough, the names show whole.
+  m.vue->resize(1280, 800);
+  QTRY_COMPARE(champ->texte(), complet);
 }
 
 void TestExportFacturation::periodePersonnalisee()
