@@ -531,9 +531,16 @@ void TestRapportMarges::csvRefuse()
   LanceurEnregistreur lanceur;
   Monde m(serveur->adresse());
   EcranRapportMarges* e = ouvrir(m);
-  serveur->scripter(QByteArray(R"([{"chemin": "/api/v1/rapports/marges/csv/", "statut": 400, "json": {"detail": "Export impossible."}}])"));
-  QTest::mouseClick(e->findChild<QToolButton*>("exporterMarges"), Qt::LeftButton);
+  serveur->scripter(QByteArray(R"([{"chemin": "/api/v1/rapports/marges/csv/", "statut": 400, "delai": 300, "json": {"detail": "Export impossible."}}])"));
+  auto* exporter = e->findChild<QToolButton*>("exporterMarges");
+  QTest::mouseClick(exporter, Qt::LeftButton);
+  // While it runs the action is disabled: a second tap asks nothing more.
+  QVERIFY(e->exportEnCours());
+  QVERIFY(!exporter->isEnabled());
+  static_cast<void>(e->_exporter());
   QTRY_COMPARE(message(m.vue.get()), QStringLiteral("Export impossible."));
+  QCOMPARE(requetes(QStringLiteral("/api/v1/rapports/marges/csv/")).size(), std::size_t(1));
+  QVERIFY(exporter->isEnabled());
   QVERIFY(!e->exportEnCours());
   QVERIFY(lanceur.ouverts.isEmpty());
   QVERIFY(QDir(telechargements()).entryList(QDir::Files | QDir::Hidden).isEmpty());
