@@ -326,6 +326,21 @@ void TestRapportMarges::vues()
   QVERIFY(perte->findChild<QLabel*>("resultat")->property("perte").toBool());
   // A change of view reads nothing again.
   QCOMPARE(requetes(QStringLiteral("/api/v1/rapports/")).size(), avant);
+
+  // A job opens its sheet, by a click or by Enter.
+  Navigateur* n = Navigateur::pour(m.vue.get());
+  const int profondeur = n->profondeur();
+  QTest::mouseClick(perte, Qt::LeftButton);
+  QTRY_COMPARE(n->profondeur(), profondeur + 1);
+  QVERIFY(n->sommet()->findChild<QWidget*>("EcranTravail"));
+  QTRY_VERIFY(!requetes(QStringLiteral("/api/v1/travaux/13203/")).empty());
+  n->depiler();
+  QTRY_COMPARE(n->profondeur(), profondeur);
+  QWidget* premier = e->findChild<QWidget*>("travail_13204");
+  premier->setFocus();
+  QTest::keyClick(premier, Qt::Key_Return);
+  QTRY_COMPARE(n->profondeur(), profondeur + 1);
+  QTRY_VERIFY(!requetes(QStringLiteral("/api/v1/travaux/13204/")).empty());
 }
 
 void TestRapportMarges::changerDePeriode()
