@@ -49,7 +49,8 @@ QString plageEnToutesLettres(std::optional<QDate> debut, std::optional<QDate> fi
 
 std::optional<QDate> lireJour(const QString& texte)
 {
-  static const QRegularExpression forme(QStringLiteral("^(\\d{1,2})\\s*[/.-]\\s*(\\d{1,2})\\s*[/.-]\\s*(\\d{4})$"));
+  static const QRegularExpression forme(
+      QStringLiteral("^(\\d{1,2})\\s*[/.-]\\s*(\\d{1,2})\\s*[/.-]\\s*(\\d{4})$"));
   const QRegularExpressionMatch m = forme.match(texte.trimmed());
   if (!m.hasMatch())
     return std::nullopt;
@@ -76,14 +77,17 @@ PlageDates::PlageDates(const OptionsPlage& options, QWidget* parent) : QWidget(p
   titre_ = new TexteMultiligne(options_.aide, this);
   titre_->setObjectName(QStringLiteral("aidePlage"));
   titre_->setWordWrap(true);
-  titre_->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: 600;").arg(theme::hex(couleurs::primaire)));
+  titre_->setStyleSheet(
+      QStringLiteral("color: %1; font-size: 20px; font-weight: 600;").arg(theme::hex(couleurs::primaire)));
   colonne->addWidget(titre_);
 
   auto* champs = new QHBoxLayout;
   champs->setSpacing(12);
-  debut_ = new ChampTexte(decorationChamp(QStringLiteral("Du"), {.exemple = QStringLiteral("jj/mm/aaaa")}), this);
+  debut_ =
+      new ChampTexte(decorationChamp(QStringLiteral("Du"), {.exemple = QStringLiteral("jj/mm/aaaa")}), this);
   debut_->setObjectName(QStringLiteral("debutPlage"));
-  fin_ = new ChampTexte(decorationChamp(QStringLiteral("Au"), {.exemple = QStringLiteral("jj/mm/aaaa")}), this);
+  fin_ =
+      new ChampTexte(decorationChamp(QStringLiteral("Au"), {.exemple = QStringLiteral("jj/mm/aaaa")}), this);
   fin_->setObjectName(QStringLiteral("finPlage"));
   for (ChampTexte* c : {debut_, fin_}) {
     c->ligne()->setMaxLength(10);
@@ -157,7 +161,8 @@ PlageDates::PlageDates(const OptionsPlage& options, QWidget* parent) : QWidget(p
     _ecrire(fin_, std::max(a, b));
   }
   _actualiser();
-  calendrier_->setSelectedDate(jourDebut_.value_or(qBound(options_.premiere, QDate::currentDate(), options_.derniere)));
+  calendrier_->setSelectedDate(
+      jourDebut_.value_or(qBound(options_.premiere, QDate::currentDate(), options_.derniere)));
   setFocusProxy(debut_->ligne());
 }
 

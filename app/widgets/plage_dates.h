@@ -72,7 +72,7 @@ private:
   OptionsPlage options_;
   std::optional<QDate> jourDebut_; // as last read from the fields, for the calendar
   std::optional<QDate> jourFin_;
-  bool finDemandee_ = false;       // the next calendar click sets the last day
+  bool finDemandee_ = false; // the next calendar click sets the last day
   std::optional<PlageJours> marquee_;
   QLabel* titre_;
   ChampTexte* debut_;

@@ -33,7 +33,8 @@ void ecrire(ChampTexte* champ, const QString& texte)
     QTest::keyClicks(champ->ligne(), texte);
 }
 
-const OptionsPlage options2025{QDate(2021, 1, 1), QDate(2026, 1, 14), PlageJours{QDate(2025, 12, 1), QDate(2025, 12, 31)},
+const OptionsPlage options2025{QDate(2021, 1, 1), QDate(2026, 1, 14),
+                               PlageJours{QDate(2025, 12, 1), QDate(2025, 12, 31)},
                                QStringLiteral("Factures du… au…")};
 
 } // namespace
@@ -103,7 +104,8 @@ void TestPlageDates::enLettres()
 {
   QCOMPARE(plageEnToutesLettres(QDate(2025, 12, 1), QDate(2025, 12, 31)),
            QStringLiteral("du lundi 1 décembre 2025 au mercredi 31 décembre 2025"));
-  QCOMPARE(plageEnToutesLettres(QDate(2026, 2, 14), std::nullopt), QStringLiteral("du samedi 14 février 2026 au …"));
+  QCOMPARE(plageEnToutesLettres(QDate(2026, 2, 14), std::nullopt),
+           QStringLiteral("du samedi 14 février 2026 au …"));
   // The picker shows it, and French months and days on its calendar.
   PlageDates* p = ouvrir();
   QVERIFY(p);
@@ -121,16 +123,23 @@ void TestPlageDates::refus_data()
   QTest::addColumn<QString>("fin");
   QTest::addColumn<QString>("refus");
   QTest::addColumn<bool>("finFautive");
-  QTest::newRow("fin avant début") << "10/12/2025" << "09/12/2025"
+  QTest::newRow("fin avant début") << "10/12/2025"
+                                   << "09/12/2025"
                                    << "La date de fin ne peut pas précéder la date de début." << true;
-  QTest::newRow("début vide") << "" << "09/12/2025" << "Indiquez la date de début." << false;
-  QTest::newRow("fin illisible") << "01/12/2025" << "32/12/2025"
+  QTest::newRow("début vide") << ""
+                              << "09/12/2025"
+                              << "Indiquez la date de début." << false;
+  QTest::newRow("fin illisible") << "01/12/2025"
+                                 << "32/12/2025"
                                  << "Date de fin illisible : écrivez-la jj/mm/aaaa." << true;
-  QTest::newRow("début avant la borne") << "31/12/2020" << "09/12/2025"
-                                        << "La date de début doit être comprise entre le 01/01/2021 et le 14/01/2026."
-                                        << false;
-  QTest::newRow("fin après la borne") << "01/12/2025" << "15/01/2026"
-                                      << "La date de fin doit être comprise entre le 01/01/2021 et le 14/01/2026." << true;
+  QTest::newRow("début avant la borne")
+      << "31/12/2020"
+      << "09/12/2025"
+      << "La date de début doit être comprise entre le 01/01/2021 et le 14/01/2026." << false;
+  QTest::newRow("fin après la borne")
+      << "01/12/2025"
+      << "15/01/2026"
+      << "La date de fin doit être comprise entre le 01/01/2021 et le 14/01/2026." << true;
 }
 
 // Refused in French, the field at fault marked and focused, the picker open with what was typed;
@@ -178,7 +187,7 @@ void TestPlageDates::calendrierALaSouris()
   p->toucherJour(QDate(2025, 11, 25)); // the start again, before the end
   QCOMPARE(p->champDebut()->texte(), QStringLiteral("25/11/2025"));
   QCOMPARE(p->champFin()->texte(), QString()); // an end before the new start is dropped
-  p->toucherJour(QDate(2025, 11, 5)); // before the start: a new start
+  p->toucherJour(QDate(2025, 11, 5));          // before the start: a new start
   QCOMPARE(p->champDebut()->texte(), QStringLiteral("05/11/2025"));
   QCOMPARE(p->champFin()->texte(), QString());
   // Outside the bounds: nothing.

@@ -13,5 +13,6 @@ void pousserRapportMarges(QWidget* contexte)
   Navigateur* n = Navigateur::pour(contexte);
   if (!n)
     return;
-  n->pousser(new PageTenzal([](QWidget* parent) -> QWidget* { return new EcranRapportMarges(std::nullopt, parent); }));
+  n->pousser(new PageTenzal(
+      [](QWidget* parent) -> QWidget* { return new EcranRapportMarges(std::nullopt, parent); }));
 }

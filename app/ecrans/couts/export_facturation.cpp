@@ -15,10 +15,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -55,7 +55,8 @@ bool peutPreparerFacturation(const Moi& moi)
   return moi.peut(QStringLiteral("marquer_facture"));
 }
 
-std::optional<std::pair<QDate, QDate>> datesPeriode(Periode periode, QDate aujourdhui, std::optional<PlageJours> plage)
+std::optional<std::pair<QDate, QDate>> datesPeriode(Periode periode, QDate aujourdhui,
+                                                    std::optional<PlageJours> plage)
 {
   switch (periode) {
   case Periode::toutes:
@@ -307,10 +308,12 @@ public:
     setObjectName(QStringLiteral("ChoixClients"));
     auto* colonne = new QVBoxLayout(this);
     colonne->setContentsMargins(0, 0, 0, 0);
-    formulaire_ = new Formulaire(QStringLiteral("clients"),
-                                 {.sousTitre = QStringLiteral("Aucun client coché : tous les clients.")}, this);
+    formulaire_ =
+        new Formulaire(QStringLiteral("clients"),
+                       {.sousTitre = QStringLiteral("Aucun client coché : tous les clients.")}, this);
     colonne->addWidget(formulaire_);
-    recherche_ = new ChampRecherche(QStringLiteral("Rechercher un client"), QStringLiteral("rechercheClients"), formulaire_);
+    recherche_ = new ChampRecherche(QStringLiteral("Rechercher un client"),
+                                    QStringLiteral("rechercheClients"), formulaire_);
     connect(recherche_, &ChampRecherche::change, this, [this] { _filtrer(); });
     formulaire_->ajouterChamp(recherche_);
 
@@ -344,7 +347,8 @@ public:
       _actualiser();
     });
     formulaire_->ajouterAction(toutDecocher_);
-    connect(formulaire_, &Formulaire::soumettre, this, [this] { fermerFormulaire(this, std::any(choisis_)); });
+    connect(formulaire_, &Formulaire::soumettre, this,
+            [this] { fermerFormulaire(this, std::any(choisis_)); });
     setFocusProxy(recherche_);
     _actualiser();
     static_cast<void>(_charger());
@@ -406,7 +410,8 @@ private:
         dans->addWidget(contact);
       }
       connect(boite, &QCheckBox::toggled, this, [this, id = c.id, nom = c.nom](bool coche) {
-        const auto present = std::find_if(choisis_.begin(), choisis_.end(), [id](const auto& p) { return p.first == id; });
+        const auto present =
+            std::find_if(choisis_.begin(), choisis_.end(), [id](const auto& p) { return p.first == id; });
         if (coche && present == choisis_.end())
           choisis_ << std::pair{id, nom};
         else if (!coche && present != choisis_.end())
@@ -439,15 +444,17 @@ private:
   void _actualiser()
   {
     for (const auto& l : lignes_clients_) {
-      const bool coche = std::any_of(choisis_.begin(), choisis_.end(), [&](const auto& p) { return p.first == l.client.id; });
+      const bool coche = std::any_of(choisis_.begin(), choisis_.end(),
+                                     [&](const auto& p) { return p.first == l.client.id; });
       if (l.boite->isChecked() != coche) {
         const QSignalBlocker bloque(l.boite);
         l.boite->setChecked(coche);
       }
     }
     formulaire_->boutonSoumettre()->setText(
-        choisis_.isEmpty() ? QStringLiteral("Tous les clients")
-                           : QStringLiteral("Voir ") + Format::pluriel(choisis_.size(), QStringLiteral("client")));
+        choisis_.isEmpty()
+            ? QStringLiteral("Tous les clients")
+            : QStringLiteral("Voir ") + Format::pluriel(choisis_.size(), QStringLiteral("client")));
     toutDecocher_->setVisible(!choisis_.isEmpty());
   }
 
@@ -520,7 +527,8 @@ EcranExportFacturation::EcranExportFacturation(bool integre, QWidget* parent) : 
   ligneClients->setProperty("lectureSeule", true);
   ligneClients->setCursor(Qt::PointingHandCursor);
   ligneClients->setStyleSheet(QStringLiteral("font-size: 16px;"));
-  ligneClients->addAction(qicone(Icone::Personnes, QColor::fromRgba(couleurs::texteSecondaire), 20), QLineEdit::LeadingPosition);
+  ligneClients->addAction(qicone(Icone::Personnes, QColor::fromRgba(couleurs::texteSecondaire), 20),
+                          QLineEdit::LeadingPosition);
   actionClients_ = ligneClients->addAction(QIcon(), QLineEdit::TrailingPosition);
   connect(actionClients_, &QAction::triggered, this, [this] {
     if (clients_.isEmpty())
@@ -588,7 +596,8 @@ QString EcranExportFacturation::filtres() const
   QStringList ids;
   for (const auto& [id, nom] : clients_)
     ids << QString::number(id);
-  QString cle = etats.join(QLatin1Char(',')) + QLatin1Char('|') + ids.join(QLatin1Char(',')) + QLatin1Char('|');
+  QString cle =
+      etats.join(QLatin1Char(',')) + QLatin1Char('|') + ids.join(QLatin1Char(',')) + QLatin1Char('|');
   if (const auto d = datesPeriode(periode_, aujourdhui_, plage_))
     cle += envoi::jour(d->first) + QLatin1Char(',') + envoi::jour(d->second);
   return cle;
@@ -664,8 +673,10 @@ void EcranExportFacturation::_actualiserFiltres()
   champClients_->ligne()->setToolTip(clients_.isEmpty() ? QString() : texteClients_);
   champClients_->ligne()->setAccessibleDescription(texteClients_);
   const bool choisis = !clients_.isEmpty();
-  actionClients_->setIcon(qicone(choisis ? Icone::Fermer : Icone::ChevronBas, QColor::fromRgba(couleurs::texteSecondaire), 20));
-  actionClients_->setToolTip(choisis ? QStringLiteral("Tous les clients") : QStringLiteral("Choisir des clients"));
+  actionClients_->setIcon(
+      qicone(choisis ? Icone::Fermer : Icone::ChevronBas, QColor::fromRgba(couleurs::texteSecondaire), 20));
+  actionClients_->setToolTip(choisis ? QStringLiteral("Tous les clients")
+                                     : QStringLiteral("Choisir des clients"));
   actionClients_->setText(actionClients_->toolTip());
 }
 
@@ -675,7 +686,8 @@ void EcranExportFacturation::_eliderClients()
   QLineEdit* ligne = champClients_->ligne();
   // Room left by the two icons and the inner margins.
   const int place = ligne->width() - 2 * 32 - 24;
-  const QString texte = place > 40 ? ligne->fontMetrics().elidedText(texteClients_, Qt::ElideRight, place) : texteClients_;
+  const QString texte =
+      place > 40 ? ligne->fontMetrics().elidedText(texteClients_, Qt::ElideRight, place) : texteClients_;
   champClients_->definirTexte(texte);
   ligne->setCursorPosition(0);
 }

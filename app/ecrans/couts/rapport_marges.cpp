@@ -47,7 +47,10 @@ const std::vector<std::pair<VueMarges, QString>> vuesMarges{
 
 QString styleTexte(int taille, QRgb couleur, int poids = 400)
 {
-  return QStringLiteral("font-size: %1px; color: %2; font-weight: %3;").arg(taille).arg(theme::hex(couleur)).arg(poids);
+  return QStringLiteral("font-size: %1px; color: %2; font-weight: %3;")
+      .arg(taille)
+      .arg(theme::hex(couleur))
+      .arg(poids);
 }
 
 QString jourCourt(QDate jour)
@@ -74,8 +77,8 @@ Jauge* barreTaux(std::optional<double> taux, QWidget* parent)
 }
 
 // A title at the left and the margin at the right, red for a loss.
-QHBoxLayout* ligneTitre(const QString& titre, const QString& nomTitre, std::optional<double> taux, double marge,
-                        QWidget* parent)
+QHBoxLayout* ligneTitre(const QString& titre, const QString& nomTitre, std::optional<double> taux,
+                        double marge, QWidget* parent)
 {
   auto* rangee = new QHBoxLayout;
   rangee->setSpacing(12);
@@ -96,7 +99,8 @@ QWidget* ligneGroupe(const GroupeMarge& g, QWidget* parent)
   auto* colonne = new QVBoxLayout(ligne);
   colonne->setContentsMargins(16, 0, 16, 0);
   colonne->setSpacing(0);
-  colonne->addLayout(ligneTitre(majuscule(g.libelle), QStringLiteral("libelleGroupe"), g.taux, g.marge, ligne));
+  colonne->addLayout(
+      ligneTitre(majuscule(g.libelle), QStringLiteral("libelleGroupe"), g.taux, g.marge, ligne));
   colonne->addSpacing(6);
   colonne->addWidget(barreTaux(g.taux, ligne));
   colonne->addSpacing(4);
@@ -106,7 +110,8 @@ QWidget* ligneGroupe(const GroupeMarge& g, QWidget* parent)
   if (g.incomplets > 0)
     parties << QStringLiteral("▲ ") + QString::number(g.incomplets) +
                    (g.incomplets >= 2 ? QStringLiteral(" incomplets") : QStringLiteral(" incomplet"));
-  colonne->addWidget(texteFiche(parties.join(QStringLiteral(" · ")), ligne, styleSecondaire(13), QStringLiteral("detailGroupe")));
+  colonne->addWidget(texteFiche(parties.join(QStringLiteral(" · ")), ligne, styleSecondaire(13),
+                                QStringLiteral("detailGroupe")));
   return ligne;
 }
 
@@ -132,19 +137,21 @@ public:
         haut << p;
     if (t.facture_date)
       haut << QStringLiteral("facturé le ") + Format::dateCourte(*t.facture_date);
-    colonne->addWidget(texteFiche(haut.join(QStringLiteral(" · ")), this, styleSecondaire(13), QStringLiteral("clientTravail")));
+    colonne->addWidget(texteFiche(haut.join(QStringLiteral(" · ")), this, styleSecondaire(13),
+                                  QStringLiteral("clientTravail")));
     colonne->addSpacing(6);
     colonne->addWidget(barreTaux(t.taux, this));
     colonne->addSpacing(4);
     QStringList bas;
     if (!t.type_libelle.isEmpty())
       bas << t.type_libelle;
-    bas << QStringLiteral("CA ") +
-               (t.chiffre_affaires ? Format::montant(t.chiffre_affaires) : QStringLiteral("montant manquant"));
+    bas << QStringLiteral("CA ") + (t.chiffre_affaires ? Format::montant(t.chiffre_affaires)
+                                                       : QStringLiteral("montant manquant"));
     bas << QStringLiteral("revient ") + Format::montant(t.prix_revient);
     if (!t.complet)
       bas << QStringLiteral("▲ incomplet");
-    colonne->addWidget(texteFiche(bas.join(QStringLiteral(" · ")), this, styleSecondaire(13), QStringLiteral("detailTravail")));
+    colonne->addWidget(texteFiche(bas.join(QStringLiteral(" · ")), this, styleSecondaire(13),
+                                  QStringLiteral("detailTravail")));
     for (QLabel* l : findChildren<QLabel*>())
       l->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &QAbstractButton::clicked, this, [this] { static_cast<void>(ouvrirTravail(this, id_)); });
@@ -190,11 +197,13 @@ private:
 };
 
 // A tile: the label, the value, an optional third line.
-QFrame* tuile(const QString& nom, const QString& libelle, const QString& valeur, const QString& troisieme, QWidget* parent)
+QFrame* tuile(const QString& nom, const QString& libelle, const QString& valeur, const QString& troisieme,
+              QWidget* parent)
 {
   auto* cadre = new QFrame(parent);
   cadre->setObjectName(nom);
-  cadre->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; }").arg(nom, theme::hex(couleurs::bordure)));
+  cadre->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; }")
+                           .arg(nom, theme::hex(couleurs::bordure)));
   cadre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* colonne = new QVBoxLayout(cadre);
   colonne->setContentsMargins(14, 14, 14, 14);
@@ -228,7 +237,8 @@ public:
     colonne_->setContentsMargins(marge_, 16, marge_, 24);
     colonne_->setSpacing(0);
     if (rapport_.totaux.nombre == 0) {
-      colonne_->addWidget(new Vide(QStringLiteral("Aucun travail facturé sur cette période."), Icone::Graphique, corps));
+      colonne_->addWidget(
+          new Vide(QStringLiteral("Aucun travail facturé sur cette période."), Icone::Graphique, corps));
       colonne_->addStretch(1);
       setWidget(corps);
       return;
@@ -238,15 +248,17 @@ public:
     colonne_->addWidget(indicateurs_);
     if (t.incomplets > 0) {
       colonne_->addSpacing(10);
-      auto* avertissement = texteFiche(QStringLiteral("▲ ") +
-                                           Format::pluriel(t.incomplets, QStringLiteral("travail"), QStringLiteral("travaux")) +
-                                           QStringLiteral(" avec un coût ou un montant manquant : marge surestimée."),
-                                       corps, styleTexte(14, couleurs::alerte), QStringLiteral("avertissementMarges"));
+      auto* avertissement =
+          texteFiche(QStringLiteral("▲ ") +
+                         Format::pluriel(t.incomplets, QStringLiteral("travail"), QStringLiteral("travaux")) +
+                         QStringLiteral(" avec un coût ou un montant manquant : marge surestimée."),
+                     corps, styleTexte(14, couleurs::alerte), QStringLiteral("avertissementMarges"));
       avertissement->setContentsMargins(16, 0, 16, 0);
       colonne_->addWidget(avertissement);
     }
     colonne_->addSpacing(16);
-    vues_ = new BoutonsChoix<VueMarges>(vuesMarges, {vue}, [ecran](const VueMarges& v) { ecran->_choisirVue(v); }, true, corps);
+    vues_ = new BoutonsChoix<VueMarges>(
+        vuesMarges, {vue}, [ecran](const VueMarges& v) { ecran->_choisirVue(v); }, true, corps);
     vues_->setObjectName(QStringLiteral("vuesMarges"));
     vues_->setContentsMargins(16, 0, 16, 0);
     colonne_->addWidget(vues_);
@@ -255,9 +267,10 @@ public:
     section_ = _section(vue, corps);
     colonne_->addWidget(section_);
     colonne_->addSpacing(8);
-    auto* note = texteFiche(QStringLiteral("Chiffre d’affaires : montant facturé HT (à défaut, celui du devis). Prix de "
-                                           "revient : matières, encre et machine, main-d’œuvre et frais divers."),
-                            corps, styleSecondaire(13), QStringLiteral("noteMarges"));
+    auto* note = texteFiche(
+        QStringLiteral("Chiffre d’affaires : montant facturé HT (à défaut, celui du devis). Prix de "
+                       "revient : matières, encre et machine, main-d’œuvre et frais divers."),
+        corps, styleSecondaire(13), QStringLiteral("noteMarges"));
     note->setContentsMargins(16, 0, 16, 0);
     colonne_->addWidget(note);
     colonne_->addStretch(1);
@@ -385,16 +398,18 @@ _IndicateursMarges::_IndicateursMarges(const GroupeMarge& totaux, int largeur, Q
   setObjectName(QStringLiteral("indicateursMarges"));
   grille_->setContentsMargins(16, 0, 16, 0);
   grille_->setSpacing(8);
-  tuiles_.push_back(tuile(QStringLiteral("tuileChiffre"), QStringLiteral("Chiffre d’affaires HT"),
-                          Format::montant(totaux.chiffre_affaires),
-                          Format::pluriel(totaux.nombre, QStringLiteral("travail facturé"), QStringLiteral("travaux facturés")),
-                          this));
+  tuiles_.push_back(tuile(
+      QStringLiteral("tuileChiffre"), QStringLiteral("Chiffre d’affaires HT"),
+      Format::montant(totaux.chiffre_affaires),
+      Format::pluriel(totaux.nombre, QStringLiteral("travail facturé"), QStringLiteral("travaux facturés")),
+      this));
   tuiles_.push_back(tuile(QStringLiteral("tuileRevient"), QStringLiteral("Prix de revient"),
                           Format::montant(totaux.prix_revient), {}, this));
-  tuiles_.push_back(tuile(QStringLiteral("tuileMarge"), QStringLiteral("Marge"), Format::montant(totaux.marge), {}, this));
+  tuiles_.push_back(
+      tuile(QStringLiteral("tuileMarge"), QStringLiteral("Marge"), Format::montant(totaux.marge), {}, this));
   tuiles_.push_back(tuile(QStringLiteral("tuileTaux"), QStringLiteral("Taux de marge"),
-                          totaux.taux ? pourcent(*totaux.taux) : Format::tiret, QStringLiteral("du chiffre d’affaires"),
-                          this));
+                          totaux.taux ? pourcent(*totaux.taux) : Format::tiret,
+                          QStringLiteral("du chiffre d’affaires"), this));
   _disposer(tuilesParLigne(largeur));
 }
 
@@ -429,16 +444,19 @@ EcranRapportMarges::EcranRapportMarges(std::optional<QDate> aujourdhui, QWidget*
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(0);
   entete_ = new EnTeteBleu(QStringLiteral("marges"), this);
-  exporter_ = boutonEnTete(Icone::Telechargement, QStringLiteral("Exporter pour un tableur"), QStringLiteral("exporterMarges"), entete_);
+  exporter_ = boutonEnTete(Icone::Telechargement, QStringLiteral("Exporter pour un tableur"),
+                           QStringLiteral("exporterMarges"), entete_);
   connect(exporter_, &QToolButton::clicked, this, [this] { static_cast<void>(_exporter()); });
   entete_->ajouterAction(exporter_);
-  QToolButton* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);
+  QToolButton* fermer =
+      boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);
   connect(fermer, &QToolButton::clicked, this, [this] {
     if (Navigateur* n = Navigateur::pour(this))
       n->depiler();
   });
   entete_->ajouterAction(fermer);
-  sousTitre_ = texteFiche(QString(), entete_, styleTexte(15, couleurs::teinte), QStringLiteral("sousTitreMarges"));
+  sousTitre_ =
+      texteFiche(QString(), entete_, styleTexte(15, couleurs::teinte), QStringLiteral("sousTitreMarges"));
   entete_->ajouterLigne(sousTitre_);
 
   // The period chips scroll sideways when the window is narrow.
@@ -448,7 +466,8 @@ EcranRapportMarges::EcranRapportMarges(std::optional<QDate> aujourdhui, QWidget*
   defilePuces->setWidgetResizable(true);
   defilePuces->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   defilePuces->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  defilePuces->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  defilePuces->setStyleSheet(
+      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   auto* puces = new QWidget(defilePuces);
   auto* rangee = new QHBoxLayout(puces);
   rangee->setContentsMargins(0, 0, 0, 0);
@@ -516,12 +535,12 @@ void EcranRapportMarges::_nouveauChargeur()
     place_->removeWidget(chargeur_);
     chargeur_->deleteLater();
   }
-  chargeur_ = new Chargeur<RapportMarges>(
-      [this] { return _charger(); },
-      [this](QWidget* parent, const RapportMarges& rapport, auto) -> QWidget* {
-        return new _ContenuMarges(rapport, vue_, this, parent);
-      },
-      this);
+  chargeur_ =
+      new Chargeur<RapportMarges>([this] { return _charger(); },
+                                  [this](QWidget* parent, const RapportMarges& rapport, auto) -> QWidget* {
+                                    return new _ContenuMarges(rapport, vue_, this, parent);
+                                  },
+                                  this);
   chargeur_->setObjectName(QStringLiteral("chargeurMarges"));
   place_->addWidget(chargeur_, 1);
 }

@@ -26,7 +26,8 @@ enum class VueMarges { mois, client, type, travaux };
 
 // First and last day of a period for a given today; `autre` is the custom range, or 1 January to
 // today without one.
-PlageJours datesMarges(PeriodeMarges periode, QDate aujourdhui, std::optional<PlageJours> plage = std::nullopt);
+PlageJours datesMarges(PeriodeMarges periode, QDate aujourdhui,
+                       std::optional<PlageJours> plage = std::nullopt);
 // The margin of a row: "▼ perte " before the absolute amount of a loss, then " · <taux> %".
 QString resultatMarge(std::optional<double> taux, double marge);
 // "Marges du 01-01-2025 au 31-12-2025.csv".

@@ -12,16 +12,16 @@
 #include "widgets/communs.h"
 #include "widgets/plage_dates.h"
 
+#include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
-#include <QAction>
-#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -194,10 +194,12 @@ void TestExportFacturation::texteClients()
 {
   QFETCH(int, nombre);
   QFETCH(QString, texte);
-  const ClientsChoisis tous{{12, "Maison Zitouna"}, {13, "atelier Carthage"}, {14, "Banque du Sahel"}, {15, "Garage Horizon"}};
+  const ClientsChoisis tous{
+      {12, "Maison Zitouna"}, {13, "atelier Carthage"}, {14, "Banque du Sahel"}, {15, "Garage Horizon"}};
   QCOMPARE(::texteClients(tous.mid(0, nombre)), texte);
   QCOMPARE(libellePlage(std::nullopt), QStringLiteral("période…"));
-  QCOMPARE(libellePlage(PlageJours{QDate(2026, 11, 1), QDate(2026, 11, 30)}), QStringLiteral("du 01/11/2026 au 30/11/2026"));
+  QCOMPARE(libellePlage(PlageJours{QDate(2026, 11, 1), QDate(2026, 11, 30)}),
+           QStringLiteral("du 01/11/2026 au 30/11/2026"));
 }
 
 void TestExportFacturation::cochesEtSommes()
@@ -275,8 +277,9 @@ void TestExportFacturation::choixDesClients()
   QTRY_VERIFY((choix = coucheOuverte<QWidget>(m.vue.get(), "ChoixClients")));
   QTRY_VERIFY(choix->findChild<QCheckBox*>("client_14"));
   QCOMPARE(choix->findChildren<QCheckBox*>().size(), 3);
-  QCOMPARE(choix->findChild<QCheckBox*>("client_12")->parentWidget()->findChild<QLabel*>("contactClient")->text(),
-           QStringLiteral("Hela Mejri"));
+  QCOMPARE(
+      choix->findChild<QCheckBox*>("client_12")->parentWidget()->findChild<QLabel*>("contactClient")->text(),
+      QStringLiteral("Hela Mejri"));
   auto* recherche = choix->findChild<QLineEdit*>("rechercheClients");
   QVERIFY(recherche->hasFocus());
   auto* soumettre = choix->findChild<Formulaire*>()->boutonSoumettre();
@@ -312,7 +315,8 @@ void TestExportFacturation::choixDesClients()
   // goes back to every client.
   QTest::keyClick(champ->ligne(), Qt::Key_Return);
   QTRY_VERIFY((choix = coucheOuverte<QWidget>(m.vue.get(), "ChoixClients")));
-  QTRY_VERIFY(choix->findChild<QCheckBox*>("client_14") && choix->findChild<QCheckBox*>("client_14")->isChecked());
+  QTRY_VERIFY(choix->findChild<QCheckBox*>("client_14") &&
+              choix->findChild<QCheckBox*>("client_14")->isChecked());
   // A click beside the name, on the row, ticks it too.
   QWidget* ligne12 = choix->findChild<QCheckBox*>("client_12")->parentWidget();
   QTest::mouseClick(ligne12, Qt::LeftButton, {}, QPoint(ligne12->width() - 10, ligne12->height() / 2));
@@ -321,7 +325,8 @@ void TestExportFacturation::choixDesClients()
   QTest::mouseClick(choix->findChild<QPushButton*>("toutDecocherClients"), Qt::LeftButton);
   QVERIFY(!choix->findChild<QCheckBox*>("client_14")->isChecked());
   QCOMPARE(choix->findChild<Formulaire*>()->boutonSoumettre()->text(), QStringLiteral("Tous les clients"));
-  QTest::mouseClick(choix->findChild<Formulaire*>()->boutonAnnuler(), Qt::LeftButton); // cancelled: nothing changes
+  QTest::mouseClick(choix->findChild<Formulaire*>()->boutonAnnuler(),
+                    Qt::LeftButton); // cancelled: nothing changes
   QTRY_VERIFY(!coucheOuverte<QWidget>(m.vue.get(), "ChoixClients"));
   QCOMPARE(e->clients().size(), 1);
   QAction* effacer = nullptr;
@@ -340,7 +345,8 @@ void TestExportFacturation::choixDesClientsEnEchec()
 {
   Monde m(serveur->adresse());
   EcranExportFacturation* e = ouvrir(m);
-  serveur->scripter(QByteArray(R"([{"chemin": "/api/v1/clients/", "statut": 403, "json": {"detail": "Clients indisponibles."}}])"));
+  serveur->scripter(QByteArray(
+      R"([{"chemin": "/api/v1/clients/", "statut": 403, "json": {"detail": "Clients indisponibles."}}])"));
   e->_definirClients({{12, "Maison Zitouna"}});
   QTRY_VERIFY(e->chargeur()->etat().donnees && !e->chargeur()->etat().chargement);
   static_cast<void>(e->_choisirClients());
@@ -426,7 +432,9 @@ void TestExportFacturation::periodePersonnalisee()
   QTest::mouseClick(periodes->puce(1), Qt::LeftButton);
   QCOMPARE(e->periode(), Periode::mois);
   QCOMPARE(autre->text(), QStringLiteral("période…"));
-  QTRY_VERIFY(requetes("/api/v1/facturation/travaux/").back().chemin.contains(QStringLiteral("du=2026-12-01&au=2026-12-10")));
+  QTRY_VERIFY(requetes("/api/v1/facturation/travaux/")
+                  .back()
+                  .chemin.contains(QStringLiteral("du=2026-12-01&au=2026-12-10")));
   QTest::mouseClick(autre, Qt::LeftButton);
   QTRY_VERIFY((p = coucheOuverte<PlageDates>(m.vue.get())));
   QCOMPARE(p->champDebut()->texte(), QStringLiteral("01/12/2026"));
@@ -528,20 +536,24 @@ void TestExportFacturation::captures()
     static_cast<void>(e->_choisirClients());
     QTRY_VERIFY(coucheOuverte<QWidget>(m.vue.get(), "ChoixClients") &&
                 coucheOuverte<QWidget>(m.vue.get(), "ChoixClients")->findChild<QCheckBox*>("client_14"));
-    QTest::mouseClick(coucheOuverte<QWidget>(m.vue.get(), "ChoixClients")->findChild<QCheckBox*>("client_14"), Qt::LeftButton);
+    QTest::mouseClick(coucheOuverte<QWidget>(m.vue.get(), "ChoixClients")->findChild<QCheckBox*>("client_14"),
+                      Qt::LeftButton);
     QTest::qWait(50);
-    QVERIFY(!capturer(m.vue.get(), QStringLiteral("export_facturation_clients_%1").arg(taille.width())).isEmpty());
+    QVERIFY(!capturer(m.vue.get(), QStringLiteral("export_facturation_clients_%1").arg(taille.width()))
+                 .isEmpty());
     QTest::mouseClick(coucheOuverte<Formulaire>(m.vue.get())->boutonSoumettre(), Qt::LeftButton);
     QTRY_VERIFY(!coucheOuverte<QWidget>(m.vue.get(), "ChoixClients"));
     QTRY_COMPARE(e->clients().size(), 1);
     static_cast<void>(e->_choisirPlage());
     QTRY_VERIFY(coucheOuverte<PlageDates>(m.vue.get()));
     QTest::qWait(50);
-    QVERIFY(!capturer(m.vue.get(), QStringLiteral("export_facturation_periode_%1").arg(taille.width())).isEmpty());
+    QVERIFY(!capturer(m.vue.get(), QStringLiteral("export_facturation_periode_%1").arg(taille.width()))
+                 .isEmpty());
     QTest::mouseClick(coucheOuverte<PlageDates>(m.vue.get())->boutonValider(), Qt::LeftButton);
     QTRY_VERIFY(!coucheOuverte<PlageDates>(m.vue.get()));
     QTest::qWait(100);
-    QVERIFY(!capturer(m.vue.get(), QStringLiteral("export_facturation_filtres_%1").arg(taille.width())).isEmpty());
+    QVERIFY(!capturer(m.vue.get(), QStringLiteral("export_facturation_filtres_%1").arg(taille.width()))
+                 .isEmpty());
   }
 }
 

@@ -160,16 +160,18 @@ void TestRapportMarges::periodes_data()
   QTest::addColumn<QDate>("aujourdhui");
   QTest::addColumn<QDate>("du");
   QTest::addColumn<QDate>("au");
-  QTest::newRow("mois dernier en janvier") << PeriodeMarges::moisPrecedent << QDate(2026, 1, 14) << QDate(2025, 12, 1)
-                                           << QDate(2025, 12, 31);
-  QTest::newRow("mois dernier en mars bissextile") << PeriodeMarges::moisPrecedent << QDate(2024, 3, 31)
-                                                   << QDate(2024, 2, 1) << QDate(2024, 2, 29);
-  QTest::newRow("ce mois") << PeriodeMarges::mois << QDate(2026, 5, 17) << QDate(2026, 5, 1) << QDate(2026, 5, 17);
-  QTest::newRow("cette année") << PeriodeMarges::annee << QDate(2026, 5, 17) << QDate(2026, 1, 1) << QDate(2026, 5, 17);
-  QTest::newRow("année dernière le 1er janvier") << PeriodeMarges::anneePrecedente << QDate(2026, 1, 1)
-                                                 << QDate(2025, 1, 1) << QDate(2025, 12, 31);
-  QTest::newRow("période sans plage") << PeriodeMarges::autre << QDate(2026, 5, 17) << QDate(2026, 1, 1)
-                                      << QDate(2026, 5, 17);
+  QTest::newRow("mois dernier en janvier")
+      << PeriodeMarges::moisPrecedent << QDate(2026, 1, 14) << QDate(2025, 12, 1) << QDate(2025, 12, 31);
+  QTest::newRow("mois dernier en mars bissextile")
+      << PeriodeMarges::moisPrecedent << QDate(2024, 3, 31) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+  QTest::newRow("ce mois") << PeriodeMarges::mois << QDate(2026, 5, 17) << QDate(2026, 5, 1)
+                           << QDate(2026, 5, 17);
+  QTest::newRow("cette année") << PeriodeMarges::annee << QDate(2026, 5, 17) << QDate(2026, 1, 1)
+                               << QDate(2026, 5, 17);
+  QTest::newRow("année dernière le 1er janvier")
+      << PeriodeMarges::anneePrecedente << QDate(2026, 1, 1) << QDate(2025, 1, 1) << QDate(2025, 12, 31);
+  QTest::newRow("période sans plage")
+      << PeriodeMarges::autre << QDate(2026, 5, 17) << QDate(2026, 1, 1) << QDate(2026, 5, 17);
 }
 
 void TestRapportMarges::periodes()
@@ -187,10 +189,12 @@ void TestRapportMarges::textes()
 {
   const PlageJours plage{QDate(2025, 3, 4), QDate(2025, 6, 30)};
   QCOMPARE(datesMarges(PeriodeMarges::autre, QDate(2026, 5, 17), plage), plage);
-  QCOMPARE(nomCsvMarges({QDate(2025, 1, 1), QDate(2025, 12, 31)}), QStringLiteral("Marges du 01-01-2025 au 31-12-2025.csv"));
+  QCOMPARE(nomCsvMarges({QDate(2025, 1, 1), QDate(2025, 12, 31)}),
+           QStringLiteral("Marges du 01-01-2025 au 31-12-2025.csv"));
   // A loss reads as such, with its absolute amount; the rate keeps its sign.
-  QCOMPARE(resultatMarge(-16.98, -450), QStringLiteral("▼ perte ") + Format::montant(450) + QStringLiteral(" · ") +
-                                            Format::nombre(-16.98) + QStringLiteral(" %"));
+  QCOMPARE(resultatMarge(-16.98, -450), QStringLiteral("▼ perte ") + Format::montant(450) +
+                                            QStringLiteral(" · ") + Format::nombre(-16.98) +
+                                            QStringLiteral(" %"));
   QCOMPARE(resultatMarge(std::nullopt, 589.5), Format::montant(589.5));
   QCOMPARE(resultatMarge(0.0, 0), Format::montant(0) + QStringLiteral(" · 0 %"));
 }
@@ -306,7 +310,8 @@ void TestRapportMarges::vues()
 
   // By client, then job by job: the server's jobs from last to first.
   QTest::mouseClick(vues->puce(1), Qt::LeftButton);
-  QTRY_COMPARE(texte(e->findChild<QWidget*>("lignesMarges")->findChildren<QWidget*>("groupe").value(1), "libelleGroupe"),
+  QTRY_COMPARE(texte(e->findChild<QWidget*>("lignesMarges")->findChildren<QWidget*>("groupe").value(1),
+                     "libelleGroupe"),
                QStringLiteral("Banque du Sahel"));
   QTest::mouseClick(vues->puce(3), Qt::LeftButton);
   QTRY_VERIFY(e->findChild<QWidget*>("lignesMarges")->findChild<QWidget*>("travail_13201"));
@@ -317,12 +322,14 @@ void TestRapportMarges::vues()
       ordre << b->objectName();
   QCOMPARE(ordre, (QStringList{"travail_13204", "travail_13203", "travail_13202", "travail_13201"}));
   QWidget* manquant = e->findChild<QWidget*>("travail_13202");
-  QCOMPARE(texte(manquant, "clientTravail"), QStringLiteral("Maison Zitouna · TZ-13202 · facturé le 20/11/2025"));
+  QCOMPARE(texte(manquant, "clientTravail"),
+           QStringLiteral("Maison Zitouna · TZ-13202 · facturé le 20/11/2025"));
   QCOMPARE(texte(manquant, "detailTravail"), QStringLiteral("Grand format · CA montant manquant · revient ") +
                                                  Format::montant(1210.5) + QStringLiteral(" · ▲ incomplet"));
   QCOMPARE(texte(manquant, "resultat"), Format::montant(589.5));
   QWidget* perte = e->findChild<QWidget*>("travail_13203");
-  QCOMPARE(texte(perte, "resultat"), QStringLiteral("▼ perte ") + Format::montant(100) + QStringLiteral(" · -5,56 %"));
+  QCOMPARE(texte(perte, "resultat"),
+           QStringLiteral("▼ perte ") + Format::montant(100) + QStringLiteral(" · -5,56 %"));
   QVERIFY(perte->findChild<QLabel*>("resultat")->property("perte").toBool());
   // A change of view reads nothing again.
   QCOMPARE(requetes(QStringLiteral("/api/v1/rapports/")).size(), avant);
@@ -431,7 +438,8 @@ void TestRapportMarges::plagePersonnalisee()
 
 void TestRapportMarges::echecsDeChargement()
 {
-  serveur->scripter(QByteArray(R"([{"chemin": "/api/v1/rapports/marges/", "statut": 500, "json": {"detail": "Base indisponible."}}])"));
+  serveur->scripter(QByteArray(
+      R"([{"chemin": "/api/v1/rapports/marges/", "statut": 500, "json": {"detail": "Base indisponible."}}])"));
   Monde m(serveur->adresse());
   EcranRapportMarges* e = ouvrir(m);
   // Nothing shown yet: the error panel and its retry.
@@ -448,7 +456,8 @@ void TestRapportMarges::echecsDeChargement()
   QTRY_VERIFY(charge(e) && e->findChild<_IndicateursMarges*>());
 
   // A failed reload keeps the report and says why in red.
-  serveur->scripter(QByteArray(R"([{"chemin": "/api/v1/rapports/marges/", "statut": 409, "json": {"detail": "Rapport en cours de calcul."}}])"));
+  serveur->scripter(QByteArray(
+      R"([{"chemin": "/api/v1/rapports/marges/", "statut": 409, "json": {"detail": "Rapport en cours de calcul."}}])"));
   QPushButton* puce = e->findChild<BoutonsChoixBase*>("vuesMarges")->puce(0);
   m.vue->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(m.vue.get()));
@@ -460,7 +469,8 @@ void TestRapportMarges::echecsDeChargement()
   QVERIFY(e->chargeur()->etat().donnees);
 
   // A report without totals is refused like any failure.
-  serveur->scripter(QByteArray(R"([{"chemin": "/api/v1/rapports/marges/", "statut": 200, "json": {"par_mois": []}}])"));
+  serveur->scripter(
+      QByteArray(R"([{"chemin": "/api/v1/rapports/marges/", "statut": 200, "json": {"par_mois": []}}])"));
   e->_choisirPeriode(PeriodeMarges::anneePrecedente);
   QTRY_VERIFY(e->chargeur() && !e->chargeur()->etat().chargement);
   QVERIFY(e->chargeur()->etat().erreur);
@@ -482,7 +492,8 @@ void TestRapportMarges::csvEnregistre()
   QVERIFY(exporter->isEnabled());
   QCOMPARE(requetes(QStringLiteral("/api/v1/rapports/marges/csv/")).back().chemin,
            QStringLiteral("/api/v1/rapports/marges/csv/?du=2025-01-01&au=2025-12-20"));
-  const QString premier = QDir(telechargements()).filePath(QStringLiteral("Marges du 01-01-2025 au 20-12-2025.csv"));
+  const QString premier =
+      QDir(telechargements()).filePath(QStringLiteral("Marges du 01-01-2025 au 20-12-2025.csv"));
   QCOMPARE(lire(premier), attendu); // the server's bytes unchanged
   // Its folder is shown, not the file opened.
   QCOMPARE(lanceur.ouverts[0], QUrl::fromLocalFile(telechargements()));
@@ -492,10 +503,13 @@ void TestRapportMarges::csvEnregistre()
   QTRY_COMPARE(lanceur.ouverts.size(), 2);
   QTRY_VERIFY(!e->exportEnCours());
   // A second save gets its own name; the first is intact and no temporary file is left.
-  QCOMPARE(QDir(telechargements()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-           (QStringList{"Marges du 01-01-2025 au 20-12-2025 (2).csv", "Marges du 01-01-2025 au 20-12-2025.csv"}));
+  QCOMPARE(
+      QDir(telechargements()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+      (QStringList{"Marges du 01-01-2025 au 20-12-2025 (2).csv", "Marges du 01-01-2025 au 20-12-2025.csv"}));
   QCOMPARE(lire(premier), attendu);
-  QCOMPARE(lire(QDir(telechargements()).filePath(QStringLiteral("Marges du 01-01-2025 au 20-12-2025 (2).csv"))), attendu);
+  QCOMPARE(
+      lire(QDir(telechargements()).filePath(QStringLiteral("Marges du 01-01-2025 au 20-12-2025 (2).csv"))),
+      attendu);
 }
 
 void TestRapportMarges::csvDansDocuments()
@@ -507,7 +521,8 @@ void TestRapportMarges::csvDansDocuments()
   QTest::mouseClick(e->findChild<QToolButton*>("exporterMarges"), Qt::LeftButton);
   QTRY_COMPARE(lanceur.ouverts.size(), 1);
   QCOMPARE(lanceur.ouverts[0], QUrl::fromLocalFile(documents()));
-  QCOMPARE(QDir(documents()).entryList(QDir::Files | QDir::Hidden), QStringList{"Marges du 01-01-2025 au 20-12-2025.csv"});
+  QCOMPARE(QDir(documents()).entryList(QDir::Files | QDir::Hidden),
+           QStringList{"Marges du 01-01-2025 au 20-12-2025.csv"});
   QCOMPARE(lire(QDir(documents()).filePath(QStringLiteral("Marges du 01-01-2025 au 20-12-2025.csv"))),
            lire(QStringLiteral(TZ_SOURCES "/tests/serveur/donnees/couts/marges.csv")));
 }
@@ -522,7 +537,8 @@ void TestRapportMarges::csvDossierEnLectureSeule()
   if (essai.open(QIODevice::WriteOnly)) {
     // The rights do not bind an administrator: /proc is a folder that no one can add a file to.
     essai.remove();
-    QFile::setPermissions(telechargements(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(telechargements(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile proc(QStringLiteral("/proc/tenzal-essai"));
     if (!QFileInfo(QStringLiteral("/proc")).isDir() || proc.open(QIODevice::WriteOnly))
       QSKIP("aucun dossier en lecture seule ici");
@@ -532,7 +548,8 @@ void TestRapportMarges::csvDossierEnLectureSeule()
   QTest::mouseClick(e->findChild<QToolButton*>("exporterMarges"), Qt::LeftButton);
   QTRY_VERIFY(message(m.vue.get()).startsWith(QStringLiteral("Impossible de créer")));
   QVERIFY(m.vue->findChild<BarreMessage*>()->erreur());
-  QFile::setPermissions(telechargements(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(telechargements(),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   QVERIFY(!e->exportEnCours());
   QVERIFY(e->findChild<QToolButton*>("exporterMarges")->isEnabled());
   QCOMPARE(e->periode(), PeriodeMarges::annee);
@@ -546,7 +563,8 @@ void TestRapportMarges::csvRefuse()
   LanceurEnregistreur lanceur;
   Monde m(serveur->adresse());
   EcranRapportMarges* e = ouvrir(m);
-  serveur->scripter(QByteArray(R"([{"chemin": "/api/v1/rapports/marges/csv/", "statut": 400, "delai": 300, "json": {"detail": "Export impossible."}}])"));
+  serveur->scripter(QByteArray(
+      R"([{"chemin": "/api/v1/rapports/marges/csv/", "statut": 400, "delai": 300, "json": {"detail": "Export impossible."}}])"));
   auto* exporter = e->findChild<QToolButton*>("exporterMarges");
   QTest::mouseClick(exporter, Qt::LeftButton);
   // While it runs the action is disabled: a second tap asks nothing more.
@@ -573,11 +591,13 @@ void TestRapportMarges::captures()
     QVERIFY(!capturer(m.vue.get(), QStringLiteral("rapport_marges_%1").arg(taille.width())).isEmpty());
     e->_choisirVue(VueMarges::travaux);
     QTest::qWait(50);
-    QVERIFY(!capturer(m.vue.get(), QStringLiteral("rapport_marges_travaux_%1").arg(taille.width())).isEmpty());
+    QVERIFY(
+        !capturer(m.vue.get(), QStringLiteral("rapport_marges_travaux_%1").arg(taille.width())).isEmpty());
     QTest::mouseClick(e->findChild<OngletEnTete*>("periode_autre"), Qt::LeftButton);
     QTRY_VERIFY(plageOuverte(m.vue.get()));
     QTest::qWait(100);
-    QVERIFY(!capturer(m.vue.get(), QStringLiteral("rapport_marges_periode_%1").arg(taille.width())).isEmpty());
+    QVERIFY(
+        !capturer(m.vue.get(), QStringLiteral("rapport_marges_periode_%1").arg(taille.width())).isEmpty());
   }
 }
 
