@@ -157,6 +157,16 @@ const char* _figure(Icone icone)
   case Icone::PoigneeDeMain:
     return R"(<path d="M2 8l4-2 4 2 3-1.5 5 1.5 4-1.5M2 8v6l3 1M22 6.5V13l-3 1.5" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round" stroke-linecap="round"/>)"
            R"(<path d="M10 8l-2.5 2.5a1.2 1.2 0 0 0 1.7 1.7L12 10l4.5 4.5a1.1 1.1 0 0 1-1.6 1.6L12.5 13.7M14.9 16.1a1.1 1.1 0 0 1-1.6 1.6l-1.6-1.6M11.7 17.7a1.1 1.1 0 0 1-1.6 1.3L5 15" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round" stroke-linecap="round"/>)";
+  case Icone::Telechargement:
+    return R"(<path d="M12 4v11M7 10l5 5 5-5" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)"
+           R"(<path d="M4 14v6h16v-6" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)";
+  case Icone::Personnes:
+    return R"(<circle cx="9" cy="8" r="3.3" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<path d="M2.5 20c.8-3.8 3.3-6 6.5-6s5.7 2.2 6.5 6" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)"
+           R"(<path d="M15.5 4.9a3.3 3.3 0 0 1 0 6.2M18 14.6c1.8.9 3 2.8 3.5 5.4" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)";
+  case Icone::Graphique:
+    return R"(<path d="M3.5 3.5v17h17" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round"/>)"
+           R"(<path d="M8 16.5v-5M12.5 16.5V7M17 16.5v-8" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)";
   }
   return "";
 }

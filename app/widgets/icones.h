@@ -62,6 +62,9 @@ enum class Icone {
   Portable,
   Appareils, // a phone before a screen
   PoigneeDeMain,   // a handshake: subcontracting
+  Telechargement,  // an arrow down into a tray
+  Personnes,       // two people
+  Graphique,       // bars on an axis
 };
 
 // The icon drawn at `taille` logical pixels for a device pixel ratio.

@@ -202,6 +202,22 @@ const std::vector<Lecture>& lectures()
          const QStringList etats{QStringLiteral("a_facturer"), QStringLiteral("en_cours")};
          co_await c.tenzal.travauxAFacturer({}, std::nullopt, std::nullopt, etats);
        }},
+      {"rapport des marges",
+       {"couts/marges"},
+       [](Connexion& c) -> QCoro::Task<void> {
+         const RapportMarges r = co_await c.tenzal.rapportMarges(QDate(2025, 1, 1), QDate(2025, 12, 31));
+         if (r.totaux.nombre == 0 || r.travaux.size() != 4 || r.par_mois.isEmpty())
+           throw json::ErreurLecture("rapport des marges incomplet");
+         const RapportMarges vide = co_await c.tenzal.rapportMarges(QDate(2024, 1, 1), QDate(2024, 12, 31));
+         if (vide.totaux.nombre != 0 || !vide.travaux.isEmpty())
+           throw json::ErreurLecture("rapport d’une période sans facture non vide");
+         if ((co_await c.tenzal.rapportMargesCsv(QDate(2025, 1, 1), QDate(2025, 12, 31))).isEmpty())
+           throw json::ErreurLecture("CSV des marges vide");
+         const QList<qint64> clients{14};
+         const QStringList etats{QStringLiteral("facture")};
+         if ((co_await c.tenzal.travauxAFacturer(clients, std::nullopt, std::nullopt, etats)).size() != 1)
+           throw json::ErreurLecture("travaux facturés d’un client mal filtrés");
+       }},
       {"références des coûts",
        {"couts/references"},
        [](Connexion& c) -> QCoro::Task<void> { co_await c.tenzal.referencesCouts(); }},

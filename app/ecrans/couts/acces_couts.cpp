@@ -1,7 +1,7 @@
 #include "ecrans/couts/acces_couts.h"
 
 #include "coquille/navigation.h"
-#include "ecrans/provisoire.h"
+#include "ecrans/couts/rapport_marges.h"
 
 bool peutVoirMarges(const Moi& moi)
 {
@@ -13,9 +13,6 @@ void pousserRapportMarges(QWidget* contexte)
   Navigateur* n = Navigateur::pour(contexte);
   if (!n)
     return;
-  n->pousser(new PageTenzal([](QWidget* parent) -> QWidget* {
-    auto* e = new EcranProvisoire(QStringLiteral("Rapport des marges"), parent);
-    e->setObjectName(QStringLiteral("EcranRapportMarges"));
-    return e;
-  }));
+  n->pousser(new PageTenzal(
+      [](QWidget* parent) -> QWidget* { return new EcranRapportMarges(std::nullopt, parent); }));
 }

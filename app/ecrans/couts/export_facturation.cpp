@@ -7,14 +7,18 @@
 #include "outils/fichiers.h"
 #include "outils/format.h"
 #include "widgets/boutons.h"
+#include "widgets/champ_recherche.h"
 #include "widgets/communs.h"
 #include "widgets/fiche.h"
 #include "widgets/texte.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -36,6 +40,7 @@ const std::vector<std::pair<Periode, QString>> periodes{
     {Periode::mois, QStringLiteral("ce mois")},
     {Periode::moisPrecedent, QStringLiteral("mois dernier")},
     {Periode::annee, QStringLiteral("cette année")},
+    {Periode::autre, QStringLiteral("période…")},
 };
 
 QString styleTexte(int taille, QRgb couleur, int poids = 400)
@@ -50,7 +55,8 @@ bool peutPreparerFacturation(const Moi& moi)
   return moi.peut(QStringLiteral("marquer_facture"));
 }
 
-std::optional<std::pair<QDate, QDate>> datesPeriode(Periode periode, QDate aujourdhui)
+std::optional<std::pair<QDate, QDate>> datesPeriode(Periode periode, QDate aujourdhui,
+                                                    std::optional<PlageJours> plage)
 {
   switch (periode) {
   case Periode::toutes:
@@ -63,8 +69,30 @@ std::optional<std::pair<QDate, QDate>> datesPeriode(Periode periode, QDate aujou
   }
   case Periode::annee:
     return std::pair{QDate(aujourdhui.year(), 1, 1), aujourdhui};
+  case Periode::autre:
+    return plage;
   }
   return std::nullopt;
+}
+
+QString texteClients(const ClientsChoisis& clients)
+{
+  if (clients.isEmpty())
+    return QStringLiteral("tous les clients");
+  if (clients.size() >= 4)
+    return QStringLiteral("%1 clients").arg(clients.size());
+  QStringList noms;
+  for (const auto& [id, nom] : clients)
+    noms << nom;
+  return noms.join(QStringLiteral(", "));
+}
+
+QString libellePlage(const std::optional<PlageJours>& plage)
+{
+  if (!plage)
+    return QStringLiteral("période…");
+  const auto jour = [](QDate d) { return Format::dateCourte(QDateTime(d, QTime(0, 0))); };
+  return QStringLiteral("du ") + jour(plage->first) + QStringLiteral(" au ") + jour(plage->second);
 }
 
 std::optional<double> montantAFacturer(const TravailAFacturer& t)
@@ -266,6 +294,190 @@ private:
   std::vector<std::pair<QCheckBox*, QList<qint64>>> clientsLignes_;
 };
 
+// --- the client picker ---
+
+namespace {
+
+// The client picker: a search, the clients of the server with a box each, and the submit button
+// that closes with the ticked ones (in the order of ticking). Its load failure is shown in the list;
+// the picker can still be submitted with the clients already chosen.
+class _ChoixClients : public QWidget {
+public:
+  _ChoixClients(ClientsChoisis choisis, QWidget* parent) : QWidget(parent), choisis_(std::move(choisis))
+  {
+    setObjectName(QStringLiteral("ChoixClients"));
+    auto* colonne = new QVBoxLayout(this);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    formulaire_ =
+        new Formulaire(QStringLiteral("clients"),
+                       {.sousTitre = QStringLiteral("Aucun client coché : tous les clients.")}, this);
+    colonne->addWidget(formulaire_);
+    recherche_ = new ChampRecherche(QStringLiteral("Rechercher un client"),
+                                    QStringLiteral("rechercheClients"), formulaire_);
+    connect(recherche_, &ChampRecherche::change, this, [this] { _filtrer(); });
+    formulaire_->ajouterChamp(recherche_);
+
+    liste_ = new QScrollArea(formulaire_);
+    liste_->setObjectName(QStringLiteral("listeClients"));
+    liste_->setWidgetResizable(true);
+    liste_->setFrameShape(QFrame::NoFrame);
+    liste_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int hauteurFenetre = parent && parent->window() ? parent->window()->height() : 800;
+    liste_->setFixedHeight(std::clamp(static_cast<int>(hauteurFenetre * 0.45), 200, 420));
+    auto* contenu = new QWidget(liste_);
+    contenu->setObjectName(QStringLiteral("contenuDefilant"));
+    lignes_ = new QVBoxLayout(contenu);
+    lignes_->setContentsMargins(0, 0, 0, 0);
+    lignes_->setSpacing(2);
+    indicateur_ = new Indicateur(contenu, 28);
+    lignes_->addWidget(indicateur_, 0, Qt::AlignHCenter);
+    message_ = texteFiche(QString(), contenu, styleSecondaire(14), QStringLiteral("messageClients"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->hide();
+    lignes_->addWidget(message_);
+    lignes_->addStretch(1);
+    liste_->setWidget(contenu);
+    formulaire_->ajouterChamp(liste_);
+
+    toutDecocher_ = new QPushButton(QStringLiteral("Tout décocher"), formulaire_);
+    toutDecocher_->setObjectName(QStringLiteral("toutDecocherClients"));
+    toutDecocher_->setProperty("role", QStringLiteral("texte"));
+    connect(toutDecocher_, &QPushButton::clicked, this, [this] {
+      choisis_.clear();
+      _actualiser();
+    });
+    formulaire_->ajouterAction(toutDecocher_);
+    connect(formulaire_, &Formulaire::soumettre, this,
+            [this] { fermerFormulaire(this, std::any(choisis_)); });
+    setFocusProxy(recherche_);
+    _actualiser();
+    static_cast<void>(_charger());
+  }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override { return formulaire_->heightForWidth(largeur); }
+  QSize sizeHint() const override
+  {
+    return {formulaire_->sizeHint().width(), formulaire_->heightForWidth(Couche::largeurDialogue)};
+  }
+
+protected:
+  bool eventFilter(QObject* objet, QEvent* evenement) override
+  {
+    if (evenement->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(evenement)->button() == Qt::LeftButton)
+      for (const auto& l : lignes_clients_)
+        if (l.ligne == objet) {
+          l.boite->click();
+          return true;
+        }
+    return QWidget::eventFilter(objet, evenement);
+  }
+
+private:
+  QCoro::Task<> _charger()
+  {
+    QPointer<_ChoixClients> garde(this);
+    QList<Client> clients;
+    QString echec;
+    try {
+      clients = co_await services().tenzal->clients();
+    } catch (...) {
+      echec = messageErreur(std::current_exception());
+    }
+    if (!garde)
+      co_return;
+    indicateur_->hide();
+    echec_ = echec;
+    const int avant = lignes_->indexOf(message_);
+    int position = avant + 1;
+    for (const Client& c : clients) {
+      auto* ligne = new QWidget(liste_->widget());
+      ligne->setObjectName(QStringLiteral("ligneClient"));
+      auto* dans = new QVBoxLayout(ligne);
+      dans->setContentsMargins(0, 2, 0, 2);
+      dans->setSpacing(0);
+      auto* boite = new QCheckBox(c.nom, ligne);
+      boite->setObjectName(QStringLiteral("client_%1").arg(c.id));
+      boite->setStyleSheet(QStringLiteral("font-size: 15px;"));
+      boite->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+      dans->addWidget(boite, 0, Qt::AlignLeft);
+      ligne->installEventFilter(this); // a click anywhere on the row ticks its box
+      ligne->setCursor(Qt::PointingHandCursor);
+      if (!c.contact.isEmpty()) {
+        auto* contact = texteFiche(c.contact, ligne, styleSecondaire(13), QStringLiteral("contactClient"));
+        contact->setContentsMargins(24, 0, 0, 0);
+        dans->addWidget(contact);
+      }
+      connect(boite, &QCheckBox::toggled, this, [this, id = c.id, nom = c.nom](bool coche) {
+        const auto present =
+            std::find_if(choisis_.begin(), choisis_.end(), [id](const auto& p) { return p.first == id; });
+        if (coche && present == choisis_.end())
+          choisis_ << std::pair{id, nom};
+        else if (!coche && present != choisis_.end())
+          choisis_.erase(present);
+        _actualiser();
+      });
+      lignes_->insertWidget(position++, ligne);
+      lignes_clients_.push_back({c, ligne, boite});
+    }
+    _actualiser();
+    _filtrer();
+  }
+
+  void _filtrer()
+  {
+    const QString cherche = recherche_->text().trimmed().toLower();
+    int visibles = 0;
+    for (const auto& l : lignes_clients_) {
+      const bool voit = cherche.isEmpty() || l.client.nom.toLower().contains(cherche);
+      l.ligne->setVisible(voit);
+      visibles += voit;
+    }
+    if (!echec_.isEmpty())
+      message_->setText(echec_);
+    else
+      message_->setText(QStringLiteral("Aucun client."));
+    message_->setVisible(!indicateur_->isVisibleTo(this) && (!echec_.isEmpty() || visibles == 0));
+  }
+
+  void _actualiser()
+  {
+    for (const auto& l : lignes_clients_) {
+      const bool coche = std::any_of(choisis_.begin(), choisis_.end(),
+                                     [&](const auto& p) { return p.first == l.client.id; });
+      if (l.boite->isChecked() != coche) {
+        const QSignalBlocker bloque(l.boite);
+        l.boite->setChecked(coche);
+      }
+    }
+    formulaire_->boutonSoumettre()->setText(
+        choisis_.isEmpty()
+            ? QStringLiteral("Tous les clients")
+            : QStringLiteral("Voir ") + Format::pluriel(choisis_.size(), QStringLiteral("client")));
+    toutDecocher_->setVisible(!choisis_.isEmpty());
+  }
+
+  struct LigneClient {
+    Client client;
+    QWidget* ligne;
+    QCheckBox* boite;
+  };
+
+  ClientsChoisis choisis_;
+  QString echec_;
+  Formulaire* formulaire_;
+  ChampRecherche* recherche_;
+  QScrollArea* liste_;
+  QVBoxLayout* lignes_;
+  Indicateur* indicateur_;
+  QLabel* message_;
+  QPushButton* toutDecocher_;
+  std::vector<LigneClient> lignes_clients_;
+};
+
+} // namespace
+
 // --- the screen ---
 
 EcranExportFacturation::EcranExportFacturation(bool integre, QWidget* parent) : QWidget(parent), integre_(integre)
@@ -308,7 +520,33 @@ EcranExportFacturation::EcranExportFacturation(bool integre, QWidget* parent) : 
   dansCorps->setContentsMargins(0, 12, 0, 24);
   dansCorps->setSpacing(12);
   auto* filtres = new Section(QStringLiteral("filtres"), corps, 10);
-  filtresPeriode_ = new BoutonsChoix<Periode>(periodes, {periode_}, [this](const Periode& p) { _choisirPeriode(p); }, true, filtres);
+  champClients_ = new ChampTexte(decorationChamp(QStringLiteral("Clients")), filtres);
+  champClients_->setObjectName(QStringLiteral("champClients"));
+  QLineEdit* ligneClients = champClients_->ligne();
+  ligneClients->setReadOnly(true);
+  ligneClients->setProperty("lectureSeule", true);
+  ligneClients->setCursor(Qt::PointingHandCursor);
+  ligneClients->setStyleSheet(QStringLiteral("font-size: 16px;"));
+  ligneClients->addAction(qicone(Icone::Personnes, QColor::fromRgba(couleurs::texteSecondaire), 20),
+                          QLineEdit::LeadingPosition);
+  actionClients_ = ligneClients->addAction(QIcon(), QLineEdit::TrailingPosition);
+  connect(actionClients_, &QAction::triggered, this, [this] {
+    if (clients_.isEmpty())
+      static_cast<void>(_choisirClients());
+    else
+      _definirClients({});
+  });
+  ligneClients->installEventFilter(this);
+  filtres->ajouter(champClients_);
+  filtresPeriode_ = new BoutonsChoix<Periode>(
+      periodes, {periode_},
+      [this](const Periode& p) {
+        if (p == Periode::autre)
+          static_cast<void>(_choisirPlage());
+        else
+          _choisirPeriode(p);
+      },
+      true, filtres);
   filtresPeriode_->setObjectName(QStringLiteral("periodes"));
   filtres->ajouter(filtresPeriode_);
   filtres->ajouter(texteFiche(QStringLiteral("Date d’un travail : livraison ou pose (à défaut, clôture ou création du travail)."),
@@ -347,6 +585,7 @@ EcranExportFacturation::EcranExportFacturation(bool integre, QWidget* parent) : 
     if (chargeur_)
       static_cast<void>(chargeur_->recharger());
   });
+  _actualiserFiltres();
   _nouveauChargeur();
 }
 
@@ -354,8 +593,12 @@ QString EcranExportFacturation::filtres() const
 {
   QStringList etats = etats_;
   etats.sort();
-  QString cle = etats.join(QLatin1Char(',')) + QStringLiteral("||");
-  if (const auto d = datesPeriode(periode_, aujourdhui_))
+  QStringList ids;
+  for (const auto& [id, nom] : clients_)
+    ids << QString::number(id);
+  QString cle =
+      etats.join(QLatin1Char(',')) + QLatin1Char('|') + ids.join(QLatin1Char(',')) + QLatin1Char('|');
+  if (const auto d = datesPeriode(periode_, aujourdhui_, plage_))
     cle += envoi::jour(d->first) + QLatin1Char(',') + envoi::jour(d->second);
   return cle;
 }
@@ -385,9 +628,12 @@ void EcranExportFacturation::_nouveauChargeur()
 QCoro::Task<QList<TravailAFacturer>> EcranExportFacturation::_charger()
 {
   QPointer<EcranExportFacturation> garde(this);
-  const auto d = datesPeriode(periode_, aujourdhui_);
+  const auto d = datesPeriode(periode_, aujourdhui_, plage_);
+  QList<qint64> ids;
+  for (const auto& [id, nom] : clients_)
+    ids << id;
   QList<TravailAFacturer> travaux = co_await services().tenzal->travauxAFacturer(
-      {}, d ? std::optional(d->first) : std::nullopt, d ? std::optional(d->second) : std::nullopt, etats_);
+      ids, d ? std::optional(d->first) : std::nullopt, d ? std::optional(d->second) : std::nullopt, etats_);
   if (!garde)
     co_return travaux;
   QSet<qint64> presents;
@@ -406,11 +652,119 @@ void EcranExportFacturation::_filtrer()
 {
   coches_.clear();
   cochesInitialisees_ = false;
-  for (auto& [code, p] : puces_)
-    p->definirActif(etats_.contains(code));
-  static_cast<BoutonsChoix<Periode>*>(filtresPeriode_)->definirChoisis({periode_});
+  _actualiserFiltres();
   _nouveauChargeur();
   _actualiser();
+}
+
+void EcranExportFacturation::_actualiserFiltres()
+{
+  for (auto& [code, p] : puces_)
+    p->definirActif(etats_.contains(code));
+  auto* choix = static_cast<BoutonsChoix<Periode>*>(filtresPeriode_);
+  choix->definirChoisis({periode_});
+  if (QPushButton* autre = choix->puce(choix->nombre() - 1)) {
+    const QString libelle = libellePlage(periode_ == Periode::autre ? plage_ : std::nullopt);
+    autre->setText(libelle);
+    autre->setAccessibleName(libelle);
+  }
+  texteClients_ = texteClients(clients_);
+  _eliderClients();
+  champClients_->ligne()->setToolTip(clients_.isEmpty() ? QString() : texteClients_);
+  champClients_->ligne()->setAccessibleDescription(texteClients_);
+  const bool choisis = !clients_.isEmpty();
+  actionClients_->setIcon(
+      qicone(choisis ? Icone::Fermer : Icone::ChevronBas, QColor::fromRgba(couleurs::texteSecondaire), 20));
+  actionClients_->setToolTip(choisis ? QStringLiteral("Tous les clients")
+                                     : QStringLiteral("Choisir des clients"));
+  actionClients_->setText(actionClients_->toolTip());
+}
+
+// The chosen names cut with an ellipsis to the field's width.
+void EcranExportFacturation::_eliderClients()
+{
+  QLineEdit* ligne = champClients_->ligne();
+  // Room left by the two icons and the inner margins.
+  const int place = ligne->width() - 2 * 32 - 24;
+  const QString texte =
+      place > 40 ? ligne->fontMetrics().elidedText(texteClients_, Qt::ElideRight, place) : texteClients_;
+  champClients_->definirTexte(texte);
+  ligne->setCursorPosition(0);
+}
+
+bool EcranExportFacturation::eventFilter(QObject* objet, QEvent* evenement)
+{
+  if (champClients_ && objet == champClients_->ligne() && evenement->type() == QEvent::Resize)
+    _eliderClients();
+  if (champClients_ && objet == champClients_->ligne()) {
+    if (evenement->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(evenement)->button() == Qt::LeftButton) {
+      static_cast<void>(_choisirClients());
+      return true;
+    }
+    if (evenement->type() == QEvent::KeyPress) {
+      const auto* touche = static_cast<QKeyEvent*>(evenement);
+      const bool ouvrir = touche->key() == Qt::Key_Return || touche->key() == Qt::Key_Enter ||
+                          touche->key() == Qt::Key_Space || touche->key() == Qt::Key_F4 ||
+                          (touche->key() == Qt::Key_Down && (touche->modifiers() & Qt::AltModifier));
+      if (ouvrir) {
+        static_cast<void>(_choisirClients());
+        return true;
+      }
+      if ((touche->key() == Qt::Key_Delete || touche->key() == Qt::Key_Backspace) && !clients_.isEmpty()) {
+        _definirClients({});
+        return true;
+      }
+    }
+  }
+  return QWidget::eventFilter(objet, evenement);
+}
+
+QCoro::Task<> EcranExportFacturation::_choisirClients()
+{
+  if (choixOuvert_)
+    co_return;
+  choixOuvert_ = true;
+  QPointer<EcranExportFacturation> garde(this);
+  const ClientsChoisis actuels = clients_;
+  const std::function<QWidget*(QWidget*)> construire = [actuels](QWidget* couche) {
+    return new _ChoixClients(actuels, couche);
+  };
+  const std::optional<ClientsChoisis> choisis = co_await afficherFormulaire<ClientsChoisis>(this, construire);
+  if (!garde)
+    co_return;
+  choixOuvert_ = false;
+  if (choisis)
+    _definirClients(*choisis);
+}
+
+void EcranExportFacturation::_definirClients(ClientsChoisis clients)
+{
+  clients_ = std::move(clients);
+  _filtrer();
+}
+
+QCoro::Task<> EcranExportFacturation::_choisirPlage()
+{
+  if (choixOuvert_)
+    co_return;
+  choixOuvert_ = true;
+  QPointer<EcranExportFacturation> garde(this);
+  const QDate jour = aujourdhui_;
+  std::optional<PlageJours> initiale = datesPeriode(periode_, jour, plage_);
+  if (!initiale)
+    initiale = PlageJours{QDate(jour.year(), jour.month(), 1), jour};
+  OptionsPlage options{QDate(jour.year() - 5, 1, 1), QDate(jour.year() + 1, 12, 31), initiale,
+                       QStringLiteral("Travaux livrés ou posés du… au…")};
+  const std::optional<PlageJours> choisie = co_await choisirPlageDates(this, std::move(options));
+  if (!garde)
+    co_return;
+  choixOuvert_ = false;
+  if (!choisie)
+    co_return;
+  plage_ = *choisie;
+  periode_ = Periode::autre;
+  _filtrer();
 }
 
 void EcranExportFacturation::_basculerEtat(const QString& code)
@@ -427,6 +781,8 @@ void EcranExportFacturation::_basculerEtat(const QString& code)
 
 void EcranExportFacturation::_choisirPeriode(Periode periode)
 {
+  if (periode == Periode::autre && !plage_)
+    return; // the custom period needs its range: _choisirPlage
   periode_ = periode;
   _filtrer();
 }

@@ -10,12 +10,18 @@
 #include "support/monde_test.h"
 #include "support/serveur_test.h"
 #include "widgets/communs.h"
+#include "widgets/plage_dates.h"
 
+#include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +37,16 @@ QString message(QWidget* vue)
 {
   auto* b = vue->findChild<BarreMessage*>();
   return b ? b->texte() : QString();
+}
+
+// The content of the layer still open whose objectName is `nom`, if any.
+template <typename T> T* coucheOuverte(QWidget* vue, const QString& nom = {})
+{
+  for (Couche* c : vue->findChildren<Couche*>())
+    if (!c->estFermee())
+      if (auto* w = nom.isEmpty() ? c->findChild<T*>() : c->findChild<T*>(nom))
+        return w;
+  return nullptr;
 }
 
 TravailAFacturer travail(const QString& client)
@@ -99,8 +115,14 @@ private Q_SLOTS:
   void periodes();
   void noms_data();
   void noms();
+  void texteClients_data();
+  void texteClients();
   void cochesEtSommes();
   void filtres();
+  void choixDesClients();
+  void choixDesClientsEnEchec();
+  void clientsCoupes();
+  void periodePersonnalisee();
   void exportEnregistre();
   void dossierEnLectureSeule();
   void exportRefuse();
@@ -156,6 +178,28 @@ void TestExportFacturation::noms()
   for (const QString& c : clients)
     travaux << travail(c);
   QCOMPARE(nomExportFacturation(travaux, detail, QDate(2025, 3, 7)), nom);
+}
+
+void TestExportFacturation::texteClients_data()
+{
+  QTest::addColumn<int>("nombre");
+  QTest::addColumn<QString>("texte");
+  QTest::newRow("aucun") << 0 << "tous les clients";
+  QTest::newRow("un") << 1 << "Maison Zitouna";
+  QTest::newRow("trois") << 3 << "Maison Zitouna, atelier Carthage, Banque du Sahel";
+  QTest::newRow("quatre") << 4 << "4 clients";
+}
+
+void TestExportFacturation::texteClients()
+{
+  QFETCH(int, nombre);
+  QFETCH(QString, texte);
+  const ClientsChoisis tous{
+      {12, "Maison Zitouna"}, {13, "atelier Carthage"}, {14, "Banque du Sahel"}, {15, "Garage Horizon"}};
+  QCOMPARE(::texteClients(tous.mid(0, nombre)), texte);
+  QCOMPARE(libellePlage(std::nullopt), QStringLiteral("période…"));
+  QCOMPARE(libellePlage(PlageJours{QDate(2026, 11, 1), QDate(2026, 11, 30)}),
+           QStringLiteral("du 01/11/2026 au 30/11/2026"));
 }
 
 void TestExportFacturation::cochesEtSommes()
@@ -219,6 +263,186 @@ void TestExportFacturation::filtres()
   QVERIFY(requetes("/api/v1/facturation/travaux/").back().chemin.contains(QStringLiteral("au=2025-12-31")));
 }
 
+void TestExportFacturation::choixDesClients()
+{
+  Monde m(serveur->adresse());
+  EcranExportFacturation* e = ouvrir(m);
+  auto* champ = e->findChild<ChampTexte*>("champClients");
+  QVERIFY(champ);
+  QCOMPARE(champ->texte(), QStringLiteral("tous les clients"));
+
+  // The picker: the server's clients, a search that filters them by name.
+  QTest::mouseClick(champ->ligne(), Qt::LeftButton);
+  QWidget* choix = nullptr;
+  QTRY_VERIFY((choix = coucheOuverte<QWidget>(m.vue.get(), "ChoixClients")));
+  QTRY_VERIFY(choix->findChild<QCheckBox*>("client_14"));
+  QCOMPARE(choix->findChildren<QCheckBox*>().size(), 3);
+  QCOMPARE(
+      choix->findChild<QCheckBox*>("client_12")->parentWidget()->findChild<QLabel*>("contactClient")->text(),
+      QStringLiteral("Hela Mejri"));
+  auto* recherche = choix->findChild<QLineEdit*>("rechercheClients");
+  QVERIFY(recherche->hasFocus());
+  auto* soumettre = choix->findChild<Formulaire*>()->boutonSoumettre();
+  QCOMPARE(soumettre->text(), QStringLiteral("Tous les clients"));
+  QTest::keyClicks(recherche, QStringLiteral("  SAHEL"));
+  QTRY_VERIFY(!choix->findChild<QCheckBox*>("client_12")->isVisible());
+  QVERIFY(choix->findChild<QCheckBox*>("client_14")->isVisible());
+  QTest::mouseClick(choix->findChild<QCheckBox*>("client_14"), Qt::LeftButton);
+  QCOMPARE(soumettre->text(), QStringLiteral("Voir 1 client"));
+  QVERIFY(choix->findChild<QPushButton*>("toutDecocherClients")->isVisible());
+  recherche->clear();
+  QTest::keyClicks(recherche, QStringLiteral("xw"));
+  QTRY_VERIFY(choix->findChild<QLabel*>("messageClients")->isVisible());
+  QCOMPARE(choix->findChild<QLabel*>("messageClients")->text(), QStringLiteral("Aucun client."));
+  QTest::mouseClick(soumettre, Qt::LeftButton);
+  QTRY_VERIFY(!coucheOuverte<QWidget>(m.vue.get(), "ChoixClients"));
+  QTRY_COMPARE(e->clients(), (ClientsChoisis{{14, "Banque du Sahel"}}));
+  QCOMPARE(champ->texte(), QStringLiteral("Banque du Sahel"));
+
+  // The load asks for that client; its jobs already invoiced appear with that state.
+  QTRY_VERIFY(requetes("/api/v1/facturation/travaux/").back().chemin.contains(QStringLiteral("clients=14")));
+  QTRY_VERIFY(e->chargeur()->etat().donnees && !e->chargeur()->etat().chargement);
+  QVERIFY(e->chargeur()->etat().donnees->isEmpty());
+  QVERIFY(e->findChild<Vide*>());
+  QTest::mouseClick(e->findChild<QPushButton*>("etat_facture"), Qt::LeftButton);
+  QTRY_COMPARE(requetes("/api/v1/facturation/travaux/").back().chemin,
+               QStringLiteral("/api/v1/facturation/travaux/?clients=14&etats=a_facturer%2Cfacture"));
+  QTRY_VERIFY(e->chargeur()->etat().donnees && !e->chargeur()->etat().chargement &&
+              e->chargeur()->etat().donnees->size() == 1);
+  QCOMPARE(e->filtres(), QStringLiteral("a_facturer,facture|14|"));
+
+  // Opened again, the choice is kept; "Tout décocher" empties it, and the clear button of the field
+  // goes back to every client.
+  QTest::keyClick(champ->ligne(), Qt::Key_Return);
+  QTRY_VERIFY((choix = coucheOuverte<QWidget>(m.vue.get(), "ChoixClients")));
+  QTRY_VERIFY(choix->findChild<QCheckBox*>("client_14") &&
+              choix->findChild<QCheckBox*>("client_14")->isChecked());
+  // A click beside the name, on the row, ticks it too.
+  QWidget* ligne12 = choix->findChild<QCheckBox*>("client_12")->parentWidget();
+  QTest::mouseClick(ligne12, Qt::LeftButton, {}, QPoint(ligne12->width() - 10, ligne12->height() / 2));
+  QCOMPARE(choix->findChild<Formulaire*>()->boutonSoumettre()->text(), QStringLiteral("Voir 2 clients"));
+  QCOMPARE(choix->findChild<QCheckBox*>("client_12")->isChecked(), true);
+  QTest::mouseClick(choix->findChild<QPushButton*>("toutDecocherClients"), Qt::LeftButton);
+  QVERIFY(!choix->findChild<QCheckBox*>("client_14")->isChecked());
+  QCOMPARE(choix->findChild<Formulaire*>()->boutonSoumettre()->text(), QStringLiteral("Tous les clients"));
+  QTest::mouseClick(choix->findChild<Formulaire*>()->boutonAnnuler(),
+                    Qt::LeftButton); // cancelled: nothing changes
+  QTRY_VERIFY(!coucheOuverte<QWidget>(m.vue.get(), "ChoixClients"));
+  QCOMPARE(e->clients().size(), 1);
+  QAction* effacer = nullptr;
+  for (QAction* a : champ->ligne()->actions())
+    if (a->toolTip() == QStringLiteral("Tous les clients"))
+      effacer = a;
+  QVERIFY(effacer);
+  effacer->trigger();
+  QVERIFY(e->clients().isEmpty());
+  QCOMPARE(champ->texte(), QStringLiteral("tous les clients"));
+  QTRY_COMPARE(requetes("/api/v1/facturation/travaux/").back().chemin,
+               QStringLiteral("/api/v1/facturation/travaux/?etats=a_facturer%2Cfacture"));
+}
+
+void TestExportFacturation::choixDesClientsEnEchec()
+{
+  Monde m(serveur->adresse());
+  EcranExportFacturation* e = ouvrir(m);
+  serveur->scripter(QByteArray(
+      R"([{"chemin": "/api/v1/clients/", "statut": 403, "json": {"detail": "Clients indisponibles."}}])"));
+  e->_definirClients({{12, "Maison Zitouna"}});
+  QTRY_VERIFY(e->chargeur()->etat().donnees && !e->chargeur()->etat().chargement);
+  static_cast<void>(e->_choisirClients());
+  QWidget* choix = nullptr;
+  QTRY_VERIFY((choix = coucheOuverte<QWidget>(m.vue.get(), "ChoixClients")));
+  QTRY_VERIFY(choix->findChild<QLabel*>("messageClients")->isVisible());
+  QCOMPARE(choix->findChild<QLabel*>("messageClients")->text(), QStringLiteral("Clients indisponibles."));
+  // It can still be submitted with the clients already chosen.
+  QCOMPARE(choix->findChild<Formulaire*>()->boutonSoumettre()->text(), QStringLiteral("Voir 1 client"));
+  QTest::mouseClick(choix->findChild<Formulaire*>()->boutonSoumettre(), Qt::LeftButton);
+  QTRY_VERIFY(!coucheOuverte<QWidget>(m.vue.get(), "ChoixClients"));
+  QTRY_COMPARE(e->clients(), (ClientsChoisis{{12, "Maison Zitouna"}}));
+}
+
+// Three long names in a narrow window: cut with an ellipsis, whole in the tooltip.
+void TestExportFacturation::clientsCoupes()
+{
+  Monde m(serveur->adresse());
+  m.vue->resize(420, 800);
+  EcranExportFacturation* e = ouvrir(m);
+  const ClientsChoisis clients{{12, "Maison Zitouna et fils, décoration"},
+                               {13, "atelier Carthage, enseignes lumineuses"},
+                               {14, "Banque du Sahel, direction régionale"}};
+  e->_definirClients(clients);
+  const QString complet = ::texteClients(clients);
+  auto* champ = e->findChild<ChampTexte*>("champClients");
+  QTRY_VERIFY(champ->texte().endsWith(QStringLiteral("…")));
+  QVERIFY(complet.startsWith(champ->texte().chopped(1)));
+  QCOMPARE(champ->ligne()->toolTip(), complet);
+  // Wide enough, the names show whole.
+  m.vue->resize(1280, 800);
+  QTRY_COMPARE(champ->texte(), complet);
+}
+
+void TestExportFacturation::periodePersonnalisee()
+{
+  Monde m(serveur->adresse());
+  EcranExportFacturation* e = ouvrir(m);
+  e->definirAujourdhui(QDate(2026, 12, 10));
+  auto* periodes = e->findChild<BoutonsChoixBase*>("periodes");
+  QPushButton* autre = periodes->puce(4);
+  QCOMPARE(autre->text(), QStringLiteral("période…"));
+  const auto avant = requetes("/api/v1/facturation/travaux/").size();
+
+  QTest::mouseClick(autre, Qt::LeftButton);
+  PlageDates* p = nullptr;
+  QTRY_VERIFY((p = coucheOuverte<PlageDates>(m.vue.get())));
+  QCOMPARE(p->findChild<QLabel*>("aidePlage")->text(), QStringLiteral("Travaux livrés ou posés du… au…"));
+  QCOMPARE(p->calendrier()->minimumDate(), QDate(2021, 1, 1));
+  QCOMPARE(p->calendrier()->maximumDate(), QDate(2027, 12, 31));
+  // Every date: the picker starts on this month up to today.
+  QCOMPARE(p->champDebut()->texte(), QStringLiteral("01/12/2026"));
+  QCOMPARE(p->champFin()->texte(), QStringLiteral("10/12/2026"));
+
+  // An end before the start is refused in French; nothing is loaded.
+  p->champDebut()->ligne()->clear();
+  QTest::keyClicks(p->champDebut()->ligne(), QStringLiteral("01/11/2026"));
+  p->champFin()->ligne()->clear();
+  QTest::keyClicks(p->champFin()->ligne(), QStringLiteral("31/10/2026"));
+  QTest::mouseClick(p->boutonValider(), Qt::LeftButton);
+  QCOMPARE(p->erreur()->text(), QStringLiteral("La date de fin ne peut pas précéder la date de début."));
+  QVERIFY(coucheOuverte<PlageDates>(m.vue.get()));
+  QCOMPARE(e->periode(), Periode::toutes);
+  QTest::qWait(50);
+  QCOMPARE(requetes("/api/v1/facturation/travaux/").size(), avant);
+
+  // A range sends its dates, and the chip reads it.
+  p->champFin()->ligne()->clear();
+  QTest::keyClicks(p->champFin()->ligne(), QStringLiteral("30/11/2026"));
+  QTest::mouseClick(p->boutonValider(), Qt::LeftButton);
+  QTRY_VERIFY(!coucheOuverte<PlageDates>(m.vue.get()));
+  QTRY_COMPARE(e->periode(), Periode::autre);
+  QTRY_COMPARE(requetes("/api/v1/facturation/travaux/").back().chemin,
+               QStringLiteral("/api/v1/facturation/travaux/?du=2026-11-01&au=2026-11-30&etats=a_facturer"));
+  QCOMPARE(autre->text(), QStringLiteral("du 01/11/2026 au 30/11/2026"));
+  QVERIFY(autre->property("choisi").toBool());
+  QVERIFY(!periodes->puce(0)->property("choisi").toBool());
+  // A new load ticks again what is not exported.
+  QTRY_VERIFY(e->chargeur()->etat().donnees && !e->chargeur()->etat().chargement);
+  QCOMPARE(e->coches(), (QSet<qint64>{9401, 9403}));
+
+  // Another period: the chip reads "période…" again, the range is kept for the picker.
+  QTest::mouseClick(periodes->puce(1), Qt::LeftButton);
+  QCOMPARE(e->periode(), Periode::mois);
+  QCOMPARE(autre->text(), QStringLiteral("période…"));
+  QTRY_VERIFY(requetes("/api/v1/facturation/travaux/")
+                  .back()
+                  .chemin.contains(QStringLiteral("du=2026-12-01&au=2026-12-10")));
+  QTest::mouseClick(autre, Qt::LeftButton);
+  QTRY_VERIFY((p = coucheOuverte<PlageDates>(m.vue.get())));
+  QCOMPARE(p->champDebut()->texte(), QStringLiteral("01/12/2026"));
+  QTest::mouseClick(p->boutonAnnuler(), Qt::LeftButton);
+  QTRY_VERIFY(!coucheOuverte<PlageDates>(m.vue.get()));
+  QCOMPARE(e->periode(), Periode::mois);
+}
+
 void TestExportFacturation::exportEnregistre()
 {
   LanceurEnregistreur lanceur;
@@ -258,10 +482,23 @@ void TestExportFacturation::dossierEnLectureSeule()
   EcranExportFacturation* e = ouvrir(m);
   QFile::setPermissions(telechargements(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   QFile essai(QDir(telechargements()).filePath(QStringLiteral("essai")));
+  QFile dossiers(maison_.filePath(QStringLiteral(".config/user-dirs.dirs")));
+  const QByteArray dossiersAvant = dossiers.open(QIODevice::ReadOnly) ? dossiers.readAll() : QByteArray();
+  dossiers.close();
+  const auto remettre = qScopeGuard([&] {
+    if (dossiers.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      dossiers.write(dossiersAvant);
+  });
   if (essai.open(QIODevice::WriteOnly)) {
+    // The rights do not bind an administrator: /proc is a folder that no one can add a file to.
     essai.remove();
     QFile::setPermissions(telechargements(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSKIP("les droits ne s’appliquent pas ici (administrateur)");
+    QFile proc(QStringLiteral("/proc/tenzal-essai"));
+    if (!QFileInfo(QStringLiteral("/proc")).isDir() || proc.open(QIODevice::WriteOnly))
+      QSKIP("aucun dossier en lecture seule ici");
+    QVERIFY(dossiers.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    dossiers.write("XDG_DOWNLOAD_DIR=\"/proc\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+    dossiers.close();
   }
   QTest::mouseClick(e->findChild<QPushButton*>("exporter"), Qt::LeftButton);
   QTRY_VERIFY(message(m.vue.get()).startsWith(QStringLiteral("Impossible de créer")));
@@ -293,9 +530,30 @@ void TestExportFacturation::captures()
   for (const QSize taille : {QSize(1280, 800), QSize(700, 900)}) {
     Monde m(serveur->adresse());
     m.vue->resize(taille);
-    ouvrir(m);
+    EcranExportFacturation* e = ouvrir(m);
     QTest::qWait(100);
     QVERIFY(!capturer(m.vue.get(), QStringLiteral("export_facturation_%1").arg(taille.width())).isEmpty());
+    static_cast<void>(e->_choisirClients());
+    QTRY_VERIFY(coucheOuverte<QWidget>(m.vue.get(), "ChoixClients") &&
+                coucheOuverte<QWidget>(m.vue.get(), "ChoixClients")->findChild<QCheckBox*>("client_14"));
+    QTest::mouseClick(coucheOuverte<QWidget>(m.vue.get(), "ChoixClients")->findChild<QCheckBox*>("client_14"),
+                      Qt::LeftButton);
+    QTest::qWait(50);
+    QVERIFY(!capturer(m.vue.get(), QStringLiteral("export_facturation_clients_%1").arg(taille.width()))
+                 .isEmpty());
+    QTest::mouseClick(coucheOuverte<Formulaire>(m.vue.get())->boutonSoumettre(), Qt::LeftButton);
+    QTRY_VERIFY(!coucheOuverte<QWidget>(m.vue.get(), "ChoixClients"));
+    QTRY_COMPARE(e->clients().size(), 1);
+    static_cast<void>(e->_choisirPlage());
+    QTRY_VERIFY(coucheOuverte<PlageDates>(m.vue.get()));
+    QTest::qWait(50);
+    QVERIFY(!capturer(m.vue.get(), QStringLiteral("export_facturation_periode_%1").arg(taille.width()))
+                 .isEmpty());
+    QTest::mouseClick(coucheOuverte<PlageDates>(m.vue.get())->boutonValider(), Qt::LeftButton);
+    QTRY_VERIFY(!coucheOuverte<PlageDates>(m.vue.get()));
+    QTest::qWait(100);
+    QVERIFY(!capturer(m.vue.get(), QStringLiteral("export_facturation_filtres_%1").arg(taille.width()))
+                 .isEmpty());
   }
 }
 

@@ -115,7 +115,12 @@ def travaux_a_facturer(ctx, m, corps):
     if isinstance(etats, list):
         etats = etats[0]
     etats = etats.split(",")
-    return 200, [t for t in ctx.donnees.get("couts/facturation/", []) if t.get("etat") in etats]
+    travaux = [t for t in ctx.donnees.get("couts/facturation/", []) if t.get("etat") in etats]
+    clients = ctx.requete.get("clients")
+    if clients:
+        ids = {int(c) for c in clients.split(",") if c.strip().isdigit()}
+        travaux = [t for t in travaux if t.get("client_id") in ids]
+    return 200, travaux
 
 
 def exporter_facturation(ctx, m, corps):
