@@ -202,6 +202,14 @@ const std::vector<Lecture>& lectures()
          const QStringList etats{QStringLiteral("a_facturer"), QStringLiteral("en_cours")};
          co_await c.tenzal.travauxAFacturer({}, std::nullopt, std::nullopt, etats);
        }},
+      {"réglages des coûts",
+       {"couts/roles", "couts/parametres"},
+       [](Connexion& c) -> QCoro::Task<void> {
+         const json::Document roles = co_await c.client.get(QStringLiteral("couts/roles/"));
+         modeles::liste(roles.racine(), RoleAdmin::json);
+         const json::Document parametres = co_await c.client.get(QStringLiteral("couts/parametres/"));
+         Parametres::json(parametres.racine());
+       }},
       {"références des coûts",
        {"couts/references"},
        [](Connexion& c) -> QCoro::Task<void> { co_await c.tenzal.referencesCouts(); }},
