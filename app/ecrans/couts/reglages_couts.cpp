@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace reglages_couts {
@@ -108,15 +109,93 @@ ChampNombre* _champ(const QString& libelle, const QString& unite, const QString&
 {
   auto* c = new ChampNombre(libelle, OptionsNombre{.suffixe = unite}, parent);
   c->setObjectName(nom);
-  c->setFixedWidth(220);
   return c;
 }
+
+// Fields in up to three equal columns, as many as the width holds at 200 px each, one at least.
+class _Colonnes : public QLayout {
+public:
+  explicit _Colonnes(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+  ~_Colonnes() override
+  {
+    while (QLayoutItem* item = takeAt(0))
+      delete item;
+  }
+  void addItem(QLayoutItem* item) override
+  {
+    items_.push_back(item);
+    invalidate();
+  }
+  int count() const override { return static_cast<int>(items_.size()); }
+  QLayoutItem* itemAt(int index) const override
+  {
+    return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;
+  }
+  QLayoutItem* takeAt(int index) override
+  {
+    if (index < 0 || index >= count())
+      return nullptr;
+    QLayoutItem* item = items_[static_cast<std::size_t>(index)];
+    items_.erase(items_.begin() + index);
+    invalidate();
+    return item;
+  }
+  Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override { return _disposer(QRect(0, 0, largeur, 0), false); }
+  QSize sizeHint() const override
+  {
+    const int l = 3 * largeurMin + 2 * ecart;
+    return {l, heightForWidth(l)};
+  }
+  // The height comes from heightForWidth: the minimum is one field's.
+  QSize minimumSize() const override
+  {
+    QSize taille(largeurMin, 0);
+    for (QLayoutItem* item : items_)
+      taille.setHeight(std::max(taille.height(), item->minimumSize().height()));
+    return taille;
+  }
+  void setGeometry(const QRect& rect) override
+  {
+    QLayout::setGeometry(rect);
+    _disposer(rect, true);
+  }
+
+private:
+  static constexpr int largeurMin = 200;
+  static constexpr int ecart = 16;
+  static constexpr int ecartVertical = 12;
+
+  int _disposer(const QRect& rect, bool appliquer) const
+  {
+    const std::size_t colonnes =
+        static_cast<std::size_t>(std::clamp((rect.width() + ecart) / (largeurMin + ecart), 1, 3));
+    const int largeur = std::max(0, (rect.width() - ecart * (static_cast<int>(colonnes) - 1)) /
+                                        static_cast<int>(colonnes));
+    int y = rect.y();
+    for (std::size_t debut = 0; debut < items_.size(); debut += colonnes) {
+      int hauteurRangee = 0;
+      for (std::size_t i = debut; i < std::min(debut + colonnes, items_.size()); ++i) {
+        QLayoutItem* item = items_[i];
+        const int h = item->hasHeightForWidth() ? item->heightForWidth(largeur) : item->sizeHint().height();
+        if (appliquer)
+          item->setGeometry(QRect(rect.x() + static_cast<int>(i - debut) * (largeur + ecart), y, largeur, h));
+        hauteurRangee = std::max(hauteurRangee, h);
+      }
+      y += hauteurRangee + ecartVertical;
+    }
+    return items_.empty() ? 0 : y - rect.y() - ecartVertical;
+  }
+
+  std::vector<QLayoutItem*> items_;
+};
 
 // A row of fields that wraps to the width.
 QWidget* _rangee(QWidget* parent)
 {
   auto* r = new QWidget(parent);
-  new DispositionFlux(r, 16, 12);
+  new _Colonnes(r);
   return r;
 }
 
