@@ -445,13 +445,15 @@ void TestReglagesCouts::captures_data()
 {
   QTest::addColumn<QSize>("taille");
   QTest::addColumn<QString>("nom");
-  QTest::newRow("desktop") << QSize(1280, 800) << "reglages_couts_bureau";
-  QTest::newRow("narrow") << QSize(400, 800) << "reglages_couts_etroit";
+  QTest::addColumn<int>("colonnes");
+  QTest::newRow("desktop") << QSize(1280, 800) << "reglages_couts_bureau" << 3;
+  QTest::newRow("narrow") << QSize(400, 800) << "reglages_couts_etroit" << 1;
 }
 void TestReglagesCouts::captures()
 {
   QFETCH(QSize, taille);
   QFETCH(QString, nom);
+  QFETCH(int, colonnes);
   Banc b(*serveur, taille);
   ReglagesCouts* r = ouvrir(b);
   QVERIFY(r);
@@ -460,6 +462,14 @@ void TestReglagesCouts::captures()
   QVERIFY(defilement);
   // Nothing wider than the window.
   QVERIFY(defilement->widget()->width() <= taille.width());
+  // The rate fields share the width in equal columns; the fourth role starts a new row on a desktop.
+  const QList<qint64> ids{13001, 13002, 13003, 13004};
+  int enPremiereRangee = 0;
+  for (qint64 id : ids)
+    enPremiereRangee += r->taux(id)->y() == r->taux(13001)->y() ? 1 : 0;
+  QCOMPARE(enPremiereRangee, colonnes);
+  QCOMPARE(r->taux(13002)->width(), r->taux(13001)->width());
+  QVERIFY(r->taux(13001)->width() >= 200);
   QVERIFY(!capturer(b.fenetre.get(), nom).isEmpty());
   // The whole column, scrolled content included.
   QVERIFY(!capturer(defilement->widget(), nom + QStringLiteral("_contenu")).isEmpty());
