@@ -171,8 +171,8 @@ private:
   {
     const std::size_t colonnes =
         static_cast<std::size_t>(std::clamp((rect.width() + ecart) / (largeurMin + ecart), 1, 3));
-    const int largeur = std::max(0, (rect.width() - ecart * (static_cast<int>(colonnes) - 1)) /
-                                        static_cast<int>(colonnes));
+    const int largeur =
+        std::max(0, (rect.width() - ecart * (static_cast<int>(colonnes) - 1)) / static_cast<int>(colonnes));
     int y = rect.y();
     for (std::size_t debut = 0; debut < items_.size(); debut += colonnes) {
       int hauteurRangee = 0;
@@ -304,10 +304,11 @@ QWidget* ReglagesCouts::_construire(QWidget* parent, const DonneesReglagesCouts&
   // 3. Sale coefficients: the default one, then one per job type.
   auto* coefficients = new Section(QStringLiteral("prix conseillé · coefficients de vente"), contenu);
   coefficients->setObjectName(QStringLiteral("sectionCoefficients"));
-  coefficients->ajouter(_aide(QStringLiteral("Prix conseillé au devis = prix de revient estimé × coefficient. "
-                                             "Ex. : × 1,8 vise 44 % de marge sur le prix. Un type sans "
-                                             "coefficient prend le coefficient par défaut."),
-                              coefficients));
+  coefficients->ajouter(
+      _aide(QStringLiteral("Prix conseillé au devis = prix de revient estimé × coefficient. "
+                           "Ex. : × 1,8 vise 44 % de marge sur le prix. Un type sans "
+                           "coefficient prend le coefficient par défaut."),
+            coefficients));
   QWidget* rangeeCoefficients = _rangee(coefficients);
   coefficientDefaut_ = _champ(QStringLiteral("Coefficient par défaut"), QStringLiteral("×"),
                               QStringLiteral("coefficient_vente"), rangeeCoefficients);
@@ -327,8 +328,8 @@ QWidget* ReglagesCouts::_construire(QWidget* parent, const DonneesReglagesCouts&
   if (session && session->moi() && session->moi()->peut(QStringLiteral("voir_couts"))) {
     auto* machines = new Section(QStringLiteral("coûts des machines au m²"), contenu);
     machines->setObjectName(QStringLiteral("sectionMachines"));
-    machines->ajouter(
-        _aide(QStringLiteral("Encre ; amortissement, électricité et entretien, ramenés au m² imprimé."), machines));
+    machines->ajouter(_aide(
+        QStringLiteral("Encre ; amortissement, électricité et entretien, ramenés au m² imprimé."), machines));
     machines_ = new CoutsMachines(machines);
     machines->ajouter(machines_);
     colonne_->addWidget(machines);
@@ -393,10 +394,12 @@ void ReglagesCouts::_actualiser(const DonneesReglagesCouts& donnees)
     coefficientDefaut_->definirTexte(saisie(nombre(p.valeur(QStringLiteral("coefficient_vente"))), 2));
   const json::Ecrit* parType = p.valeur(QStringLiteral("coefficients_vente"));
   for (const auto& [code, champ] : coefficients_)
-    champ->definirTexte(parType && parType->estObjet() ? saisie(nombre(parType->valeur(code)), -1) : QString());
+    champ->definirTexte(parType && parType->estObjet() ? saisie(nombre(parType->valeur(code)), -1)
+                                                       : QString());
   const json::Ecrit* parEtape = p.valeur(QStringLiteral("temps_standard_m2"));
   for (const auto& [code, champ] : temps_)
-    champ->definirTexte(parEtape && parEtape->estObjet() ? saisie(nombre(parEtape->valeur(code)), -1) : QString());
+    champ->definirTexte(parEtape && parEtape->estObjet() ? saisie(nombre(parEtape->valeur(code)), -1)
+                                                         : QString());
 }
 
 void ReglagesCouts::_placer()
@@ -456,7 +459,8 @@ ReglagesCouts::_Envoi ReglagesCouts::_lire(const DonneesReglagesCouts& donnees)
         continue;
       std::optional<double> valeur;
       if (!lireCoutOptionnel(it->second->texte(), valeur))
-        throw refuser(it->second, libelle + QStringLiteral(" illisible : saisissez un nombre, par exemple 1,8."));
+        throw refuser(it->second,
+                      libelle + QStringLiteral(" illisible : saisissez un nombre, par exemple 1,8."));
       if (valeur)
         r.inserer(entree.first, *valeur);
     }
@@ -516,7 +520,8 @@ QCoro::Task<> ReglagesCouts::_enregistrer()
     afficherErreur(this, echec);
     co_return;
   }
-  afficherMessage(this, QStringLiteral("Coûts enregistrés : ils s’appliquent au coût de revient des travaux."));
+  afficherMessage(this,
+                  QStringLiteral("Coûts enregistrés : ils s’appliquent au coût de revient des travaux."));
   static_cast<void>(chargeur_->recharger());
   if (machines_)
     static_cast<void>(machines_->charger());

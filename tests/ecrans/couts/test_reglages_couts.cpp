@@ -153,7 +153,8 @@ void TestReglagesCouts::saisies()
   QFETCH(QString, attendu);
   QCOMPARE(reglages_couts::saisie(valeur, decimales), attendu);
   // What pre-fills an input reads back as the value written.
-  QCOMPARE(Format::lire(attendu).value(), QString::number(valeur, 'f', decimales < 0 ? 4 : decimales).toDouble());
+  QCOMPARE(Format::lire(attendu).value(),
+           QString::number(valeur, 'f', decimales < 0 ? 4 : decimales).toDouble());
 }
 
 void TestReglagesCouts::preRemplissage()
@@ -177,7 +178,8 @@ void TestReglagesCouts::preRemplissage()
   QCOMPARE(texte(r, "temps_impression"), QStringLiteral("4,5"));
   QCOMPARE(texte(r, "temps_finition"), QString());
   QCOMPARE(texte(r, "temps_pose"), QStringLiteral("12"));
-  QCOMPARE(r->tempsStandard(QStringLiteral("pose"))->decoration().libelle, QStringLiteral("Pose ou livraison"));
+  QCOMPARE(r->tempsStandard(QStringLiteral("pose"))->decoration().libelle,
+           QStringLiteral("Pose ou livraison"));
   // No input for the standard time of the step "autre".
   QVERIFY(!r->findChild<ChampTexte*>(QStringLiteral("temps_autre")));
   // The machines with the right to see costs, three decimals kept.
@@ -194,32 +196,34 @@ void TestReglagesCouts::enregistrement_data()
   QTest::addColumn<QString>("saisies");
   QTest::addColumn<QStringList>("attendus");
   const QString p = parametresInchanges;
-  QTest::newRow("nothing changed: the settings only")
-      << QString() << QStringList{p};
+  QTest::newRow("nothing changed: the settings only") << QString() << QStringList{p};
   QTest::newRow("rate 9,5 sent with three decimals")
       << "taux_13003=9,5" << QStringList{"PATCH admin/roles/13003/ {\"taux_horaire\":\"9.500\"}", p};
   QTest::newRow("rate emptied sent as null")
       << "taux_13001=" << QStringList{"PATCH admin/roles/13001/ {\"taux_horaire\":null}", p};
-  QTest::newRow("rate retyped as stored is not sent") << "taux_13002=12,345|taux_13001=25,0" << QStringList{p};
+  QTest::newRow("rate retyped as stored is not sent")
+      << "taux_13002=12,345|taux_13001=25,0" << QStringList{p};
   QTest::newRow("rate with spaces and a comma")
       << "taux_13004=1 234,5" << QStringList{"PATCH admin/roles/13004/ {\"taux_horaire\":\"1234.500\"}", p};
-  QTest::newRow("zero is a rate")
-      << "taux_13003=0" << QStringList{"PATCH admin/roles/13003/ {\"taux_horaire\":\"0.000\"}", p};
+  QTest::newRow("zero is a rate") << "taux_13003=0"
+                                  << QStringList{"PATCH admin/roles/13003/ {\"taux_horaire\":\"0.000\"}", p};
   QTest::newRow("roles in the server's order, then machines, then settings")
       << "taux_13004=20|encre_9101=3,5|taux_13001=26"
       << QStringList{"PATCH admin/roles/13001/ {\"taux_horaire\":\"26.000\"}",
                      "PATCH admin/roles/13004/ {\"taux_horaire\":\"20.000\"}",
                      "PATCH machines/9101/ {\"cout_encre_m2\":\"3.500\",\"cout_machine_m2\":\"2.500\"}", p};
   QTest::newRow("default coefficient 1,8 and emptied maps")
-      << "coefficient_vente=1,85|coefficient_grand_format=|coefficient_plv=|temps_infographie=|temps_impression="
+      << "coefficient_vente=1,85|coefficient_grand_format=|coefficient_plv=|temps_infographie=|temps_"
+         "impression="
          "|temps_pose="
       << QStringList{"PATCH admin/parametres/ {\"coefficient_vente\":\"1.85\",\"coefficients_vente\":{},"
                      "\"temps_standard_m2\":{}}"};
   QTest::newRow("default coefficient emptied is null; any sign for coefficients and times")
       << "coefficient_vente=|coefficient_autre=-1|temps_finition=2,25|coefficient_habillage_pdv=3"
-      << QStringList{"PATCH admin/parametres/ {\"coefficient_vente\":null,\"coefficients_vente\":{\"grand_format\":"
-                     "2.2,\"plv\":1.75,\"habillage_pdv\":3.0,\"autre\":-1.0},\"temps_standard_m2\":{\"infographie\":"
-                     "6.0,\"impression\":4.5,\"finition\":2.25,\"pose\":12.0}}"};
+      << QStringList{
+             "PATCH admin/parametres/ {\"coefficient_vente\":null,\"coefficients_vente\":{\"grand_format\":"
+             "2.2,\"plv\":1.75,\"habillage_pdv\":3.0,\"autre\":-1.0},\"temps_standard_m2\":{\"infographie\":"
+             "6.0,\"impression\":4.5,\"finition\":2.25,\"pose\":12.0}}"};
 }
 void TestReglagesCouts::enregistrement()
 {
@@ -258,22 +262,26 @@ void TestReglagesCouts::refus_data()
   const QString horaire = QStringLiteral(" : saisissez un nombre, par exemple 9,5.");
   const QString parExemple = QStringLiteral(" illisible : saisissez un nombre, par exemple 1,8.");
   QTest::newRow("unreadable second rate after a changed first")
-      << "taux_13001=30|taux_13002=12,3x" << "taux_13002"
-      << QStringLiteral("Coût horaire illisible pour Imprimeur") + horaire;
-  QTest::newRow("negative rate") << "taux_13003=-1" << "taux_13003"
+      << "taux_13001=30|taux_13002=12,3x"
+      << "taux_13002" << QStringLiteral("Coût horaire illisible pour Imprimeur") + horaire;
+  QTest::newRow("negative rate") << "taux_13003=-1"
+                                 << "taux_13003"
                                  << QStringLiteral("Coût horaire illisible pour Poseur") + horaire;
   QTest::newRow("machine cost, after a changed rate")
-      << "taux_13001=30|machine_9102=deux" << "machine_9102"
+      << "taux_13001=30|machine_9102=deux"
+      << "machine_9102"
       << QStringLiteral("Coût illisible pour Latex : saisissez un nombre, par exemple 3,5.");
   QTest::newRow("default coefficient, after changed rate and machine")
-      << "taux_13001=30|encre_9101=5|coefficient_vente=1,8,0" << "coefficient_vente"
-      << QStringLiteral("Coefficient de vente") + parExemple;
-  QTest::newRow("job-type coefficient") << "taux_13001=30|coefficient_plv=x" << "coefficient_plv"
-                                        << QStringLiteral("Coefficient de vente") + parExemple;
-  QTest::newRow("standard time") << "encre_9101=5|temps_pose=douze" << "temps_pose"
-                                 << QStringLiteral("Temps standard") + parExemple;
-  QTest::newRow("not a finite number") << "taux_13001=1e999" << "taux_13001"
-                                       << QStringLiteral("Coût horaire illisible pour Direction") + horaire;
+      << "taux_13001=30|encre_9101=5|coefficient_vente=1,8,0"
+      << "coefficient_vente" << QStringLiteral("Coefficient de vente") + parExemple;
+  QTest::newRow("job-type coefficient")
+      << "taux_13001=30|coefficient_plv=x"
+      << "coefficient_plv" << QStringLiteral("Coefficient de vente") + parExemple;
+  QTest::newRow("standard time") << "encre_9101=5|temps_pose=douze"
+                                 << "temps_pose" << QStringLiteral("Temps standard") + parExemple;
+  QTest::newRow("not a finite number")
+      << "taux_13001=1e999"
+      << "taux_13001" << QStringLiteral("Coût horaire illisible pour Direction") + horaire;
 }
 void TestReglagesCouts::refus()
 {
@@ -313,7 +321,10 @@ void TestReglagesCouts::echecDuChargement()
 {
   QFETCH(QString, chemin);
   serveur->scripter(
-      QStringLiteral("[{\"chemin\": \"%1\", \"statut\": 500, \"json\": {\"detail\": \"Base indisponible.\"}}]").arg(chemin).toUtf8());
+      QStringLiteral(
+          "[{\"chemin\": \"%1\", \"statut\": 500, \"json\": {\"detail\": \"Base indisponible.\"}}]")
+          .arg(chemin)
+          .toUtf8());
   Banc b(*serveur, {1280, 800});
   EcranAdministration* e = b.ouvrir(VueAdmin::couts);
   QVERIFY(e);
@@ -323,13 +334,15 @@ void TestReglagesCouts::echecDuChargement()
   QVERIFY(!r->charge());
   auto* erreur = r->findChild<ErreurChargement*>();
   QVERIFY(erreur && erreur->isVisible());
-  QCOMPARE(erreur->texte(), ErreurApi::depuisReponse(500, QStringLiteral("{\"detail\": \"Base indisponible.\"}")).message);
+  QCOMPARE(erreur->texte(),
+           ErreurApi::depuisReponse(500, QStringLiteral("{\"detail\": \"Base indisponible.\"}")).message);
   // Nothing of the failed load can be saved, and the user is told why.
   QVERIFY(!r->boutonEnregistrer() || !r->boutonEnregistrer()->isVisible());
   viderJournal();
   attendre(r->_enregistrer());
-  QCOMPARE(message(b.fenetre.get()),
-           QStringLiteral("Les coûts ne sont pas chargés : rien n’a été enregistré. Réessayez le chargement."));
+  QCOMPARE(
+      message(b.fenetre.get()),
+      QStringLiteral("Les coûts ne sont pas chargés : rien n’a été enregistré. Réessayez le chargement."));
   QVERIFY(messageErreur(b.fenetre.get()));
   QTest::qWait(100);
   QCOMPARE(envoisDepuis(), QStringList());
@@ -339,8 +352,8 @@ void TestReglagesCouts::echecDuChargement()
   QCOMPARE(texte(r, "taux_13002"), QStringLiteral("12,345"));
   QVERIFY(saisir(r, QStringLiteral("taux_13003=9,5")));
   enregistrer(r);
-  QTRY_COMPARE(envoisDepuis(), (QStringList{"PATCH admin/roles/13003/ {\"taux_horaire\":\"9.500\"}",
-                                            parametresInchanges}));
+  QTRY_COMPARE(envoisDepuis(),
+               (QStringList{"PATCH admin/roles/13003/ {\"taux_horaire\":\"9.500\"}", parametresInchanges}));
 }
 
 void TestReglagesCouts::rechargementEchoue()
@@ -353,8 +366,9 @@ void TestReglagesCouts::rechargementEchoue()
   serveur->scripter(QByteArray("[{\"chemin\": \"/api/v1/admin/roles/\", \"statut\": 503, "
                                "\"json\": {\"detail\": \"Serveur en maintenance.\"}}]"));
   enregistrer(r);
-  QTRY_COMPARE(message(b.fenetre.get()),
-               ErreurApi::depuisReponse(503, QStringLiteral("{\"detail\": \"Serveur en maintenance.\"}")).message);
+  QTRY_COMPARE(
+      message(b.fenetre.get()),
+      ErreurApi::depuisReponse(503, QStringLiteral("{\"detail\": \"Serveur en maintenance.\"}")).message);
   QVERIFY(messageErreur(b.fenetre.get()));
   // The data stays on screen, as it was.
   QVERIFY(r->charge());
@@ -370,8 +384,8 @@ void TestReglagesCouts::refusDuServeur()
   ReglagesCouts* r = ouvrir(b);
   QVERIFY(r);
   QVERIFY(saisir(r, QStringLiteral("taux_13001=30|taux_13004=20|coefficient_plv=1,5")));
-  serveur->scripter(QByteArray(
-      "[{\"chemin\": \"/api/v1/admin/roles/13004/\", \"statut\": 400, \"json\": {\"detail\": \"Taux refusé.\"}}]"));
+  serveur->scripter(QByteArray("[{\"chemin\": \"/api/v1/admin/roles/13004/\", \"statut\": 400, \"json\": "
+                               "{\"detail\": \"Taux refusé.\"}}]"));
   viderJournal();
   enregistrer(r);
   QTRY_COMPARE(message(b.fenetre.get()), QStringLiteral("Taux refusé."));
@@ -391,7 +405,8 @@ void TestReglagesCouts::occupePendantLEnregistrement()
   Banc b(*serveur, {1280, 800});
   ReglagesCouts* r = ouvrir(b);
   QVERIFY(r);
-  serveur->scripter(QByteArray("[{\"chemin\": \"/api/v1/admin/parametres/\", \"statut\": 200, \"json\": {}, \"delai\": 400}]"));
+  serveur->scripter(QByteArray(
+      "[{\"chemin\": \"/api/v1/admin/parametres/\", \"statut\": 200, \"json\": {}, \"delai\": 400}]"));
   viderJournal();
   enregistrer(r);
   QVERIFY(r->enregistrement());
@@ -416,8 +431,8 @@ void TestReglagesCouts::sansDroitDeVoirLesCouts()
   enregistrer(r);
   QTRY_COMPARE(message(b.fenetre.get()),
                QStringLiteral("Coûts enregistrés : ils s’appliquent au coût de revient des travaux."));
-  QCOMPARE(envoisDepuis(), (QStringList{"PATCH admin/roles/13003/ {\"taux_horaire\":\"9.500\"}",
-                                        parametresInchanges}));
+  QCOMPARE(envoisDepuis(),
+           (QStringList{"PATCH admin/roles/13003/ {\"taux_horaire\":\"9.500\"}", parametresInchanges}));
   QTRY_COMPARE(journal(*serveur).count(QStringLiteral("GET admin/roles/")), 2);
   QTest::qWait(100);
   QVERIFY(!journal(*serveur).contains(QStringLiteral("GET machines/")));
@@ -425,8 +440,8 @@ void TestReglagesCouts::sansDroitDeVoirLesCouts()
 
 void TestReglagesCouts::aucunRole()
 {
-  serveur->donnees(json::Ecrit::objet({{"admin/roles/", json::Ecrit::liste()},
-                                       {"admin/parametres/", json::Ecrit::objet()}}));
+  serveur->donnees(json::Ecrit::objet(
+      {{"admin/roles/", json::Ecrit::liste()}, {"admin/parametres/", json::Ecrit::objet()}}));
   Banc b(*serveur, {1280, 800});
   ReglagesCouts* r = ouvrir(b);
   QVERIFY(r);
