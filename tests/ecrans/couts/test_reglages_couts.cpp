@@ -440,13 +440,19 @@ void TestReglagesCouts::sansDroitDeVoirLesCouts()
 
 void TestReglagesCouts::aucunRole()
 {
-  serveur->donnees(json::Ecrit::objet(
-      {{"admin/roles/", json::Ecrit::liste()}, {"admin/parametres/", json::Ecrit::objet()}}));
+  serveur->donnees(json::Ecrit::objet({{"admin/roles/", json::Ecrit::liste()},
+                                       {"admin/parametres/", json::Ecrit::objet()},
+                                       {"machines/", json::Ecrit::liste()}}));
   Banc b(*serveur, {1280, 800});
   ReglagesCouts* r = ouvrir(b);
   QVERIFY(r);
   auto* vide = r->findChild<QLabel*>(QStringLiteral("aucunRole"));
   QVERIFY(vide && vide->isVisible());
+  QCOMPARE(vide->text(), QStringLiteral("Aucun rôle pour l’instant : créez-en dans « droits par étape »."));
+  auto* aucuneMachine = r->machines()->findChild<QLabel*>(QStringLiteral("aucuneMachine"));
+  QVERIFY(aucuneMachine);
+  QTRY_VERIFY(aucuneMachine->isVisible());
+  QCOMPARE(aucuneMachine->text(), QStringLiteral("Aucune machine active."));
   QCOMPARE(texte(r, "coefficient_vente"), QString());
   QCOMPARE(texte(r, "temps_pose"), QString());
   viderJournal();
