@@ -217,6 +217,14 @@ const std::vector<Lecture>& lectures()
          const QStringList etats{QStringLiteral("facture")};
          if ((co_await c.tenzal.travauxAFacturer(clients, std::nullopt, std::nullopt, etats)).size() != 1)
            throw json::ErreurLecture("travaux facturés d’un client mal filtrés");
+        }},
+      {"réglages des coûts",
+       {"couts/roles", "couts/parametres"},
+       [](Connexion& c) -> QCoro::Task<void> {
+         const json::Document roles = co_await c.client.get(QStringLiteral("couts/roles/"));
+         modeles::liste(roles.racine(), RoleAdmin::json);
+         const json::Document parametres = co_await c.client.get(QStringLiteral("couts/parametres/"));
+         Parametres::json(parametres.racine());
        }},
       {"références des coûts",
        {"couts/references"},

@@ -6,7 +6,7 @@
 #include "ecrans/administration/appareils.h"
 #include "ecrans/administration/matrice.h"
 #include "ecrans/administration/utilisateurs.h"
-#include "ecrans/provisoire.h"
+#include "ecrans/couts/reglages_couts.h"
 #include "plateforme/dialogues.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"
@@ -211,12 +211,8 @@ QWidget* EcranAdministration::_construireVue(VueAdmin vue)
     return new admin::_Matrice(true, this);
   case VueAdmin::notifications:
     return new admin::_Matrice(false, this);
-  case VueAdmin::couts: {
-    // The cost settings view comes with the costs screens.
-    auto* couts = new EcranProvisoire(QStringLiteral("coûts"), this);
-    couts->setObjectName(QStringLiteral("vueCouts"));
-    return couts;
-  }
+  case VueAdmin::couts:
+    return new ReglagesCouts(this);
   case VueAdmin::appareils:
     return new admin::_Appareils(this);
   case VueAdmin::entreprise:

@@ -2,6 +2,7 @@
 
 #include "api/tenzal.h"
 #include "coquille/services.h"
+#include "coquille/theme.h"
 #include "outils/format.h"
 #include "widgets/communs.h"
 
@@ -87,6 +88,12 @@ QCoro::Task<> CoutsMachines::charger()
   auto* dansListe = new QVBoxLayout(liste);
   dansListe->setContentsMargins(0, 0, 0, 0);
   dansListe->setSpacing(12);
+  if (machines.isEmpty()) {
+    auto* vide = new QLabel(QStringLiteral("Aucune machine active."), liste);
+    vide->setObjectName(QStringLiteral("aucuneMachine"));
+    vide->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
+    dansListe->addWidget(vide);
+  }
   for (const Machine& m : machines) {
     auto* bloc = new QWidget(liste);
     bloc->setObjectName(QStringLiteral("machine_%1").arg(m.id));
