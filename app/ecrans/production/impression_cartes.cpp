@@ -78,6 +78,7 @@ _Pas::_Pas(const QString& libelle, const QString& indication, double valeur, boo
   moins_->setObjectName(QStringLiteral("moins"));
   moins_->setAccessibleName(QStringLiteral("Diminuer de 0,5"));
   moins_->setFixedSize(52, 48);
+  moins_->setStyleSheet(QStringLiteral("font-size: 20px; padding: 0px;"));
   champ_ = new QLineEdit(Format::nombre(valeur), this);
   champ_->setObjectName(QStringLiteral("champPas"));
   champ_->setAlignment(Qt::AlignCenter);
@@ -88,6 +89,7 @@ _Pas::_Pas(const QString& libelle, const QString& indication, double valeur, boo
   plus_->setObjectName(QStringLiteral("plus"));
   plus_->setAccessibleName(QStringLiteral("Augmenter de 0,5"));
   plus_->setFixedSize(52, 48);
+  plus_->setStyleSheet(QStringLiteral("font-size: 20px; padding: 0px;"));
   ligne->addWidget(moins_);
   ligne->addWidget(champ_, 1);
   ligne->addWidget(plus_);

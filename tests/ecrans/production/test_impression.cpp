@@ -37,6 +37,14 @@ QStringList cheminsDe(ServeurTest& s, const QString& methode, const QString& deb
   return r;
 }
 
+// A capture once the layouts asked for have run, as before a real frame.
+void capture(BancStock& b, const QString& nom)
+{
+  QTest::qWait(30);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  capturer(&b.fenetre, nom);
+}
+
 } // namespace
 
 class TestImpression : public QObject {
@@ -139,10 +147,10 @@ void TestImpression::chargementEtEnTete()
   QVERIFY(cartes[1]->caseImprime() && !cartes[1]->compteur());
   QVERIFY(present(e, QStringLiteral("ajouterElement")));
   QVERIFY(trouver<BoutonPause>(e, {}) != nullptr);
-  capturer(&b.fenetre, QStringLiteral("impression_1280"));
+  capture(b, QStringLiteral("impression_1280"));
   b.fenetre.resize(900, 800);
   QTRY_COMPARE(b.fenetre.width(), 900);
-  capturer(&b.fenetre, QStringLiteral("impression_900"));
+  capture(b, QStringLiteral("impression_900"));
 }
 
 void TestImpression::consommationParDefaut_data()
@@ -387,7 +395,7 @@ void TestImpression::candidatsGrises()
   QTest::mouseClick(ligne, Qt::LeftButton);
   QCOMPARE(f->choisi().has_value(), selectionnable);
   if (element == 12012)
-    capturer(&b.fenetre, QStringLiteral("impression_matiere"));
+    capture(b, QStringLiteral("impression_matiere"));
 }
 
 void TestImpression::changementDeMatiere_data()
@@ -453,7 +461,7 @@ void TestImpression::preteAImprimer()
   QVERIFY(c->boutonMatiere()->isEnabled());
   QCOMPARE(e->carte(12022)->consommation()->libelle()->text().contains(QStringLiteral("(ml)")), true);
   QVERIFY(!e->carte(12022)->ligneStock());
-  capturer(&b.fenetre, QStringLiteral("impression_pret"));
+  capture(b, QStringLiteral("impression_pret"));
 }
 
 void TestImpression::annulerApresConfirmation()
@@ -554,7 +562,10 @@ void TestImpression::chargementsQuiSeChevauchent()
                                 "\"json\": {\"id\": 12004, \"reference\": \"TZ-12004\", \"titre\": \"Ancien\", "
                                 "\"client\": {\"id\": 1, \"nom\": \"X\"}, \"statut\": \"impression\", "
                                 "\"statut_libelle\": \"Impression\", \"elements\": []}}]"));
+  const std::size_t avant = requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12004/")).size();
   auto lent = e->_charger();
+  // The slow answer goes to this first load only once the server holds its request.
+  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12004/")).size(), avant + 1);
   attendre(e->_charger());
   attendre(std::move(lent));
   QCOMPARE(e->travailAffiche()->titre, QStringLiteral("Totem salon"));
@@ -564,8 +575,9 @@ void TestImpression::chargementsQuiSeChevauchent()
                                 "\"json\": {\"id\": 12004, \"reference\": \"TZ-12004\", \"titre\": \"Ancien\", "
                                 "\"client\": {\"id\": 1, \"nom\": \"X\"}, \"statut\": \"impression\", "
                                 "\"statut_libelle\": \"Impression\", \"elements\": []}}]"));
+  const std::size_t avant2 = requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12004/")).size();
   auto lent2 = e->_charger();
-  QTest::qWait(50);
+  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12004/")).size(), avant2 + 1);
   const ActionFlux terminer = *e->travailAffiche()->action(u"terminer_impression");
   attendre(e->_agir(terminer));
   attendre(std::move(lent2));
@@ -614,7 +626,7 @@ void TestImpression::receptionPuisFinition()
   QCOMPARE(impression::texteFini(t), QStringLiteral("Les ouvriers de l’atelier sont prévenus : contrecollage, découpe à la "
                                                     "forme à faire avant ") +
                                          Format::jour(*t.date_livraison) + QStringLiteral("."));
-  capturer(&b.fenetre, QStringLiteral("impression_fini"));
+  capture(b, QStringLiteral("impression_fini"));
   QPointer<EcranImpression> garde(e);
   QTest::mouseClick(e->boutonRetour(), Qt::LeftButton);
   QTRY_VERIFY(!garde);
