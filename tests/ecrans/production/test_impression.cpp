@@ -73,6 +73,7 @@ private Q_SLOTS:
   void echecDEnvoiRemetLeCompte();
   void candidatsGrises_data();
   void candidatsGrises();
+  void echecDesLaizesUnSeulPanneau();
   void changementDeMatiere_data();
   void changementDeMatiere();
   void preteAImprimer();
@@ -348,9 +349,9 @@ void TestImpression::candidatsGrises_data()
   QTest::newRow("machine imposée trop étroite") << qint64(12012) << "Bâche frontlit 510 g 320"
                                                 << "trop large pour Latex, machine imposée" << false
                                                 << "stock 80 ml · besoin estimé 0,8 ml";
-  QTest::newRow("laize qu'aucune machine ne prend") << qint64(12011) << "Bâche frontlit 510 g 500"
+  QTest::newRow("laize qu'aucune machine ne prend") << qint64(12011) << "Bâche frontlit 510 g 320"
                                                     << "aucune machine ne prend cette laize" << false
-                                                    << "stock 25 ml · besoin estimé 3 ml";
+                                                    << "stock 80 ml · besoin estimé 3 ml";
   QTest::newRow("machine présente assez large") << qint64(12011) << "Bâche frontlit 510 g 160" << "" << true
                                                 << "stock 40 ml · besoin estimé 9 ml";
   QTest::newRow("machine suggérée plus étroite") << qint64(12013) << "Bâche frontlit 510 g 320" << "" << true
@@ -366,6 +367,12 @@ void TestImpression::candidatsGrises()
   QFETCH(QString, raison);
   QFETCH(bool, selectionnable);
   QFETCH(QString, detail);
+  if (raison == QStringLiteral("aucune machine ne prend cette laize")) {
+    // Only the narrow machine left: the element's own is no longer among the active ones.
+    const json::Ecrit latex = json::Ecrit::objet(
+        {{"id", 2}, {"nom", "Traceur latex 160"}, {"nom_court", "Latex"}, {"laize_max_cm", 160}, {"statut", "ok"}});
+    serveur_->donnees(json::Ecrit::objet({{"machines/", json::Ecrit::liste({latex})}}));
+  }
   BancStock b(*serveur_, QStringLiteral("prod_imprimeur"));
   EcranImpression* e = ouvrir(b, 12001);
   QVERIFY(e && e->travailAffiche());
@@ -396,6 +403,32 @@ void TestImpression::candidatsGrises()
   QCOMPARE(f->choisi().has_value(), selectionnable);
   if (element == 12012)
     capture(b, QStringLiteral("impression_matiere"));
+}
+
+void TestImpression::echecDesLaizesUnSeulPanneau()
+{
+  BancStock b(*serveur_, QStringLiteral("prod_imprimeur"));
+  EcranImpression* e = ouvrir(b, 12001);
+  QVERIFY(e && e->travailAffiche());
+  serveur_->scripter(QByteArray("[{\"chemin\": \"/api/v1/machines/\", \"statut\": 400, "
+                                "\"json\": {\"detail\": \"Machines indisponibles.\"}}]"));
+  QTest::mouseClick(e->carte(12011)->boutonMatiere(), Qt::LeftButton);
+  _FormulaireMatiere* f = nullptr;
+  QTRY_VERIFY((f = couche<_FormulaireMatiere>(&b.fenetre)) && f->findChild<ErreurChargement*>());
+  QCOMPARE(f->findChildren<ErreurChargement*>().size(), 1);
+  QCOMPARE(f->findChild<ErreurChargement*>()->texte(), QStringLiteral("Machines indisponibles."));
+  QVERIFY(f->lignes().isEmpty());
+  // Nothing to choose: the submit button says so.
+  QTest::mouseClick(f->boutonSoumettre(), Qt::LeftButton);
+  QTRY_COMPARE(message(&b.fenetre), QStringLiteral("Choisissez la nouvelle matière."));
+  // One retry asks both lists again.
+  QPushButton* reessayer = f->findChild<ErreurChargement*>()->findChild<QPushButton*>();
+  QVERIFY(reessayer);
+  QTest::mouseClick(reessayer, Qt::LeftButton);
+  QTRY_VERIFY(f->charge());
+  QVERIFY(!f->lignes().isEmpty());
+  QCOMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size(), std::size_t(2));
+  QCOMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("machines/")).size(), std::size_t(2));
 }
 
 void TestImpression::changementDeMatiere_data()
