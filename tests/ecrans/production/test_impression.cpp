@@ -84,6 +84,7 @@ private Q_SLOTS:
   void chargementsQuiSeChevauchent();
   void autreEtape();
   void receptionPuisFinition();
+  void ajouterUnElement();
 
 private:
   EcranImpression* ouvrir(BancStock& b, qint64 id)
@@ -663,6 +664,32 @@ void TestImpression::receptionPuisFinition()
   QPointer<EcranImpression> garde(e);
   QTest::mouseClick(e->boutonRetour(), Qt::LeftButton);
   QTRY_VERIFY(!garde);
+}
+
+void TestImpression::ajouterUnElement()
+{
+  BancStock b(*serveur_, QStringLiteral("demo"));
+  EcranImpression* e = ouvrir(b, 12001);
+  QVERIFY(e && e->travailAffiche());
+  QSignalSpy notifie(&actualisation(), &Actualisation::notifie);
+  // Left without saving: nothing happens.
+  QTest::mouseClick(e->boutonAjouter(), Qt::LeftButton);
+  QTRY_COMPARE(b.navigateur->profondeur(), 3);
+  b.navigateur->depiler();
+  QTRY_COMPARE(b.navigateur->profondeur(), 2);
+  QTest::qWait(50);
+  QCOMPARE(notifie.size(), 0);
+  // Saved: notified once, and the job loaded again.
+  QTest::mouseClick(e->boutonAjouter(), Qt::LeftButton);
+  QTRY_COMPARE(b.navigateur->profondeur(), 3);
+  QPushButton* enregistrer = nullptr;
+  QTRY_VERIFY((enregistrer = trouver<QPushButton>(b.navigateur->sommet(), QStringLiteral("enregistrer"))) &&
+              enregistrer->isEnabled() && enregistrer->isVisible());
+  const std::size_t chargements = requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12001/")).size();
+  QTest::mouseClick(enregistrer, Qt::LeftButton);
+  QTRY_COMPARE(b.navigateur->profondeur(), 2);
+  QTRY_COMPARE(notifie.size(), 1);
+  QTRY_VERIFY(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12001/")).size() > chargements);
 }
 
 QTEST_MAIN(TestImpression)
