@@ -30,9 +30,12 @@ QByteArray _reponse(int variante)
          {"exemplaires_imprimes", e % 4 == 3 ? 1 : 0},
          {"besoin_matiere", 1.2 + e % 5},
          {"machine", 1 + e % 2},
-         {"machine_detail", json::Ecrit::objet({{"id", 1 + e % 2}, {"nom_court", e % 2 ? "Latex" : "Solvant"}})},
-         {"matiere_detail", json::Ecrit::objet({{"id", 1 + e % 5}, {"designation", QStringLiteral("Bâche %1").arg(e % 5)},
-                                                {"unite", "ml"}, {"stock", 100}})},
+         {"machine_detail",
+          json::Ecrit::objet({{"id", 1 + e % 2}, {"nom_court", e % 2 ? "Latex" : "Solvant"}})},
+         {"matiere_detail", json::Ecrit::objet({{"id", 1 + e % 5},
+                                                {"designation", QStringLiteral("Bâche %1").arg(e % 5)},
+                                                {"unite", "ml"},
+                                                {"stock", 100}})},
          {"finitions", finitions},
          {"fichier", QStringLiteral("element_%1.pdf").arg(e)}});
     if (e % 10 == 9) {
@@ -42,18 +45,21 @@ QByteArray _reponse(int variante)
     elements.ajouter(element);
   }
   json::Ecrit actions = json::Ecrit::liste();
-  actions.ajouter(json::Ecrit::objet({{"code", "terminer_impression"}, {"libelle", "Terminer l’impression"},
-                                      {"style", "primaire"}, {"champs", json::Ecrit::liste()},
+  actions.ajouter(json::Ecrit::objet({{"code", "terminer_impression"},
+                                      {"libelle", "Terminer l’impression"},
+                                      {"style", "primaire"},
+                                      {"champs", json::Ecrit::liste()},
                                       {"blocages", json::Ecrit::liste()}}));
-  const json::Ecrit t = json::Ecrit::objet({{"id", 1},
-                                            {"reference", "TZ-1"},
-                                            {"titre", QStringLiteral("Campagne nationale v%1").arg(variante)},
-                                            {"client", json::Ecrit::objet({{"id", 1}, {"nom", "Banque Atlas"}})},
-                                            {"statut", "impression"},
-                                            {"statut_libelle", "Impression"},
-                                            {"numero_etape", 9},
-                                            {"elements", elements},
-                                            {"actions", actions}});
+  const json::Ecrit t =
+      json::Ecrit::objet({{"id", 1},
+                          {"reference", "TZ-1"},
+                          {"titre", QStringLiteral("Campagne nationale v%1").arg(variante)},
+                          {"client", json::Ecrit::objet({{"id", 1}, {"nom", "Banque Atlas"}})},
+                          {"statut", "impression"},
+                          {"statut_libelle", "Impression"},
+                          {"numero_etape", 9},
+                          {"elements", elements},
+                          {"actions", actions}});
   return t.enTexte();
 }
 
@@ -104,7 +110,10 @@ void BM_ConsommationSaisieJusquAuCadrePeint(benchmark::State& etat)
     s.peindre();
   }
 }
-BENCHMARK(BM_ConsommationSaisieJusquAuCadrePeint)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(5);
+BENCHMARK(BM_ConsommationSaisieJusquAuCadrePeint)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200)
+    ->Repetitions(5);
 
 void BM_RechargementJusquAuCadrePeint(benchmark::State& etat)
 {

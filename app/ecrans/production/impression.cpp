@@ -130,7 +130,11 @@ QString ligneAvancement(const Travail& t)
     if (e.imprime_le)
       ++n;
   const QString s = n >= 2 ? QStringLiteral("s") : QString();
-  return QStringLiteral("%1 · %2 élément%3 sur %4 imprimé%3").arg(t.client.nom).arg(n).arg(s).arg(t.elements.size());
+  return QStringLiteral("%1 · %2 élément%3 sur %4 imprimé%3")
+      .arg(t.client.nom)
+      .arg(n)
+      .arg(s)
+      .arg(t.elements.size());
 }
 
 QString texteFini(const Travail& t)
@@ -144,8 +148,8 @@ QString texteFini(const Travail& t)
     }
   if (libelles.isEmpty())
     return QStringLiteral("L’atelier est prévenu.");
-  QString r = QStringLiteral("Les ouvriers de l’atelier sont prévenus : ") + libelles.join(QStringLiteral(", ")) +
-              QStringLiteral(" à faire");
+  QString r = QStringLiteral("Les ouvriers de l’atelier sont prévenus : ") +
+              libelles.join(QStringLiteral(", ")) + QStringLiteral(" à faire");
   if (t.date_livraison)
     r += QStringLiteral(" avant ") + Format::jour(*t.date_livraison);
   return r + QStringLiteral(".");
@@ -159,8 +163,10 @@ QString consigneDemarrage(const Travail& t)
       courts << b.article.designation;
   if (courts.isEmpty())
     return QStringLiteral("Le brief est approuvé. Vérifiez la matière puis lancez l’impression.");
-  return QStringLiteral("Le brief est approuvé, mais le stock est juste : ") + courts.join(QStringLiteral(", ")) +
-         QStringLiteral(". Au démarrage, les éléments concernés passent sur une laize disponible s’il y en a une.");
+  return QStringLiteral("Le brief est approuvé, mais le stock est juste : ") +
+         courts.join(QStringLiteral(", ")) +
+         QStringLiteral(
+             ". Au démarrage, les éléments concernés passent sur une laize disponible s’il y en a une.");
 }
 
 std::vector<Candidat> candidats(const ElementTravail& e, const QList<ArticleStock>& articles,
@@ -187,19 +193,23 @@ std::vector<Candidat> candidats(const ElementTravail& e, const QList<ArticleStoc
       if (e.machine_imposee && presente) {
         c.machine = presente;
         if (!(laize <= presente->laize_max_cm.value_or(0.0)))
-          c.impossible = QStringLiteral("trop large pour ") + presente->nom_court + QStringLiteral(", machine imposée");
+          c.impossible =
+              QStringLiteral("trop large pour ") + presente->nom_court + QStringLiteral(", machine imposée");
       } else if (presente && presente->laize_max_cm.value_or(0.0) >= laize) {
         c.machine = presente;
-      } else if (const Machine* m = Calculs::machineSuggeree(liste, laize, [](const Machine& x) { return x.laize_max_cm; })) {
+      } else if (const Machine* m = Calculs::machineSuggeree(
+                     liste, laize, [](const Machine& x) { return x.laize_max_cm; })) {
         c.machine = *m;
       } else {
         c.impossible = QStringLiteral("aucune machine ne prend cette laize");
       }
     }
-    c.besoin = Calculs::metresLineaires(e.largeur_cm, e.hauteur_cm, e.quantite, laize, a.imprimable ? 2.0 : 0.0);
+    c.besoin =
+        Calculs::metresLineaires(e.largeur_cm, e.hauteur_cm, e.quantite, laize, a.imprimable ? 2.0 : 0.0);
     ((e.type_matiere && a.type && *a.type == *e.type_matiere) ? memeType : autres).push_back(std::move(c));
   }
-  memeType.insert(memeType.end(), std::make_move_iterator(autres.begin()), std::make_move_iterator(autres.end()));
+  memeType.insert(memeType.end(), std::make_move_iterator(autres.begin()),
+                  std::make_move_iterator(autres.end()));
   return memeType;
 }
 
@@ -236,19 +246,23 @@ _ChoixLaize::_ChoixLaize(const impression::Candidat& c, bool actuelle, bool chan
                   QStringLiteral("detailLaize"));
   textes->addWidget(detail_);
   if (c.impossible) {
-    raison_ = texte(*c.impossible, this, QStringLiteral("font-size: 13px; color: %1;").arg(theme::hex(couleurs::erreur)),
+    raison_ = texte(*c.impossible, this,
+                    QStringLiteral("font-size: 13px; color: %1;").arg(theme::hex(couleurs::erreur)),
                     QStringLiteral("raisonLaize"));
     textes->addWidget(raison_);
   }
   ligne->addLayout(textes, 1);
   if (actuelle) {
-    ligne->addWidget(new Etiquette(QStringLiteral("actuelle"), TonEtiquette::plein, this), 0, Qt::AlignVCenter);
+    ligne->addWidget(new Etiquette(QStringLiteral("actuelle"), TonEtiquette::plein, this), 0,
+                     Qt::AlignVCenter);
   } else if (c.besoin && c.article.stock < *c.besoin && !c.impossible) {
-    ligne->addWidget(new Etiquette(QStringLiteral("stock insuffisant"), TonEtiquette::alerte, this), 0, Qt::AlignVCenter);
+    ligne->addWidget(new Etiquette(QStringLiteral("stock insuffisant"), TonEtiquette::alerte, this), 0,
+                     Qt::AlignVCenter);
   }
   coche_ = new QLabel(this);
   coche_->setObjectName(QStringLiteral("cocheLaize"));
-  coche_->setPixmap(pixmapIcone(Icone::Validation, QColor::fromRgba(couleurs::primaire), 22, devicePixelRatioF()));
+  coche_->setPixmap(
+      pixmapIcone(Icone::Validation, QColor::fromRgba(couleurs::primaire), 22, devicePixelRatioF()));
   ligne->addWidget(coche_, 0, Qt::AlignVCenter);
   _style();
 }
@@ -279,12 +293,13 @@ void _ChoixLaize::_style()
 
 // --- change of material ---
 
-_FormulaireMatiere::_FormulaireMatiere(ElementTravail element, Travail travail, Tenzal* tenzal, QWidget* parent)
+_FormulaireMatiere::_FormulaireMatiere(ElementTravail element, Travail travail, Tenzal* tenzal,
+                                       QWidget* parent)
     : Formulaire(QStringLiteral("changer de matière"),
                  {.sousTitre = QStringLiteral("« %1 » · actuellement %2")
-                                   .arg(element.designation,
-                                        element.matiere_detail ? element.matiere_detail->designation
-                                                               : QStringLiteral("sans matière")),
+                                   .arg(element.designation, element.matiere_detail
+                                                                 ? element.matiere_detail->designation
+                                                                 : QStringLiteral("sans matière")),
                   .libelleSoumission = QStringLiteral("Changer de matière")},
                  parent),
       element_(std::move(element)), travail_(std::move(travail)), tenzal_(tenzal)
@@ -306,7 +321,8 @@ int _FormulaireMatiere::autresElements() const
     return 0;
   int b = 0;
   for (const ElementTravail& e : travail_.elements)
-    if (e.id != element_.id && !e.imprime_le && e.matiere_detail && e.matiere_detail->id == element_.matiere_detail->id)
+    if (e.id != element_.id && !e.imprime_le && e.matiere_detail &&
+        e.matiere_detail->id == element_.matiere_detail->id)
       ++b;
   return b;
 }
@@ -407,11 +423,12 @@ void _FormulaireMatiere::_afficher()
   }
   const int b = autresElements();
   if (b > 0) {
-    autres_ = new QCheckBox(QStringLiteral("Aussi pour ") +
-                                Format::pluriel(b, QStringLiteral("autre élément"), QStringLiteral("autres éléments")) +
-                                QStringLiteral(" pas encore imprimé") + (b >= 2 ? QStringLiteral("s") : QString()) +
-                                QStringLiteral(" sur ") + element_.matiere_detail->designation,
-                            zone_);
+    autres_ = new QCheckBox(
+        QStringLiteral("Aussi pour ") +
+            Format::pluriel(b, QStringLiteral("autre élément"), QStringLiteral("autres éléments")) +
+            QStringLiteral(" pas encore imprimé") + (b >= 2 ? QStringLiteral("s") : QString()) +
+            QStringLiteral(" sur ") + element_.matiere_detail->designation,
+        zone_);
     autres_->setObjectName(QStringLiteral("autresElements"));
     autres_->setChecked(autresCoches_);
     connect(autres_, &QCheckBox::toggled, this, [this](bool oui) { autresCoches_ = oui; });
@@ -482,8 +499,9 @@ EcranImpression::EcranImpression(qint64 travail, QWidget* parent)
   auto* entete = new QFrame(contenu_);
   entete->setObjectName(QStringLiteral("enTeteImpression"));
   entete->setAttribute(Qt::WA_StyledBackground, true);
-  entete->setStyleSheet(QStringLiteral("QFrame#enTeteImpression { background: white; border-bottom: 1px solid %1; }")
-                            .arg(theme::hex(couleurs::bordure)));
+  entete->setStyleSheet(
+      QStringLiteral("QFrame#enTeteImpression { background: white; border-bottom: 1px solid %1; }")
+          .arg(theme::hex(couleurs::bordure)));
   auto* ce = new QVBoxLayout(entete);
   ce->setContentsMargins(16, 14, 16, 16);
   ce->setSpacing(6);
@@ -501,8 +519,9 @@ EcranImpression::EcranImpression(qint64 travail, QWidget* parent)
   ce->addWidget(etiquettes_);
   titre_ = texte({}, entete, QStringLiteral("font-size: 24px;"), QStringLiteral("titreTravail"));
   ce->addWidget(titre_);
-  avancement_ = texte({}, entete, QStringLiteral("font-size: 14px; color: %1;").arg(theme::hex(couleurs::texteSecondaire)),
-                      QStringLiteral("avancement"));
+  avancement_ = texte(
+      {}, entete, QStringLiteral("font-size: 14px; color: %1;").arg(theme::hex(couleurs::texteSecondaire)),
+      QStringLiteral("avancement"));
   ce->addWidget(avancement_);
   jauge_ = new Jauge(0, 6, QColor::fromRgba(couleurs::primaire), entete);
   jauge_->setObjectName(QStringLiteral("jaugeImpression"));
@@ -582,7 +601,8 @@ EcranImpression::~EcranImpression()
   minuteries_.clear();
   for (const auto& [id, n] : restants) {
     const ElementTravail* e = elementDe(travail_, id);
-    static_cast<void>(_envoyer({}, tenzal_, id, n, e ? e->exemplaires_imprimes : 0, std::make_shared<impression::Envoi>()));
+    static_cast<void>(
+        _envoyer({}, tenzal_, id, n, e ? e->exemplaires_imprimes : 0, std::make_shared<impression::Envoi>()));
   }
 }
 
@@ -702,8 +722,9 @@ void EcranImpression::_actualiserEnTete()
   livraison_->setVisible(t.date_livraison.has_value());
   if (t.date_livraison) {
     poserTexte(livraison_, QStringLiteral("livraison ") + Format::jour(*t.date_livraison));
-    const QString style = QStringLiteral("font-size: 14px; color: %1;")
-                              .arg(theme::hex(urgent || t.en_retard ? couleurs::erreur : couleurs::texteSecondaire));
+    const QString style =
+        QStringLiteral("font-size: 14px; color: %1;")
+            .arg(theme::hex(urgent || t.en_retard ? couleurs::erreur : couleurs::texteSecondaire));
     if (livraison_->styleSheet() != style)
       livraison_->setStyleSheet(style);
   }
@@ -714,8 +735,10 @@ void EcranImpression::_actualiserEnTete()
   for (const ElementTravail& e : t.elements)
     if (e.imprime_le)
       ++n;
-  jauge_->definirFraction(t.elements.isEmpty() ? 0.0 : static_cast<double>(n) / static_cast<double>(t.elements.size()));
-  const bool temps = t.temps_impression && !t.temps_impression->par_machine.isEmpty() && n < t.elements.size();
+  jauge_->definirFraction(
+      t.elements.isEmpty() ? 0.0 : static_cast<double>(n) / static_cast<double>(t.elements.size()));
+  const bool temps =
+      t.temps_impression && !t.temps_impression->par_machine.isEmpty() && n < t.elements.size();
   QString cle;
   if (temps)
     cle = TempsImpressionEstime::valeur(*t.temps_impression, n > 0) + QString::number(n > 0);
@@ -723,7 +746,8 @@ void EcranImpression::_actualiserEnTete()
     cleTemps_ = cle;
     vider(emplacementTemps_->layout());
     if (temps)
-      emplacementTemps_->layout()->addWidget(new TempsImpressionEstime(*t.temps_impression, n > 0, emplacementTemps_));
+      emplacementTemps_->layout()->addWidget(
+          new TempsImpressionEstime(*t.temps_impression, n > 0, emplacementTemps_));
   }
   emplacementTemps_->setVisible(temps);
 }
@@ -764,7 +788,8 @@ void EcranImpression::_actualiserAction()
     cadre->ajouter(texte(impression::consigneDemarrage(t), cadre, QStringLiteral("font-size: 15px;"),
                          QStringLiteral("consigneDemarrage")));
     for (const QString& b : demarrer->blocages)
-      cadre->ajouter(texte(QStringLiteral("▲ ") + b, cadre, QStringLiteral("color: %1;").arg(theme::hex(couleurs::alerte)),
+      cadre->ajouter(texte(QStringLiteral("▲ ") + b, cadre,
+                           QStringLiteral("color: %1;").arg(theme::hex(couleurs::alerte)),
                            QStringLiteral("blocage")));
     auto* bouton = new QPushButton(QStringLiteral("Démarrer l'impression"), cadre);
     bouton->setObjectName(QStringLiteral("demarrerImpression"));
@@ -927,7 +952,8 @@ void EcranImpression::_actualiserFin()
 {
   const Travail& t = *travail_;
   const std::optional<Moi> moi = moiCourant();
-  const bool ajout = !fini_ && t.elementsAjoutables() && (peut(moi, "creer_demande") || peut(moi, "preparer_brief")) && !occupe_;
+  const bool ajout = !fini_ && t.elementsAjoutables() &&
+                     (peut(moi, "creer_demande") || peut(moi, "preparer_brief")) && !occupe_;
   ajouter_->setVisible(ajout);
   bool resteAImprimer = false;
   bool sousTraite = false;
@@ -945,8 +971,9 @@ void EcranImpression::_actualiserFin()
     if (!cle.isEmpty()) {
       auto* cadre = new CadreAction({}, fin_);
       cadre->setObjectName(QStringLiteral("cadreFin"));
-      cadre->ajouter(texte(sousTraite ? QStringLiteral("Tous les éléments sont imprimés ou reçus du sous-traitant.")
-                                      : QStringLiteral("Tous les éléments sont imprimés."),
+      cadre->ajouter(texte(sousTraite
+                               ? QStringLiteral("Tous les éléments sont imprimés ou reçus du sous-traitant.")
+                               : QStringLiteral("Tous les éléments sont imprimés."),
                            cadre, QStringLiteral("font-size: 15px;"), QStringLiteral("texteFin")));
       auto* bouton = new QPushButton(terminer->libelle, cadre);
       bouton->setObjectName(QStringLiteral("terminerImpression"));
@@ -1007,7 +1034,8 @@ void EcranImpression::_compter(qint64 element, qint64 n)
     minuterie = new QTimer(this);
     minuterie->setSingleShot(true);
     minuterie->setInterval(delaiCompteur);
-    connect(minuterie, &QTimer::timeout, this, [this, element] { static_cast<void>(_envoyerCompteur(element)); });
+    connect(minuterie, &QTimer::timeout, this,
+            [this, element] { static_cast<void>(_envoyerCompteur(element)); });
   }
   minuterie->start();
 }
@@ -1036,7 +1064,8 @@ std::shared_ptr<impression::Envoi> EcranImpression::_envoyerCompteur(qint64 elem
   const ElementTravail* e = elementDe(travail_, element);
   auto envoi = std::make_shared<impression::Envoi>();
   envois_[element] = envoi;
-  static_cast<void>(_envoyer(QPointer<EcranImpression>(this), tenzal_, element, n, e ? e->exemplaires_imprimes : 0, envoi));
+  static_cast<void>(
+      _envoyer(QPointer<EcranImpression>(this), tenzal_, element, n, e ? e->exemplaires_imprimes : 0, envoi));
   return envoi;
 }
 
@@ -1137,9 +1166,10 @@ QCoro::Task<void> EcranImpression::_annuler(qint64 element)
     question.texte = QStringLiteral("« %1 » repasse à recevoir du sous-traitant.").arg(e->designation);
   } else {
     question.titre = QStringLiteral("Annuler l’impression ?");
-    question.texte = QStringLiteral("« %1 » repasse à imprimer et la matière saisie est remise en stock. Si sa laize "
-                                    "manque en stock, il passe sur une laize disponible.")
-                         .arg(e->designation);
+    question.texte =
+        QStringLiteral("« %1 » repasse à imprimer et la matière saisie est remise en stock. Si sa laize "
+                       "manque en stock, il passe sur une laize disponible.")
+            .arg(e->designation);
   }
   question.oui = QStringLiteral("Oui, annuler");
   question.non = QStringLiteral("Non");
@@ -1212,7 +1242,8 @@ QCoro::Task<void> EcranImpression::_changerMatiere(qint64 element)
     avant.insert(x.id, x.matiere_detail ? std::optional<qint64>(x.matiere_detail->id) : std::nullopt);
   int changes = 0;
   for (const ElementTravail& x : r->elements) {
-    const std::optional<qint64> apres = x.matiere_detail ? std::optional<qint64>(x.matiere_detail->id) : std::nullopt;
+    const std::optional<qint64> apres =
+        x.matiere_detail ? std::optional<qint64>(x.matiere_detail->id) : std::nullopt;
     if (apres != avant.value(x.id)) {
       consommations_.erase(x.id);
       ++changes;
@@ -1220,6 +1251,8 @@ QCoro::Task<void> EcranImpression::_changerMatiere(qint64 element)
   }
   ++generation_; // the answered job is newer than any load asked before
   _afficher(*r);
-  afficherMessage(this, changes < 2 ? QStringLiteral("Matière changée, notée dans l’historique.")
-                                    : QStringLiteral("Matière changée sur %1 éléments, notée dans l’historique.").arg(changes));
+  afficherMessage(
+      this, changes < 2
+                ? QStringLiteral("Matière changée, notée dans l’historique.")
+                : QStringLiteral("Matière changée sur %1 éléments, notée dans l’historique.").arg(changes));
 }

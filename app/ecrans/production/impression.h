@@ -39,9 +39,9 @@ namespace impression {
 // One candidate roll of a change of material.
 struct Candidat {
   ArticleStock article;
-  std::optional<double> besoin;   // linear metres of the element on that roll
+  std::optional<double> besoin;      // linear metres of the element on that roll
   std::optional<QString> impossible; // why it cannot be chosen
-  std::optional<Machine> machine; // the machine that would print it
+  std::optional<Machine> machine;    // the machine that would print it
 };
 
 // The rolls an element may move to, same material type first, each group in the server's order.

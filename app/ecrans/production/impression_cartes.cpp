@@ -55,8 +55,9 @@ QString bordure(bool premier)
                  : QStringLiteral("border: 1px solid %1;").arg(theme::hex(couleurs::bordure));
 }
 
-const QString styleLegende = QStringLiteral("font-size: 13px; font-weight: 500; letter-spacing: 2.6px; color: %1;")
-                                 .arg(theme::hex(couleurs::primaire));
+const QString styleLegende =
+    QStringLiteral("font-size: 13px; font-weight: 500; letter-spacing: 2.6px; color: %1;")
+        .arg(theme::hex(couleurs::primaire));
 
 } // namespace
 
@@ -130,7 +131,8 @@ void _Pas::definir(const QString& libelle, const QString& indication, double val
 
 void _Pas::_actualiser()
 {
-  QString l = QStringLiteral("<span style=\"font-size: 14px; font-weight: 500;\">%1</span>").arg(texteLibelle_.toHtmlEscaped());
+  QString l = QStringLiteral("<span style=\"font-size: 14px; font-weight: 500;\">%1</span>")
+                  .arg(texteLibelle_.toHtmlEscaped());
   if (!indication_.isEmpty())
     l += QStringLiteral("<span style=\"font-size: 14px; color: %1;\"> · %2</span>")
              .arg(theme::hex(couleurs::texteSecondaire), indication_.toHtmlEscaped());
@@ -157,8 +159,9 @@ QString _ElementImprime::detail(const ElementTravail& e, const std::optional<QSt
   if (e.matiere_detail)
     parties << e.matiere_detail->designation;
   if (e.sous_traitee)
-    parties << (e.sous_traitant_nom.isEmpty() ? QStringLiteral("reçue du sous-traitant")
-                                              : QStringLiteral("reçue du sous-traitant ") + e.sous_traitant_nom);
+    parties << (e.sous_traitant_nom.isEmpty()
+                    ? QStringLiteral("reçue du sous-traitant")
+                    : QStringLiteral("reçue du sous-traitant ") + e.sous_traitant_nom);
   if (e.consommation) {
     QString c = Format::nombre(e.consommation) + QStringLiteral(" ml");
     if (e.gache && *e.gache > 0)
@@ -185,7 +188,8 @@ _ElementImprime::_ElementImprime(DonneesImprime donnees, QWidget* parent) : QFra
   colonne->setSpacing(4);
   auto* haut = new QHBoxLayout;
   haut->setSpacing(8);
-  titre_ = texte({}, this, QStringLiteral("font-size: 16px; font-weight: 500;"), QStringLiteral("titreElement"));
+  titre_ =
+      texte({}, this, QStringLiteral("font-size: 16px; font-weight: 500;"), QStringLiteral("titreElement"));
   haut->addWidget(titre_, 1);
   etiquette_ = new Etiquette({}, TonEtiquette::succes, this);
   etiquette_->setObjectName(QStringLiteral("etiquetteImprime"));
@@ -208,7 +212,8 @@ _ElementImprime::_ElementImprime(DonneesImprime donnees, QWidget* parent) : QFra
   });
   haut->addWidget(options_, 0, Qt::AlignTop);
   colonne->addLayout(haut);
-  detail_ = texte({}, this, QStringLiteral("font-size: 14px; color: %1;").arg(theme::hex(couleurs::texteSecondaire)),
+  detail_ = texte({}, this,
+                  QStringLiteral("font-size: 14px; color: %1;").arg(theme::hex(couleurs::texteSecondaire)),
                   QStringLiteral("detailElement"));
   colonne->addWidget(detail_);
   definir(std::move(donnees));
@@ -226,7 +231,8 @@ void _ElementImprime::definir(DonneesImprime donnees)
   poserTexte(titre_, QString::number(donnees_.position) + QStringLiteral(". ") + e.designation);
   poserTexte(etiquette(), QStringLiteral("✓ %1 / %1").arg(e.quantite));
   poserTexte(detail_, detail(e, donnees_.point));
-  annulerAction_->setText(e.sous_traitee ? QStringLiteral("Annuler la réception") : QStringLiteral("Annuler l’impression"));
+  annulerAction_->setText(e.sous_traitee ? QStringLiteral("Annuler la réception")
+                                         : QStringLiteral("Annuler l’impression"));
   const bool menu = static_cast<bool>(donnees_.annuler);
   if (options_->isVisibleTo(this) != menu)
     options_->setVisible(menu);
@@ -250,8 +256,9 @@ QString _ElementAImprimer::detail(const ElementTravail& e, const std::optional<Q
   if (!e.finitions.isEmpty()) {
     QStringList f;
     for (const QString& code : e.finitions)
-      f << (e.finitions_sous_traitees.contains(code) ? libelleFinition(code) + QStringLiteral(" (sous-traitée)")
-                                                      : libelleFinition(code));
+      f << (e.finitions_sous_traitees.contains(code)
+                ? libelleFinition(code) + QStringLiteral(" (sous-traitée)")
+                : libelleFinition(code));
     parties << f.join(QStringLiteral(" + "));
   }
   if (e.ajoute_a_l_impression)
@@ -273,7 +280,10 @@ QString _ElementAImprimer::texteBouton(const ElementTravail& e, qint64 copies)
 
 QString _ElementAImprimer::_forme(const ElementTravail& e)
 {
-  return QStringLiteral("%1|%2|%3").arg(e.sous_traitee).arg(e.quantite <= 1).arg(e.matiere_detail.has_value());
+  return QStringLiteral("%1|%2|%3")
+      .arg(e.sous_traitee)
+      .arg(e.quantite <= 1)
+      .arg(e.matiere_detail.has_value());
 }
 
 _ElementAImprimer::_ElementAImprimer(DonneesAImprimer donnees, QWidget* parent) : QFrame(parent)
@@ -291,7 +301,8 @@ _ElementAImprimer::_ElementAImprimer(DonneesAImprimer donnees, QWidget* parent) 
   entete->setSpacing(4);
   titre_ = texte({}, this, QStringLiteral("font-size: 18px;"), QStringLiteral("titreElement"));
   entete->addWidget(titre_);
-  detail_ = texte({}, this, QStringLiteral("font-size: 14px; color: %1;").arg(theme::hex(couleurs::texteSecondaire)),
+  detail_ = texte({}, this,
+                  QStringLiteral("font-size: 14px; color: %1;").arg(theme::hex(couleurs::texteSecondaire)),
                   QStringLiteral("detailElement"));
   entete->addWidget(detail_);
   fichier_ = texte({}, this, QStringLiteral("font-size: 13px;"), QStringLiteral("fichierElement"));
@@ -306,8 +317,8 @@ _ElementAImprimer::_ElementAImprimer(DonneesAImprimer donnees, QWidget* parent) 
     pastille_->setObjectName(QStringLiteral("machineElement"));
     lm->addWidget(pastille_);
     lm->addStretch(1);
-    matiere_ = boutonTexte(QStringLiteral("Changer de matière"), Icone::MiseAJour, QStringLiteral("changerMatiere"),
-                           ligneMachine_);
+    matiere_ = boutonTexte(QStringLiteral("Changer de matière"), Icone::MiseAJour,
+                           QStringLiteral("changerMatiere"), ligneMachine_);
     connect(matiere_, &QPushButton::clicked, this, [this] {
       if (donnees_.changerMatiere)
         donnees_.changerMatiere();
@@ -318,7 +329,8 @@ _ElementAImprimer::_ElementAImprimer(DonneesAImprimer donnees, QWidget* parent) 
     if (e.quantite <= 1) {
       ligneCase_ = new _Touchable(this);
       ligneCase_->setObjectName(QStringLiteral("ligneImprime"));
-      ligneCase_->setStyleSheet(QStringLiteral("_Touchable { border: 1px solid %1; }").arg(theme::hex(couleurs::bordure)));
+      ligneCase_->setStyleSheet(
+          QStringLiteral("_Touchable { border: 1px solid %1; }").arg(theme::hex(couleurs::bordure)));
       auto* lc = new QHBoxLayout(ligneCase_);
       lc->setContentsMargins(12, 10, 12, 10);
       caseCochee_ = new QCheckBox(QStringLiteral("Imprimé (1 exemplaire)"), ligneCase_);
@@ -393,10 +405,11 @@ bool _ElementAImprimer::definir(DonneesAImprimer donnees)
 void _ElementAImprimer::_actualiser()
 {
   const ElementTravail& e = donnees_.element;
-  const QString style = QStringLiteral("_ElementAImprimer { background: white; %1 }").arg(bordure(donnees_.premier));
+  const QString style =
+      QStringLiteral("_ElementAImprimer { background: white; %1 }").arg(bordure(donnees_.premier));
   if (styleSheet() != style)
     setStyleSheet(style);
-  poserTexte(legende_, e.sous_traitee ? QStringLiteral("à recevoir du sous-traitant")
+  poserTexte(legende_, e.sous_traitee     ? QStringLiteral("à recevoir du sous-traitant")
                        : donnees_.premier ? QStringLiteral("à imprimer maintenant")
                                           : QStringLiteral("à imprimer ensuite"));
   poserTexte(titre_, QString::number(donnees_.position) + QStringLiteral(". ") + e.designation);
@@ -426,7 +439,8 @@ void _ElementAImprimer::_actualiser()
   }
   const QString unite = e.matiere_detail ? e.matiere_detail->unite : QStringLiteral("ml");
   consommation_->definir(QStringLiteral("Matière consommée (%1)").arg(unite),
-                         e.besoin_matiere ? QStringLiteral("estimé ") + Format::nombre(e.besoin_matiere) : QString(),
+                         e.besoin_matiere ? QStringLiteral("estimé ") + Format::nombre(e.besoin_matiere)
+                                          : QString(),
                          donnees_.consommation, donnees_.actif);
   gache_->definir(QStringLiteral("Gâche (%1)").arg(unite), {}, donnees_.gache, donnees_.actif);
   if (stock_ && e.matiere_detail) {
@@ -434,10 +448,11 @@ void _ElementAImprimer::_actualiser()
     const double reste = m.stock - donnees_.consommation - donnees_.gache;
     const QString couleurReste =
         reste < 0 ? QStringLiteral(" color: %1;").arg(theme::hex(couleurs::erreur)) : QString();
-    poserTexte(stock_, QStringLiteral("Stock %1 : <span style=\"font-weight: 600;\">%2</span> → "
-                                      "<span style=\"font-weight: 600;%3\">%4</span>")
-                           .arg(m.designation.toHtmlEscaped(), Format::quantite(m.stock, m.unite).toHtmlEscaped(),
-                                couleurReste, Format::quantite(reste, m.unite).toHtmlEscaped()));
+    poserTexte(stock_,
+               QStringLiteral("Stock %1 : <span style=\"font-weight: 600;\">%2</span> → "
+                              "<span style=\"font-weight: 600;%3\">%4</span>")
+                   .arg(m.designation.toHtmlEscaped(), Format::quantite(m.stock, m.unite).toHtmlEscaped(),
+                        couleurReste, Format::quantite(reste, m.unite).toHtmlEscaped()));
     stock_->setProperty("negatif", reste < 0);
   }
   activer(confirmer_, donnees_.actif && donnees_.copies >= e.quantite);

@@ -27,7 +27,8 @@ class _Pas : public QWidget {
   Q_OBJECT
 
 public:
-  _Pas(const QString& libelle, const QString& indication, double valeur, bool actif, QWidget* parent = nullptr);
+  _Pas(const QString& libelle, const QString& indication, double valeur, bool actif,
+       QWidget* parent = nullptr);
 
   // New label, hint, value and state; the text is left alone while the field has the focus.
   void definir(const QString& libelle, const QString& indication, double valeur, bool actif);

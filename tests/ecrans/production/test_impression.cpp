@@ -4,8 +4,8 @@
 // declaration, the rights, the latest load winning, the finish panel, and captures at two widths.
 #include "ecrans/production/production.h"
 #include "ecrans/stock/banc_stock.h"
-#include "support/dialogues_test.h"
 #include "outils/format.h"
+#include "support/dialogues_test.h"
 #include "widgets/bouton_pause.h"
 
 #include <QCheckBox>
@@ -138,9 +138,11 @@ void TestImpression::chargementEtEnTete()
   QCOMPARE(cartes[1]->legende()->text(), QStringLiteral("à imprimer ensuite"));
   QCOMPARE(cartes[3]->legende()->text(), QStringLiteral("à recevoir du sous-traitant"));
   QCOMPARE(cartes[0]->ligneDetail()->text(),
-           QStringLiteral("Carthage centre · 300 × 100 cm × 3 · Bâche frontlit 510 g 320 · œillets + ourlet / soudure"));
-  QCOMPARE(cartes[3]->ligneDetail()->text(),
-           QStringLiteral("120 × 30 cm · sous-traitée chez Atelier Nord · découpe à la forme (sous-traitée)"));
+           QStringLiteral(
+               "Carthage centre · 300 × 100 cm × 3 · Bâche frontlit 510 g 320 · œillets + ourlet / soudure"));
+  QCOMPARE(
+      cartes[3]->ligneDetail()->text(),
+      QStringLiteral("120 × 30 cm · sous-traitée chez Atelier Nord · découpe à la forme (sous-traitée)"));
   QCOMPARE(cartes[0]->boutonConfirmer()->text(), QStringLiteral("Encore 2 exemplaires à imprimer"));
   QVERIFY(!cartes[0]->boutonConfirmer()->isEnabled());
   QCOMPARE(cartes[3]->boutonConfirmer()->text(), QStringLiteral("✓ Reçue du sous-traitant"));
@@ -251,10 +253,12 @@ void TestImpression::rafaleUnSeulEnvoi()
   QTest::mouseClick(compteur->boutonRetirer(), Qt::LeftButton);
   QCOMPARE(e->carte(12011)->boutonConfirmer()->text(), QStringLiteral("Encore 1 exemplaire à imprimer"));
   QVERIFY(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/exemplaires/")).empty());
-  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/exemplaires/")).size(),
-               std::size_t(1));
+  QTRY_COMPARE(
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/exemplaires/")).size(),
+      std::size_t(1));
   QTest::qWait(EcranImpression::delaiCompteur + 100);
-  const auto envois = requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/exemplaires/"));
+  const auto envois =
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/exemplaires/"));
   QCOMPARE(envois.size(), std::size_t(1));
   QCOMPARE(corps(envois[0])["exemplaires"].entier(), qint64(2));
   QVERIFY(!e->compteurEnAttente(12011));
@@ -270,8 +274,9 @@ void TestImpression::rechargementGardeLeCompteEnAttente()
   QVERIFY(e->compteurEnAttente(12011));
   QCOMPARE(e->copies(12011).value_or(-1), qint64(2));
   QTRY_VERIFY(!e->compteurEnAttente(12011));
-  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/exemplaires/")).size(),
-               std::size_t(1));
+  QTRY_COMPARE(
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/exemplaires/")).size(),
+      std::size_t(1));
   // After the send, a reload shows the server's count.
   attendre(e->_charger());
   QCOMPARE(e->copies(12011).value_or(-1), qint64(2));
@@ -296,8 +301,10 @@ void TestImpression::declarationVideLeCompteurDAbord()
   const QStringList ordre = cheminsDe(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/"));
   QCOMPARE(ordre, (QStringList{QStringLiteral("/api/v1/elements/12011/exemplaires/"),
                                QStringLiteral("/api/v1/elements/12011/imprime/")}));
-  const auto declaration = requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/imprime/"));
-  QCOMPARE(QString::fromUtf8(declaration[0].corps), QStringLiteral("{\"consommation\":\"3.50\",\"gache\":\"0.00\"}"));
+  const auto declaration =
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/imprime/"));
+  QCOMPARE(QString::fromUtf8(declaration[0].corps),
+           QStringLiteral("{\"consommation\":\"3.50\",\"gache\":\"0.00\"}"));
   QCOMPARE(notifie.size(), 1);
   QVERIFY(e->carteImprimee(12011));
   QCOMPARE(trouver<QLabel>(e, QStringLiteral("avancement"))->text(),
@@ -316,12 +323,14 @@ void TestImpression::compteEnvoyeALaFermeture()
   QPointer<EcranImpression> garde(e);
   b.navigateur->depiler();
   QTRY_VERIFY(!garde);
-  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/exemplaires/")).size(),
-               std::size_t(1));
-  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12012/exemplaires/")).size(),
-               std::size_t(1));
-  QCOMPARE(corps(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/exemplaires/"))[0])
-               ["exemplaires"]
+  QTRY_COMPARE(
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/exemplaires/")).size(),
+      std::size_t(1));
+  QTRY_COMPARE(
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12012/exemplaires/")).size(),
+      std::size_t(1));
+  QCOMPARE(corps(requetes(*serveur_, QStringLiteral("POST"),
+                          QStringLiteral("elements/12011/exemplaires/"))[0])["exemplaires"]
                .entier(),
            qint64(2));
 }
@@ -347,18 +356,19 @@ void TestImpression::candidatsGrises_data()
   QTest::addColumn<QString>("raison");
   QTest::addColumn<bool>("selectionnable");
   QTest::addColumn<QString>("detail");
-  QTest::newRow("machine imposée trop étroite") << qint64(12012) << "Bâche frontlit 510 g 320"
-                                                << "trop large pour Latex, machine imposée" << false
-                                                << "stock 80 ml · besoin estimé 0,8 ml";
-  QTest::newRow("laize qu'aucune machine ne prend") << qint64(12011) << "Bâche frontlit 510 g 320"
-                                                    << "aucune machine ne prend cette laize" << false
-                                                    << "stock 80 ml · besoin estimé 3 ml";
-  QTest::newRow("machine présente assez large") << qint64(12011) << "Bâche frontlit 510 g 160" << "" << true
-                                                << "stock 40 ml · besoin estimé 9 ml";
-  QTest::newRow("machine suggérée plus étroite") << qint64(12013) << "Bâche frontlit 510 g 320" << "" << true
-                                                 << "stock 80 ml · besoin estimé 0,5 ml · sur Solvant";
-  QTest::newRow("la matière actuelle") << qint64(12012) << "Bâche frontlit 510 g 160" << "" << false
-                                       << "stock 40 ml · besoin estimé 2 ml";
+  QTest::newRow("machine imposée trop étroite")
+      << qint64(12012) << "Bâche frontlit 510 g 320"
+      << "trop large pour Latex, machine imposée" << false << "stock 80 ml · besoin estimé 0,8 ml";
+  QTest::newRow("laize qu'aucune machine ne prend")
+      << qint64(12011) << "Bâche frontlit 510 g 320"
+      << "aucune machine ne prend cette laize" << false << "stock 80 ml · besoin estimé 3 ml";
+  QTest::newRow("machine présente assez large") << qint64(12011) << "Bâche frontlit 510 g 160"
+                                                << "" << true << "stock 40 ml · besoin estimé 9 ml";
+  QTest::newRow("machine suggérée plus étroite")
+      << qint64(12013) << "Bâche frontlit 510 g 320"
+      << "" << true << "stock 80 ml · besoin estimé 0,5 ml · sur Solvant";
+  QTest::newRow("la matière actuelle") << qint64(12012) << "Bâche frontlit 510 g 160"
+                                       << "" << false << "stock 40 ml · besoin estimé 2 ml";
 }
 
 void TestImpression::candidatsGrises()
@@ -370,8 +380,11 @@ void TestImpression::candidatsGrises()
   QFETCH(QString, detail);
   if (raison == QStringLiteral("aucune machine ne prend cette laize")) {
     // Only the narrow machine left: the element's own is no longer among the active ones.
-    const json::Ecrit latex = json::Ecrit::objet(
-        {{"id", 2}, {"nom", "Traceur latex 160"}, {"nom_court", "Latex"}, {"laize_max_cm", 160}, {"statut", "ok"}});
+    const json::Ecrit latex = json::Ecrit::objet({{"id", 2},
+                                                  {"nom", "Traceur latex 160"},
+                                                  {"nom_court", "Latex"},
+                                                  {"laize_max_cm", 160},
+                                                  {"statut", "ok"}});
     serveur_->donnees(json::Ecrit::objet({{"machines/", json::Ecrit::liste({latex})}}));
   }
   BancStock b(*serveur_, QStringLiteral("prod_imprimeur"));
@@ -381,7 +394,8 @@ void TestImpression::candidatsGrises()
   _FormulaireMatiere* f = nullptr;
   QTRY_VERIFY((f = couche<_FormulaireMatiere>(&b.fenetre)) && f->charge());
   // Both lists were asked together, once.
-  QCOMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size(), std::size_t(1));
+  QCOMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size(),
+           std::size_t(1));
   QCOMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("machines/")).size(), std::size_t(1));
   _ChoixLaize* ligne = nullptr;
   for (_ChoixLaize* l : f->lignes())
@@ -428,7 +442,8 @@ void TestImpression::echecDesLaizesUnSeulPanneau()
   QTest::mouseClick(reessayer, Qt::LeftButton);
   QTRY_VERIFY(f->charge());
   QVERIFY(!f->lignes().isEmpty());
-  QCOMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size(), std::size_t(2));
+  QCOMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size(),
+           std::size_t(2));
   QCOMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("machines/")).size(), std::size_t(2));
 }
 
@@ -455,7 +470,8 @@ void TestImpression::changementDeMatiere()
   _FormulaireMatiere* f = nullptr;
   QTRY_VERIFY((f = couche<_FormulaireMatiere>(&b.fenetre)) && f->charge());
   QVERIFY(f->caseAutres());
-  QCOMPARE(f->caseAutres()->text(), QStringLiteral("Aussi pour 1 autre élément pas encore imprimé sur Bâche frontlit 510 g 320"));
+  QCOMPARE(f->caseAutres()->text(),
+           QStringLiteral("Aussi pour 1 autre élément pas encore imprimé sur Bâche frontlit 510 g 320"));
   // Nothing chosen: the form says so and sends nothing.
   QTest::mouseClick(f->boutonSoumettre(), Qt::LeftButton);
   QTRY_COMPARE(message(&b.fenetre), QStringLiteral("Choisissez la nouvelle matière."));
@@ -471,8 +487,10 @@ void TestImpression::changementDeMatiere()
   // Only the elements whose material changed start again from their new need.
   const Travail& t = *e->travailAffiche();
   QCOMPARE(t.elements[0].matiere_detail->id, qint64(102));
-  QCOMPARE(e->consommation(12021).value_or(-1), impression::consommationParDefaut(t.elements[0].besoin_matiere));
-  QCOMPARE(e->consommation(12023).value_or(-1), autres ? impression::consommationParDefaut(t.elements[2].besoin_matiere) : 9.0);
+  QCOMPARE(e->consommation(12021).value_or(-1),
+           impression::consommationParDefaut(t.elements[0].besoin_matiere));
+  QCOMPARE(e->consommation(12023).value_or(-1),
+           autres ? impression::consommationParDefaut(t.elements[2].besoin_matiere) : 9.0);
   QCOMPARE(e->consommation(12022).value_or(-1), 0.0);
 }
 
@@ -483,9 +501,11 @@ void TestImpression::preteAImprimer()
   QVERIFY(e && e->travailAffiche());
   QVERIFY(present(e, QStringLiteral("cadreDemarrage")));
   QCOMPARE(trouver<QLabel>(e, QStringLiteral("consigneDemarrage"))->text(),
-           QStringLiteral("Le brief est approuvé, mais le stock est juste : Vinyle adhésif blanc 137. Au démarrage, les "
-                          "éléments concernés passent sur une laize disponible s’il y en a une."));
-  QCOMPARE(trouver<QLabel>(e, QStringLiteral("blocage"))->text(), QStringLiteral("▲ Le traceur Latex est en maintenance."));
+           QStringLiteral(
+               "Le brief est approuvé, mais le stock est juste : Vinyle adhésif blanc 137. Au démarrage, les "
+               "éléments concernés passent sur une laize disponible s’il y en a une."));
+  QCOMPARE(trouver<QLabel>(e, QStringLiteral("blocage"))->text(),
+           QStringLiteral("▲ Le traceur Latex est en maintenance."));
   QVERIFY(trouver<QPushButton>(e, QStringLiteral("demarrerImpression"))->isEnabled());
   // Cards inactive, the material can already be changed; an element without material has no link.
   _ElementAImprimer* c = e->carte(12021);
@@ -516,15 +536,18 @@ void TestImpression::annulerApresConfirmation()
   QVERIFY(requetes(*serveur_, QStringLiteral("DELETE"), QStringLiteral("elements/12015/imprime/")).empty());
   const QuestionConfirmation q = dialogues.questions[0];
   QCOMPARE(q.titre, QStringLiteral("Annuler l’impression ?"));
-  QCOMPARE(q.texte, QStringLiteral("« Panneau comptoir » repasse à imprimer et la matière saisie est remise en stock. Si "
-                                   "sa laize manque en stock, il passe sur une laize disponible."));
+  QCOMPARE(
+      q.texte,
+      QStringLiteral("« Panneau comptoir » repasse à imprimer et la matière saisie est remise en stock. Si "
+                     "sa laize manque en stock, il passe sur une laize disponible."));
   QCOMPARE(q.oui, QStringLiteral("Oui, annuler"));
   QCOMPARE(q.non, QStringLiteral("Non"));
   // "Oui, annuler": undone, reloaded, and the card is to print again.
   dialogues.confirmations = {true};
   carte->actionAnnuler()->trigger();
   QTRY_VERIFY(e->carte(12015));
-  QCOMPARE(requetes(*serveur_, QStringLiteral("DELETE"), QStringLiteral("elements/12015/imprime/")).size(), std::size_t(1));
+  QCOMPARE(requetes(*serveur_, QStringLiteral("DELETE"), QStringLiteral("elements/12015/imprime/")).size(),
+           std::size_t(1));
   QVERIFY(!e->carteImprimee(12015));
   QCOMPARE(e->copies(12015).value_or(-1), qint64(0));
   QCOMPARE(notifie.size(), 0);
@@ -592,26 +615,32 @@ void TestImpression::chargementsQuiSeChevauchent()
   EcranImpression* e = ouvrir(b, 12004);
   QVERIFY(e && e->travailAffiche());
   // An older load answered late is dropped: first behind a newer load.
-  serveur_->scripter(QByteArray("[{\"chemin\": \"/api/v1/travaux/12004/\", \"delai\": 400, "
-                                "\"json\": {\"id\": 12004, \"reference\": \"TZ-12004\", \"titre\": \"Ancien\", "
-                                "\"client\": {\"id\": 1, \"nom\": \"X\"}, \"statut\": \"impression\", "
-                                "\"statut_libelle\": \"Impression\", \"elements\": []}}]"));
-  const std::size_t avant = requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12004/")).size();
+  serveur_->scripter(
+      QByteArray("[{\"chemin\": \"/api/v1/travaux/12004/\", \"delai\": 400, "
+                 "\"json\": {\"id\": 12004, \"reference\": \"TZ-12004\", \"titre\": \"Ancien\", "
+                 "\"client\": {\"id\": 1, \"nom\": \"X\"}, \"statut\": \"impression\", "
+                 "\"statut_libelle\": \"Impression\", \"elements\": []}}]"));
+  const std::size_t avant =
+      requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12004/")).size();
   auto lent = e->_charger();
   // The slow answer goes to this first load only once the server holds its request.
-  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12004/")).size(), avant + 1);
+  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12004/")).size(),
+               avant + 1);
   attendre(e->_charger());
   attendre(std::move(lent));
   QCOMPARE(e->travailAffiche()->titre, QStringLiteral("Totem salon"));
   // Then behind a job answered by an action.
   attendre(e->_marquerRecue(12042));
-  serveur_->scripter(QByteArray("[{\"chemin\": \"/api/v1/travaux/12004/\", \"delai\": 400, "
-                                "\"json\": {\"id\": 12004, \"reference\": \"TZ-12004\", \"titre\": \"Ancien\", "
-                                "\"client\": {\"id\": 1, \"nom\": \"X\"}, \"statut\": \"impression\", "
-                                "\"statut_libelle\": \"Impression\", \"elements\": []}}]"));
-  const std::size_t avant2 = requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12004/")).size();
+  serveur_->scripter(
+      QByteArray("[{\"chemin\": \"/api/v1/travaux/12004/\", \"delai\": 400, "
+                 "\"json\": {\"id\": 12004, \"reference\": \"TZ-12004\", \"titre\": \"Ancien\", "
+                 "\"client\": {\"id\": 1, \"nom\": \"X\"}, \"statut\": \"impression\", "
+                 "\"statut_libelle\": \"Impression\", \"elements\": []}}]"));
+  const std::size_t avant2 =
+      requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12004/")).size();
   auto lent2 = e->_charger();
-  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12004/")).size(), avant2 + 1);
+  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12004/")).size(),
+               avant2 + 1);
   const ActionFlux terminer = *e->travailAffiche()->action(u"terminer_impression");
   attendre(e->_agir(terminer));
   attendre(std::move(lent2));
@@ -625,7 +654,8 @@ void TestImpression::autreEtape()
   BancStock b(*serveur_, QStringLiteral("prod_imprimeur"));
   EcranImpression* e = ouvrir(b, 12003);
   QVERIFY(e && e->travailAffiche());
-  QCOMPARE(trouver<QLabel>(e, QStringLiteral("texteEtape"))->text(), QStringLiteral("Ce travail est à l’étape « Finition »."));
+  QCOMPARE(trouver<QLabel>(e, QStringLiteral("texteEtape"))->text(),
+           QStringLiteral("Ce travail est à l’étape « Finition »."));
   QVERIFY(!present(e, QStringLiteral("tempsImpression")));
   QCOMPARE(trouver<QLabel>(e, QStringLiteral("avancement"))->text(),
            QStringLiteral("Boulangerie Carthage · 1 élément sur 1 imprimé"));
@@ -642,8 +672,10 @@ void TestImpression::receptionPuisFinition()
   QSignalSpy notifie(&actualisation(), &Actualisation::notifie);
   QTest::mouseClick(e->carte(12042)->boutonConfirmer(), Qt::LeftButton);
   QTRY_COMPARE(message(&b.fenetre), QStringLiteral("« Socle découpé » reçue du sous-traitant"));
-  QCOMPARE(QString::fromUtf8(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12042/imprime/"))[0].corps),
-           QStringLiteral("{\"consommation\":\"0.00\",\"gache\":\"0.00\"}"));
+  QCOMPARE(
+      QString::fromUtf8(
+          requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12042/imprime/"))[0].corps),
+      QStringLiteral("{\"consommation\":\"0.00\",\"gache\":\"0.00\"}"));
   QCOMPARE(notifie.size(), 1);
   QTRY_VERIFY(present(e, QStringLiteral("cadreFin")));
   QCOMPARE(trouver<QLabel>(e, QStringLiteral("texteFin"))->text(),
@@ -657,9 +689,10 @@ void TestImpression::receptionPuisFinition()
   QVERIFY(!present(e, QStringLiteral("cadreFin")));
   QVERIFY(e->boutonRetour()->isVisibleTo(e));
   const Travail& t = *e->travailAffiche();
-  QCOMPARE(impression::texteFini(t), QStringLiteral("Les ouvriers de l’atelier sont prévenus : contrecollage, découpe à la "
-                                                    "forme à faire avant ") +
-                                         Format::jour(*t.date_livraison) + QStringLiteral("."));
+  QCOMPARE(impression::texteFini(t),
+           QStringLiteral("Les ouvriers de l’atelier sont prévenus : contrecollage, découpe à la "
+                          "forme à faire avant ") +
+               Format::jour(*t.date_livraison) + QStringLiteral("."));
   capture(b, QStringLiteral("impression_fini"));
   QPointer<EcranImpression> garde(e);
   QTest::mouseClick(e->boutonRetour(), Qt::LeftButton);
@@ -685,11 +718,13 @@ void TestImpression::ajouterUnElement()
   QPushButton* enregistrer = nullptr;
   QTRY_VERIFY((enregistrer = trouver<QPushButton>(b.navigateur->sommet(), QStringLiteral("enregistrer"))) &&
               enregistrer->isEnabled() && enregistrer->isVisible());
-  const std::size_t chargements = requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12001/")).size();
+  const std::size_t chargements =
+      requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12001/")).size();
   QTest::mouseClick(enregistrer, Qt::LeftButton);
   QTRY_COMPARE(b.navigateur->profondeur(), 2);
   QTRY_COMPARE(notifie.size(), 1);
-  QTRY_VERIFY(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12001/")).size() > chargements);
+  QTRY_VERIFY(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12001/")).size() >
+              chargements);
 }
 
 QTEST_MAIN(TestImpression)
