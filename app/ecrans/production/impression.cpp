@@ -17,6 +17,7 @@
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
 #include "widgets/fiche.h"
+#include "widgets/texte.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -45,7 +46,7 @@ bool peut(const std::optional<Moi>& moi, const char* droit)
 
 QLabel* texte(const QString& t, QWidget* parent, const QString& style, const QString& nom)
 {
-  auto* l = new QLabel(t, parent);
+  auto* l = new TexteMultiligne(t, parent);
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(true);
   l->setStyleSheet(style);
@@ -579,6 +580,7 @@ EcranImpression::EcranImpression(qint64 travail, QWidget* parent)
 
   if (Session* s = services().session)
     connect(s, &Session::change, this, [this] {
+      ++revision_;
       if (travail_)
         _actualiser();
     });
@@ -658,6 +660,7 @@ QCoro::Task<void> EcranImpression::_charger()
 void EcranImpression::_afficher(const Travail& travail)
 {
   travail_ = travail;
+  ++revision_;
   erreur_ = nullptr;
   for (const ElementTravail& e : travail_->elements) {
     if (!minuteries_.count(e.id))
@@ -676,6 +679,7 @@ void EcranImpression::_afficher(const Travail& travail)
 void EcranImpression::_remplacer(const Travail& travail)
 {
   ++generation_;
+  ++revision_;
   travail_ = travail;
   erreur_ = nullptr;
 }
@@ -703,12 +707,17 @@ void EcranImpression::_montrerErreur()
 
 void EcranImpression::_actualiser()
 {
-  barre_->definirTitre(impression::titre(travail_));
-  barre_->definirLegende(travail_ ? travail_->reference : QString());
-  brief_->definir(travail_);
+  const bool nouveau = revisionAffichee_ != revision_ || !travail_;
+  if (nouveau) {
+    barre_->definirTitre(impression::titre(travail_));
+    barre_->definirLegende(travail_ ? travail_->reference : QString());
+    brief_->definir(travail_);
+  }
   if (!travail_)
     return;
-  _actualiserEnTete();
+  if (nouveau)
+    _actualiserEnTete();
+  revisionAffichee_ = revision_;
   _actualiserAction();
   _actualiserCartes();
   _actualiserFin();
@@ -839,19 +848,23 @@ void EcranImpression::_actualiserCartes()
       const ElementTravail& e = t.elements[i];
       if (!e.imprime_le)
         continue;
-      DonneesImprime d{e, static_cast<int>(i + 1), nomPoint(t, e), {}};
-      if (imprimer && enImpression) {
-        const qint64 id = e.id;
-        d.annuler = [garde, id] {
-          if (garde)
-            static_cast<void>(garde->_annuler(id));
-        };
-      }
       _ElementImprime*& carte = imprimees_[e.id];
-      if (carte)
-        carte->definir(std::move(d));
-      else
-        carte = new _ElementImprime(std::move(d), cartes_->parentWidget());
+      const Cle cle{revision_, static_cast<int>(i + 1), false, false, imprimer && enImpression, 0, 0, 0};
+      if (!carte || cles_[e.id] != cle) {
+        DonneesImprime d{e, static_cast<int>(i + 1), nomPoint(t, e), {}};
+        if (cle.lien) {
+          const qint64 id = e.id;
+          d.annuler = [garde, id] {
+            if (garde)
+              static_cast<void>(garde->_annuler(id));
+          };
+        }
+        if (carte)
+          carte->definir(std::move(d));
+        else
+          carte = new _ElementImprime(std::move(d), cartes_->parentWidget());
+        cles_[e.id] = cle;
+      }
       vusImprimes.insert(e.id);
       ordre.push_back(carte);
     }
@@ -861,19 +874,34 @@ void EcranImpression::_actualiserCartes()
       if (e.imprime_le)
         continue;
       const qint64 id = e.id;
+      const auto c = copies_.find(id);
+      const auto m = consommations_.find(id);
+      const auto g = gaches_.find(id);
+      const Cle cle{revision_,
+                    static_cast<int>(i + 1),
+                    premier,
+                    imprimer && enImpression && !occupe_,
+                    imprimer && (pret || enImpression) && !occupe_ && !e.sous_traitee,
+                    c != copies_.end() ? c->second : e.exemplaires_imprimes,
+                    m != consommations_.end() ? m->second : 0.0,
+                    g != gaches_.end() ? g->second : 0.0};
+      premier = false;
+      _ElementAImprimer*& carte = aImprimer_[id];
+      if (carte && cles_[id] == cle) {
+        vusAImprimer.insert(id);
+        ordre.push_back(carte);
+        continue;
+      }
+      cles_[id] = cle;
       DonneesAImprimer d;
       d.element = e;
-      d.position = static_cast<int>(i + 1);
+      d.position = cle.position;
       d.point = nomPoint(t, e);
-      d.premier = premier;
-      premier = false;
-      d.actif = imprimer && enImpression && !occupe_;
-      const auto c = copies_.find(id);
-      d.copies = c != copies_.end() ? c->second : e.exemplaires_imprimes;
-      const auto m = consommations_.find(id);
-      d.consommation = m != consommations_.end() ? m->second : 0.0;
-      const auto g = gaches_.find(id);
-      d.gache = g != gaches_.end() ? g->second : 0.0;
+      d.premier = cle.premier;
+      d.actif = cle.actif;
+      d.copies = cle.copies;
+      d.consommation = cle.consommation;
+      d.gache = cle.gache;
       d.compter = [garde, id](qint64 n) {
         if (garde)
           garde->_compter(id, n);
@@ -895,12 +923,11 @@ void EcranImpression::_actualiserCartes()
         else
           static_cast<void>(garde->_marquerImprime(id));
       };
-      if (imprimer && (pret || enImpression) && !occupe_ && !e.sous_traitee)
+      if (cle.lien)
         d.changerMatiere = [garde, id] {
           if (garde)
             static_cast<void>(garde->_changerMatiere(id));
         };
-      _ElementAImprimer*& carte = aImprimer_[id];
       if (carte && !carte->definir(d)) {
         carte->hide();
         carte->deleteLater();
@@ -935,6 +962,8 @@ void EcranImpression::_actualiserCartes()
       ++it;
     }
   }
+  for (auto it = cles_.begin(); it != cles_.end();)
+    it = (imprimees_.count(it->first) || aImprimer_.count(it->first)) ? std::next(it) : cles_.erase(it);
   bool memeOrdre = cartes_->count() == static_cast<int>(ordre.size());
   for (int i = 0; memeOrdre && i < cartes_->count(); ++i)
     memeOrdre = cartes_->itemAt(i)->widget() == ordre[static_cast<std::size_t>(i)];

@@ -241,6 +241,21 @@ private:
   QVBoxLayout* cartes_;
   std::map<qint64, _ElementImprime*> imprimees_;
   std::map<qint64, _ElementAImprimer*> aImprimer_;
+  // What each card was last given: a card whose inputs are the same is left alone.
+  struct Cle {
+    std::uint64_t revision = 0;
+    int position = 0;
+    bool premier = false;
+    bool actif = false;
+    bool lien = false;
+    qint64 copies = 0;
+    double consommation = 0;
+    double gache = 0;
+    bool operator==(const Cle&) const = default;
+  };
+  std::map<qint64, Cle> cles_;
+  std::uint64_t revision_ = 0;         // one more at every job taken
+  std::uint64_t revisionAffichee_ = 0; // the job the header and title show
   // below the cards
   QPushButton* ajouter_;
   QWidget* fin_;

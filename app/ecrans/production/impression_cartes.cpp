@@ -6,6 +6,7 @@
 #include "outils/format.h"
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
+#include "widgets/texte.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@ namespace {
 
 QLabel* texte(const QString& t, QWidget* parent, const QString& style, const QString& nom)
 {
-  auto* l = new QLabel(t, parent);
+  auto* l = new TexteMultiligne(t, parent);
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(true);
   l->setStyleSheet(style);
@@ -372,7 +373,7 @@ _ElementAImprimer::_ElementAImprimer(DonneesAImprimer donnees, QWidget* parent) 
     });
     colonne->addWidget(gache_);
     if (e.matiere_detail) {
-      stock_ = new QLabel(this);
+      stock_ = new TexteMultiligne(this);
       stock_->setObjectName(QStringLiteral("ligneStock"));
       stock_->setTextFormat(Qt::RichText);
       stock_->setWordWrap(true);
