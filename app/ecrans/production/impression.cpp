@@ -1106,8 +1106,14 @@ QCoro::Task<void> EcranImpression::_envoyer(QPointer<EcranImpression> garde, Ten
       co_await tenzal->exemplaires(element, n);
   } catch (...) {
     if (garde) {
-      garde->copies_[element] = connu;
-      garde->_actualiser();
+      // A count changed since this send left is newer: it stays, and its own send follows.
+      const auto dernier = garde->envois_.find(element);
+      const bool plusRecent = garde->minuteries_.count(element) > 0 ||
+                              (dernier != garde->envois_.end() && dernier->second != envoi);
+      if (!plusRecent) {
+        garde->copies_[element] = connu;
+        garde->_actualiser();
+      }
       afficherErreur(garde, std::current_exception());
     }
   }

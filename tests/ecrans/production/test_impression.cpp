@@ -71,6 +71,7 @@ private Q_SLOTS:
   void declarationVideLeCompteurDAbord();
   void compteEnvoyeALaFermeture();
   void echecDEnvoiRemetLeCompte();
+  void echecDEnvoiGardeUnCompteRecent();
   void candidatsGrises_data();
   void candidatsGrises();
   void echecDesLaizesUnSeulPanneau();
@@ -347,6 +348,31 @@ void TestImpression::echecDEnvoiRemetLeCompte()
   QTRY_COMPARE(message(&b.fenetre), QStringLiteral("Compteur refusé."));
   QCOMPARE(e->copies(12011).value_or(-1), qint64(1));
   QCOMPARE(e->carte(12011)->compteur()->valeur(), 1);
+}
+
+void TestImpression::echecDEnvoiGardeUnCompteRecent()
+{
+  BancStock b(*serveur_, QStringLiteral("prod_imprimeur"));
+  EcranImpression* e = ouvrir(b, 12001);
+  QVERIFY(e && e->travailAffiche());
+  serveur_->scripter(QByteArray("[{\"chemin\": \"/api/v1/elements/12011/exemplaires/\", \"statut\": 400, "
+                                "\"delai\": 300, \"json\": {\"detail\": \"Compteur refusé.\"}}]"));
+  e->_compter(12011, 2);
+  e->_envoyerCompteur(12011);
+  QTRY_COMPARE(
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/exemplaires/")).size(),
+      std::size_t(1));
+  // Tapped again while the first send is refused: the new count is kept and sent.
+  e->_compter(12011, 3);
+  QTRY_COMPARE(message(&b.fenetre), QStringLiteral("Compteur refusé."));
+  QCOMPARE(e->copies(12011).value_or(-1), qint64(3));
+  QTRY_COMPARE(
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/exemplaires/")).size(),
+      std::size_t(2));
+  QCOMPARE(corps(requetes(*serveur_, QStringLiteral("POST"),
+                          QStringLiteral("elements/12011/exemplaires/"))[1])["exemplaires"]
+               .entier(),
+           qint64(3));
 }
 
 void TestImpression::candidatsGrises_data()
