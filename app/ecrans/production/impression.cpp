@@ -601,10 +601,14 @@ EcranImpression::~EcranImpression()
     restants.emplace_back(id, c != copies_.end() ? c->second : 0);
   }
   minuteries_.clear();
+  // The facade of now: none once the application has let its services go.
+  Tenzal* tenzal = services().tenzal;
+  if (!tenzal)
+    return;
   for (const auto& [id, n] : restants) {
     const ElementTravail* e = elementDe(travail_, id);
     static_cast<void>(
-        _envoyer({}, tenzal_, id, n, e ? e->exemplaires_imprimes : 0, std::make_shared<impression::Envoi>()));
+        _envoyer({}, tenzal, id, n, e ? e->exemplaires_imprimes : 0, std::make_shared<impression::Envoi>()));
   }
 }
 

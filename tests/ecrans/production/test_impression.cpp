@@ -330,6 +330,7 @@ void TestImpression::compteEnvoyeALaFermeture()
   QTRY_COMPARE(
       requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12012/exemplaires/")).size(),
       std::size_t(1));
+  QTest::qWait(100); // the answers land while the client still lives
   QCOMPARE(corps(requetes(*serveur_, QStringLiteral("POST"),
                           QStringLiteral("elements/12011/exemplaires/"))[0])["exemplaires"]
                .entier(),
