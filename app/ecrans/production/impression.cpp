@@ -781,7 +781,9 @@ void EcranImpression::_actualiserAction()
   else if (t.statut != u"impression")
     cle = QStringLiteral("etape|") + t.statut_libelle;
   if (cle == QStringLiteral("pause") && cleAction_ == cle && pause_) {
-    pause_->definirTravail(t);
+    if (revisionPause_ != revision_)
+      pause_->definirTravail(t);
+    revisionPause_ = revision_;
     return;
   }
   if (cle == cleAction_)
@@ -816,6 +818,7 @@ void EcranImpression::_actualiserAction()
     cadre->ajouter(bouton);
     l->addWidget(cadre);
   } else if (cle == QStringLiteral("pause")) {
+    revisionPause_ = revision_;
     pause_ = new BoutonPause(
         t,
         [garde](const Travail& nouveau) {

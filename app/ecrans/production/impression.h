@@ -237,6 +237,7 @@ private:
   QWidget* action_;
   QString cleAction_;
   QPointer<BoutonPause> pause_;
+  std::uint64_t revisionPause_ = 0; // the job the pause button was last given
   // cards
   QVBoxLayout* cartes_;
   std::map<qint64, _ElementImprime*> imprimees_;

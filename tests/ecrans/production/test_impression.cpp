@@ -86,6 +86,7 @@ private Q_SLOTS:
   void autreEtape();
   void receptionPuisFinition();
   void ajouterUnElement();
+  void pauseRemplaceLeTravail();
 
 private:
   EcranImpression* ouvrir(BancStock& b, qint64 id)
@@ -752,6 +753,22 @@ void TestImpression::ajouterUnElement()
   QTRY_COMPARE(notifie.size(), 1);
   QTRY_VERIFY(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/12001/")).size() >
               chargements);
+}
+
+void TestImpression::pauseRemplaceLeTravail()
+{
+  BancStock b(*serveur_, QStringLiteral("prod_imprimeur"));
+  EcranImpression* e = ouvrir(b, 12001);
+  QVERIFY(e && e->travailAffiche());
+  e->_consommer(12011, 6);
+  BoutonPause* pause = trouver<BoutonPause>(e, {});
+  QVERIFY(pause && !e->travailAffiche()->pause);
+  QTest::mouseClick(pause->bouton(), Qt::LeftButton);
+  QTRY_VERIFY(e->travailAffiche()->pause.has_value());
+  QTRY_VERIFY(!BoutonPause::textePanneau(pause->travail()).isEmpty());
+  QCOMPARE(trouver<BoutonPause>(e, {}), pause);
+  // The typed values stay.
+  QCOMPARE(e->consommation(12011).value_or(-1), 6.0);
 }
 
 QTEST_MAIN(TestImpression)
