@@ -62,6 +62,7 @@ enum class Icone {
   Portable,
   Appareils, // a phone before a screen
   PoigneeDeMain,   // a handshake: subcontracting
+  AppareilPhoto,   // a camera
 };
 
 // The icon drawn at `taille` logical pixels for a device pixel ratio.

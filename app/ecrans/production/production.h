@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ecrans/production/machines.h"
+#include "ecrans/production/pose.h"
 #include "ecrans/production/tableau_de_bord.h"
 #include "ecrans/production/taches.h"
 #include "ecrans/provisoire.h"
@@ -13,20 +14,6 @@ public:
       : EcranProvisoire(QStringLiteral("Impression"), parent), travail_(travail)
   {
     setObjectName(QStringLiteral("EcranImpression"));
-  }
-  qint64 travail() const { return travail_; }
-
-private:
-  qint64 travail_;
-};
-
-class EcranPose : public EcranProvisoire {
-  Q_OBJECT
-public:
-  explicit EcranPose(qint64 travail, QWidget* parent = nullptr)
-      : EcranProvisoire(QStringLiteral("Pose"), parent), travail_(travail)
-  {
-    setObjectName(QStringLiteral("EcranPose"));
   }
   qint64 travail() const { return travail_; }
 
