@@ -465,6 +465,7 @@ void EcranPose::_afficher()
     vueColonne_->insertWidget(0, enTete);
   }
   enTete_ = enTete;
+  enTete_->show();
 
   // Shortcuts and information.
   {

@@ -161,12 +161,7 @@ _Pointilles::_Pointilles(QWidget* parent) : QWidget(parent)
   icone->setAlignment(Qt::AlignCenter);
   auto* mot = new QLabel(QStringLiteral("ajouter"), this);
   mot->setAlignment(Qt::AlignCenter);
-  QPalette pa = mot->palette();
-  pa.setColor(QPalette::WindowText, QColor::fromRgba(primaire));
-  mot->setPalette(pa);
-  QFont f = mot->font();
-  f.setPixelSize(12);
-  mot->setFont(f);
+  mot->setStyleSheet(QStringLiteral("color: #14729A; font-size: 12px;"));
   colonne->addStretch(1);
   colonne->addWidget(icone);
   colonne->addWidget(mot);
