@@ -448,7 +448,6 @@ void EcranPose::_afficher()
   const Travail& t = *travail_;
   const std::optional<Moi> moi = _moi();
   const bool poseur = moi && moi->peut(QStringLiteral("poser"));
-  const std::optional<PointDeVente> courant = pointCourant();
   if (panneauErreur_) {
     panneauErreur_->hide();
     panneauErreur_->deleteLater();

@@ -55,6 +55,7 @@ private Q_SLOTS:
   void rapportRempliUneFois();
   void demarrer();
   void chargementAncienApresDemarrage();
+  void demarrageNotifieMemePageFermee();
   void terminer();
   void modePhotos();
   void premierChargementEnEchec();
@@ -320,6 +321,28 @@ void TestPose::chargementAncienApresDemarrage()
   attendre(e->_charger());
   QTRY_VERIFY(premier);
   QCOMPARE(e->travailAffiche()->statut, QStringLiteral("pose_en_cours"));
+}
+
+void TestPose::demarrageNotifieMemePageFermee()
+{
+  BancStock b(*serveur_, QStringLiteral("pose_poseur"));
+  int notifications = 0;
+  auto connexion = QObject::connect(&actualisation(), &Actualisation::notifie, [&notifications] { ++notifications; });
+  EcranPose* e = ouvrirPose(b, 12302);
+  QVERIFY(e);
+  QJsonObject demarre = QJsonDocument::fromJson(travailDesDonnees(12302)).object();
+  demarre[QStringLiteral("statut")] = QStringLiteral("pose_en_cours");
+  serveur_->scripter(QByteArray("[{\"chemin\": \"/api/v1/travaux/12302/transitions/demarrer_pose/\", \"delai\": 500, \"json\": ") +
+                     QJsonDocument(demarre).toJson(QJsonDocument::Compact) + "}]");
+  QPointer<EcranPose> garde(e);
+  QTest::mouseClick(trouver<QPushButton>(e, QStringLiteral("demarrerPose")), Qt::LeftButton);
+  QVERIFY(e->occupe());
+  QVERIFY(!trouver<QPushButton>(e, QStringLiteral("demarrerPose"))->isEnabled());
+  b.navigateur->depiler();
+  QTRY_VERIFY(!garde);
+  QTRY_COMPARE(notifications, 1);
+  QVERIFY(message(&b.fenetre).isEmpty());
+  QObject::disconnect(connexion);
 }
 
 void TestPose::terminer()
