@@ -436,6 +436,8 @@ void TestPose::captures()
     QVERIFY(e);
     QTest::qWait(300); // thumbnails
     QVERIFY(!capturer(&b.fenetre, QStringLiteral("pose_en_cours_%1").arg(largeur)).isEmpty());
+    // The whole scrolled column, report and finish included.
+    QVERIFY(!capturer(trouver(e, QStringLiteral("contenuPose")), QStringLiteral("pose_en_cours_colonne_%1").arg(largeur)).isEmpty());
     BancStock b2(*serveur_, QStringLiteral("pose_poseur"), QSize(largeur, 900));
     EcranPose* d = ouvrirPose(b2, 12302);
     QVERIFY(d);
