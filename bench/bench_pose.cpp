@@ -71,10 +71,14 @@ BENCHMARK(DecoderSeul12Mpx)->Unit(benchmark::kMillisecond)->Repetitions(5)->Repo
 void ReencoderPng(benchmark::State& etat)
 {
   static const QByteArray source = photo({3840, 2160}, "png");
+  std::size_t sortie = 0;
   for (auto _ : etat) {
     const std::optional<QByteArray> r = photos::reencoder(source, true);
-    benchmark::DoNotOptimize(r);
+    sortie = r ? static_cast<std::size_t>(r->size()) : 0;
+    benchmark::DoNotOptimize(sortie);
   }
+  etat.counters["entree_ko"] = static_cast<double>(source.size()) / 1024;
+  etat.counters["sortie_ko"] = static_cast<double>(sortie) / 1024;
 }
 BENCHMARK(ReencoderPng)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 

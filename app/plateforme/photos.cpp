@@ -52,8 +52,8 @@ std::optional<QByteArray> reencoder(const QByteArray& octets, bool png)
   if (!cible.open(QIODevice::WriteOnly))
     return std::nullopt;
   QImageWriter ecrivain(&cible, png ? QByteArrayLiteral("png") : QByteArrayLiteral("jpeg"));
-  if (!png)
-    ecrivain.setQuality(qualite);
+  // PNG: the fast zlib level (Qt maps quality 80 to level 1); the picture is the same.
+  ecrivain.setQuality(png ? 80 : qualite);
   if (!ecrivain.write(image))
     return std::nullopt;
   return sortie;
