@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -60,6 +62,7 @@ private Q_SLOTS:
   void modePhotos();
   void premierChargementEnEchec();
   void ouvrirFiche();
+  void defilementGardeApresMiseAJour();
   void captures();
 
 private:
@@ -426,6 +429,25 @@ void TestPose::ouvrirFiche()
   QTest::mouseClick(trouver<QPushButton>(e, QStringLiteral("ouvrirFiche")), Qt::LeftButton);
   QTRY_VERIFY(qobject_cast<EcranTravail*>(static_cast<PageTenzal*>(b.navigateur->sommet())->contenu()));
   QCOMPARE(b.navigateur->profondeur(), 2);
+}
+
+// An installer adding photos at the bottom of the page stays there when the page updates.
+void TestPose::defilementGardeApresMiseAJour()
+{
+  BancStock b(*serveur_, QStringLiteral("pose_poseur"), QSize(900, 600));
+  EcranPose* e = ouvrirPose(b, 12301);
+  QVERIFY(e);
+  auto* defilement = trouver<QScrollArea>(e, QStringLiteral("defilementPose"));
+  QVERIFY(defilement);
+  QTRY_VERIFY(defilement->verticalScrollBar()->maximum() > 200);
+  defilement->verticalScrollBar()->setValue(defilement->verticalScrollBar()->maximum());
+  const int avant = defilement->verticalScrollBar()->value();
+  attendre(e->_charger());
+  QTest::qWait(100);
+  QCOMPARE(defilement->verticalScrollBar()->value(), avant);
+  e->_choisirPoint(12311);
+  QTest::qWait(100);
+  QCOMPARE(defilement->verticalScrollBar()->value(), avant);
 }
 
 void TestPose::captures()
