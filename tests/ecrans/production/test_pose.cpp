@@ -63,6 +63,7 @@ private Q_SLOTS:
   void premierChargementEnEchec();
   void ouvrirFiche();
   void defilementGardeApresMiseAJour();
+  void pauseRemplaceLeTravail();
   void captures();
 
 private:
@@ -429,6 +430,19 @@ void TestPose::ouvrirFiche()
   QTest::mouseClick(trouver<QPushButton>(e, QStringLiteral("ouvrirFiche")), Qt::LeftButton);
   QTRY_VERIFY(qobject_cast<EcranTravail*>(static_cast<PageTenzal*>(b.navigateur->sommet())->contenu()));
   QCOMPARE(b.navigateur->profondeur(), 2);
+}
+
+void TestPose::pauseRemplaceLeTravail()
+{
+  BancStock b(*serveur_, QStringLiteral("pose_poseur"));
+  EcranPose* e = ouvrirPose(b, 12301);
+  QVERIFY(e);
+  auto* pause = trouver<BoutonPause>(e, QStringLiteral("pausePose"));
+  QVERIFY(pause);
+  QTest::mouseClick(pause->bouton(), Qt::LeftButton);
+  QTRY_VERIFY(e->travailAffiche()->pause.has_value());
+  QVERIFY(pause->travail().pause.has_value());
+  QCOMPARE(e->panneau(), EcranPose::Panneau::enCours);
 }
 
 // An installer adding photos at the bottom of the page stays there when the page updates.
