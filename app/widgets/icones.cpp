@@ -141,6 +141,9 @@ const char* _figure(Icone icone)
   case Icone::Copier:
     return R"(<rect x="8.5" y="8.5" width="12" height="12" fill="none" stroke="C" stroke-width="1.8"/>)"
            R"(<path d="M15.5 5.5V3.5h-12v12h2" fill="none" stroke="C" stroke-width="1.8"/>)";
+  case Icone::AppareilPhoto:
+    return R"(<path d="M3 7.5h4l1.5-2.5h7L17 7.5h4V19H3z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
+           R"(<circle cx="12" cy="13" r="3.6" fill="none" stroke="C" stroke-width="1.8"/>)";
   case Icone::Telephone:
     return R"(<rect x="6.5" y="2.5" width="11" height="19" fill="none" stroke="C" stroke-width="1.8"/>)"
            R"(<path d="M10.5 18.5h3" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)";

@@ -65,6 +65,7 @@ enum class Icone {
   Telechargement,  // an arrow down into a tray
   Personnes,       // two people
   Graphique,       // bars on an axis
+  AppareilPhoto,   // a camera
 };
 
 // The icon drawn at `taille` logical pixels for a device pixel ratio.
