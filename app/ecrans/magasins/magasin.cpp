@@ -5,6 +5,7 @@
 #include "coquille/services.h"
 #include "coquille/session.h"
 #include "coquille/theme.h"
+#include "ecrans/banques.h"
 #include "ecrans/magasins/formulaires_magasin.h"
 #include "ecrans/magasins/magasins.h"
 #include "ecrans/vehicules/vehicules.h"
@@ -312,8 +313,7 @@ QWidget* _VueMagasin::_habillages(const Magasin& m, QWidget* parent)
 EcranMagasin::EcranMagasin(qint64 id, QWidget* parent) : QWidget(parent), id_(id)
 {
   setObjectName(QStringLiteral("EcranMagasin"));
-  if (Session* session = services().session; session && session->moi())
-    modifiable_ = session->moi()->peut(QStringLiteral("gerer_magasins"));
+  modifiable_ = banques::peut(QStringLiteral("gerer_magasins"));
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(0);
@@ -363,16 +363,14 @@ void EcranMagasin::_modifier()
 
 QCoro::Task<> EcranMagasin::_modifierTache(Magasin magasin)
 {
-  Navigateur* navigateur = Navigateur::pour(this);
-  if (!navigateur)
-    co_return;
   QPointer<EcranMagasin> garde(this);
-  auto* page = new PageTenzal(
-      [magasin](QWidget* parent) { return new FormulaireMagasin(magasin, enseignesFixes(), parent); });
-  const QVariant resultat = co_await navigateur->pousserEtAttendre(page);
-  if (!garde || resultat.metaType() != QMetaType::fromType<Magasin>())
+  std::function<QWidget*(QWidget*)> construire = [magasin](QWidget* parent) -> QWidget* {
+    return new FormulaireMagasin(magasin, enseignesFixes(), parent);
+  };
+  const std::optional<Magasin> enregistre = co_await banques::pousserPage<Magasin>(this, construire);
+  if (!garde || !enregistre)
     co_return;
-  _remplacer(resultat.value<Magasin>());
+  _remplacer(*enregistre);
   afficherMessage(this, QStringLiteral("Fiche enregistrée."));
 }
 
@@ -396,29 +394,14 @@ QCoro::Task<> EcranMagasin::_mobilierTache(Magasin magasin, std::optional<Mobili
 
 void EcranMagasin::_supprimer()
 {
-  if (const Magasin* m = _magasin())
-    static_cast<void>(_supprimerTache(*m));
-}
-
-QCoro::Task<> EcranMagasin::_supprimerTache(Magasin magasin)
-{
-  QPointer<EcranMagasin> garde(this);
-  QuestionConfirmation question{QStringLiteral("Supprimer « ") + magasin.titre() + QStringLiteral(" » ?"),
+  const Magasin* m = _magasin();
+  if (!m)
+    return;
+  QuestionConfirmation question{QStringLiteral("Supprimer « ") + m->titre() + QStringLiteral(" » ?"),
                                 QStringLiteral("Son mobilier mesuré, ses photos et ses gabarits sont supprimés avec lui."),
                                 QStringLiteral("Supprimer"), QStringLiteral("Annuler"), true};
-  const bool oui = co_await Dialogues::courant().confirmer(this, question);
-  if (!garde || !oui)
-    co_return;
-  try {
-    co_await services().tenzal->supprimerMagasin(magasin.id);
-  } catch (...) {
-    if (garde)
-      afficherErreur(this, std::current_exception());
-    co_return;
-  }
-  if (!garde)
-    co_return;
-  afficherMessage(this, magasin.titre() + QStringLiteral(" retiré de la banque."));
-  if (Route* r = routeDe(this))
-    r->fermer();
+  Tenzal* tenzal = services().tenzal;
+  static_cast<void>(banques::supprimerFiche(
+      this, std::move(question), [tenzal, id = m->id] { return tenzal->supprimerMagasin(id); },
+      m->titre() + QStringLiteral(" retiré de la banque.")));
 }
