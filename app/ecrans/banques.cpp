@@ -4,6 +4,8 @@
 #include "coquille/services.h"
 #include "coquille/session.h"
 #include "coquille/theme.h"
+#include "widgets/boutons.h"
+#include "widgets/communs.h"
 #include "widgets/icones.h"
 
 #include <QHBoxLayout>
@@ -28,12 +30,28 @@ void fermerPage(QWidget* widget)
     route->fermer();
 }
 
+void relierRechargement(QWidget* ecran, std::function<void()> recharger)
+{
+  auto* raccourci = new QShortcut(QKeySequence(QKeySequence::Refresh), ecran);
+  raccourci->setContext(Qt::WidgetWithChildrenShortcut);
+  QObject::connect(raccourci, &QShortcut::activated, ecran, std::move(recharger));
+}
+
 void relierActualisation(QWidget* ecran, std::function<void()> actualiser)
 {
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), ecran);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  QObject::connect(recharger, &QShortcut::activated, ecran, actualiser);
+  relierRechargement(ecran, actualiser);
   QObject::connect(&actualisation(), &Actualisation::notifie, ecran, actualiser);
+}
+
+QVBoxLayout* colonneFiche(QWidget* ecran, const QString& titre)
+{
+  auto* colonne = new QVBoxLayout(ecran);
+  colonne->setContentsMargins(0, 0, 0, 0);
+  colonne->setSpacing(0);
+  auto* barre = new BarreDetail(titre, {}, ecran);
+  barre->definirDebut(boutonRetour(ecran, barre));
+  colonne->addWidget(barre);
+  return colonne;
 }
 
 QCoro::Task<QVariant> _pousser(QPointer<QWidget> ecran, std::function<QWidget*(QWidget*)> construire)

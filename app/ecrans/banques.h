@@ -5,12 +5,14 @@
 
 #include "api/json.h"
 #include "plateforme/dialogues.h"
+#include "widgets/chargeur.h"
 #include "widgets/couches.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
 #include <QPointer>
 #include <QVariant>
+#include <QVBoxLayout>
 
 #include <exception>
 #include <functional>
@@ -19,7 +21,6 @@
 #include <vector>
 
 class QHBoxLayout;
-class QVBoxLayout;
 
 namespace banques {
 
@@ -29,8 +30,37 @@ bool peut(const QString& droit);
 // Closes the page holding the widget, unless it is the navigator's only page.
 void fermerPage(QWidget* widget);
 
-// Reloads through `actualiser` on the refresh key (F5) within the widget, and at every refresh notice.
+// Reloads through `recharger` on the refresh key (F5) within the widget.
+void relierRechargement(QWidget* ecran, std::function<void()> recharger);
+// The same, and at every refresh notice.
 void relierActualisation(QWidget* ecran, std::function<void()> actualiser);
+
+// The column of a record's screen, with the detail bar titled `titre` and its back button.
+QVBoxLayout* colonneFiche(QWidget* ecran, const QString& titre);
+
+// The frame of a record's screen: the detail bar with its back button, then the loader of the
+// record filling the rest. Its view, a `Vue` made for the screen, is built once and then given
+// each record in place (`Vue::definir`). F5 reloads the record.
+template <typename Vue, typename T, typename Ecran>
+Chargeur<T>* poserFiche(Ecran* ecran, const QString& titre, typename Chargeur<T>::Operation charger)
+{
+  QVBoxLayout* colonne = colonneFiche(ecran, titre);
+  auto* chargeur = new Chargeur<T>(
+      std::move(charger),
+      [ecran](QWidget* parent, const T& donnees, std::function<void()>) -> QWidget* {
+        auto* vue = new Vue(ecran, parent);
+        vue->definir(donnees);
+        return vue;
+      },
+      ecran,
+      [](QWidget* vue, const T& donnees) {
+        static_cast<Vue*>(vue)->definir(donnees);
+        return true;
+      });
+  colonne->addWidget(chargeur, 1);
+  relierRechargement(ecran, [chargeur] { static_cast<void>(chargeur->recharger()); });
+  return chargeur;
+}
 
 // The filter chips of a list: "tous · " with the number of entries, then one chip per row of the
 // table (in its order) that at least one entry has, its plural label, " · " and that number.

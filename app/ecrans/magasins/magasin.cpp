@@ -24,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -314,28 +313,8 @@ EcranMagasin::EcranMagasin(qint64 id, QWidget* parent) : QWidget(parent), id_(id
 {
   setObjectName(QStringLiteral("EcranMagasin"));
   modifiable_ = banques::peut(QStringLiteral("gerer_magasins"));
-  auto* colonne = new QVBoxLayout(this);
-  colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(0);
-  auto* barre = new BarreDetail(QStringLiteral("magasin"), {}, this);
-  barre->definirDebut(boutonRetour(this, barre));
-  colonne->addWidget(barre);
-  chargeur_ = new Chargeur<Magasin>(
-      [id] { return services().tenzal->magasin(id); },
-      [this](QWidget* parent, const Magasin& m, std::function<void()>) -> QWidget* {
-        auto* vue = new _VueMagasin(this, parent);
-        vue->definir(m);
-        return vue;
-      },
-      this,
-      [](QWidget* vue, const Magasin& m) {
-        static_cast<_VueMagasin*>(vue)->definir(m);
-        return true;
-      });
-  colonne->addWidget(chargeur_, 1);
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
+  chargeur_ = banques::poserFiche<_VueMagasin, Magasin>(this, QStringLiteral("magasin"),
+                                                      [id] { return services().tenzal->magasin(id); });
 }
 
 const Magasin* EcranMagasin::_magasin() const

@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 // --- millimetres and estimates ---
@@ -339,30 +338,8 @@ EcranVehicule::EcranVehicule(qint64 id, QWidget* parent) : QWidget(parent), id_(
 {
   setObjectName(QStringLiteral("EcranVehicule"));
   modifiable_ = banques::peut(QStringLiteral("gerer_vehicules"));
-  auto* colonne = new QVBoxLayout(this);
-  colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(0);
-  auto* barre = new BarreDetail(QStringLiteral("véhicule"), {}, this);
-  barre->definirDebut(boutonRetour(this, barre));
-  colonne->addWidget(barre);
-
-  chargeur_ = new Chargeur<Vehicule>(
-      [id] { return services().tenzal->vehicule(id); },
-      [this](QWidget* parent, const Vehicule& v, std::function<void()>) -> QWidget* {
-        auto* vue = new _VueVehicule(this, parent);
-        vue->definir(v);
-        return vue;
-      },
-      this,
-      [](QWidget* vue, const Vehicule& v) {
-        static_cast<_VueVehicule*>(vue)->definir(v);
-        return true;
-      });
-  colonne->addWidget(chargeur_, 1);
-
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
+  chargeur_ = banques::poserFiche<_VueVehicule, Vehicule>(this, QStringLiteral("véhicule"),
+                                                        [id] { return services().tenzal->vehicule(id); });
 }
 
 const Vehicule* EcranVehicule::_vehicule() const
