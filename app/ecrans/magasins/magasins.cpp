@@ -13,6 +13,7 @@
 #include "outils/format.h"
 #include "coquille/theme.h"
 #include "widgets/communs.h"
+#include "widgets/texte.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -232,9 +233,8 @@ LigneMagasin::LigneMagasin(const MagasinResume& magasin, QWidget* parent)
   titre->setObjectName(QStringLiteral("titreMagasin"));
   titre->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 500;"));
   textes()->addWidget(titre);
-  auto* detail = new QLabel(detailDe(magasin), this);
+  auto* detail = new TexteMultiligne(detailDe(magasin), this);
   detail->setObjectName(QStringLiteral("detailMagasin"));
-  detail->setWordWrap(true);
   detail->setStyleSheet(
       QStringLiteral("color: %1; font-size: 13px;").arg(theme::hex(couleurs::texteSecondaire)));
   textes()->addWidget(detail);

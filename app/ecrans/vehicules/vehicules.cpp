@@ -13,6 +13,7 @@
 #include "widgets/boutons.h"
 #include "widgets/chargeur.h"
 #include "widgets/rangee_puces.h"
+#include "widgets/texte.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -166,18 +167,16 @@ _LigneVehicule::_LigneVehicule(const VehiculeResume& vehicule, QWidget* parent)
   }
   premiere->addStretch(1);
   textes()->addLayout(premiere);
-  auto* detail = new QLabel(detailDe(vehicule), this);
+  auto* detail = new TexteMultiligne(detailDe(vehicule), this);
   detail->setObjectName(QStringLiteral("detailVehicule"));
   detail->setTextFormat(Qt::PlainText);
-  detail->setWordWrap(true);
   detail->setStyleSheet(
       QStringLiteral("color: %1; font-size: 13px;").arg(theme::hex(couleurs::texteSecondaire)));
   textes()->addWidget(detail);
   if (!vehicule.jumeaux.isEmpty()) {
-    jumeaux_ = new QLabel(this);
+    jumeaux_ = new TexteMultiligne(this);
     jumeaux_->setObjectName(QStringLiteral("jumeauxVehicule"));
     jumeaux_->setTextFormat(Qt::PlainText);
-    jumeaux_->setWordWrap(true);
     jumeaux_->setStyleSheet(
         QStringLiteral("color: %1; font-size: 13px;").arg(theme::hex(couleurs::primaire)));
     // At most two lines: the text is cut to what two lines of the row's width hold.
