@@ -225,9 +225,13 @@ struct Monde {
   ~Monde() { services() = Services{}; }
 };
 
+// What one turn of the event loop does after a key or an answer: the layouts, then every other
+// posted event (left pending, they would pile up over the iterations and slow each later post),
+// then the frame painted now.
 void peindre(QWidget& fenetre)
 {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::processEvents();
   fenetre.repaint();
 }
 
