@@ -114,7 +114,7 @@ _VueMagasin::_VueMagasin(EcranMagasin* ecran, QWidget* parent) : QWidget(parent)
 
 void _VueMagasin::definir(const Magasin& m)
 {
-  auto* contenu = new QWidget;
+  auto* contenu = corps_->nouveauContenu();
   contenu->setObjectName(QStringLiteral("contenuMagasin"));
   auto* colonne = new QVBoxLayout(contenu);
   colonne->setContentsMargins(0, 0, 0, 32);

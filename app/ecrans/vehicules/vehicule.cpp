@@ -159,7 +159,7 @@ _VueVehicule::_VueVehicule(EcranVehicule* ecran, QWidget* parent) : QWidget(pare
 
 void _VueVehicule::definir(const Vehicule& v)
 {
-  auto* contenu = new QWidget;
+  auto* contenu = corps_->nouveauContenu();
   contenu->setObjectName(QStringLiteral("contenuVehicule"));
   auto* colonne = new QVBoxLayout(contenu);
   colonne->setContentsMargins(0, 0, 0, 24);

@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -102,6 +104,7 @@ private Q_SLOTS:
   void enTeteEtCartes();
   void sourcesEtHabillages();
   void mobilierRemplaceEnPlace();
+  void remplaceGardeLaPosition();
   void banqueDeFichiers();
 
   void position_data();
@@ -343,6 +346,27 @@ void TestMagasins::mobilierRemplaceEnPlace()
   QCOMPARE(lectures("/api/v1/magasins/7504/"), avant); // the answered store, no reload
   QCOMPARE(derniere("POST").corps, QByteArray(R"({"type":"cp","nom":"","remarque":"","quantite":null,)"
                                               R"("longueur_cm":"120.0","largeur_cm":null,"hauteur_cm":null})"));
+}
+
+// A store replaced by an answer keeps the scroll position, and one content only is left.
+void TestMagasins::remplaceGardeLaPosition()
+{
+  Monde m(serveur->adresse());
+  m.vue->resize(1280, 420);
+  connecter(m, "demo");
+  EcranMagasin* e = ouvrirFiche<EcranMagasin>(m, 7501);
+  auto* corps = trouver<QScrollArea>(e, "defilementMagasin");
+  QVERIFY(corps);
+  QScrollBar* barre = corps->verticalScrollBar();
+  QTRY_VERIFY(barre->maximum() > 200);
+  barre->setValue(200);
+  const QPointer<QWidget> ancien = trouver<QWidget>(e, "contenuMagasin");
+  e->_remplacer(*e->chargeur()->etat().donnees);
+  QCOMPARE(barre->value(), 200);
+  QTRY_VERIFY(!ancien);
+  QCOMPARE(e->findChildren<QWidget*>(QStringLiteral("contenuMagasin")).size(), 1);
+  QVERIFY(trouver<QWidget>(e, "contenuMagasin")->isVisible());
+  QCOMPARE(barre->value(), 200);
 }
 
 // The store's file bank: its files, editable with the right; what it answers replaces the store.
