@@ -165,6 +165,19 @@ CorpsFiche::CorpsFiche(const QString& nom, QWidget* parent) : QScrollArea(parent
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  cadre_ = new QWidget;
+  cadre_->setObjectName(QStringLiteral("cadreFiche"));
+  colonne_ = new QVBoxLayout(cadre_);
+  colonne_->setContentsMargins(0, 0, 0, 0);
+  colonne_->setSpacing(0);
+  setWidget(cadre_);
+}
+
+QWidget* CorpsFiche::nouveauContenu()
+{
+  auto* contenu = new QWidget(cadre_);
+  contenu->hide();
+  return contenu;
 }
 
 void CorpsFiche::poser(QWidget* contenu)
@@ -172,10 +185,17 @@ void CorpsFiche::poser(QWidget* contenu)
   const int position = verticalScrollBar()->value();
   // The previous content goes once the event that replaced it has returned: a section of it may
   // be the one that asked for the change.
-  if (QWidget* ancien = takeWidget()) {
-    ancien->hide();
-    ancien->deleteLater();
+  if (contenu_ && contenu_ != contenu) {
+    colonne_->removeWidget(contenu_);
+    contenu_->hide();
+    contenu_->deleteLater();
   }
-  setWidget(contenu);
+  contenu_ = contenu;
+  if (contenu->parentWidget() != cadre_)
+    contenu->setParent(cadre_);
+  colonne_->addWidget(contenu);
+  contenu->show();
+  colonne_->activate();
+  setWidgetResizable(true); // sizes the frame and the scroll bars now, for the position below
   verticalScrollBar()->setValue(position);
 }

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QPointer>
 #include <QScrollArea>
 #include <QUrl>
 
@@ -58,11 +59,22 @@ QString texteTracabilite(const std::optional<QDateTime>& creeLe, const std::opti
                          const std::optional<QDateTime>& modifieLe, const std::optional<Personne>& modifiePar);
 
 // The scrolling body of a detail page: `poser` puts a new content in place of the old one and
-// keeps the scroll position.
+// keeps the scroll position. The scroll area holds one frame for good and the contents come and
+// go inside it: setting a scroll area's widget styles the whole content again, and taking the old
+// one out styles it once more before it goes, which for a record of a hundred rows cost most of an
+// answer applied.
 class CorpsFiche : public QScrollArea {
   Q_OBJECT
 
 public:
   explicit CorpsFiche(const QString& nom, QWidget* parent = nullptr);
+  // A widget to build the next content in, already in place (hidden until `poser`), so that it is
+  // styled once.
+  QWidget* nouveauContenu();
   void poser(QWidget* contenu);
+
+private:
+  QWidget* cadre_;
+  QVBoxLayout* colonne_;
+  QPointer<QWidget> contenu_;
 };

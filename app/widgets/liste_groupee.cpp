@@ -27,7 +27,10 @@ ListeGroupee::ListeGroupee(const OptionsListeGroupee& options, Construire constr
 
 void ListeGroupee::definir(const std::vector<Entree>& entrees, const QString& texteVide)
 {
-  // The layout is filled again in order; the widgets themselves stay.
+  // The layout is filled again in order; the widgets themselves stay. It is switched off
+  // meanwhile, and laid out once at the end: each row shown would otherwise lay the whole list
+  // out again at once, which grows with the square of the rows.
+  colonne_->setEnabled(false);
   while (QLayoutItem* item = colonne_->takeAt(0))
     delete item;
   QSet<QWidget*> montres;
@@ -71,6 +74,8 @@ void ListeGroupee::definir(const std::vector<Entree>& entrees, const QString& te
   colonne_->addStretch(1);
   for (QWidget* w : contenu_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     w->setVisible(montres.contains(w));
+  colonne_->setEnabled(true);
+  colonne_->activate();
 }
 
 void ListeGroupee::oublierLignes()

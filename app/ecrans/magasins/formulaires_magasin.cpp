@@ -4,6 +4,7 @@
 #include "coquille/navigation.h"
 #include "coquille/services.h"
 #include "coquille/theme.h"
+#include "ecrans/banques.h"
 #include "ecrans/magasins/magasins.h"
 #include "outils/format.h"
 #include "plateforme/dialogues.h"
@@ -248,27 +249,16 @@ void FormulaireMagasin::_enregistrer()
 
 QCoro::Task<> FormulaireMagasin::_envoyer(json::Ecrit corps)
 {
-  QPointer<FormulaireMagasin> garde(this);
-  occupe_ = true;
-  bouton_->setEnabled(false);
   const std::optional<qint64> id = magasin_ ? std::optional<qint64>(magasin_->id) : std::nullopt;
-  std::optional<Magasin> enregistre;
-  try {
-    enregistre = co_await services().tenzal->enregistrerMagasin(id, std::move(corps));
-  } catch (...) {
-    if (garde) {
-      afficherErreur(this, std::current_exception());
-      occupe_ = false;
-      bouton_->setEnabled(true);
-    }
-    co_return;
-  }
-  if (!garde)
-    co_return;
-  occupe_ = false;
-  bouton_->setEnabled(true);
-  if (Route* r = routeDe(this))
-    r->fermer(QVariant::fromValue(*enregistre));
+  Tenzal* tenzal = services().tenzal;
+  return banques::executerRequete<Magasin>(
+      this,
+      [this](bool occupe) {
+        occupe_ = occupe;
+        bouton_->setEnabled(!occupe);
+      },
+      [tenzal, id, corps = std::move(corps)] { return tenzal->enregistrerMagasin(id, corps); },
+      [this](const Magasin& enregistre) { banques::fermerPageAvec(this, QVariant::fromValue(enregistre)); });
 }
 
 // --- furniture ---
@@ -515,20 +505,7 @@ QCoro::Task<> FormulaireMobilier::_confirmerSuppression()
 
 QCoro::Task<> FormulaireMobilier::_executer(Action action)
 {
-  QPointer<FormulaireMobilier> garde(this);
-  _definirOccupe(true);
-  std::optional<Magasin> resultat;
-  try {
-    resultat = co_await action();
-  } catch (...) {
-    if (garde) {
-      afficherErreur(this, std::current_exception());
-      _definirOccupe(false);
-    }
-    co_return;
-  }
-  if (!garde)
-    co_return;
-  _definirOccupe(false);
-  fermerFormulaire(this, *resultat);
+  return banques::executerRequete<Magasin>(
+      this, [this](bool occupe) { _definirOccupe(occupe); }, std::move(action),
+      [this](const Magasin& magasin) { fermerFormulaire(this, magasin); });
 }

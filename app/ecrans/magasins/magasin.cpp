@@ -5,6 +5,7 @@
 #include "coquille/services.h"
 #include "coquille/session.h"
 #include "coquille/theme.h"
+#include "ecrans/banques.h"
 #include "ecrans/magasins/formulaires_magasin.h"
 #include "ecrans/magasins/magasins.h"
 #include "ecrans/vehicules/vehicules.h"
@@ -23,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -114,7 +114,7 @@ _VueMagasin::_VueMagasin(EcranMagasin* ecran, QWidget* parent) : QWidget(parent)
 
 void _VueMagasin::definir(const Magasin& m)
 {
-  auto* contenu = new QWidget;
+  auto* contenu = corps_->nouveauContenu();
   contenu->setObjectName(QStringLiteral("contenuMagasin"));
   auto* colonne = new QVBoxLayout(contenu);
   colonne->setContentsMargins(0, 0, 0, 32);
@@ -312,30 +312,9 @@ QWidget* _VueMagasin::_habillages(const Magasin& m, QWidget* parent)
 EcranMagasin::EcranMagasin(qint64 id, QWidget* parent) : QWidget(parent), id_(id)
 {
   setObjectName(QStringLiteral("EcranMagasin"));
-  if (Session* session = services().session; session && session->moi())
-    modifiable_ = session->moi()->peut(QStringLiteral("gerer_magasins"));
-  auto* colonne = new QVBoxLayout(this);
-  colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(0);
-  auto* barre = new BarreDetail(QStringLiteral("magasin"), {}, this);
-  barre->definirDebut(boutonRetour(this, barre));
-  colonne->addWidget(barre);
-  chargeur_ = new Chargeur<Magasin>(
-      [id] { return services().tenzal->magasin(id); },
-      [this](QWidget* parent, const Magasin& m, std::function<void()>) -> QWidget* {
-        auto* vue = new _VueMagasin(this, parent);
-        vue->definir(m);
-        return vue;
-      },
-      this,
-      [](QWidget* vue, const Magasin& m) {
-        static_cast<_VueMagasin*>(vue)->definir(m);
-        return true;
-      });
-  colonne->addWidget(chargeur_, 1);
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
+  modifiable_ = banques::peut(QStringLiteral("gerer_magasins"));
+  chargeur_ = banques::poserFiche<_VueMagasin, Magasin>(this, QStringLiteral("magasin"),
+                                                      [id] { return services().tenzal->magasin(id); });
 }
 
 const Magasin* EcranMagasin::_magasin() const
@@ -363,16 +342,14 @@ void EcranMagasin::_modifier()
 
 QCoro::Task<> EcranMagasin::_modifierTache(Magasin magasin)
 {
-  Navigateur* navigateur = Navigateur::pour(this);
-  if (!navigateur)
-    co_return;
   QPointer<EcranMagasin> garde(this);
-  auto* page = new PageTenzal(
-      [magasin](QWidget* parent) { return new FormulaireMagasin(magasin, enseignesFixes(), parent); });
-  const QVariant resultat = co_await navigateur->pousserEtAttendre(page);
-  if (!garde || resultat.metaType() != QMetaType::fromType<Magasin>())
+  std::function<QWidget*(QWidget*)> construire = [magasin](QWidget* parent) -> QWidget* {
+    return new FormulaireMagasin(magasin, enseignesFixes(), parent);
+  };
+  const std::optional<Magasin> enregistre = co_await banques::pousserPage<Magasin>(this, construire);
+  if (!garde || !enregistre)
     co_return;
-  _remplacer(resultat.value<Magasin>());
+  _remplacer(*enregistre);
   afficherMessage(this, QStringLiteral("Fiche enregistrée."));
 }
 
@@ -396,29 +373,14 @@ QCoro::Task<> EcranMagasin::_mobilierTache(Magasin magasin, std::optional<Mobili
 
 void EcranMagasin::_supprimer()
 {
-  if (const Magasin* m = _magasin())
-    static_cast<void>(_supprimerTache(*m));
-}
-
-QCoro::Task<> EcranMagasin::_supprimerTache(Magasin magasin)
-{
-  QPointer<EcranMagasin> garde(this);
-  QuestionConfirmation question{QStringLiteral("Supprimer « ") + magasin.titre() + QStringLiteral(" » ?"),
+  const Magasin* m = _magasin();
+  if (!m)
+    return;
+  QuestionConfirmation question{QStringLiteral("Supprimer « ") + m->titre() + QStringLiteral(" » ?"),
                                 QStringLiteral("Son mobilier mesuré, ses photos et ses gabarits sont supprimés avec lui."),
                                 QStringLiteral("Supprimer"), QStringLiteral("Annuler"), true};
-  const bool oui = co_await Dialogues::courant().confirmer(this, question);
-  if (!garde || !oui)
-    co_return;
-  try {
-    co_await services().tenzal->supprimerMagasin(magasin.id);
-  } catch (...) {
-    if (garde)
-      afficherErreur(this, std::current_exception());
-    co_return;
-  }
-  if (!garde)
-    co_return;
-  afficherMessage(this, magasin.titre() + QStringLiteral(" retiré de la banque."));
-  if (Route* r = routeDe(this))
-    r->fermer();
+  Tenzal* tenzal = services().tenzal;
+  static_cast<void>(banques::supprimerFiche(
+      this, std::move(question), [tenzal, id = m->id] { return tenzal->supprimerMagasin(id); },
+      m->titre() + QStringLiteral(" retiré de la banque.")));
 }

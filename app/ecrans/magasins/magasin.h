@@ -31,7 +31,6 @@ public:
 private:
   QCoro::Task<> _modifierTache(Magasin magasin);
   QCoro::Task<> _mobilierTache(Magasin magasin, std::optional<MobilierMagasin> mobilier, std::optional<QString> type);
-  QCoro::Task<> _supprimerTache(Magasin magasin);
   const Magasin* _magasin() const;
 
   qint64 id_;

@@ -13,14 +13,13 @@
 #include "outils/format.h"
 #include "coquille/theme.h"
 #include "widgets/communs.h"
+#include "widgets/texte.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -227,34 +226,22 @@ QString LigneMagasin::detailDe(const MagasinResume& m)
 }
 
 LigneMagasin::LigneMagasin(const MagasinResume& magasin, QWidget* parent)
-    : QAbstractButton(parent), magasin_(magasin)
+    : LigneBanque(QStringLiteral("magasin_%1").arg(magasin.id), titreDe(magasin), detailDe(magasin), parent),
+      magasin_(magasin)
 {
-  setObjectName(QStringLiteral("magasin_%1").arg(magasin.id));
-  setCursor(Qt::PointingHandCursor);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-  setMinimumHeight(60);
-  setAccessibleName(titreDe(magasin));
-  setAccessibleDescription(detailDe(magasin));
-  auto* rangee = new QHBoxLayout(this);
-  rangee->setContentsMargins(16, 10, 10, 11);
-  rangee->setSpacing(10);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
   auto* titre = new QLabel(titreDe(magasin), this);
   titre->setObjectName(QStringLiteral("titreMagasin"));
   titre->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 500;"));
-  textes->addWidget(titre);
-  auto* detail = new QLabel(detailDe(magasin), this);
+  textes()->addWidget(titre);
+  auto* detail = new TexteMultiligne(detailDe(magasin), this);
   detail->setObjectName(QStringLiteral("detailMagasin"));
-  detail->setWordWrap(true);
   detail->setStyleSheet(
       QStringLiteral("color: %1; font-size: 13px;").arg(theme::hex(couleurs::texteSecondaire)));
-  textes->addWidget(detail);
-  rangee->addLayout(textes, 1);
+  textes()->addWidget(detail);
   if (mobilierMesure(magasin) > 0) {
     auto* mesure = new Etiquette(QStringLiteral("mesuré"), TonEtiquette::succes, this);
     mesure->setObjectName(QStringLiteral("mesure"));
-    rangee->addWidget(mesure, 0, Qt::AlignVCenter);
+    rangee()->addWidget(mesure, 0, Qt::AlignVCenter);
   }
   if (!magasin.nom.isEmpty()) {
     auto* carte = new QToolButton(this);
@@ -270,28 +257,9 @@ LigneMagasin::LigneMagasin(const MagasinResume& magasin, QWidget* parent)
       if (const std::optional<QUrl> lien = magasin_.lien())
         static_cast<void>(cartes::ouvrirMaps(lien->toString(QUrl::FullyEncoded)));
     });
-    rangee->addWidget(carte, 0, Qt::AlignVCenter);
+    rangee()->addWidget(carte, 0, Qt::AlignVCenter);
   }
-  auto* chevron = new QLabel(this);
-  chevron->setPixmap(pixmapIcone(Icone::ChevronDroite, QColor::fromRgba(couleurs::texteSecondaire), 20));
-  rangee->addWidget(chevron, 0, Qt::AlignVCenter);
-  for (QLabel* l : findChildren<QLabel*>())
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-QSize LigneMagasin::sizeHint() const
-{
-  QSize s = layout()->sizeHint();
-  return {s.width(), std::max(60, s.height())};
-}
-
-void LigneMagasin::paintEvent(QPaintEvent*)
-{
-  QPainter p(this);
-  p.fillRect(rect(), underMouse() ? QColor::fromRgba(couleurs::teinte) : QColor(Qt::white));
-  p.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(couleurs::bordure));
-  if (hasFocus())
-    p.fillRect(QRect(0, 0, 3, height()), QColor::fromRgba(couleurs::primaire));
+  terminer();
 }
 
 // --- list ---
@@ -342,16 +310,6 @@ QList<LigneMagasin*> ListeMagasins::lignes() const
 
 // --- the bank screen ---
 
-namespace {
-
-const Moi* _moi()
-{
-  Session* session = services().session;
-  return session && session->moi() ? &*session->moi() : nullptr;
-}
-
-} // namespace
-
 EcranMagasins::EcranMagasins(bool integre, QWidget* parent) : QWidget(parent), integre_(integre)
 {
   setObjectName(QStringLiteral("EcranMagasins"));
@@ -367,12 +325,7 @@ EcranMagasins::EcranMagasins(bool integre, QWidget* parent) : QWidget(parent), i
   }
   if (!integre_) {
     auto* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete);
-    connect(fermer, &QToolButton::clicked, this, [this] {
-      Route* route = routeDe(this);
-      Navigateur* navigateur = Navigateur::de(this);
-      if (route && navigateur && navigateur->profondeur() > 1)
-        route->fermer();
-    });
+    connect(fermer, &QToolButton::clicked, this, [this] { banques::fermerPage(this); });
     entete->ajouterAction(fermer);
   }
   explication_ = new QLabel(
@@ -404,17 +357,12 @@ EcranMagasins::EcranMagasins(bool integre, QWidget* parent) : QWidget(parent), i
       _donneesChargees();
   });
   colonne->addWidget(chargeur_, 1);
-
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, &EcranMagasins::_actualiser);
-  connect(&actualisation(), &Actualisation::notifie, this, &EcranMagasins::_actualiser);
+  banques::relierActualisation(this, [this] { _actualiser(); });
 }
 
 bool EcranMagasins::_peutModifier() const
 {
-  const Moi* moi = _moi();
-  return moi && moi->peut(QStringLiteral("gerer_magasins"));
+  return banques::peut(QStringLiteral("gerer_magasins"));
 }
 
 ListeMagasins* EcranMagasins::liste() const
@@ -430,19 +378,8 @@ void EcranMagasins::_actualiser()
 
 void EcranMagasins::_ouvrir(qint64 id)
 {
-  static_cast<void>(_ouvrirEtRecharger(id));
-}
-
-QCoro::Task<> EcranMagasins::_ouvrirEtRecharger(qint64 id)
-{
-  Navigateur* navigateur = Navigateur::pour(this);
-  if (!navigateur)
-    co_return;
-  QPointer<EcranMagasins> garde(this);
-  auto* page = new PageTenzal([id](QWidget* parent) { return new EcranMagasin(id, parent); });
-  co_await navigateur->pousserEtAttendre(page);
-  if (garde)
-    garde->_actualiser();
+  static_cast<void>(banques::pousserPuis(
+      this, [id](QWidget* parent) { return new EcranMagasin(id, parent); }, [this] { _actualiser(); }));
 }
 
 void EcranMagasins::_nouveau()
@@ -452,19 +389,16 @@ void EcranMagasins::_nouveau()
 
 QCoro::Task<> EcranMagasins::_creer()
 {
-  Navigateur* navigateur = Navigateur::pour(this);
-  if (!navigateur)
-    co_return;
   QPointer<EcranMagasins> garde(this);
   const QStringList enseignes = enseignes_;
-  auto* page = new PageTenzal(
-      [enseignes](QWidget* parent) { return new FormulaireMagasin(std::nullopt, enseignes, parent); });
-  const QVariant resultat = co_await navigateur->pousserEtAttendre(page);
-  if (!garde || resultat.metaType() != QMetaType::fromType<Magasin>())
+  std::function<QWidget*(QWidget*)> construire = [enseignes](QWidget* parent) -> QWidget* {
+    return new FormulaireMagasin(std::nullopt, enseignes, parent);
+  };
+  const std::optional<Magasin> magasin = co_await banques::pousserPage<Magasin>(this, construire);
+  if (!garde || !magasin)
     co_return;
-  const Magasin magasin = resultat.value<Magasin>();
-  afficherMessage(this, magasin.titre() + QStringLiteral(" ajouté à la banque."));
-  _ouvrir(magasin.id);
+  afficherMessage(this, magasin->titre() + QStringLiteral(" ajouté à la banque."));
+  _ouvrir(magasin->id);
 }
 
 void EcranMagasins::_donneesChargees()
@@ -479,15 +413,7 @@ void EcranMagasins::_donneesChargees()
   entrees_.reserve(static_cast<std::size_t>(donnees->size()));
   for (const MagasinResume& m : *donnees)
     entrees_.push_back({m, texteRecherche(m)});
-  std::vector<std::pair<QString, QString>> puces{{QString(), QStringLiteral("tous · ") + QString::number(entrees_.size())}};
-  for (const FormatMagasin& f : formatsMagasin()) {
-    qint64 n = 0;
-    for (const Entree& e : entrees_)
-      n += e.magasin.format == f.code;
-    if (n > 0)
-      puces.emplace_back(f.code, f.pluriel + QStringLiteral(" · ") + QString::number(n));
-  }
-  puces_->definir(puces);
+  puces_->definir(banques::pucesComptees(formatsMagasin(), entrees_, [](const Entree& e) { return e.magasin.format; }));
   puces_->definirActive(format_);
   puces_->show();
   if (ListeMagasins* l = liste())

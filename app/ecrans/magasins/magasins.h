@@ -3,6 +3,7 @@
 #pragma once
 
 #include "api/modeles.h"
+#include "ecrans/banques.h"
 #include "widgets/champ_recherche.h"
 #include "widgets/liste_groupee.h"
 
@@ -82,7 +83,7 @@ public:
 };
 
 // One store of the list; the whole row is the tap target.
-class LigneMagasin : public QAbstractButton {
+class LigneMagasin : public banques::LigneBanque {
   Q_OBJECT
 
 public:
@@ -91,10 +92,6 @@ public:
   // The texts of the row, for the tests and for accessibility.
   static QString titreDe(const MagasinResume& magasin);
   static QString detailDe(const MagasinResume& magasin);
-  QSize sizeHint() const override;
-
-protected:
-  void paintEvent(QPaintEvent* evenement) override;
 
 private:
   MagasinResume magasin_;
@@ -149,7 +146,6 @@ private:
     MagasinResume magasin;
     QString texte; // searched text, folded once per load
   };
-  QCoro::Task<> _ouvrirEtRecharger(qint64 id);
   QCoro::Task<> _creer();
   void _donneesChargees();
   void _filtrer();

@@ -4,6 +4,7 @@
 #include "coquille/navigation.h"
 #include "coquille/services.h"
 #include "coquille/theme.h"
+#include "ecrans/banques.h"
 #include "ecrans/vehicules/vehicules.h"
 #include "outils/format.h"
 #include "plateforme/dialogues.h"
@@ -188,29 +189,17 @@ void FormulaireVehicule::_enregistrer()
 
 QCoro::Task<> FormulaireVehicule::_envoyer()
 {
-  QPointer<FormulaireVehicule> garde(this);
-  _definirOccupe(true);
   json::Ecrit corps = json::Ecrit::objet();
   for (const char* cle : Vehicule::clesTextes())
     corps.inserer(QString::fromLatin1(cle), champ(QString::fromLatin1(cle))->texte().trimmed());
   corps.inserer(QStringLiteral("categorie"), categorie_);
   corps.inserer(QStringLiteral("fiabilite"), fiabilite_);
   const std::optional<qint64> id = vehicule_ ? std::optional<qint64>(vehicule_->id) : std::nullopt;
-  std::optional<Vehicule> enregistre;
-  try {
-    enregistre = co_await services().tenzal->enregistrerVehicule(id, std::move(corps));
-  } catch (...) {
-    if (garde) {
-      afficherErreur(this, std::current_exception());
-      _definirOccupe(false);
-    }
-    co_return;
-  }
-  if (!garde)
-    co_return;
-  _definirOccupe(false);
-  if (Route* r = routeDe(this))
-    r->fermer(QVariant::fromValue(*enregistre));
+  Tenzal* tenzal = services().tenzal;
+  return banques::executerRequete<Vehicule>(
+      this, [this](bool occupe) { _definirOccupe(occupe); },
+      [tenzal, id, corps = std::move(corps)] { return tenzal->enregistrerVehicule(id, corps); },
+      [this](const Vehicule& enregistre) { banques::fermerPageAvec(this, QVariant::fromValue(enregistre)); });
 }
 
 // --- measurement ---
@@ -367,20 +356,7 @@ QCoro::Task<> FormulaireMesure::_confirmerSuppression()
 
 QCoro::Task<> FormulaireMesure::_executer(Action action)
 {
-  QPointer<FormulaireMesure> garde(this);
-  _definirOccupe(true);
-  std::optional<Vehicule> resultat;
-  try {
-    resultat = co_await action();
-  } catch (...) {
-    if (garde) {
-      afficherErreur(this, std::current_exception());
-      _definirOccupe(false);
-    }
-    co_return;
-  }
-  if (!garde)
-    co_return;
-  _definirOccupe(false);
-  fermerFormulaire(this, *resultat);
+  return banques::executerRequete<Vehicule>(
+      this, [this](bool occupe) { _definirOccupe(occupe); }, std::move(action),
+      [this](const Vehicule& vehicule) { fermerFormulaire(this, vehicule); });
 }

@@ -5,6 +5,7 @@
 #include "coquille/services.h"
 #include "coquille/session.h"
 #include "coquille/theme.h"
+#include "ecrans/banques.h"
 #include "ecrans/vehicules/formulaires_vehicule.h"
 #include "ecrans/vehicules/vehicules.h"
 #include "outils/format.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 // --- millimetres and estimates ---
@@ -159,7 +159,7 @@ _VueVehicule::_VueVehicule(EcranVehicule* ecran, QWidget* parent) : QWidget(pare
 
 void _VueVehicule::definir(const Vehicule& v)
 {
-  auto* contenu = new QWidget;
+  auto* contenu = corps_->nouveauContenu();
   contenu->setObjectName(QStringLiteral("contenuVehicule"));
   auto* colonne = new QVBoxLayout(contenu);
   colonne->setContentsMargins(0, 0, 0, 24);
@@ -337,32 +337,9 @@ QWidget* _VueVehicule::_dimensions(const Vehicule& v, QWidget* parent)
 EcranVehicule::EcranVehicule(qint64 id, QWidget* parent) : QWidget(parent), id_(id)
 {
   setObjectName(QStringLiteral("EcranVehicule"));
-  if (Session* session = services().session; session && session->moi())
-    modifiable_ = session->moi()->peut(QStringLiteral("gerer_vehicules"));
-  auto* colonne = new QVBoxLayout(this);
-  colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(0);
-  auto* barre = new BarreDetail(QStringLiteral("véhicule"), {}, this);
-  barre->definirDebut(boutonRetour(this, barre));
-  colonne->addWidget(barre);
-
-  chargeur_ = new Chargeur<Vehicule>(
-      [id] { return services().tenzal->vehicule(id); },
-      [this](QWidget* parent, const Vehicule& v, std::function<void()>) -> QWidget* {
-        auto* vue = new _VueVehicule(this, parent);
-        vue->definir(v);
-        return vue;
-      },
-      this,
-      [](QWidget* vue, const Vehicule& v) {
-        static_cast<_VueVehicule*>(vue)->definir(v);
-        return true;
-      });
-  colonne->addWidget(chargeur_, 1);
-
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
+  modifiable_ = banques::peut(QStringLiteral("gerer_vehicules"));
+  chargeur_ = banques::poserFiche<_VueVehicule, Vehicule>(this, QStringLiteral("véhicule"),
+                                                        [id] { return services().tenzal->vehicule(id); });
 }
 
 const Vehicule* EcranVehicule::_vehicule() const
@@ -390,16 +367,14 @@ void EcranVehicule::_modifier()
 
 QCoro::Task<> EcranVehicule::_modifierTache(Vehicule vehicule)
 {
-  Navigateur* navigateur = Navigateur::pour(this);
-  if (!navigateur)
-    co_return;
   QPointer<EcranVehicule> garde(this);
-  auto* page = new PageTenzal(
-      [vehicule](QWidget* parent) { return new FormulaireVehicule(vehicule, parent); });
-  const QVariant resultat = co_await navigateur->pousserEtAttendre(page);
-  if (!garde || resultat.metaType() != QMetaType::fromType<Vehicule>())
+  std::function<QWidget*(QWidget*)> construire = [vehicule](QWidget* parent) -> QWidget* {
+    return new FormulaireVehicule(vehicule, parent);
+  };
+  const std::optional<Vehicule> enregistre = co_await banques::pousserPage<Vehicule>(this, construire);
+  if (!garde || !enregistre)
     co_return;
-  _remplacer(resultat.value<Vehicule>());
+  _remplacer(*enregistre);
   afficherMessage(this, QStringLiteral("Fiche enregistrée."));
 }
 
@@ -423,32 +398,17 @@ QCoro::Task<> EcranVehicule::_mesureTache(Vehicule vehicule, std::optional<Mesur
 
 void EcranVehicule::_supprimer()
 {
-  if (const Vehicule* v = _vehicule())
-    static_cast<void>(_supprimerTache(*v));
-}
-
-QCoro::Task<> EcranVehicule::_supprimerTache(Vehicule vehicule)
-{
-  QPointer<EcranVehicule> garde(this);
-  QString nom = vehicule.nom();
-  if (!vehicule.version().isEmpty())
-    nom += QLatin1Char(' ') + vehicule.version();
+  const Vehicule* v = _vehicule();
+  if (!v)
+    return;
+  QString nom = v->nom();
+  if (!v->version().isEmpty())
+    nom += QLatin1Char(' ') + v->version();
   QuestionConfirmation question{QStringLiteral("Supprimer « ") + nom + QStringLiteral(" » ?"),
                                 QStringLiteral("Ses mesures, gabarits et photos sont supprimés avec lui."),
                                 QStringLiteral("Supprimer"), QStringLiteral("Annuler"), true};
-  const bool oui = co_await Dialogues::courant().confirmer(this, question);
-  if (!garde || !oui)
-    co_return;
-  try {
-    co_await services().tenzal->supprimerVehicule(vehicule.id);
-  } catch (...) {
-    if (garde)
-      afficherErreur(this, std::current_exception());
-    co_return;
-  }
-  if (!garde)
-    co_return;
-  afficherMessage(this, vehicule.nom() + QStringLiteral(" retiré de la banque."));
-  if (Route* r = routeDe(this))
-    r->fermer();
+  Tenzal* tenzal = services().tenzal;
+  static_cast<void>(banques::supprimerFiche(
+      this, std::move(question), [tenzal, id = v->id] { return tenzal->supprimerVehicule(id); },
+      v->nom() + QStringLiteral(" retiré de la banque.")));
 }

@@ -41,7 +41,6 @@ public:
 private:
   QCoro::Task<> _modifierTache(Vehicule vehicule);
   QCoro::Task<> _mesureTache(Vehicule vehicule, std::optional<MesureVehicule> mesure, std::optional<QString> piece);
-  QCoro::Task<> _supprimerTache(Vehicule vehicule);
   const Vehicule* _vehicule() const;
 
   qint64 id_;

@@ -13,14 +13,13 @@
 #include "widgets/boutons.h"
 #include "widgets/chargeur.h"
 #include "widgets/rangee_puces.h"
+#include "widgets/texte.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSet>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -151,19 +150,9 @@ QString _LigneVehicule::detailDe(const VehiculeResume& v)
 }
 
 _LigneVehicule::_LigneVehicule(const VehiculeResume& vehicule, QWidget* parent)
-    : QAbstractButton(parent), vehicule_(vehicule)
+    : LigneBanque(QStringLiteral("vehicule_%1").arg(vehicule.id), vehicule.nom(), detailDe(vehicule), parent),
+      vehicule_(vehicule)
 {
-  setObjectName(QStringLiteral("vehicule_%1").arg(vehicule.id));
-  setCursor(Qt::PointingHandCursor);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-  setMinimumHeight(60);
-  setAccessibleName(vehicule.nom());
-  setAccessibleDescription(detailDe(vehicule));
-  auto* rangee = new QHBoxLayout(this);
-  rangee->setContentsMargins(16, 10, 10, 11);
-  rangee->setSpacing(10);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
   auto* premiere = new QHBoxLayout;
   premiere->setSpacing(8);
   auto* titre = new QLabel(vehicule.nom(), this);
@@ -177,38 +166,31 @@ _LigneVehicule::_LigneVehicule(const VehiculeResume& vehicule, QWidget* parent)
     premiere->addWidget(version);
   }
   premiere->addStretch(1);
-  textes->addLayout(premiere);
-  auto* detail = new QLabel(detailDe(vehicule), this);
+  textes()->addLayout(premiere);
+  auto* detail = new TexteMultiligne(detailDe(vehicule), this);
   detail->setObjectName(QStringLiteral("detailVehicule"));
   detail->setTextFormat(Qt::PlainText);
-  detail->setWordWrap(true);
   detail->setStyleSheet(
       QStringLiteral("color: %1; font-size: 13px;").arg(theme::hex(couleurs::texteSecondaire)));
-  textes->addWidget(detail);
+  textes()->addWidget(detail);
   if (!vehicule.jumeaux.isEmpty()) {
-    jumeaux_ = new QLabel(this);
+    jumeaux_ = new TexteMultiligne(this);
     jumeaux_->setObjectName(QStringLiteral("jumeauxVehicule"));
     jumeaux_->setTextFormat(Qt::PlainText);
-    jumeaux_->setWordWrap(true);
     jumeaux_->setStyleSheet(
         QStringLiteral("color: %1; font-size: 13px;").arg(theme::hex(couleurs::primaire)));
     // At most two lines: the text is cut to what two lines of the row's width hold.
     jumeaux_->setMaximumHeight(2 * jumeaux_->fontMetrics().lineSpacing() + 2);
     jumeaux_->setText(QStringLiteral("même carrosserie : ") + vehicule.jumeaux);
     jumeaux_->hide();
-    textes->addWidget(jumeaux_);
+    textes()->addWidget(jumeaux_);
   }
-  rangee->addLayout(textes, 1);
   if (vehicule.nb_mesures > 0) {
     auto* mesure = new Etiquette(QStringLiteral("mesuré"), TonEtiquette::succes, this);
     mesure->setObjectName(QStringLiteral("mesure"));
-    rangee->addWidget(mesure, 0, Qt::AlignVCenter);
+    rangee()->addWidget(mesure, 0, Qt::AlignVCenter);
   }
-  auto* chevron = new QLabel(this);
-  chevron->setPixmap(pixmapIcone(Icone::ChevronDroite, QColor::fromRgba(couleurs::texteSecondaire), 20));
-  rangee->addWidget(chevron, 0, Qt::AlignVCenter);
-  for (QLabel* l : findChildren<QLabel*>())
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+  terminer();
 }
 
 void _LigneVehicule::definirParJumeaux(bool parJumeaux)
@@ -220,21 +202,6 @@ void _LigneVehicule::definirParJumeaux(bool parJumeaux)
 bool _LigneVehicule::parJumeaux() const
 {
   return jumeaux_ && !jumeaux_->isHidden();
-}
-
-QSize _LigneVehicule::sizeHint() const
-{
-  QSize s = layout()->sizeHint();
-  return {s.width(), std::max(60, s.height())};
-}
-
-void _LigneVehicule::paintEvent(QPaintEvent*)
-{
-  QPainter p(this);
-  p.fillRect(rect(), underMouse() ? QColor::fromRgba(couleurs::teinte) : QColor(Qt::white));
-  p.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(couleurs::bordure));
-  if (hasFocus())
-    p.fillRect(QRect(0, 0, 3, height()), QColor::fromRgba(couleurs::primaire));
 }
 
 // --- list ---
@@ -326,12 +293,7 @@ EcranVehicules::EcranVehicules(bool integre, QWidget* parent) : QWidget(parent),
   }
   if (!integre_) {
     auto* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);
-    connect(fermer, &QToolButton::clicked, this, [this] {
-      Route* route = routeDe(this);
-      Navigateur* navigateur = Navigateur::de(this);
-      if (route && navigateur && navigateur->profondeur() > 1)
-        route->fermer();
-    });
+    connect(fermer, &QToolButton::clicked, this, [this] { banques::fermerPage(this); });
     entete_->ajouterAction(fermer);
   }
 
@@ -369,17 +331,13 @@ EcranVehicules::EcranVehicules(bool integre, QWidget* parent) : QWidget(parent),
   colonne->addWidget(chargeur_, 1);
 
   // Pulling the list down, on the desktop.
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, &EcranVehicules::_actualiser);
-  connect(&actualisation(), &Actualisation::notifie, this, &EcranVehicules::_actualiser);
+  banques::relierActualisation(this, [this] { _actualiser(); });
   _actualiserMode();
 }
 
 bool EcranVehicules::_peutModifier() const
 {
-  const Moi* moi = _moi();
-  return moi && moi->peut(QStringLiteral("gerer_vehicules"));
+  return banques::peut(QStringLiteral("gerer_vehicules"));
 }
 
 _ListeVehicules* EcranVehicules::liste() const
@@ -395,19 +353,8 @@ void EcranVehicules::_actualiser()
 
 void EcranVehicules::_ouvrir(qint64 id)
 {
-  static_cast<void>(_ouvrirEtRecharger(id));
-}
-
-QCoro::Task<> EcranVehicules::_ouvrirEtRecharger(qint64 id)
-{
-  Navigateur* navigateur = Navigateur::pour(this);
-  if (!navigateur)
-    co_return;
-  QPointer<EcranVehicules> garde(this);
-  auto* page = new PageTenzal([id](QWidget* parent) { return new EcranVehicule(id, parent); });
-  co_await navigateur->pousserEtAttendre(page);
-  if (garde)
-    garde->_actualiser();
+  static_cast<void>(banques::pousserPuis(
+      this, [id](QWidget* parent) { return new EcranVehicule(id, parent); }, [this] { _actualiser(); }));
 }
 
 void EcranVehicules::_nouveau()
@@ -417,17 +364,15 @@ void EcranVehicules::_nouveau()
 
 QCoro::Task<> EcranVehicules::_creer()
 {
-  Navigateur* navigateur = Navigateur::pour(this);
-  if (!navigateur)
-    co_return;
   QPointer<EcranVehicules> garde(this);
-  auto* page = new PageTenzal([](QWidget* parent) { return new FormulaireVehicule(std::nullopt, parent); });
-  const QVariant resultat = co_await navigateur->pousserEtAttendre(page);
-  if (!garde || resultat.metaType() != QMetaType::fromType<Vehicule>())
+  std::function<QWidget*(QWidget*)> construire = [](QWidget* parent) -> QWidget* {
+    return new FormulaireVehicule(std::nullopt, parent);
+  };
+  const std::optional<Vehicule> vehicule = co_await banques::pousserPage<Vehicule>(this, construire);
+  if (!garde || !vehicule)
     co_return;
-  const Vehicule vehicule = resultat.value<Vehicule>();
-  afficherMessage(this, vehicule.nom() + QStringLiteral(" ajouté à la banque."));
-  _ouvrir(vehicule.id);
+  afficherMessage(this, vehicule->nom() + QStringLiteral(" ajouté à la banque."));
+  _ouvrir(vehicule->id);
 }
 
 void EcranVehicules::_donneesChargees()
@@ -443,15 +388,8 @@ void EcranVehicules::_donneesChargees()
     entrees_.push_back({v, texteRechercheVehicule(v, true), texteRechercheVehicule(v, false)});
 
   // The chips count the whole list: the search and the chosen category aside.
-  std::vector<std::pair<QString, QString>> puces{{QString(), QStringLiteral("tous · ") + QString::number(entrees_.size())}};
-  for (const CategorieVehicule& c : categoriesVehicule()) {
-    qint64 n = 0;
-    for (const Entree& e : entrees_)
-      n += e.vehicule.categorie == c.code;
-    if (n > 0)
-      puces.emplace_back(c.code, c.pluriel + QStringLiteral(" · ") + QString::number(n));
-  }
-  puces_->definir(puces);
+  puces_->definir(
+      banques::pucesComptees(categoriesVehicule(), entrees_, [](const Entree& e) { return e.vehicule.categorie; }));
   puces_->definirActive(categorie_);
   puces_->show();
   if (_ListeVehicules* l = liste())

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "api/modeles.h"
+#include "ecrans/banques.h"
 #include "widgets/communs.h"
 #include "widgets/liste_groupee.h"
 
@@ -54,7 +55,7 @@ QString texteRechercheVehicule(const VehiculeResume& vehicule, bool avecJumeaux)
 QStringList motsRechercheVehicule(const QString& recherche);
 
 // One vehicle of the list; the whole row is the tap target.
-class _LigneVehicule : public QAbstractButton {
+class _LigneVehicule : public banques::LigneBanque {
   Q_OBJECT
 
 public:
@@ -64,10 +65,6 @@ public:
   // Shows or hides the line that says the vehicle was found through its twin models.
   void definirParJumeaux(bool parJumeaux);
   bool parJumeaux() const;
-  QSize sizeHint() const override;
-
-protected:
-  void paintEvent(QPaintEvent* evenement) override;
 
 private:
   VehiculeResume vehicule_;
@@ -123,7 +120,6 @@ private:
     QString texte;        // with the twin models
     QString sansJumeaux;
   };
-  QCoro::Task<> _ouvrirEtRecharger(qint64 id);
   QCoro::Task<> _creer();
   void _donneesChargees();
   void _filtrer();

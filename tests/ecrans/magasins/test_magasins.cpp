@@ -8,6 +8,7 @@
 #include "ecrans/magasins/magasins.h"
 #include "outils/format.h"
 #include "support/attente.h"
+#include "support/banc_banques.h"
 #include "support/dialogues_test.h"
 #include "support/fenetre_test.h"
 #include "support/lanceur_test.h"
@@ -23,22 +24,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
 
 namespace {
-
-template <typename T> T* trouver(const QObject* dans, const QString& nom)
-{
-  return dans ? dans->findChild<T*>(nom) : nullptr;
-}
-
-QString texteDe(QWidget* dans, const QString& nom)
-{
-  auto* l = trouver<QLabel>(dans, nom);
-  return l ? l->text() : QString();
-}
 
 QList<qint64> ids(ListeMagasins* liste)
 {
@@ -62,43 +54,10 @@ MobilierMagasin piece(const QByteArray& texte)
   return MobilierMagasin::json(json::Document::analyser(texte).racine());
 }
 
-void taper(QWidget* w, const QString& texte)
-{
-  for (QChar c : texte)
-    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 } // namespace
 
-class TestMagasins : public QObject {
+class TestMagasins : public QObject, public BancBanques {
   Q_OBJECT
-  std::unique_ptr<ServeurTest> serveur;
-
-  void connecter(Monde& m, const QString& compte)
-  {
-    attendre(m.session.demarrer());
-    m.connecter(compte);
-  }
-
-  EcranMagasins* ouvrirBanque(Monde& m)
-  {
-    auto* page = new PageTenzal([](QWidget* parent) { return new EcranMagasins(false, parent); });
-    Navigateur::pour(m.vue.get())->pousser(page);
-    EcranMagasins* e = page->findChild<EcranMagasins*>(); // not the home screen's tab
-    [&] { QTRY_VERIFY(e && e->liste() && !e->chargeur()->etat().chargement); }();
-    return e;
-  }
-
-  EcranMagasin* ouvrirMagasin(Monde& m, qint64 id)
-  {
-    Navigateur::pour(m.vue.get())->pousser(
-        new PageTenzal([id](QWidget* parent) { return new EcranMagasin(id, parent); }));
-    EcranMagasin* e = nullptr;
-    [&] {
-      QTRY_VERIFY((e = m.vue->findChild<EcranMagasin*>()) && e->chargeur()->vue() && !e->chargeur()->etat().chargement);
-    }();
-    return e;
-  }
 
   FormulaireMagasin* ouvrirFormulaire(Monde& m, std::optional<Magasin> magasin)
   {
@@ -106,31 +65,6 @@ class TestMagasins : public QObject {
         [magasin](QWidget* parent) { return new FormulaireMagasin(magasin, enseignesFixes(), parent); });
     Navigateur::pour(m.vue.get())->pousser(page);
     return page->findChild<FormulaireMagasin*>();
-  }
-
-  RequeteRecue derniere(const QString& methode)
-  {
-    const auto r = serveur->requetes();
-    for (auto it = r.rbegin(); it != r.rend(); ++it)
-      if (it->methode == methode)
-        return *it;
-    return {};
-  }
-
-  // What the screens sent, reads aside: the home screen behind them reads on its own.
-  std::size_t ecritures()
-  {
-    std::size_t n = 0;
-    for (const RequeteRecue& r : serveur->requetes())
-      n += r.methode != QLatin1String("GET");
-    return n;
-  }
-  std::size_t lectures(const QString& chemin)
-  {
-    std::size_t n = 0;
-    for (const RequeteRecue& r : serveur->requetes())
-      n += r.methode == QLatin1String("GET") && r.chemin == chemin;
-    return n;
   }
 
 private Q_SLOTS:
@@ -170,6 +104,7 @@ private Q_SLOTS:
   void enTeteEtCartes();
   void sourcesEtHabillages();
   void mobilierRemplaceEnPlace();
+  void remplaceGardeLaPosition();
   void banqueDeFichiers();
 
   void position_data();
@@ -235,7 +170,7 @@ void TestMagasins::banqueEtFormats()
 {
   Monde m(serveur->adresse());
   connecter(m, "demo");
-  EcranMagasins* e = ouvrirBanque(m);
+  EcranMagasins* e = ouvrirBanque<EcranMagasins>(m);
   QCOMPARE(e->liste()->lignes().size(), 14);
   QStringList puces;
   for (OngletEnTete* p : e->puces()->puces())
@@ -273,7 +208,7 @@ void TestMagasins::formatVideParSuppression()
 {
   Monde m(serveur->adresse());
   connecter(m, "demo");
-  EcranMagasins* e = ouvrirBanque(m);
+  EcranMagasins* e = ouvrirBanque<EcranMagasins>(m);
   QTest::mouseClick(e->puces()->puce("autre"), Qt::LeftButton);
   QCOMPARE(ids(e->liste()), (QList<qint64>{7505}));
   attendre(m.tenzal.supprimerMagasin(7505));
@@ -289,10 +224,10 @@ void TestMagasins::lecteurSansDroit()
 {
   Monde m(serveur->adresse());
   connecter(m, "imprimeur");
-  EcranMagasins* e = ouvrirBanque(m);
+  EcranMagasins* e = ouvrirBanque<EcranMagasins>(m);
   QVERIFY(!trouver<QToolButton>(e, "nouveauMagasin"));
   QVERIFY(!trouver<QPushButton>(e, "ajouterMagasin"));
-  EcranMagasin* s = ouvrirMagasin(m, 7502);
+  EcranMagasin* s = ouvrirFiche<EcranMagasin>(m, 7502);
   for (const char* nom : {"modifierFiche", "supprimerMagasin", "ajouter_tg", "ajouter_ac"})
     QVERIFY2(!trouver<QPushButton>(s, nom), nom);
   QTest::mouseClick(trouver<QAbstractButton>(s, "mobilier_7551"), Qt::LeftButton);
@@ -314,7 +249,7 @@ void TestMagasins::sectionsParFamille()
   QFETCH(QStringList, attendu);
   Monde m(serveur->adresse());
   connecter(m, "demo");
-  EcranMagasin* e = ouvrirMagasin(m, id);
+  EcranMagasin* e = ouvrirFiche<EcranMagasin>(m, id);
   QStringList lues = sections(e);
   std::sort(lues.begin(), lues.end(), [](const QString& a, const QString& b) {
     const QStringList ordre{"tg", "cp", "ac", "vitrine", "mur"};
@@ -337,7 +272,7 @@ void TestMagasins::enTeteEtCartes()
   connecter(m, "demo");
   LanceurEnregistreur lanceur;
   // Position without a link: both buttons.
-  EcranMagasin* e = ouvrirMagasin(m, 7501);
+  EcranMagasin* e = ouvrirFiche<EcranMagasin>(m, 7501);
   QCOMPARE(texteDe(e, "titreMagasin"), QStringLiteral("Palmeraie Lac 2"));
   QCOMPARE(trouver<LigneValeur>(e, "gouvernorat")->valeur()->text(), QStringLiteral("Tunis · zone Grand Tunis nord"));
   QCOMPARE(trouver<LigneValeur>(e, "position")->valeur()->text(), QStringLiteral("36.840200, 10.275100"));
@@ -351,14 +286,14 @@ void TestMagasins::enTeteEtCartes()
   QTRY_VERIFY(!m.vue->findChild<EcranMagasin*>());
 
   // Neither position nor link: a search only.
-  e = ouvrirMagasin(m, 7504);
+  e = ouvrirFiche<EcranMagasin>(m, 7504);
   QCOMPARE(trouver<QPushButton>(e, "ouvrirCarte")->text(), QStringLiteral("Chercher dans Google Maps"));
   QVERIFY(!trouver<QPushButton>(e, "itineraire"));
   Navigateur::pour(m.vue.get())->depiler();
   QTRY_VERIFY(!m.vue->findChild<EcranMagasin*>());
 
   // The brand-wide entry: no map button, no jobs section, AC rows numbered.
-  e = ouvrirMagasin(m, 7502);
+  e = ouvrirFiche<EcranMagasin>(m, 7502);
   QVERIFY(!trouver<QWidget>(e, "boutonsCarte"));
   QVERIFY(!trouver<QWidget>(e, "sectionHabillages"));
   QCOMPARE(texteDe(e, "formatMagasin"), QStringLiteral("Hypermarché · mobilier commun à toute l’enseigne"));
@@ -374,7 +309,7 @@ void TestMagasins::sourcesEtHabillages()
   Monde m(serveur->adresse());
   connecter(m, "demo");
   LanceurEnregistreur lanceur;
-  EcranMagasin* e = ouvrirMagasin(m, 7501);
+  EcranMagasin* e = ouvrirFiche<EcranMagasin>(m, 7501);
   QWidget* sources = trouver<QWidget>(e, "sectionSources");
   QVERIFY(sources);
   for (int i = 0; i < 3; ++i)
@@ -398,7 +333,7 @@ void TestMagasins::mobilierRemplaceEnPlace()
 {
   Monde m(serveur->adresse());
   connecter(m, "demo");
-  EcranMagasin* e = ouvrirMagasin(m, 7504);
+  EcranMagasin* e = ouvrirFiche<EcranMagasin>(m, 7504);
   QTest::mouseClick(trouver<QPushButton>(e, "ajouter_cp"), Qt::LeftButton);
   FormulaireMobilier* f = nullptr;
   QTRY_VERIFY((f = m.vue->findChild<FormulaireMobilier*>()));
@@ -413,13 +348,34 @@ void TestMagasins::mobilierRemplaceEnPlace()
                                               R"("longueur_cm":"120.0","largeur_cm":null,"hauteur_cm":null})"));
 }
 
+// A store replaced by an answer keeps the scroll position, and one content only is left.
+void TestMagasins::remplaceGardeLaPosition()
+{
+  Monde m(serveur->adresse());
+  m.vue->resize(1280, 420);
+  connecter(m, "demo");
+  EcranMagasin* e = ouvrirFiche<EcranMagasin>(m, 7501);
+  auto* corps = trouver<QScrollArea>(e, "defilementMagasin");
+  QVERIFY(corps);
+  QScrollBar* barre = corps->verticalScrollBar();
+  QTRY_VERIFY(barre->maximum() > 200);
+  barre->setValue(200);
+  const QPointer<QWidget> ancien = trouver<QWidget>(e, "contenuMagasin");
+  e->_remplacer(*e->chargeur()->etat().donnees);
+  QCOMPARE(barre->value(), 200);
+  QTRY_VERIFY(!ancien);
+  QCOMPARE(e->findChildren<QWidget*>(QStringLiteral("contenuMagasin")).size(), 1);
+  QVERIFY(trouver<QWidget>(e, "contenuMagasin")->isVisible());
+  QCOMPARE(barre->value(), 200);
+}
+
 // The store's file bank: its files, editable with the right; what it answers replaces the store.
 void TestMagasins::banqueDeFichiers()
 {
   Monde m(serveur->adresse());
   connecter(m, "demo");
   DialoguesTest dialogues;
-  EcranMagasin* e = ouvrirMagasin(m, 3001);
+  EcranMagasin* e = ouvrirFiche<EcranMagasin>(m, 3001);
   auto* section = m.vue->findChild<SectionFichiersBanque*>(QStringLiteral("fichiersMagasin"));
   QVERIFY(section);
   QVERIFY(section->editable());
@@ -487,7 +443,7 @@ void TestMagasins::proprietaire()
 {
   Monde m(serveur->adresse());
   connecter(m, "demo");
-  EcranMagasin* e = ouvrirMagasin(m, 7504);
+  EcranMagasin* e = ouvrirFiche<EcranMagasin>(m, 7504);
   QTest::mouseClick(trouver<QPushButton>(e, "modifierFiche"), Qt::LeftButton);
   FormulaireMagasin* f = nullptr;
   QTRY_VERIFY((f = m.vue->findChild<FormulaireMagasin*>()));
@@ -524,7 +480,7 @@ void TestMagasins::nouveauMagasin()
 {
   Monde m(serveur->adresse());
   connecter(m, "demo");
-  EcranMagasins* e = ouvrirBanque(m);
+  EcranMagasins* e = ouvrirBanque<EcranMagasins>(m);
   QTest::mouseClick(trouver<QToolButton>(e, "nouveauMagasin"), Qt::LeftButton);
   FormulaireMagasin* f = nullptr;
   QTRY_VERIFY((f = m.vue->findChild<FormulaireMagasin*>()));
@@ -582,7 +538,7 @@ void TestMagasins::mobilier()
   QFETCH(QByteArray, corps);
   Monde m(serveur->adresse());
   connecter(m, "demo");
-  EcranMagasin* e = ouvrirMagasin(m, 7504);
+  EcranMagasin* e = ouvrirFiche<EcranMagasin>(m, 7504);
   QTest::mouseClick(trouver<QPushButton>(e, "ajouter_tg"), Qt::LeftButton);
   FormulaireMobilier* f = nullptr;
   QTRY_VERIFY((f = m.vue->findChild<FormulaireMobilier*>()));
@@ -611,7 +567,7 @@ void TestMagasins::typeChangeGardeLesCotes()
   Monde m(serveur->adresse());
   connecter(m, "demo");
   DialoguesTest dialogues;
-  EcranMagasin* e = ouvrirMagasin(m, 7503);
+  EcranMagasin* e = ouvrirFiche<EcranMagasin>(m, 7503);
   // The agency's old gondola head keeps its chip when edited; a new piece offers vitrine and mur.
   QTest::mouseClick(trouver<QAbstractButton>(e, "mobilier_7555"), Qt::LeftButton);
   FormulaireMobilier* f = nullptr;
@@ -657,7 +613,7 @@ void TestMagasins::suppressionDuMagasin()
   Monde m(serveur->adresse());
   connecter(m, "demo");
   DialoguesTest dialogues;
-  EcranMagasins* banque = ouvrirBanque(m);
+  EcranMagasins* banque = ouvrirBanque<EcranMagasins>(m);
   QVERIFY(ids(banque->liste()).contains(7504));
   banque->_ouvrir(7504);
   EcranMagasin* e = nullptr;
@@ -678,10 +634,10 @@ void TestMagasins::captures()
     m.vue->resize(taille);
     connecter(m, "demo");
     const QString suffixe = QStringLiteral("_%1").arg(taille.width());
-    ouvrirBanque(m);
+    ouvrirBanque<EcranMagasins>(m);
     QTest::qWait(100);
     QVERIFY(!capturer(m.vue.get(), QStringLiteral("magasins") + suffixe).isEmpty());
-    EcranMagasin* e = ouvrirMagasin(m, 7501);
+    EcranMagasin* e = ouvrirFiche<EcranMagasin>(m, 7501);
     QTest::qWait(100);
     QVERIFY(!capturer(m.vue.get(), QStringLiteral("magasin") + suffixe).isEmpty());
     QTest::mouseClick(trouver<QPushButton>(e, "modifierFiche"), Qt::LeftButton);

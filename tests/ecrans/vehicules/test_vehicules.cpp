@@ -9,6 +9,7 @@
 #include "ecrans/vehicules/vehicules.h"
 #include "outils/format.h"
 #include "support/attente.h"
+#include "support/banc_banques.h"
 #include "support/dialogues_test.h"
 #include "support/fenetre_test.h"
 #include "support/lanceur_test.h"
@@ -36,11 +37,6 @@ Vehicule vehicule(const QByteArray& texte)
   return Vehicule::json(json::Document::analyser(texte).racine());
 }
 
-template <typename T> T* trouver(const QObject* dans, const QString& nom)
-{
-  return dans ? dans->findChild<T*>(nom) : nullptr;
-}
-
 QList<qint64> ids(_ListeVehicules* liste)
 {
   QList<qint64> r;
@@ -57,19 +53,6 @@ QStringList textes(const QList<OngletEnTete*>& puces)
   return r;
 }
 
-QString texteDe(QWidget* dans, const QString& nom)
-{
-  auto* l = trouver<QLabel>(dans, nom);
-  return l ? l->text() : QString();
-}
-
-// Typing as the keyboard does, accented letters included.
-void taper(QWidget* w, const QString& texte)
-{
-  for (QChar c : texte)
-    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 json::Document corpsDe(const RequeteRecue& r)
 {
   return json::Document::analyser(r.corps);
@@ -79,37 +62,8 @@ json::Document corpsDe(const RequeteRecue& r)
 
 Q_DECLARE_METATYPE(QList<qint64>)
 
-class TestVehicules : public QObject {
+class TestVehicules : public QObject, public BancBanques {
   Q_OBJECT
-  std::unique_ptr<ServeurTest> serveur;
-
-  void connecter(Monde& m, const QString& compte)
-  {
-    attendre(m.session.demarrer());
-    m.connecter(compte);
-  }
-
-  // The bank pushed above the home screen, loaded.
-  EcranVehicules* ouvrirBanque(Monde& m)
-  {
-    auto* page = new PageTenzal([](QWidget* parent) { return new EcranVehicules(false, parent); });
-    Navigateur::pour(m.vue.get())->pousser(page);
-    EcranVehicules* e = page->findChild<EcranVehicules*>(); // not the home screen's tab
-    [&] { QTRY_VERIFY(e && e->liste() && !e->chargeur()->etat().chargement); }();
-    return e;
-  }
-
-  EcranVehicule* ouvrirVehicule(Monde& m, qint64 id)
-  {
-    Navigateur::pour(m.vue.get())->pousser(
-        new PageTenzal([id](QWidget* parent) { return new EcranVehicule(id, parent); }));
-    EcranVehicule* e = nullptr;
-    [&] {
-      QTRY_VERIFY((e = m.vue->findChild<EcranVehicule*>()) && e->chargeur()->vue() &&
-                  !e->chargeur()->etat().chargement);
-    }();
-    return e;
-  }
 
   std::vector<RequeteRecue> requetes(const QString& methode)
   {
@@ -118,30 +72,6 @@ class TestVehicules : public QObject {
       if (q.methode == methode)
         r.push_back(std::move(q));
     return r;
-  }
-
-  RequeteRecue derniere(const QString& methode)
-  {
-    const auto r = serveur->requetes();
-    for (auto it = r.rbegin(); it != r.rend(); ++it)
-      if (it->methode == methode)
-        return *it;
-    return {};
-  }
-  // What the screens sent, reads aside: the home screen behind them reads on its own.
-  std::size_t ecritures()
-  {
-    std::size_t n = 0;
-    for (const RequeteRecue& r : serveur->requetes())
-      n += r.methode != QLatin1String("GET");
-    return n;
-  }
-  std::size_t lectures(const QString& chemin)
-  {
-    std::size_t n = 0;
-    for (const RequeteRecue& r : serveur->requetes())
-      n += r.methode == QLatin1String("GET") && r.chemin == chemin;
-    return n;
   }
 
 private Q_SLOTS:
@@ -278,7 +208,7 @@ void TestVehicules::listeEtPuces()
 {
   Monde m(serveur->adresse());
   connecter(m, "demo");
-  EcranVehicules* e = ouvrirBanque(m);
+  EcranVehicules* e = ouvrirBanque<EcranVehicules>(m);
   QCOMPARE(ids(e->liste()), (QList<qint64>{7001, 7002, 7003, 7004, 7005, 7006, 7007, 7008, 7009, 7010, 7011, 7012}));
   // A heading per run of one make, in the server's order: Varenne comes back at the end.
   QCOMPARE(e->liste()->entetes(),
@@ -320,7 +250,7 @@ void TestVehicules::saisieDeRecherche()
 {
   Monde m(serveur->adresse());
   connecter(m, "demo");
-  EcranVehicules* e = ouvrirBanque(m);
+  EcranVehicules* e = ouvrirBanque<EcranVehicules>(m);
   const QStringList puces = textes(e->puces()->puces());
   ChampRecherche* champ = e->recherche();
   champ->setFocus();
@@ -356,7 +286,7 @@ void TestVehicules::categorieVideeParRechargement()
 {
   Monde m(serveur->adresse());
   connecter(m, "demo");
-  EcranVehicules* e = ouvrirBanque(m);
+  EcranVehicules* e = ouvrirBanque<EcranVehicules>(m);
   QTest::mouseClick(trouver<OngletEnTete>(e, "puce_cabine"), Qt::LeftButton);
   QCOMPARE(ids(e->liste()), (QList<qint64>{7009}));
   attendre(m.tenzal.supprimerVehicule(7009));
@@ -374,12 +304,12 @@ void TestVehicules::lecteurSansDroit()
 {
   Monde m(serveur->adresse());
   connecter(m, "imprimeur");
-  EcranVehicules* e = ouvrirBanque(m);
+  EcranVehicules* e = ouvrirBanque<EcranVehicules>(m);
   QVERIFY(!trouver<QToolButton>(e, "nouveauVehicule"));
   QVERIFY(!trouver<QPushButton>(e, "ajouterVehicule"));
   QVERIFY(trouver<QToolButton>(e, "fermer"));
 
-  EcranVehicule* v = ouvrirVehicule(m, 7001);
+  EcranVehicule* v = ouvrirFiche<EcranVehicule>(m, 7001);
   QVERIFY(!v->peutModifier());
   for (const char* nom : {"modifierFiche", "ajouterMesure", "supprimerVehicule"})
     QVERIFY2(!trouver<QPushButton>(v, nom), nom);
@@ -397,7 +327,7 @@ void TestVehicules::banqueDesMagasins()
   // In desktop mode never; outside it, only when the user's tabs have no store tab.
   Monde m(serveur->adresse());
   connecter(m, "demo");
-  EcranVehicules* e = ouvrirBanque(m);
+  EcranVehicules* e = ouvrirBanque<EcranVehicules>(m);
   QVERIFY(e);
   QToolButton* magasins = trouver<QToolButton>(e, "banqueMagasins");
   QVERIFY(magasins);
@@ -415,7 +345,7 @@ void TestVehicules::ecranDuFourgon()
 {
   Monde m(serveur->adresse());
   connecter(m, "demo");
-  EcranVehicule* e = ouvrirVehicule(m, 7005);
+  EcranVehicule* e = ouvrirFiche<EcranVehicule>(m, 7005);
   const TableCodes& pieces = piecesVehicule();
   for (const auto& [code, libelle] : pieces) {
     if (code == u"autre")
@@ -461,7 +391,7 @@ void TestVehicules::mesuresEtSources()
   Monde m(serveur->adresse());
   connecter(m, "demo");
   LanceurEnregistreur lanceur;
-  EcranVehicule* e = ouvrirVehicule(m, 7001);
+  EcranVehicule* e = ouvrirFiche<EcranVehicule>(m, 7001);
   // Two measurements of one panel both under it, then "autre" and the unknown code after every
   // standard panel.
   QWidget* section = trouver<QWidget>(e, "sectionMesures");
@@ -549,7 +479,7 @@ void TestVehicules::mesureSaisie()
   QFETCH(QByteArray, corps);
   Monde m(serveur->adresse());
   connecter(m, "demo");
-  EcranVehicule* e = ouvrirVehicule(m, 7005);
+  EcranVehicule* e = ouvrirFiche<EcranVehicule>(m, 7005);
   QTest::mouseClick(trouver<QPushButton>(e, "ajouterMesure"), Qt::LeftButton);
   FormulaireMesure* f = nullptr;
   QTRY_VERIFY((f = m.vue->findChild<FormulaireMesure*>()));
@@ -579,7 +509,7 @@ void TestVehicules::mesureModifieeEtSupprimee()
   Monde m(serveur->adresse());
   connecter(m, "demo");
   DialoguesTest dialogues;
-  EcranVehicule* e = ouvrirVehicule(m, 7006);
+  EcranVehicule* e = ouvrirFiche<EcranVehicule>(m, 7006);
   QVERIFY(!trouver<QWidget>(e, "aMesurer_porte"));
   QTest::mouseClick(trouver<QAbstractButton>(e, "mesure_7105"), Qt::LeftButton);
   FormulaireMesure* f = nullptr;
@@ -622,7 +552,7 @@ void TestVehicules::nouveauVehicule()
 {
   Monde m(serveur->adresse());
   connecter(m, "demo");
-  EcranVehicules* e = ouvrirBanque(m);
+  EcranVehicules* e = ouvrirBanque<EcranVehicules>(m);
   QTest::mouseClick(trouver<QToolButton>(e, "nouveauVehicule"), Qt::LeftButton);
   FormulaireVehicule* f = nullptr;
   QTRY_VERIFY((f = m.vue->findChild<FormulaireVehicule*>()));
@@ -665,7 +595,7 @@ void TestVehicules::ficheModifiee()
 {
   Monde m(serveur->adresse());
   connecter(m, "demo");
-  EcranVehicule* e = ouvrirVehicule(m, 7001);
+  EcranVehicule* e = ouvrirFiche<EcranVehicule>(m, 7001);
   QTest::mouseClick(trouver<QPushButton>(e, "modifierFiche"), Qt::LeftButton);
   FormulaireVehicule* f = nullptr;
   QTRY_VERIFY((f = m.vue->findChild<FormulaireVehicule*>()));
@@ -697,7 +627,7 @@ void TestVehicules::vehiculeSupprime()
   Monde m(serveur->adresse());
   connecter(m, "demo");
   DialoguesTest dialogues;
-  EcranVehicules* liste = ouvrirBanque(m);
+  EcranVehicules* liste = ouvrirBanque<EcranVehicules>(m);
   QTest::mouseClick(liste->liste()->lignes()[0], Qt::LeftButton);
   EcranVehicule* e = nullptr;
   QTRY_VERIFY((e = m.vue->findChild<EcranVehicule*>()) && e->chargeur()->vue());
@@ -717,7 +647,7 @@ void TestVehicules::captures()
     m.vue->resize(taille);
     connecter(m, "demo");
     const QString suffixe = QStringLiteral("_%1").arg(taille.width());
-    EcranVehicules* e = ouvrirBanque(m);
+    EcranVehicules* e = ouvrirBanque<EcranVehicules>(m);
     QTest::qWait(100);
     QVERIFY(!capturer(m.vue.get(), QStringLiteral("vehicules") + suffixe).isEmpty());
     QTest::mouseClick(e->liste()->lignes()[0], Qt::LeftButton);

@@ -1,0 +1,155 @@
+// What the store bank and the vehicle bank share: the rows of their lists, the chips and page
+// moves of their list screens, the delete and edit runs of their record screens, and the request
+// run of their forms.
+#pragma once
+
+#include "api/json.h"
+#include "plateforme/dialogues.h"
+#include "widgets/chargeur.h"
+#include "widgets/couches.h"
+
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QPointer>
+#include <QVariant>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QHBoxLayout;
+
+namespace banques {
+
+// Whether the session's current user holds the right; no user, no right.
+bool peut(const QString& droit);
+
+// Closes the page holding the widget, unless it is the navigator's only page.
+void fermerPage(QWidget* widget);
+
+// Reloads through `recharger` on the refresh key (F5) within the widget.
+void relierRechargement(QWidget* ecran, std::function<void()> recharger);
+// The same, and at every refresh notice.
+void relierActualisation(QWidget* ecran, std::function<void()> actualiser);
+
+// The column of a record's screen, with the detail bar titled `titre` and its back button.
+QVBoxLayout* colonneFiche(QWidget* ecran, const QString& titre);
+
+// The frame of a record's screen: the detail bar with its back button, then the loader of the
+// record filling the rest. Its view, a `Vue` made for the screen, is built once and then given
+// each record in place (`Vue::definir`). F5 reloads the record.
+template <typename Vue, typename T, typename Ecran>
+Chargeur<T>* poserFiche(Ecran* ecran, const QString& titre, typename Chargeur<T>::Operation charger)
+{
+  QVBoxLayout* colonne = colonneFiche(ecran, titre);
+  auto* chargeur = new Chargeur<T>(
+      std::move(charger),
+      [ecran](QWidget* parent, const T& donnees, std::function<void()>) -> QWidget* {
+        auto* vue = new Vue(ecran, parent);
+        vue->definir(donnees);
+        return vue;
+      },
+      ecran,
+      [](QWidget* vue, const T& donnees) {
+        static_cast<Vue*>(vue)->definir(donnees);
+        return true;
+      });
+  colonne->addWidget(chargeur, 1);
+  relierRechargement(ecran, [chargeur] { static_cast<void>(chargeur->recharger()); });
+  return chargeur;
+}
+
+// The filter chips of a list: "tous · " with the number of entries, then one chip per row of the
+// table (in its order) that at least one entry has, its plural label, " · " and that number.
+// The table's rows have `code` and `pluriel`; `code(entree)` gives an entry's code.
+template <typename Table, typename Entrees, typename Code>
+std::vector<std::pair<QString, QString>> pucesComptees(const Table& table, const Entrees& entrees, Code code)
+{
+  std::vector<std::pair<QString, QString>> puces{
+      {QString(), QStringLiteral("tous · ") + QString::number(entrees.size())}};
+  for (const auto& ligne : table) {
+    qint64 n = 0;
+    for (const auto& e : entrees)
+      n += code(e) == ligne.code;
+    if (n > 0)
+      puces.emplace_back(ligne.code, ligne.pluriel + QStringLiteral(" · ") + QString::number(n));
+  }
+  return puces;
+}
+
+// Pushes a page made by `construire` over the screen and answers, once it is closed, the value it
+// closed with when that value is a T; nothing without a navigator or once the screen has gone.
+QCoro::Task<QVariant> _pousser(QPointer<QWidget> ecran, std::function<QWidget*(QWidget*)> construire);
+template <typename T>
+QCoro::Task<std::optional<T>> pousserPage(QWidget* ecran, std::function<QWidget*(QWidget*)> construire)
+{
+  QPointer<QWidget> garde(ecran);
+  const QVariant resultat = co_await _pousser(garde, std::move(construire));
+  if (!garde || resultat.metaType() != QMetaType::fromType<T>())
+    co_return std::nullopt;
+  co_return resultat.value<T>();
+}
+
+// Pushes a page made by `construire`, then, once it is closed and if the screen is still there,
+// runs `ensuite` (a list reloads after a record was seen).
+QCoro::Task<> pousserPuis(QWidget* ecran, std::function<QWidget*(QWidget*)> construire, std::function<void()> ensuite);
+
+// A record's deletion: the question; on yes, the request; on success the message and the page
+// closed; a failure is shown and the screen stays. Nothing once the screen has gone.
+QCoro::Task<> supprimerFiche(QWidget* ecran, QuestionConfirmation question, std::function<QCoro::Task<json::Document>()> requete,
+                             QString message);
+
+// A form's request: `occupe(true)` while it runs; a failure is shown and the form stays usable
+// (`occupe(false)`); the answer, once the form is usable again, goes to `fin`. Nothing once the
+// form has gone.
+template <typename T>
+QCoro::Task<> executerRequete(QWidget* formulaire, std::function<void(bool)> occupe,
+                              std::function<QCoro::Task<T>()> requete, std::function<void(const T&)> fin)
+{
+  QPointer<QWidget> garde(formulaire);
+  occupe(true);
+  std::optional<T> resultat;
+  try {
+    resultat = co_await requete();
+  } catch (...) {
+    if (garde) {
+      afficherErreur(formulaire, std::current_exception());
+      occupe(false);
+    }
+    co_return;
+  }
+  if (!garde)
+    co_return;
+  occupe(false);
+  fin(*resultat);
+}
+
+// Closes the page holding the form with that value.
+void fermerPageAvec(QWidget* formulaire, const QVariant& valeur);
+
+// A row of a bank's list, the whole row being the tap target: the texts' column at the left, then
+// what the row adds, then a chevron; the row is white, on the light tint under the mouse, with a
+// line under it and a mark at its left while it has the focus.
+class LigneBanque : public QAbstractButton {
+  Q_OBJECT
+
+public:
+  QSize sizeHint() const override;
+
+protected:
+  LigneBanque(const QString& nom, const QString& titre, const QString& detail, QWidget* parent);
+  QHBoxLayout* rangee() const { return rangee_; }
+  QVBoxLayout* textes() const { return textes_; }
+  // Once the row's own parts are in: the chevron, and labels that let the taps through.
+  void terminer();
+  void paintEvent(QPaintEvent* evenement) override;
+
+private:
+  QHBoxLayout* rangee_;
+  QVBoxLayout* textes_;
+};
+
+} // namespace banques
