@@ -639,7 +639,9 @@ void CarteEtape::paintEvent(QPaintEvent*)
 PileCartes::PileCartes(int ecart, int nombre, Hauteur hauteur, Fabrique fabrique, QWidget* parent)
     : QWidget(parent), ecart_(ecart), nombre_(nombre), hauteur_(std::move(hauteur)), fabrique_(std::move(fabrique))
 {
-  QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // Not fixed: a fixed height would cap the pile at its size hint, and a layout giving it the
+  // taller height of its width would centre it in that space.
+  QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
   politique.setHeightForWidth(true);
   setSizePolicy(politique);
 }
@@ -670,6 +672,8 @@ int PileCartes::heightForWidth(int largeur) const
 QSize PileCartes::sizeHint() const
 {
   // Laid out at a width only when asked for that width: a guess until then.
+  if (width() > 0)
+    return {width(), heightForWidth(width())};
   for (const Positions& p : positions_)
     if (p.largeur > 0)
       return {p.largeur, p.hauts.back()};

@@ -194,6 +194,14 @@ void TestEcranTravaux::listeParDefaut()
   for (OngletEnTete* p : banc.ecran->puces())
     libelles << p->text();
   QCOMPARE(libelles, (QStringList{"tous", "urgents", "avec pose", "Solvant", "Latex", "mes travaux", "clôturés aussi"}));
+  // The first card stands at the top of the list, as wide as the column, from the first frame on.
+  ListeTravaux* liste = banc.ecran->liste();
+  QTRY_VERIFY(!liste->cartes().isEmpty());
+  const QWidget* premiere = liste->cartes().constFirst();
+  QVERIFY(premiere->isVisible());
+  QVERIFY2(premiere->mapTo(liste->viewport(), QPoint(0, 0)).y() <= 40,
+           qPrintable(QString::number(premiere->mapTo(liste->viewport(), QPoint(0, 0)).y())));
+  QVERIFY(premiere->width() > liste->viewport()->width() / 2);
 }
 
 void TestEcranTravaux::puces_data()
