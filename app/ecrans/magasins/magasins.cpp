@@ -300,7 +300,7 @@ void ListeMagasins::definir(const QList<MagasinResume>& magasins, const QString&
                                                          requete + QStringLiteral(" »."));
 }
 
-QList<LigneMagasin*> ListeMagasins::lignes() const
+QList<LigneMagasin*> ListeMagasins::lignes()
 {
   QList<LigneMagasin*> r;
   for (QWidget* w : lignesMontrees())

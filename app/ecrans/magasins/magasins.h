@@ -108,7 +108,8 @@ public:
   ListeMagasins(Ouvrir ouvrir, Ajouter ajouter = {}, QWidget* parent = nullptr);
   // Shows these stores (already filtered, in their order) for that search.
   void definir(const QList<MagasinResume>& magasins, const QString& recherche);
-  QList<LigneMagasin*> lignes() const;
+  // Every shown store's row, built when it was not (see `ListeGroupee::lignesMontrees`).
+  QList<LigneMagasin*> lignes();
 
 private:
   Ouvrir ouvrir_;

@@ -231,6 +231,7 @@ void _ListeVehicules::definir(const QList<VehiculeResume>& vehicules, const QStr
                               const QSet<qint64>& parJumeaux)
 {
   vehicules_.clear();
+  parJumeaux_ = parJumeaux;
   std::vector<Entree> entrees;
   entrees.reserve(static_cast<std::size_t>(vehicules.size()));
   for (const VehiculeResume& v : vehicules) {
@@ -241,11 +242,20 @@ void _ListeVehicules::definir(const QList<VehiculeResume>& vehicules, const QStr
   ListeGroupee::definir(entrees, requete.isEmpty() ? QStringLiteral("Aucun véhicule dans la banque.")
                                                    : QStringLiteral("Aucun véhicule ne correspond à « ") +
                                                          requete + QStringLiteral(" »."));
-  for (_LigneVehicule* l : lignes())
-    l->definirParJumeaux(parJumeaux.contains(l->vehicule().id));
 }
 
-QList<_LigneVehicule*> _ListeVehicules::lignes() const
+// A row found through its twin models shows one more line.
+int _ListeVehicules::genreLigne(qint64 id) const
+{
+  return parJumeaux_.contains(id) ? 1 : 0;
+}
+
+void _ListeVehicules::preparerLigne(QWidget* ligne, qint64 id)
+{
+  static_cast<_LigneVehicule*>(ligne)->definirParJumeaux(parJumeaux_.contains(id));
+}
+
+QList<_LigneVehicule*> _ListeVehicules::lignes()
 {
   QList<_LigneVehicule*> r;
   for (QWidget* w : lignesMontrees())
