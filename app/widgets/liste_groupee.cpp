@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int margeBas = 32;      // below the last item
+constexpr int margeBas = 32;       // below the last item
 constexpr int reserveLignes = 160; // built rows kept beyond the placed ones
 const char* const proprieteId = "idLigneGroupee";
 
@@ -431,7 +431,8 @@ bool ListeGroupee::focusNextPrevChild(bool suivant)
       courante->setFocus(Qt::BacktabFocusReason);
       return true;
     }
-    for (QWidget* w = focus->nextInFocusChain(); w != courante && courante->isAncestorOf(w); w = w->nextInFocusChain())
+    for (QWidget* w = focus->nextInFocusChain(); w != courante && courante->isAncestorOf(w);
+         w = w->nextInFocusChain())
       if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
         return QScrollArea::focusNextPrevChild(suivant);
   } else if (courante && suivant) {

@@ -23,12 +23,12 @@ class QLabel;
 class Vide;
 
 struct OptionsListeGroupee {
-  QString nom;             // objectName of the list
-  QString nomEntete;       // objectName of the headings
-  QString nomVide;         // objectName of the empty state
+  QString nom;       // objectName of the list
+  QString nomEntete; // objectName of the headings
+  QString nomVide;   // objectName of the empty state
   Icone iconeVide = Icone::Boite;
-  QString libelleAjouter;  // the add button's label
-  QString nomAjouter;      // objectName of the add button
+  QString libelleAjouter; // the add button's label
+  QString nomAjouter;     // objectName of the add button
 };
 
 class ListeGroupee : public QScrollArea {
@@ -77,8 +77,8 @@ private:
   enum class Genre { vide, entete, ligne, ajouter };
   struct Element {
     Genre genre;
-    qint64 id = 0;    // a row's
-    int entree = -1;  // a row's index in entrees_, or a heading's first row
+    qint64 id = 0;   // a row's
+    int entree = -1; // a row's index in entrees_, or a heading's first row
     int y = 0;
     int hauteur = 0;
   };
@@ -109,22 +109,22 @@ private:
   std::vector<Element> elements_;
   int hauteurTotale_ = 0;
 
-  QHash<qint64, QWidget*> lignes_;     // built, by id
-  QHash<qint64, quint64> vuesLe_;      // the placing pass a built row was last placed at
+  QHash<qint64, QWidget*> lignes_; // built, by id
+  QHash<qint64, quint64> vuesLe_;  // the placing pass a built row was last placed at
   quint64 passe_ = 0;
   struct Mesure {
     int genre;
     int hauteur;
   };
-  QHash<qint64, Mesure> hauteurs_;     // measured at largeur_
-  QHash<int, int> hauteursGenre_;      // a measured row of each kind, at largeur_
+  QHash<qint64, Mesure> hauteurs_; // measured at largeur_
+  QHash<int, int> hauteursGenre_;  // a measured row of each kind, at largeur_
   int largeur_ = -1;
   QHash<QString, int> hauteursEntete_; // by text
   QList<QLabel*> entetes_;             // reused in order of the placed headings
   QLabel* mesureEntete_ = nullptr;     // never shown: measures the headings
   Vide* vide_ = nullptr;
   QWidget* boutonAjouter_ = nullptr;
-  QList<QPointer<QWidget>> places_;    // the widgets placed by the last pass
+  QList<QPointer<QWidget>> places_; // the widgets placed by the last pass
   int hauteurVide_ = -1;
   int hauteurAjouter_ = -1;
   bool enPlacement_ = false;

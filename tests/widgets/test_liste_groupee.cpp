@@ -51,7 +51,8 @@ QList<VehiculeResume> flotte(int nombre)
 }
 
 // What the list shows, in order: "#heading" for a heading, the id for a row, "+" for the add button.
-template <typename T, typename Groupe> QStringList attendu(const QList<T>& entrees, Groupe groupe, bool ajouter)
+template <typename T, typename Groupe>
+QStringList attendu(const QList<T>& entrees, Groupe groupe, bool ajouter)
 {
   QStringList r;
   const QString* avant = nullptr;
@@ -115,7 +116,8 @@ int verifierVue(ListeGroupee* liste, const QStringList& tout)
       return -1;
     }
   }
-  if (vus.first()->y() > haut || (premier + vus.size() < tout.size() && vus.last()->geometry().bottom() + 1 < bas)) {
+  if (vus.first()->y() > haut ||
+      (premier + vus.size() < tout.size() && vus.last()->geometry().bottom() + 1 < bas)) {
     qWarning() << "the view is not covered" << vus.first()->y() << vus.last()->geometry() << haut << bas;
     return -1;
   }
@@ -174,7 +176,8 @@ void TestListeGroupee::magasinsDefiles()
   const QList<MagasinResume> tous = magasins(2000);
   liste->definir(tous, QString());
   tourner();
-  const QStringList tout = attendu(tous, [](const MagasinResume& m) -> const QString& { return m.enseigne; }, true);
+  const QStringList tout = attendu(
+      tous, [](const MagasinResume& m) -> const QString& { return m.enseigne; }, true);
   QCOMPARE(liste->nombreLignes(), 2000);
   QCOMPARE(liste->entetes().size(), 40);
   QCOMPARE(verifierVue(liste, tout), 0);
@@ -205,7 +208,9 @@ void TestListeGroupee::magasinsDefiles()
   defiler(liste, 0);
   liste->definir(douze, QStringLiteral("magasin 12"));
   tourner();
-  QCOMPARE(verifierVue(liste, attendu(douze, [](const MagasinResume& m) -> const QString& { return m.enseigne; }, true)),
+  QCOMPARE(verifierVue(liste,
+                       attendu(
+                           douze, [](const MagasinResume& m) -> const QString& { return m.enseigne; }, true)),
            0);
   liste->definir({}, QStringLiteral("zèbre"));
   QCOMPARE(liste->texteVide(), QStringLiteral("Aucun magasin ne correspond à « zèbre »."));
@@ -228,7 +233,8 @@ void TestListeGroupee::vehiculesDeDeuxHauteurs()
       parJumeaux.insert(v.id);
   liste->definir(tous, QStringLiteral("jumbo"), parJumeaux);
   tourner();
-  const QStringList tout = attendu(tous, [](const VehiculeResume& v) -> const QString& { return v.marque; }, false);
+  const QStringList tout = attendu(
+      tous, [](const VehiculeResume& v) -> const QString& { return v.marque; }, false);
   for (int y : {0, 12345, 60000, 150000}) {
     defiler(liste, std::min(y, liste->verticalScrollBar()->maximum()));
     QVERIFY2(verifierVue(liste, tout) >= 0, qPrintable(QString::number(y)));
@@ -278,7 +284,8 @@ void TestListeGroupee::ligneAmeneeEtTabulation()
   for (int i = 1; i <= 30; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ouvrirCarte"));
-    QCOMPARE(QApplication::focusWidget()->parentWidget()->objectName(), QStringLiteral("magasin_%1").arg(16500 + i - 1));
+    QCOMPARE(QApplication::focusWidget()->parentWidget()->objectName(),
+             QStringLiteral("magasin_%1").arg(16500 + i - 1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     auto* suivante = qobject_cast<LigneMagasin*>(QApplication::focusWidget());
     QVERIFY(suivante);
