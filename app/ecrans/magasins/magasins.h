@@ -113,7 +113,11 @@ public:
 
 private:
   Ouvrir ouvrir_;
-  QHash<qint64, MagasinResume> magasins_; // of the last call, for the rows still to build
+  // The entries of the last call, for the rows still to build: found from where the last one was,
+  // as rows are mostly built in the list's order (a hash rebuilt at each key cost more).
+  const MagasinResume& _magasin(qint64 id);
+  QList<MagasinResume> magasins_;
+  qsizetype suivant_ = 0;
 };
 
 // --- the bank screen ---

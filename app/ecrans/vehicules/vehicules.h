@@ -92,7 +92,11 @@ protected:
 
 private:
   Ouvrir ouvrir_;
-  QHash<qint64, VehiculeResume> vehicules_; // of the last call, for the rows still to build
+  // The entries of the last call, for the rows still to build: found from where the last one was,
+  // as rows are mostly built in the list's order (a hash rebuilt at each key cost more).
+  const VehiculeResume& _vehicule(qint64 id);
+  QList<VehiculeResume> vehicules_;
+  qsizetype suivant_ = 0;
   QSet<qint64> parJumeaux_;                 // of the last call
 };
 
