@@ -299,7 +299,7 @@ template <typename Ecran> std::function<bool()> suitLaRecherche(Ecran* ecran)
 {
   auto large = std::make_shared<qsizetype>(-1);
   return [ecran, large] {
-    const qsizetype n = ecran->liste()->lignes().size();
+    const qsizetype n = ecran->liste()->nombreLignes();
     if (!ecran->recherche()->text().endsWith(QLatin1Char('2'))) {
       *large = n;
       return n > 0;
@@ -335,7 +335,7 @@ void BM_RechercheMagasins2000(benchmark::State& etat)
   if (const QString e = attendreChargement(ecran->chargeur()); !e.isEmpty())
     return arreter(etat, e);
   peindre(f.fenetre);
-  if (!ecran->liste() || ecran->liste()->lignes().size() != 2000)
+  if (!ecran->liste() || ecran->liste()->nombreLignes() != 2000)
     return arreter(etat, QStringLiteral("la banque ne montre pas ses 2 000 magasins"));
   ecran->recherche()->setText(QStringLiteral("magasin 1"));
   peindre(f.fenetre);
@@ -356,7 +356,7 @@ void BM_RechercheVehicules3000(benchmark::State& etat)
   if (const QString e = attendreChargement(ecran->chargeur()); !e.isEmpty())
     return arreter(etat, e);
   peindre(f.fenetre);
-  if (!ecran->liste() || ecran->liste()->lignes().size() != 3000)
+  if (!ecran->liste() || ecran->liste()->nombreLignes() != 3000)
     return arreter(etat, QStringLiteral("la banque ne montre pas ses 3 000 véhicules"));
   ecran->recherche()->setText(QStringLiteral("modèle 1"));
   peindre(f.fenetre);

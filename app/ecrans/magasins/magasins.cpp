@@ -273,7 +273,7 @@ ListeMagasins::ListeMagasins(Ouvrir ouvrir, Ajouter ajouter, QWidget* parent)
                     .nomAjouter = QStringLiteral("ajouterMagasin")},
                    // Rows are built later, from the stores of the call that shows them.
                    [this](qint64 id, QWidget* parent) -> QWidget* {
-                     auto* ligne = new LigneMagasin(magasins_.value(id), parent);
+                     auto* ligne = new LigneMagasin(_magasin(id), parent);
                      connect(ligne, &LigneMagasin::clicked, this, [this, id] {
                        if (ouvrir_)
                          ouvrir_(id);
@@ -285,13 +285,27 @@ ListeMagasins::ListeMagasins(Ouvrir ouvrir, Ajouter ajouter, QWidget* parent)
 {
 }
 
+const MagasinResume& ListeMagasins::_magasin(qint64 id)
+{
+  const qsizetype n = magasins_.size();
+  for (qsizetype k = 0; k < n; ++k) {
+    const qsizetype i = (suivant_ + k) % n;
+    if (magasins_.at(i).id == id) {
+      suivant_ = i + 1;
+      return magasins_.at(i);
+    }
+  }
+  static const MagasinResume aucun;
+  return aucun;
+}
+
 void ListeMagasins::definir(const QList<MagasinResume>& magasins, const QString& recherche)
 {
-  magasins_.clear();
+  magasins_ = magasins;
+  suivant_ = 0;
   std::vector<Entree> entrees;
   entrees.reserve(static_cast<std::size_t>(magasins.size()));
   for (const MagasinResume& m : magasins) {
-    magasins_.insert(m.id, m);
     entrees.push_back({m.id, m.enseigne});
   }
   const QString requete = recherche.trimmed();
@@ -300,7 +314,7 @@ void ListeMagasins::definir(const QList<MagasinResume>& magasins, const QString&
                                                          requete + QStringLiteral(" »."));
 }
 
-QList<LigneMagasin*> ListeMagasins::lignes() const
+QList<LigneMagasin*> ListeMagasins::lignes()
 {
   QList<LigneMagasin*> r;
   for (QWidget* w : lignesMontrees())

@@ -108,11 +108,16 @@ public:
   ListeMagasins(Ouvrir ouvrir, Ajouter ajouter = {}, QWidget* parent = nullptr);
   // Shows these stores (already filtered, in their order) for that search.
   void definir(const QList<MagasinResume>& magasins, const QString& recherche);
-  QList<LigneMagasin*> lignes() const;
+  // Every shown store's row, built when it was not (see `ListeGroupee::lignesMontrees`).
+  QList<LigneMagasin*> lignes();
 
 private:
   Ouvrir ouvrir_;
-  QHash<qint64, MagasinResume> magasins_; // of the last call, for the rows still to build
+  // The entries of the last call, for the rows still to build: found from where the last one was,
+  // as rows are mostly built in the list's order (a hash rebuilt at each key cost more).
+  const MagasinResume& _magasin(qint64 id);
+  QList<MagasinResume> magasins_;
+  qsizetype suivant_ = 0;
 };
 
 // --- the bank screen ---

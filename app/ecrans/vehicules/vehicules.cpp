@@ -215,7 +215,7 @@ _ListeVehicules::_ListeVehicules(Ouvrir ouvrir, Ajouter ajouter, QWidget* parent
                     .nomAjouter = QStringLiteral("ajouterVehicule")},
                    // Rows are built later, from the vehicles of the call that shows them.
                    [this](qint64 id, QWidget* parent) -> QWidget* {
-                     auto* ligne = new _LigneVehicule(vehicules_.value(id), parent);
+                     auto* ligne = new _LigneVehicule(_vehicule(id), parent);
                      connect(ligne, &_LigneVehicule::clicked, this, [this, id] {
                        if (ouvrir_)
                          ouvrir_(id);
@@ -227,25 +227,49 @@ _ListeVehicules::_ListeVehicules(Ouvrir ouvrir, Ajouter ajouter, QWidget* parent
 {
 }
 
+const VehiculeResume& _ListeVehicules::_vehicule(qint64 id)
+{
+  const qsizetype n = vehicules_.size();
+  for (qsizetype k = 0; k < n; ++k) {
+    const qsizetype i = (suivant_ + k) % n;
+    if (vehicules_.at(i).id == id) {
+      suivant_ = i + 1;
+      return vehicules_.at(i);
+    }
+  }
+  static const VehiculeResume aucun;
+  return aucun;
+}
+
 void _ListeVehicules::definir(const QList<VehiculeResume>& vehicules, const QString& recherche,
                               const QSet<qint64>& parJumeaux)
 {
-  vehicules_.clear();
+  vehicules_ = vehicules;
+  suivant_ = 0;
+  parJumeaux_ = parJumeaux;
   std::vector<Entree> entrees;
   entrees.reserve(static_cast<std::size_t>(vehicules.size()));
   for (const VehiculeResume& v : vehicules) {
-    vehicules_.insert(v.id, v);
     entrees.push_back({v.id, v.marque});
   }
   const QString requete = recherche.trimmed();
   ListeGroupee::definir(entrees, requete.isEmpty() ? QStringLiteral("Aucun véhicule dans la banque.")
                                                    : QStringLiteral("Aucun véhicule ne correspond à « ") +
                                                          requete + QStringLiteral(" »."));
-  for (_LigneVehicule* l : lignes())
-    l->definirParJumeaux(parJumeaux.contains(l->vehicule().id));
 }
 
-QList<_LigneVehicule*> _ListeVehicules::lignes() const
+// A row found through its twin models shows one more line.
+int _ListeVehicules::genreLigne(qint64 id) const
+{
+  return parJumeaux_.contains(id) ? 1 : 0;
+}
+
+void _ListeVehicules::preparerLigne(QWidget* ligne, qint64 id)
+{
+  static_cast<_LigneVehicule*>(ligne)->definirParJumeaux(parJumeaux_.contains(id));
+}
+
+QList<_LigneVehicule*> _ListeVehicules::lignes()
 {
   QList<_LigneVehicule*> r;
   for (QWidget* w : lignesMontrees())

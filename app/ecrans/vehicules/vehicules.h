@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QCoroTask>
 #include <QMetaType>
+#include <QSet>
 
 #include <optional>
 #include <utility>
@@ -82,11 +83,21 @@ public:
   // Shows these vehicles (already filtered) for that search; `parJumeaux` gives, by id, the rows
   // found only through their twin models.
   void definir(const QList<VehiculeResume>& vehicules, const QString& recherche, const QSet<qint64>& parJumeaux);
-  QList<_LigneVehicule*> lignes() const;
+  // Every shown vehicle's row, built when it was not (see `ListeGroupee::lignesMontrees`).
+  QList<_LigneVehicule*> lignes();
+
+protected:
+  int genreLigne(qint64 id) const override;
+  void preparerLigne(QWidget* ligne, qint64 id) override;
 
 private:
   Ouvrir ouvrir_;
-  QHash<qint64, VehiculeResume> vehicules_; // of the last call, for the rows still to build
+  // The entries of the last call, for the rows still to build: found from where the last one was,
+  // as rows are mostly built in the list's order (a hash rebuilt at each key cost more).
+  const VehiculeResume& _vehicule(qint64 id);
+  QList<VehiculeResume> vehicules_;
+  qsizetype suivant_ = 0;
+  QSet<qint64> parJumeaux_;                 // of the last call
 };
 
 // The vehicle bank: the tab of the home screen when `integre`, else a page with a close button.
