@@ -107,12 +107,15 @@ private:
         return avant.at(chemin) + attendu.fiche + attendu.station;
       return avant.at(chemin) + attendu.vues * (chemin == cheminTableau ? lecteursTableau : 1);
     };
-    attendreQue([&] {
-      for (const auto& [chemin, n] : avant)
-        if (lectures(*serveur_, chemin) < cible(chemin))
-          return false;
-      return true;
-    });
+    // On a busy computer the reloads may take their time: up to 10 s.
+    QTest::qWaitFor(
+        [&] {
+          for (const auto& [chemin, n] : avant)
+            if (lectures(*serveur_, chemin) < cible(chemin))
+              return false;
+          return true;
+        },
+        10000);
     QTest::qWait(150);
     bool ok = true;
     for (const auto& [chemin, n] : avant) {
