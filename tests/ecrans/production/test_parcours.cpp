@@ -108,14 +108,14 @@ private:
       return avant.at(chemin) + attendu.vues * (chemin == cheminTableau ? lecteursTableau : 1);
     };
     // On a busy computer the reloads may take their time: up to 10 s.
-    QTest::qWaitFor(
+    static_cast<void>(QTest::qWaitFor(
         [&] {
           for (const auto& [chemin, n] : avant)
             if (lectures(*serveur_, chemin) < cible(chemin))
               return false;
           return true;
         },
-        10000);
+        10000));
     QTest::qWait(150);
     bool ok = true;
     for (const auto& [chemin, n] : avant) {
