@@ -1,8 +1,12 @@
 """The walk of one job through the whole flow (jobs 14000 to 14499), for the account "parcours":
 its tasks and its dashboard follow the jobs as the server derives them; other accounts get the
-fixtures."""
+fixtures. The flow actions of those jobs answer as the real server does: the printing step ends
+only once every element is printed or received, the installation notes its start and its end, and
+each step taken is kept in the job's history."""
 
 import copy
+import datetime
+import urllib.parse
 
 import _commun
 import travaux as _travaux
@@ -45,7 +49,39 @@ def tableau_de_bord(ctx, m, corps):
     return 200, r
 
 
+def _maintenant():
+    return datetime.datetime.now().astimezone().isoformat(timespec="seconds")
+
+
+def transition(ctx, m, corps):
+    ident = int(m.group(1))
+    if not _PREMIER <= ident <= _DERNIER:
+        return None
+    t = _commun.trouver(_jobs(ctx), ident)
+    if t is None:
+        return None
+    code = urllib.parse.unquote(m.group(2))
+    elements = [e for e in t.get("elements") or [] if isinstance(e, dict)]
+    if code == "terminer_impression" and any(not e.get("imprime_le") for e in elements):
+        return _commun.refus("Des éléments restent à imprimer ou à recevoir du sous-traitant.")
+    statut, reponse = _travaux.transition(ctx, m, corps)
+    if statut != 200:
+        return statut, reponse
+    if code == "demarrer_pose":
+        t["pose_debut"] = _maintenant()
+    elif code == "terminer_pose":
+        t["livre_le"] = _maintenant()
+    u = ctx.utilisateur() or {}
+    t.setdefault("historique", []).append({
+        "id": ctx.nouvel_id(), "type": "transition", "date": _maintenant(),
+        "auteur": {"id": u.get("id", 0), "nom": u.get("nom", ""), "initiales": "", "role": ""},
+        "statut_apres": t.get("statut"), "statut_apres_libelle": t.get("statut_libelle"),
+        "message": (corps or {}).get("commentaire") or ""})
+    return statut, t
+
+
 ROUTES = [
+    ("POST", r"travaux/(\d+)/transitions/([^/]+)/", transition),
     ("GET", r"taches/", taches),
     ("GET", r"tableau-de-bord/", tableau_de_bord),
 ]
