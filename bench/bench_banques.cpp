@@ -16,6 +16,7 @@
 #include "ecrans/magasins/magasins.h"
 #include "ecrans/vehicules/vehicules.h"
 #include "support/coffre_memoire.h"
+#include "temps_bench.h"
 #include "widgets/champ_recherche.h"
 #include "widgets/chargeur.h"
 
@@ -50,7 +51,8 @@ QString motDePasseDemo()
   const QByteArray env = qgetenv("TENZAL_MOT_DE_PASSE_DEMO");
   if (!env.isEmpty())
     return QString::fromUtf8(env);
-  QFile f(QStringLiteral(TZ_SERVEUR_TEST).replace(QStringLiteral("serveur.py"), QStringLiteral("reglages.json")));
+  QFile f(
+      QStringLiteral(TZ_SERVEUR_TEST).replace(QStringLiteral("serveur.py"), QStringLiteral("reglages.json")));
   if (!f.open(QIODevice::ReadOnly))
     return {};
   return json::Document::analyser(f.readAll())["mot_de_passe_demo"].texte();
@@ -120,22 +122,22 @@ QByteArray vehiculesJson(int nombre)
   const char* categories[] = {"fourgon", "fourgonnette", "pick_up", "plateau", "cabine", "autre"};
   json::Ecrit liste = json::Ecrit::liste();
   for (int i = 0; i < nombre; ++i)
-    liste.ajouter(json::Ecrit::objet({{"id", 15000 + i},
-                                      {"categorie", categories[i % 6]},
-                                      {"marque", marques[(i / 40) % 6]},
-                                      {"modele", QStringLiteral("Modèle %1").arg(i)},
-                                      {"generation", QStringLiteral("G%1").arg(i % 4)},
-                                      {"annees", QStringLiteral("20%1→").arg(10 + i % 15)},
-                                      {"carrosserie", "Fourgon tôlé"},
-                                      {"version", QStringLiteral("L%1H2").arg(1 + i % 3)},
-                                      {"jumeaux", QStringLiteral("Castel Jumbo %1").arg(i)},
-                                      {"mesures", i % 2 ? json::Ecrit::liste()
-                                                        : json::Ecrit::liste({json::Ecrit::objet(
-                                                              {{"id", 20000 + i},
-                                                               {"piece", "cote"},
-                                                               {"largeur_cm", 480.0},
-                                                               {"hauteur_cm", 190.0}})})},
-                                      {"fichiers", json::Ecrit::liste()}}));
+    liste.ajouter(json::Ecrit::objet(
+        {{"id", 15000 + i},
+         {"categorie", categories[i % 6]},
+         {"marque", marques[(i / 40) % 6]},
+         {"modele", QStringLiteral("Modèle %1").arg(i)},
+         {"generation", QStringLiteral("G%1").arg(i % 4)},
+         {"annees", QStringLiteral("20%1→").arg(10 + i % 15)},
+         {"carrosserie", "Fourgon tôlé"},
+         {"version", QStringLiteral("L%1H2").arg(1 + i % 3)},
+         {"jumeaux", QStringLiteral("Castel Jumbo %1").arg(i)},
+         {"mesures",
+          i % 2
+              ? json::Ecrit::liste()
+              : json::Ecrit::liste({json::Ecrit::objet(
+                    {{"id", 20000 + i}, {"piece", "cote"}, {"largeur_cm", 480.0}, {"hauteur_cm", 190.0}})})},
+         {"fichiers", json::Ecrit::liste()}}));
   return liste.enTexte();
 }
 
@@ -184,25 +186,6 @@ QByteArray magasinJson(int pieces)
       .enTexte();
 }
 
-// The medians and 99th percentiles of the iterations' times, as counters in ms.
-struct Temps {
-  std::vector<double> ms;
-  void noter(benchmark::State& etat, const QElapsedTimer& chrono)
-  {
-    const double s = static_cast<double>(chrono.nsecsElapsed()) / 1e9;
-    etat.SetIterationTime(s);
-    ms.push_back(s * 1000);
-  }
-  void publier(benchmark::State& etat)
-  {
-    if (ms.empty())
-      return;
-    std::sort(ms.begin(), ms.end());
-    etat.counters["mediane_ms"] = ms[ms.size() / 2];
-    etat.counters["p99_ms"] = ms[static_cast<std::size_t>(0.99 * static_cast<double>(ms.size() - 1))];
-  }
-};
-
 // A user logged in on the local server, given the banks' data, as the screens' services.
 struct Monde {
   ClientApi client{g_adresse};
@@ -212,9 +195,9 @@ struct Monde {
 
   Monde()
   {
-    const QByteArray donnees = "{\"vehicules/\": " + vehiculesJson(3000) + ", \"magasins/\": " + magasinsJson(2000) +
-                               ", \"magasins/" + QByteArray::number(idMagasinMeuble) + "/\": " + magasinJson(100) +
-                               "}";
+    const QByteArray donnees = "{\"vehicules/\": " + vehiculesJson(3000) +
+                               ", \"magasins/\": " + magasinsJson(2000) + ", \"magasins/" +
+                               QByteArray::number(idMagasinMeuble) + "/\": " + magasinJson(100) + "}";
     echec = poserDonnees(donnees);
     if (echec.isEmpty())
       echec = executer(session.connecter(QStringLiteral("demo"), motDePasseDemo()));
@@ -369,7 +352,8 @@ BENCHMARK(BM_RechercheVehicules3000)->UseManualTime()->Unit(benchmark::kMillisec
 void BM_FrappeRechercheSeule(benchmark::State& etat)
 {
   Fenetre f;
-  auto* champ = new ChampRecherche(QStringLiteral("Marque, modèle, version…"), QStringLiteral("recherche"), &f.fenetre);
+  auto* champ =
+      new ChampRecherche(QStringLiteral("Marque, modèle, version…"), QStringLiteral("recherche"), &f.fenetre);
   f.colonne->addWidget(champ);
   f.colonne->addStretch(1);
   f.montrer();

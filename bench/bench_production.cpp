@@ -9,6 +9,7 @@
 #include "coquille/theme.h"
 #include "ecrans/production/tableau_de_bord.h"
 #include "ecrans/production/taches.h"
+#include "temps_bench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,25 +36,28 @@ json::Ecrit travaux(int n, int debut, int variante = 0)
     std::swap(ordre[0], ordre[1]);
   }
   for (int i : ordre)
-    l.ajouter(json::Ecrit::objet({{"id", debut + i},
-                                  {"reference", QStringLiteral("TZ-%1").arg(debut + i)},
-                                  {"titre", variante == 1 && i % 100 == 7 ? QStringLiteral("Bâche corrigée %1").arg(i)
-                                                                          : QStringLiteral("Bâche chantier %1").arg(i)},
-                                  {"client", "Boulangerie Azur"},
-                                  {"statut", "impression"},
-                                  {"statut_libelle", "Impression"},
-                                  {"numero_etape", 6},
-                                  {"date_livraison", "2027-02-10T00:00:00+01:00"},
-                                  {"en_retard", i % 7 == 0}}));
+    l.ajouter(json::Ecrit::objet(
+        {{"id", debut + i},
+         {"reference", QStringLiteral("TZ-%1").arg(debut + i)},
+         {"titre", variante == 1 && i % 100 == 7 ? QStringLiteral("Bâche corrigée %1").arg(i)
+                                                 : QStringLiteral("Bâche chantier %1").arg(i)},
+         {"client", "Boulangerie Azur"},
+         {"statut", "impression"},
+         {"statut_libelle", "Impression"},
+         {"numero_etape", 6},
+         {"date_livraison", "2027-02-10T00:00:00+01:00"},
+         {"en_retard", i % 7 == 0}}));
   return l;
 }
 
 Taches taches(int n, int variante = 0)
 {
-  const json::Document d = json::Document::analyser(
-      json::Ecrit::objet({{"a_faire", travaux(n, 20000, variante)}, {"en_cours", json::Ecrit::liste()},
-                          {"fait", json::Ecrit::liste()}, {"conges_a_approuver", json::Ecrit::liste()}})
-          .enTexte());
+  const json::Document d =
+      json::Document::analyser(json::Ecrit::objet({{"a_faire", travaux(n, 20000, variante)},
+                                                   {"en_cours", json::Ecrit::liste()},
+                                                   {"fait", json::Ecrit::liste()},
+                                                   {"conges_a_approuver", json::Ecrit::liste()}})
+                                   .enTexte());
   return Taches::json(d.racine());
 }
 
@@ -65,24 +69,6 @@ TableauDeBord tableauDe(int n, int variante = 0)
           .enTexte());
   return TableauDeBord::json(d.racine());
 }
-
-struct Temps {
-  std::vector<double> ms;
-  void noter(benchmark::State& etat, const QElapsedTimer& chrono)
-  {
-    const double s = static_cast<double>(chrono.nsecsElapsed()) / 1e9;
-    etat.SetIterationTime(s);
-    ms.push_back(s * 1000);
-  }
-  void publier(benchmark::State& etat)
-  {
-    if (ms.empty())
-      return;
-    std::sort(ms.begin(), ms.end());
-    etat.counters["mediane_ms"] = ms[ms.size() / 2];
-    etat.counters["p99_ms"] = ms[static_cast<std::size_t>(0.99 * static_cast<double>(ms.size() - 1))];
-  }
-};
 
 void peindre(QWidget& fenetre)
 {

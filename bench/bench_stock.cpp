@@ -11,6 +11,7 @@
 #include "ecrans/stock/stock_pieces.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
+#include "temps_bench.h"
 #include "widgets/champs.h"
 
 #include "serveur_bench.h"
@@ -35,7 +36,8 @@ QString motDePasseDemo()
   const QByteArray env = qgetenv("TENZAL_MOT_DE_PASSE_DEMO");
   if (!env.isEmpty())
     return QString::fromUtf8(env);
-  QFile f(QStringLiteral(TZ_SERVEUR_TEST).replace(QStringLiteral("serveur.py"), QStringLiteral("reglages.json")));
+  QFile f(
+      QStringLiteral(TZ_SERVEUR_TEST).replace(QStringLiteral("serveur.py"), QStringLiteral("reglages.json")));
   if (!f.open(QIODevice::ReadOnly))
     return {};
   return json::Document::analyser(f.readAll())["mot_de_passe_demo"].texte();
@@ -64,25 +66,6 @@ QList<ArticleStock> articles(int n)
     r << ArticleStock::json(v);
   return r;
 }
-
-// The median and the 99th percentile of the iterations' times, as counters in ms.
-struct Temps {
-  std::vector<double> ms;
-  void noter(benchmark::State& etat, const QElapsedTimer& chrono)
-  {
-    const double s = static_cast<double>(chrono.nsecsElapsed()) / 1e9;
-    etat.SetIterationTime(s);
-    ms.push_back(s * 1000);
-  }
-  void publier(benchmark::State& etat)
-  {
-    if (ms.empty())
-      return;
-    std::sort(ms.begin(), ms.end());
-    etat.counters["mediane_ms"] = ms[ms.size() / 2];
-    etat.counters["p99_ms"] = ms[static_cast<std::size_t>(0.99 * static_cast<double>(ms.size() - 1))];
-  }
-};
 
 void attendreMiseEnPage(QWidget* w)
 {
