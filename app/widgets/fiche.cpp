@@ -199,3 +199,14 @@ void CorpsFiche::poser(QWidget* contenu)
   setWidgetResizable(true); // sizes the frame and the scroll bars now, for the position below
   verticalScrollBar()->setValue(position);
 }
+
+void centrerColonne(QVBoxLayout* colonne, int largeur)
+{
+  if (!colonne || !colonne->parentWidget())
+    return;
+  // The width available is the scrolled content's, a scroll bar left out.
+  const int w = colonne->parentWidget()->width();
+  const int marge = w > largeur + 32 ? (w - largeur) / 2 : 16;
+  if (colonne->contentsMargins().left() != marge)
+    colonne->setContentsMargins(marge, 16, marge, 32);
+}

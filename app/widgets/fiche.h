@@ -24,6 +24,10 @@ QLabel* texteFiche(const QString& texte, QWidget* parent, const QString& style =
 // The style of secondary texts at a pixel size.
 QString styleSecondaire(int taille = 13);
 
+// Margins of a settings column in its scrolled content: `largeur` px wide, centred, 16 px at the sides
+// on a narrow window.
+void centrerColonne(QVBoxLayout* colonne, int largeur = 720);
+
 // A row of texts at the left and values at the right; a button when it can be tapped, which then
 // ends with an icon (a chevron, an add sign).
 class RangeeFiche : public QAbstractButton {

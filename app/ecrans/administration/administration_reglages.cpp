@@ -5,6 +5,7 @@
 #include "coquille/theme.h"
 #include "outils/format.h"
 #include "widgets/communs.h"
+#include "widgets/fiche.h"
 #include "widgets/texte.h"
 
 #include <QEvent>
@@ -286,13 +287,7 @@ QWidget* ReglagesEntreprise::_construire(QWidget* parent, const Parametres& para
 
 void ReglagesEntreprise::_placer()
 {
-  if (!colonne_ || !colonne_->parentWidget())
-    return;
-  // The width available is the scrolled content's, a scroll bar left out.
-  const int w = colonne_->parentWidget()->width();
-  const int marge = w > 752 ? (w - 720) / 2 : 16;
-  if (colonne_->contentsMargins().left() != marge)
-    colonne_->setContentsMargins(marge, 16, marge, 32);
+  centrerColonne(colonne_);
 }
 
 bool ReglagesEntreprise::eventFilter(QObject* objet, QEvent* evenement)

@@ -7,6 +7,7 @@
 #include "ecrans/couts/couts_machines.h"
 #include "outils/format.h"
 #include "widgets/communs.h"
+#include "widgets/fiche.h"
 #include "widgets/texte.h"
 
 #include <QEvent>
@@ -404,13 +405,7 @@ void ReglagesCouts::_actualiser(const DonneesReglagesCouts& donnees)
 
 void ReglagesCouts::_placer()
 {
-  if (!colonne_ || !colonne_->parentWidget())
-    return;
-  // The width available is the scrolled content's, a scroll bar left out.
-  const int w = colonne_->parentWidget()->width();
-  const int marge = w > 752 ? (w - 720) / 2 : 16;
-  if (colonne_->contentsMargins().left() != marge)
-    colonne_->setContentsMargins(marge, 16, marge, 32);
+  centrerColonne(colonne_);
 }
 
 bool ReglagesCouts::eventFilter(QObject* objet, QEvent* evenement)
