@@ -3,6 +3,7 @@
 #include "api/tenzal.h"
 #include "coquille/services.h"
 #include "coquille/theme.h"
+#include "ecrans/banques.h"
 #include "outils/format.h"
 #include "widgets/boutons.h"
 #include "widgets/choix.h"
@@ -234,22 +235,12 @@ void _FormulaireTemps::_supprimer()
 
 QCoro::Task<> _FormulaireTemps::_executer(Action action, QString succes)
 {
-  QPointer<_FormulaireTemps> garde(this);
-  _definirOccupe(true);
-  std::optional<Travail> resultat;
-  try {
-    resultat = co_await action();
-  } catch (...) {
-    if (garde) {
-      _definirOccupe(false);
-      afficherErreur(this, std::current_exception());
-    }
-    co_return;
-  }
-  if (!garde)
-    co_return;
-  afficherMessage(this, succes);
-  fermerFormulaire(this, *resultat);
+  std::function<void(bool)> occupe = [this](bool oui) { _definirOccupe(oui); };
+  std::function<void(const Travail&)> fin = [this, succes](const Travail& t) {
+    afficherMessage(this, succes);
+    fermerFormulaire(this, t);
+  };
+  co_await banques::executerRequete<Travail>(this, std::move(occupe), std::move(action), std::move(fin));
 }
 
 // --- fee ---
@@ -331,22 +322,12 @@ void _FormulaireFrais::_supprimer()
 
 QCoro::Task<> _FormulaireFrais::_executer(Action action, QString succes)
 {
-  QPointer<_FormulaireFrais> garde(this);
-  _definirOccupe(true);
-  std::optional<Travail> resultat;
-  try {
-    resultat = co_await action();
-  } catch (...) {
-    if (garde) {
-      _definirOccupe(false);
-      afficherErreur(this, std::current_exception());
-    }
-    co_return;
-  }
-  if (!garde)
-    co_return;
-  afficherMessage(this, succes);
-  fermerFormulaire(this, *resultat);
+  std::function<void(bool)> occupe = [this](bool oui) { _definirOccupe(oui); };
+  std::function<void(const Travail&)> fin = [this, succes](const Travail& t) {
+    afficherMessage(this, succes);
+    fermerFormulaire(this, t);
+  };
+  co_await banques::executerRequete<Travail>(this, std::move(occupe), std::move(action), std::move(fin));
 }
 
 int _FormulaireTemps::heightForWidth(int largeur) const
