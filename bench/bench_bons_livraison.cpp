@@ -1,7 +1,7 @@
 // The delivery-note form of a job split in 200 points of sale, half of them already on notes: from
 // a click on one point's box to the updated form (the ticks, "Tout cocher"), events processed and
 // the form painted. The floor is the same click on a lone check box in the same window.
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/bons_livraison.h"
 
 #include <benchmark/benchmark.h>

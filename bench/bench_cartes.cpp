@@ -4,7 +4,7 @@
 // `AvecDisposition` adds the layout pass that follows it before the next frame; `CalculerSeul`
 // is the computation without the cards.
 #include "ecrans/formulaire/formulaire_travail_elements.h"
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/champs.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 // BM_DemarrageJusquALaConnexion: the library started inside a child of this program.
 #include "coquille/app.h"
 #include "coquille/main.h"
-#include "coquille/theme.h"
+#include "socle/theme.h"
 
 #include "serveur_bench.h"
 

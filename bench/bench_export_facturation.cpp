@@ -2,8 +2,8 @@
 // the updated boxes of its group and the export bar, events processed.
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "ecrans/couts/export_facturation.h"
 #include "widgets/chargeur.h"
 

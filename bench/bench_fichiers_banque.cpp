@@ -2,7 +2,7 @@
 // picture at the size it is shown (a 96 px thumbnail, the full-screen page, the 1200 px cap)
 // against the full decode as the floor; `BanqueALEcran` times showing the whole bank from the
 // cache and reports the memory it holds: the cached bytes plus every decoded picture.
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/fichiers_banque.h"
 #include "widgets/image_protegee.h"
 

@@ -4,8 +4,8 @@
 #include "api/client.h"
 #include "api/json.h"
 #include "api/tenzal.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "ecrans/production/impression.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // `GrilleEntierePeinte` paints the whole grid (about 3000 px tall) instead; `LectureSeule` is the
 // reading alone, the floor of the same path.
 #include "api/json.h"
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "ecrans/conges/planning_conges.h"
 
 #include <benchmark/benchmark.h>

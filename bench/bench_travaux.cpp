@@ -3,7 +3,7 @@
 // answer read into models, without any widget.
 #include "api/json.h"
 #include "api/modeles.h"
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "ecrans/travaux/ecran_travaux.h"
 #include "widgets/carte_travail.h"
 

@@ -16,8 +16,8 @@
 #include "coquille/main.h"
 #include "plateforme/lanceur.h"
 #include "coquille/push.h"
-#include "coquille/session.h"
-#include "coquille/theme.h"
+#include "socle/session.h"
+#include "socle/theme.h"
 #include "widgets/couches.h"
 #include "widgets/icones.h"
 
@@ -177,6 +177,8 @@ Accueil::Accueil(Session& session, Tenzal& tenzal, Push& push, QWidget* parent)
 
   navigation().demarrer(moi);
   connect(&navigation(), &Navigation::change, this, &Accueil::reconstruire);
+  connect(&navigation(), &Navigation::rechercheTravailDemandee, this, &Accueil::rechercherTravail);
+  connect(&navigation(), &Navigation::productionDemandee, this, [this](const QString& filtre) { voirProduction(filtre); });
   connect(&session_, &Session::change, this, &Accueil::reconstruire);
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState etat) {
     if (etat != Qt::ApplicationActive) {

@@ -2,7 +2,7 @@
 // narrow window the bottom bar and the floating "Nouveau travail" button.
 #pragma once
 
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 
 #include <QPointer>
 #include <QTimer>

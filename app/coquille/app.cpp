@@ -3,8 +3,8 @@
 #include "coquille/bureau.h"
 #include "coquille/accueil.h"
 #include "ecrans/session/connexion.h"
-#include "coquille/theme.h"
-#include "coquille/session.h"
+#include "socle/theme.h"
+#include "socle/session.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 // start screen, the login screen, the forced password change and the home screen.
 #pragma once
 
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 
 #include <QPointer>
 #include <QWidget>

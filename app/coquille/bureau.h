@@ -1,8 +1,8 @@
-// Desktop mode: the frame around the navigator, the side bar, the reading column, and the small
-// layout helpers of the same family.
+// Desktop mode: the frame around the navigator and the blue side bar.
 #pragma once
 
-#include "coquille/navigation.h"
+#include "socle/mise_en_page.h"
+#include "socle/navigation.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -13,23 +13,6 @@ class QPushButton;
 class QVBoxLayout;
 class Session;
 
-#include "widgets/couches.h" // largeurBureau, estEnModeBureau
-
-// Desktop mode from `largeurBureau` px of window width, with a user logged in who need not change
-// the password.
-constexpr int largeurBarreLaterale = 232;
-constexpr int largeurColonneLecture = 1040;
-
-namespace ModeBureau {
-// The desktop-mode flag of the nearest frame above the widget (the frame publishes it as the
-// property "modeBureau").
-inline bool de(const QWidget* widget) { return estEnModeBureau(widget); }
-} // namespace ModeBureau
-
-// The window width minus the side bar in desktop mode, else the window width.
-int largeurPages(const QWidget* widget);
-// The side margin that centres a content of `contenu` px in `largeur` px.
-double margeLaterale(double largeur, double contenu, double minimum = 16);
 // True when the executable runs from the folder of applications installed from the store.
 bool installeeParLeStore();
 bool installeeParLeStore(const QString& cheminExecutable);
@@ -62,24 +45,6 @@ private:
   QPointer<BarreLaterale> barre_;
   qint64 utilisateurBarre_ = -1;
   bool bureau_ = false;
-};
-
-// A column at most 1040 px wide centred on the page background, with a line on each side.
-class ColonneLecture : public QWidget {
-  Q_OBJECT
-public:
-  explicit ColonneLecture(QWidget* parent = nullptr);
-  void definirPage(QWidget* page);
-  void definirActive(bool active);
-  bool active() const { return active_; }
-
-protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-
-private:
-  QPointer<QWidget> page_;
-  bool active_ = false;
 };
 
 // The blue side bar of desktop mode: the tabs, "Nouveau travail" and the account.

@@ -5,8 +5,8 @@
 #include "coquille/app.h"
 #include "coquille/plantages.h"
 #include "coquille/push.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
+#include "socle/services.h"
+#include "socle/session.h"
 
 #include <QLocale>
 
@@ -14,7 +14,7 @@
 #define TZ_BUILD 50
 #endif
 
-qint64 buildApplication() { return TZ_BUILD; }
+long long buildApplication() { return TZ_BUILD; }
 
 Application::~Application()
 {

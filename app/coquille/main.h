@@ -1,6 +1,8 @@
 // The application entry: the objects that live for the whole process and the root view.
 #pragma once
 
+#include "socle/services.h"
+
 #include <QCoroTask>
 
 #include <memory>
@@ -11,8 +13,6 @@ class Tenzal;
 class Push;
 class TenzalApp;
 
-// The application's own build number (the account sheet shows it; the update banner compares it).
-qint64 buildApplication();
 
 struct Application {
   std::unique_ptr<ClientApi> client;

@@ -5,7 +5,7 @@
 #include "coquille/app.h"
 #include "coquille/main.h"
 #include "plateforme/vue_native.h"
-#include "coquille/theme.h"
+#include "socle/theme.h"
 
 #include <QApplication>
 #include <QDir>

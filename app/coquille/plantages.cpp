@@ -1,6 +1,6 @@
 #include "coquille/plantages.h"
 
-#include "coquille/session.h"
+#include "socle/session.h"
 
 namespace {
 void maj(const Session& session)

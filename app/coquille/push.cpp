@@ -1,10 +1,10 @@
 #include "coquille/push.h"
 
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 #include "plateforme/systeme.h"
 #include "plateforme/toasts.h"
-#include "coquille/session.h"
+#include "socle/session.h"
 
 #include <QPointer>
 #include <QRegularExpression>

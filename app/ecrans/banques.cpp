@@ -1,9 +1,9 @@
 #include "ecrans/banques.h"
 
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
-#include "coquille/theme.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
+#include "socle/theme.h"
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
 #include "widgets/icones.h"

@@ -1,9 +1,9 @@
 #include "widgets/bons_livraison.h"
 
 #include "api/tenzal.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/session.h"
+#include "socle/theme.h"
 #include "outils/fichiers.h"
 #include "outils/format.h"
 #include "widgets/communs.h"

@@ -1,9 +1,9 @@
 #include "widgets/bouton_pause.h"
 
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "outils/format.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"

@@ -1,7 +1,7 @@
 #include "widgets/boutons.h"
 
-#include "coquille/navigation.h"
-#include "coquille/theme.h"
+#include "socle/navigation.h"
+#include "socle/theme.h"
 
 #include <QPushButton>
 #include <QToolButton>

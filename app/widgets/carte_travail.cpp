@@ -1,6 +1,6 @@
 #include "widgets/carte_travail.h"
 
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "outils/format.h"
 
 #include <QAbstractScrollArea>

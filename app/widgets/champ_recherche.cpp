@@ -1,6 +1,6 @@
 #include "widgets/champ_recherche.h"
 
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/icones.h"
 
 #include <QAction>

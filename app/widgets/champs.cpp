@@ -3,7 +3,7 @@
 #include "widgets/choix.h"
 
 #include "outils/format.h"
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/couches.h"
 #include "widgets/icones.h"
 #include "widgets/texte.h"

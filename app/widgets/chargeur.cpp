@@ -1,7 +1,7 @@
 #include "widgets/chargeur.h"
 
 #include "api/client.h"
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/icones.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "widgets/choix.h"
 
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/texte.h"
 
 #include <QComboBox>

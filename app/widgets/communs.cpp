@@ -1,6 +1,6 @@
 #include "widgets/communs.h"
 
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/texte.h"
 
 #include <QAccessible>

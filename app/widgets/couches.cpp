@@ -1,7 +1,7 @@
 #include "widgets/couches.h"
 
 #include "api/client.h"
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/icones.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 // window.
 #pragma once
 
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 
 #include <QCoroTask>
 #include <QPointer>

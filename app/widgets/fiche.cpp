@@ -1,6 +1,6 @@
 #include "widgets/fiche.h"
 
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "outils/format.h"
 #include "plateforme/lanceur.h"
 #include "widgets/communs.h"

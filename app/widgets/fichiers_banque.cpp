@@ -1,8 +1,8 @@
 #include "widgets/fichiers_banque.h"
 
 #include "api/tenzal.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "outils/fichiers.h"
 #include "plateforme/dialogues.h"
 #include "widgets/image_protegee.h"

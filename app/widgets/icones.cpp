@@ -1,6 +1,6 @@
 #include "widgets/icones.h"
 
-#include "coquille/theme.h"
+#include "socle/theme.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

@@ -1,6 +1,6 @@
 #include "widgets/liste_groupee.h"
 
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/communs.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "widgets/plage_dates.h"
 
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/champs.h"
 #include "widgets/couches.h"
 #include "widgets/icones.h"

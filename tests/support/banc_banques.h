@@ -3,7 +3,7 @@
 // requests the screens sent, and small readers and typing.
 #pragma once
 
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 #include "support/attente.h"
 #include "support/monde_test.h"
 #include "support/serveur_test.h"

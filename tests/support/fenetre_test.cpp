@@ -1,6 +1,6 @@
 #include "support/fenetre_test.h"
 
-#include "coquille/theme.h"
+#include "socle/theme.h"
 
 #include <QApplication>
 #include <QDir>

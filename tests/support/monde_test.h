@@ -8,8 +8,8 @@
 #include "coquille/bureau.h"
 #include "coquille/accueil.h"
 #include "coquille/push.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
 

@@ -2,9 +2,9 @@
 // action takes, what the input sheet sends, what it shows on a refusal, and the refresh notices.
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "outils/format.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"

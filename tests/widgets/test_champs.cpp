@@ -1,7 +1,7 @@
 // Form fields: reading numbers, the required star, the form's buttons, the date field and its
 // pickers, the choice chips.
 #include "support/fenetre_test.h"
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/communs.h"
 
 #include <QCalendarWidget>

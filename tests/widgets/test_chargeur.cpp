@@ -2,7 +2,7 @@
 #include "api/client.h"
 #include "support/fenetre_test.h"
 #include "support/serveur_test.h"
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/communs.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The shared display components, and a gallery of them rendered to PNG.
 #include "outils/format.h"
 #include "support/fenetre_test.h"
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"
 

@@ -3,8 +3,8 @@
 // pictures, and the read-only section.
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
 #include "support/attente.h"
 #include "support/dialogues_test.h"
 #include "support/fenetre_test.h"

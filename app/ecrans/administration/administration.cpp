@@ -1,7 +1,7 @@
 #include "ecrans/administration/administration.h"
 
-#include "coquille/navigation.h"
-#include "coquille/theme.h"
+#include "socle/navigation.h"
+#include "socle/theme.h"
 #include "ecrans/administration/administration_reglages.h"
 #include "ecrans/administration/appareils.h"
 #include "ecrans/administration/matrice.h"

@@ -1,8 +1,8 @@
 #include "ecrans/administration/administration_reglages.h"
 
 #include "api/tenzal.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "outils/format.h"
 #include "widgets/communs.h"
 #include "widgets/fiche.h"

@@ -1,8 +1,8 @@
 #include "ecrans/administration/appareils.h"
 
 #include "api/tenzal.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "ecrans/administration/administration.h"
 #include "widgets/icones.h"
 #include "outils/format.h"

@@ -1,9 +1,9 @@
 #include "ecrans/administration/utilisateurs.h"
 
 #include "api/tenzal.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/session.h"
+#include "socle/theme.h"
 #include "ecrans/administration/administration.h"
 #include "widgets/icones.h"
 #include "outils/format.h"

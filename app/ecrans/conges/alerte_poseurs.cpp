@@ -1,6 +1,6 @@
 #include "ecrans/conges/alerte_poseurs.h"
 
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/icones.h"
 
 #include <QHBoxLayout>

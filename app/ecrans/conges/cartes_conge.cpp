@@ -1,9 +1,9 @@
 #include "ecrans/conges/cartes_conge.h"
 
 #include "api/tenzal.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/session.h"
+#include "socle/theme.h"
 #include "ecrans/conges/conges.h"
 #include "ecrans/conges/formulaire_conge.h"
 #include "ecrans/conges/travaux_concernes.h"

@@ -1,9 +1,9 @@
 #include "ecrans/conges/formulaire_conge.h"
 
 #include "api/tenzal.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/session.h"
+#include "socle/theme.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"

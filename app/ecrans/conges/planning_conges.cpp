@@ -1,9 +1,9 @@
 #include "ecrans/conges/planning_conges.h"
 
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"

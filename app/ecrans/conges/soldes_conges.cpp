@@ -1,8 +1,8 @@
 #include "ecrans/conges/soldes_conges.h"
 
 #include "api/tenzal.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "outils/format.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"

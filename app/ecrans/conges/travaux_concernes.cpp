@@ -1,7 +1,7 @@
 #include "ecrans/conges/travaux_concernes.h"
 
-#include "coquille/navigation.h"
-#include "coquille/theme.h"
+#include "socle/navigation.h"
+#include "socle/theme.h"
 #include "widgets/couches.h"
 #include "widgets/icones.h"
 #include "widgets/texte.h"

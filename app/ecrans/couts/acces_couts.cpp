@@ -1,6 +1,6 @@
 #include "ecrans/couts/acces_couts.h"
 
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 #include "ecrans/couts/rapport_marges.h"
 
 bool peutVoirMarges(const Moi& moi)

@@ -1,8 +1,8 @@
 #include "ecrans/couts/couts_machines.h"
 
 #include "api/tenzal.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "outils/format.h"
 #include "widgets/communs.h"
 

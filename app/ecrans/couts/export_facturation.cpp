@@ -1,9 +1,9 @@
 #include "ecrans/couts/export_facturation.h"
 
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "outils/fichiers.h"
 #include "outils/format.h"
 #include "widgets/boutons.h"

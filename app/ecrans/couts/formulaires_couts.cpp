@@ -1,8 +1,8 @@
 #include "ecrans/couts/formulaires_couts.h"
 
 #include "api/tenzal.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "ecrans/banques.h"
 #include "outils/format.h"
 #include "widgets/boutons.h"

@@ -1,9 +1,9 @@
 #include "ecrans/couts/reglages_couts.h"
 
 #include "api/tenzal.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/session.h"
+#include "socle/theme.h"
 #include "ecrans/couts/couts_machines.h"
 #include "outils/format.h"
 #include "widgets/communs.h"

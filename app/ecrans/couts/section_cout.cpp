@@ -2,10 +2,10 @@
 
 #include "ecrans/travaux/sous_traitance.h"
 
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
-#include "coquille/theme.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
+#include "socle/theme.h"
 #include "ecrans/administration/administration.h"
 #include "ecrans/couts/couts_machines.h"
 #include "ecrans/couts/formulaires_couts.h"

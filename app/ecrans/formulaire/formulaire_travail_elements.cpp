@@ -2,7 +2,7 @@
 
 #include "outils/calculs.h"
 #include "outils/format.h"
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"

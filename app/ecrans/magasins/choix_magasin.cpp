@@ -1,12 +1,12 @@
 #include "ecrans/magasins/choix_magasin.h"
 
 #include "api/tenzal.h"
-#include "coquille/bureau.h"
+#include "socle/mise_en_page.h"
 #include "ecrans/magasins/magasins.h"
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 #include "outils/format.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "widgets/communs.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "ecrans/magasins/formulaires_magasin.h"
 
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "ecrans/banques.h"
 #include "ecrans/magasins/magasins.h"
 #include "outils/format.h"

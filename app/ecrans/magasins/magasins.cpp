@@ -1,9 +1,9 @@
 #include "ecrans/magasins/magasins.h"
 
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "ecrans/magasins/formulaires_magasin.h"
 #include "ecrans/magasins/magasin.h"
 #include "ecrans/vehicules/vehicules.h"
@@ -11,7 +11,7 @@
 #include "widgets/rangee_puces.h"
 #include "outils/cartes.h"
 #include "outils/format.h"
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"
 

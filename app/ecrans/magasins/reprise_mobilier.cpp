@@ -3,7 +3,7 @@
 #include "ecrans/magasins/magasins.h"
 #include "ecrans/vehicules/vehicules.h"
 #include "outils/format.h"
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/communs.h"
 
 #include <QCheckBox>

@@ -1,9 +1,8 @@
 #include "ecrans/production/blocs_tableau.h"
 
-#include "coquille/accueil.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "ecrans/conges/conges.h"
 #include "ecrans/production/colonne_cartes.h"
 #include "ecrans/production/machines.h"
@@ -311,8 +310,7 @@ void remplirParEtape(Bloc* b, const QList<EtapeCompte>& etapes)
     r->addWidget(n);
     ligne->textes()->addLayout(r);
     QObject::connect(ligne, &QAbstractButton::clicked, ligne, [ligne] {
-      if (Accueil* a = Accueil::de(ligne))
-        a->voirProduction();
+      navigation().voirProduction();
     });
     b->ajouter(ligne);
   }

@@ -1,6 +1,6 @@
 #include "ecrans/production/impression_cartes.h"
 
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "ecrans/production/machines.h"
 #include "ecrans/travaux/sous_traitance.h"
 #include "outils/format.h"

@@ -2,8 +2,8 @@
 
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "ecrans/stock/stock_saisies.h"
 #include "outils/format.h"
 #include "widgets/boutons.h"

@@ -1,9 +1,9 @@
 #include "ecrans/production/pose.h"
 
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "ecrans/travaux/ecran_travail.h"
 #include "ecrans/travaux/sections_travail.h"
 #include "outils/cartes.h"

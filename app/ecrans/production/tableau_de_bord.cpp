@@ -1,10 +1,9 @@
 #include "ecrans/production/tableau_de_bord.h"
 
 #include "api/tenzal.h"
-#include "coquille/accueil.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "ecrans/administration/administration.h"
 #include "ecrans/couts/acces_couts.h"
 #include "ecrans/couts/facturation.h"
@@ -298,8 +297,7 @@ void EcranTableauDeBord::_construireEnTete()
   auto* cloche = new Cloche(s ? int(s->nonLues()) : 0, nouvelle);
   cloche->setObjectName(QStringLiteral("cloche"));
   connect(cloche, &QAbstractButton::clicked, this, [this] {
-    if (Accueil* a = Accueil::de(this))
-      a->allerA(Onglet::alertes);
+    navigation().choisir(Onglet::alertes);
   });
   nouvelle->ajouterAction(cloche);
 
@@ -319,8 +317,7 @@ void EcranTableauDeBord::_construireEnTete()
   recherche->setStyleSheet(QStringLiteral(
       "QPushButton { background: white; color: #4D6B78; text-align: left; border: none; border-radius: 8px; padding: 0 12px; }"));
   connect(recherche, &QPushButton::clicked, this, [this] {
-    if (Accueil* a = Accueil::de(this))
-      a->rechercherTravail();
+    navigation().rechercherTravail();
   });
   nouvelle->ajouterLigne(recherche);
 
@@ -403,35 +400,30 @@ void EcranTableauDeBord::resizeEvent(QResizeEvent* e)
 
 void EcranTableauDeBord::_toucherTuile(int index)
 {
-  Accueil* a = Accueil::de(this);
   const std::optional<Moi> moi = moiCourant();
   const bool direction = moi && moi->est_direction;
   switch (index) {
   case 1:
-    if (a)
-      a->voirProduction(QStringLiteral("urgents"));
+    navigation().voirProduction(QStringLiteral("urgents"));
     return;
   case 2:
-    if (a && direction)
-      a->allerA(Onglet::taches);
-    else if (a)
-      a->voirProduction();
+    if (direction)
+      navigation().choisir(Onglet::taches);
+    else
+      navigation().voirProduction();
     return;
   case 3:
     if (moi && peutPreparerFacturation(*moi)) {
-      if (estEnModeBureau(this)) {
-        if (a)
-          a->allerA(Onglet::export_);
-      } else {
+      if (estEnModeBureau(this))
+        navigation().choisir(Onglet::export_);
+      else
         pousser(this, [](QWidget* p) { return new EcranExportFacturation(false, p); });
-      }
-    } else if (a) {
-      a->voirProduction();
+    } else {
+      navigation().voirProduction();
     }
     return;
   default:
-    if (a)
-      a->voirProduction();
+    navigation().voirProduction();
   }
 }
 

@@ -1,10 +1,10 @@
 #include "ecrans/production/taches.h"
 
 #include "api/tenzal.h"
-#include "coquille/accueil.h"
-#include "coquille/bureau.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
+#include "socle/mise_en_page.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "ecrans/conges/cartes_conge.h"
 #include "ecrans/production/blocs_tableau.h"
 #include "ecrans/production/chargement.h"
@@ -136,8 +136,7 @@ QWidget* EcranTaches::_construire(QWidget* parent, const _DonneesTaches&)
   cloche_ = new Cloche(s ? int(s->nonLues()) : 0, entete);
   cloche_->setObjectName(QStringLiteral("cloche"));
   connect(cloche_, &QAbstractButton::clicked, this, [this] {
-    if (Accueil* a = Accueil::de(this))
-      a->allerA(Onglet::alertes);
+    navigation().choisir(Onglet::alertes);
   });
   entete->ajouterAction(cloche_);
   salut_ = new QPushButton(entete);

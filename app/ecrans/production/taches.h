@@ -2,7 +2,7 @@
 #pragma once
 
 #include "api/modeles.h"
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 #include "widgets/chargeur.h"
 
 #include <QCoroTask>

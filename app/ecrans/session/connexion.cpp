@@ -1,9 +1,9 @@
 #include "ecrans/session/connexion.h"
 
 #include "api/client.h"
-#include "coquille/navigation.h"
-#include "coquille/theme.h"
-#include "coquille/session.h"
+#include "socle/navigation.h"
+#include "socle/theme.h"
+#include "socle/session.h"
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
 #include "widgets/couches.h"

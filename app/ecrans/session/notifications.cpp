@@ -1,12 +1,12 @@
 #include "ecrans/session/notifications.h"
 
 #include "api/tenzal.h"
-#include "coquille/bureau.h"
-#include "coquille/navigation.h"
+#include "socle/mise_en_page.h"
+#include "socle/navigation.h"
 #include "outils/format.h"
-#include "coquille/theme.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
+#include "socle/theme.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
 

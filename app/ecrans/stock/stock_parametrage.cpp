@@ -1,9 +1,9 @@
 #include "ecrans/stock/stock_parametrage.h"
 
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "ecrans/stock/stock.h"
 #include "outils/format.h"
 #include "plateforme/dialogues.h"

@@ -1,8 +1,8 @@
 #include "ecrans/travaux/bat.h"
 
 #include "api/tenzal.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "outils/fichiers.h"
 #include "plateforme/dialogues.h"
 #include "widgets/communs.h"

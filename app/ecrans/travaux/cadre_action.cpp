@@ -1,6 +1,6 @@
 #include "ecrans/travaux/cadre_action.h"
 
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "ecrans/travaux/bat.h"
 #include "ecrans/travaux/ecran_travail.h"
 #include "outils/format.h"

@@ -1,8 +1,8 @@
 #include "ecrans/travaux/documents_brief.h"
 
 #include "api/tenzal.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "outils/fichiers.h"
 #include "widgets/communs.h"
 

@@ -1,9 +1,9 @@
 #include "ecrans/travaux/ecran_brief.h"
 
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "ecrans/travaux/bat.h"
 #include "ecrans/travaux/documents_brief.h"
 #include "ecrans/travaux/ecran_travail.h"

@@ -1,12 +1,11 @@
 #include "ecrans/travaux/ecran_travaux.h"
 
 #include "api/tenzal.h"
-#include "coquille/accueil.h"
-#include "coquille/bureau.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
-#include "coquille/theme.h"
+#include "socle/mise_en_page.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
+#include "socle/theme.h"
 #include "outils/format.h"
 #include "widgets/carte_travail.h"
 #include "widgets/communs.h"
@@ -392,8 +391,7 @@ EcranTravaux::EcranTravaux(bool departSurTableau, QWidget* parent)
   cloche_ = new Cloche(session ? static_cast<int>(session->nonLues()) : 0, entete_);
   cloche_->setObjectName(QStringLiteral("cloche"));
   connect(cloche_, &Cloche::clicked, this, [this] {
-    if (Accueil* a = Accueil::de(this))
-      a->allerA(Onglet::alertes);
+    navigation().choisir(Onglet::alertes);
   });
   if (session)
     connect(session, &Session::change, this, [this, session] {

@@ -4,8 +4,8 @@
 #include "outils/fichiers.h"
 #include "outils/format.h"
 #include "plateforme/audio.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "widgets/communs.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "ecrans/travaux/sections_travail.h"
 
-#include "coquille/services.h"
-#include "coquille/session.h"
-#include "coquille/theme.h"
+#include "socle/services.h"
+#include "socle/session.h"
+#include "socle/theme.h"
 #include "ecrans/conges/alerte_poseurs.h"
 #include "ecrans/travaux/bat.h"
 #include "ecrans/travaux/message_vocal.h"

@@ -1,9 +1,9 @@
 #include "ecrans/vehicules/formulaires_vehicule.h"
 
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/theme.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "ecrans/banques.h"
 #include "ecrans/vehicules/vehicules.h"
 #include "outils/format.h"

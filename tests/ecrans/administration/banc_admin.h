@@ -4,9 +4,9 @@
 
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "ecrans/administration/administration.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"

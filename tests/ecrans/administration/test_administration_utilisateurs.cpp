@@ -1,6 +1,6 @@
 // The administration screen and its users view against the local server: the chips, the list, the
 // account form with its login proposal, the temporary password dialog, the sign-out of an account.
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "ecrans/administration/administration.h"
 #include "ecrans/administration/banc_admin.h"
 #include "ecrans/administration/utilisateurs.h"

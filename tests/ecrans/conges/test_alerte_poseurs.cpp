@@ -1,7 +1,7 @@
 // The installers-on-leave warning: one line per leave, in the order given.
 #include "ecrans/conges/alerte_poseurs.h"
 #include "support/fenetre_test.h"
-#include "coquille/theme.h"
+#include "socle/theme.h"
 
 #include <QApplication>
 #include <QLabel>

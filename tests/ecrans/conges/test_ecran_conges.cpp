@@ -3,7 +3,7 @@
 // jobs dialog, the decisions and the cards.
 #include "banc_conges.h"
 
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 #include "ecrans/conges/travaux_concernes.h"
 
 #include <QToolButton>

@@ -1,7 +1,7 @@
 // The billing export against the local server's billing fixtures (jobs 9401 to 9404 of two
 // clients), with Downloads in a temporary home: ticks, sums, the saved spreadsheet.
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 #include "ecrans/couts/export_facturation.h"
 #include "outils/format.h"
 #include "support/attente.h"

@@ -2,7 +2,7 @@
 // December 2025, one group and two jobs at a loss), with Downloads in a temporary home: periods,
 // tiles, views, the loader's failures and the saved CSV.
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 #include "ecrans/couts/rapport_marges.h"
 #include "outils/format.h"
 #include "support/attente.h"

@@ -1,7 +1,7 @@
 // The job cost section in a host that records its callbacks, its time, fee and machine-cost forms,
 // against the local server's cost fixtures (jobs 9001 in estimate mode, 9002 in real mode).
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 #include "ecrans/administration/administration.h"
 #include "ecrans/couts/couts_machines.h"
 #include "ecrans/couts/formulaires_couts.h"

@@ -2,7 +2,7 @@
 // chips, the store screen with its sections, the store form and the furniture form.
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 #include "ecrans/magasins/formulaires_magasin.h"
 #include "ecrans/magasins/magasin.h"
 #include "ecrans/magasins/magasins.h"

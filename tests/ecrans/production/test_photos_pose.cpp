@@ -1,7 +1,7 @@
 // The installation photos against the local server: what an upload sends and how its photo shows,
 // the strips by point of sale, a failed upload and its retry, uploads blocking the finish, files
 // refused, and the question asked before leaving with photos not sent.
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 #include "ecrans/production/pose_commun.h"
 #include "plateforme/photos.h"
 #include "support/dialogues_test.h"

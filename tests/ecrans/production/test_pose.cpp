@@ -1,7 +1,7 @@
 // The installation page against the local server: the step panel's precedence, the header, the
 // shortcuts and the "tel:" address, the information section, the report filled once, the start
 // and the finish, the photo mode, and overlapping loads.
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 #include "ecrans/production/pose_commun.h"
 #include "ecrans/travaux/ecran_travail.h"
 #include "support/dialogues_test.h"

@@ -3,9 +3,9 @@
 // documents and subcontracting, and captures at two widths.
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "ecrans/travaux/bat.h"
 #include "ecrans/travaux/cadre_action.h"
 #include "ecrans/travaux/documents_brief.h"

@@ -4,7 +4,7 @@
 #include "api/tenzal.h"
 #include "ecrans/travaux/message_vocal.h"
 #include "outils/fichiers.h"
-#include "coquille/services.h"
+#include "socle/services.h"
 #include "support/attente.h"
 #include "support/audio_test.h"
 #include "support/fenetre_test.h"

@@ -3,9 +3,9 @@
 // screen's menu entry, and captures at two widths.
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "ecrans/travaux/retour_etape.h"
 #include "ecrans/travaux/travaux.h"
 #include "support/attente.h"

@@ -2,7 +2,7 @@
 // list with its chips and rows, the vehicle screen with its estimates, and both forms.
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 #include "ecrans/magasins/magasins.h"
 #include "ecrans/vehicules/formulaires_vehicule.h"
 #include "ecrans/vehicules/vehicule.h"

@@ -2,7 +2,7 @@
 #include "api/modeles.h"
 #include "coquille/bureau.h"
 #include "ecrans/conges/conges.h"
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The session over the desktop's real Secret Service (gnome-keyring on a private session bus):
 // a login, then a new start restores it from the keyring; a logout leaves nothing there.
 #include "api/client.h"
-#include "coquille/session.h"
+#include "socle/session.h"
 #include "support/attente.h"
 #include "support/bus_test.h"
 #include "support/serveur_test.h"

@@ -1,6 +1,6 @@
 // The theme: Jost made from its npm package, the palette, the style sheet, the logo.
 #include "support/fenetre_test.h"
-#include "coquille/theme.h"
+#include "socle/theme.h"
 #include "widgets/communs.h"
 
 #include <QApplication>

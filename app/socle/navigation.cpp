@@ -1,13 +1,9 @@
-#include "coquille/navigation.h"
+#include "socle/navigation.h"
 
 #include "api/modeles.h"
-#include "coquille/bureau.h"
-#include "ecrans/conges/conges.h"
-#include "ecrans/production/production.h"
-#include "ecrans/stock/stock.h"
-#include "ecrans/travaux/travaux.h"
-#include "coquille/services.h"
-#include "coquille/session.h"
+#include "socle/mise_en_page.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "widgets/icones.h"
 
 #include <QCoreApplication>
@@ -470,49 +466,4 @@ bool Navigateur::event(QEvent* event)
         page->appliquerMode(bureau);
   }
   return QWidget::event(event);
-}
-
-// --- Opening jobs and targets ---
-
-QCoro::Task<QVariant> ouvrirTravail(QWidget* contexte, qint64 travail, Vue vue)
-{
-  Navigateur* n = Navigateur::pour(contexte);
-  if (!n)
-    co_return QVariant();
-  auto* page = new PageTenzal([travail, vue](QWidget* parent) -> QWidget* {
-    switch (vue) {
-    case Vue::fiche:
-      return new EcranTravail(travail, parent);
-    case Vue::brief:
-      return new EcranBrief(travail, parent);
-    case Vue::impression:
-      return new EcranImpression(travail, parent);
-    case Vue::pose:
-      return new EcranPose(travail, parent);
-    }
-    return new EcranTravail(travail, parent);
-  });
-  co_return co_await n->pousserEtAttendre(page);
-}
-
-void ouvrirCible(const QString& evenement, std::optional<qint64> cibleId,
-                 const std::optional<QString>& cibleType, QWidget* contexte)
-{
-  Navigateur* n = Navigateur::pour(contexte);
-  if (!n || !cibleId)
-    return;
-  Session* session = services().session;
-  if (!session || !session->moi())
-    return;
-  const QString type = cibleType.value_or(QString());
-  if (type == QLatin1String("travail")) {
-    ouvrirTravail(n, *cibleId, vuePourEvenement(evenement, session->moi()));
-  } else if (type == QLatin1String("article")) {
-    const qint64 article = *cibleId;
-    n->pousser(new PageTenzal([article](QWidget* parent) { return new EcranStock(article, false, parent); }));
-  } else if (type == QLatin1String("machine")) {
-    n->pousser(new PageTenzal([](QWidget* parent) { return new EcranMachines(parent); }));
-  } else if (type == QLatin1String("conge")) {
-    ouvrirConges(n, ongletCongesPour(evenement, session->moi()));
-  }
 }

@@ -11,5 +11,8 @@ struct Services {
   Push* push = nullptr;
 };
 
+// The application's own build number (the account sheet shows it; the update banner compares it).
+long long buildApplication();
+
 // The process-wide services, set once at start (and by each test fixture).
 Services& services();

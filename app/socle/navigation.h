@@ -62,8 +62,13 @@ public:
   void demarrer(const Moi& moi);
   // Chooses a tab; choosing the one shown reloads the data instead.
   void choisir(Onglet onglet);
+  // Asks the home screen for the jobs tab with its search open, or showing the jobs of a step.
+  void rechercherTravail() { Q_EMIT rechercheTravailDemandee(); }
+  void voirProduction(const QString& filtre = QStringLiteral("tous")) { Q_EMIT productionDemandee(filtre); }
 Q_SIGNALS:
   void change();
+  void rechercheTravailDemandee();
+  void productionDemandee(const QString& filtre);
 
 private:
   Onglet courant_ = Onglet::taches;

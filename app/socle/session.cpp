@@ -1,4 +1,4 @@
-#include "coquille/session.h"
+#include "socle/session.h"
 
 #include "api/client.h"
 #include "plateforme/coffre.h"

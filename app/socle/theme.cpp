@@ -1,4 +1,4 @@
-#include "coquille/theme.h"
+#include "socle/theme.h"
 
 #include "widgets/saisie.h"
 

@@ -1,7 +1,7 @@
 // The session against the local server: the restore at start in every case, login, expiry and
 // logout, with the secure store's content checked after each.
 #include "api/client.h"
-#include "coquille/session.h"
+#include "socle/session.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
 #include "support/serveur_test.h"
