@@ -3,6 +3,7 @@
 
 #include "api/modeles.h"
 #include "ecrans/conges/conges.h"
+#include "ecrans/magasins/magasins.h"
 #include "ecrans/production/production.h"
 #include "ecrans/stock/stock.h"
 #include "ecrans/travaux/travaux.h"
@@ -30,6 +31,12 @@ QCoro::Task<QVariant> ouvrirTravail(QWidget* contexte, qint64 travail, Vue vue)
     return new EcranTravail(travail, parent);
   });
   co_return co_await n->pousserEtAttendre(page);
+}
+
+void ouvrirBanqueMagasins(QWidget* contexte)
+{
+  if (Navigateur* n = Navigateur::pour(contexte))
+    n->pousser(new PageTenzal([](QWidget* parent) { return new EcranMagasins(false, parent); }));
 }
 
 void ouvrirCible(const QString& evenement, std::optional<qint64> cibleId,

@@ -1,6 +1,6 @@
-// What the store bank and the vehicle bank share: the rows of their lists, the chips and page
-// moves of their list screens, the delete and edit runs of their record screens, and the request
-// run of their forms.
+// What the store bank and the vehicle bank share: the search folding and test, the rows of their
+// lists, the chips and page moves of their list screens, the delete and edit runs of their record
+// screens, and the request run of their forms.
 #pragma once
 
 #include "api/json.h"
@@ -23,6 +23,14 @@
 class QHBoxLayout;
 
 namespace banques {
+
+// The folding of the searches: lower case, and the accented letters à â ä á, é è ê ë, î ï í,
+// ô ö ò ó, ù û ü ú, ç and ñ to their plain letter; every other character kept.
+QString normaliser(const QString& texte);
+// The folded words of a search, cut at white space.
+QStringList motsRecherche(const QString& recherche);
+// Whether every word occurs in the folded searched text; no word, a match.
+bool correspond(const QString& texteRecherche, const QStringList& mots);
 
 // Whether the session's current user holds the right; no user, no right.
 bool peut(const QString& droit);

@@ -190,6 +190,8 @@ void definirCleNavigation(Navigateur* navigateur);
 
 // Pushes the screen of a view of a job; completes when its page closes.
 QCoro::Task<QVariant> ouvrirTravail(QWidget* contexte, qint64 travail, Vue vue = Vue::fiche);
+// Pushes the store bank's screen as a page of its own.
+void ouvrirBanqueMagasins(QWidget* contexte);
 // Opens the target of a notification; does nothing without a navigator, an id or a user.
 void ouvrirCible(const QString& evenement, std::optional<qint64> cibleId,
                  const std::optional<QString>& cibleType, QWidget* contexte = nullptr);

@@ -8,7 +8,6 @@
 #include "ecrans/banques.h"
 #include "ecrans/magasins/formulaires_magasin.h"
 #include "ecrans/magasins/magasins.h"
-#include "ecrans/vehicules/vehicules.h"
 #include "outils/cartes.h"
 #include "outils/format.h"
 #include "plateforme/dialogues.h"
@@ -131,7 +130,7 @@ void _VueMagasin::definir(const Magasin& m)
     colonne->addWidget(_habillages(m, contenu));
   QPointer<EcranMagasin> ecran(ecran_);
   auto* fichiers = new SectionFichiersBanque(
-      m.fichiers, ecran_->peutModifier(), vehicules::normaliser(m.titre()),
+      m.fichiers, ecran_->peutModifier(), banques::normaliser(m.titre()),
       QStringLiteral("Photo, gabarit ou document du magasin"),
       operationsMagasin(*services().tenzal, m.id,
                         [ecran](const Magasin& n) {

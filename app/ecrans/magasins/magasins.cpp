@@ -6,7 +6,6 @@
 #include "socle/session.h"
 #include "ecrans/magasins/formulaires_magasin.h"
 #include "ecrans/magasins/magasin.h"
-#include "ecrans/vehicules/vehicules.h"
 #include "widgets/boutons.h"
 #include "widgets/rangee_puces.h"
 #include "outils/cartes.h"
@@ -153,23 +152,9 @@ std::optional<QString> cotes(const MobilierMagasin& piece, const QStringList& cl
 
 QString texteRecherche(const MagasinResume& magasin)
 {
-  return vehicules::normaliser(
+  return banques::normaliser(
       QStringList{magasin.enseigne, magasin.nom, magasin.gouvernorat, libelleFormat(magasin.format)}.join(
           QLatin1Char(' ')));
-}
-
-QStringList motsRecherche(const QString& recherche)
-{
-  static const QRegularExpression blancs(QStringLiteral("\\s+"));
-  return vehicules::normaliser(recherche).split(blancs, Qt::SkipEmptyParts);
-}
-
-bool correspond(const QString& texteRecherche, const QStringList& mots)
-{
-  for (const QString& mot : mots)
-    if (!texteRecherche.contains(mot))
-      return false;
-  return true;
 }
 
 bool magasinCorrespond(const MagasinResume& magasin, const QString& recherche)

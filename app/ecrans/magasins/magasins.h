@@ -67,8 +67,8 @@ bool magasinCorrespond(const MagasinResume& magasin, const QString& recherche);
 // The same test in two steps, for a list searched at each keystroke: the store's searched text,
 // folded once, and the folded words of the search.
 QString texteRecherche(const MagasinResume& magasin);
-QStringList motsRecherche(const QString& recherche);
-bool correspond(const QString& texteRecherche, const QStringList& mots);
+using banques::correspond;
+using banques::motsRecherche;
 // The sum of the store's measured-furniture counts.
 qint64 mobilierMesure(const MagasinResume& magasin);
 

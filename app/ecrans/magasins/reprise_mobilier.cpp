@@ -1,7 +1,6 @@
 #include "ecrans/magasins/reprise_mobilier.h"
 
 #include "ecrans/magasins/magasins.h"
-#include "ecrans/vehicules/vehicules.h"
 #include "outils/format.h"
 #include "socle/theme.h"
 #include "widgets/communs.h"
@@ -22,7 +21,7 @@ QList<ElementRepris> elementsDuMobilier(const MobilierMagasin& piece, const QStr
   const QString nom = piece.nom.trimmed();
   QString base = sigle;
   if (!nom.isEmpty())
-    base = vehicules::normaliser(nom).startsWith(vehicules::normaliser(sigle))
+    base = banques::normaliser(nom).startsWith(banques::normaliser(sigle))
                ? nom
                : sigle + QLatin1Char(' ') + nom;
   const qint64 q = piece.quantite.value_or(1);

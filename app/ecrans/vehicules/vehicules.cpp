@@ -5,7 +5,6 @@
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
-#include "ecrans/magasins/magasins.h"
 #include "ecrans/vehicules/formulaires_vehicule.h"
 #include "ecrans/vehicules/vehicule.h"
 #include "outils/format.h"
@@ -22,26 +21,6 @@
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace vehicules {
-
-QString normaliser(const QString& texte)
-{
-  static const std::pair<char16_t, char16_t> lettres[] = {
-      {u'à', u'a'}, {u'â', u'a'}, {u'ä', u'a'}, {u'á', u'a'}, {u'é', u'e'}, {u'è', u'e'}, {u'ê', u'e'},
-      {u'ë', u'e'}, {u'î', u'i'}, {u'ï', u'i'}, {u'í', u'i'}, {u'ô', u'o'}, {u'ö', u'o'}, {u'ò', u'o'},
-      {u'ó', u'o'}, {u'ù', u'u'}, {u'û', u'u'}, {u'ü', u'u'}, {u'ú', u'u'}, {u'ç', u'c'}, {u'ñ', u'n'}};
-  QString r = texte.toLower();
-  for (QChar& c : r)
-    for (const auto& [accentuee, simple] : lettres)
-      if (c.unicode() == accentuee) {
-        c = QChar(simple);
-        break;
-      }
-  return r;
-}
-
-} // namespace vehicules
 
 // --- code tables ---
 
@@ -126,12 +105,12 @@ QString texteRechercheVehicule(const VehiculeResume& v, bool avecJumeaux)
 
 QStringList motsRechercheVehicule(const QString& recherche)
 {
-  return motsRecherche(recherche); // the store bank's words: folded, cut at white space
+  return banques::motsRecherche(recherche);
 }
 
 bool vehiculeCorrespond(const VehiculeResume& vehicule, const QString& recherche, bool avecJumeaux)
 {
-  return correspond(texteRechercheVehicule(vehicule, avecJumeaux), motsRechercheVehicule(recherche));
+  return banques::correspond(texteRechercheVehicule(vehicule, avecJumeaux), motsRechercheVehicule(recherche));
 }
 
 // --- row ---
@@ -308,10 +287,7 @@ EcranVehicules::EcranVehicules(bool integre, QWidget* parent) : QWidget(parent),
     if (std::find(onglets.begin(), onglets.end(), Onglet::magasins) == onglets.end()) {
       magasins_ = boutonEnTete(Icone::Magasin, QStringLiteral("Banque des magasins"),
                                QStringLiteral("banqueMagasins"), entete_);
-      connect(magasins_, &QToolButton::clicked, this, [this] {
-        if (Navigateur* n = Navigateur::pour(this))
-          n->pousser(new PageTenzal([](QWidget* parent) { return new EcranMagasins(false, parent); }));
-      });
+      connect(magasins_, &QToolButton::clicked, this, [this] { ouvrirBanqueMagasins(this); });
       entete_->ajouterAction(magasins_);
     }
   }
@@ -439,10 +415,10 @@ void EcranVehicules::_filtrer()
   for (const Entree& e : entrees_) {
     if (!categorie_.isEmpty() && e.vehicule.categorie != categorie_)
       continue;
-    if (!correspond(e.texte, mots))
+    if (!banques::correspond(e.texte, mots))
       continue;
     montres << e.vehicule;
-    if (!mots.isEmpty() && !e.vehicule.jumeaux.isEmpty() && !correspond(e.sansJumeaux, mots))
+    if (!mots.isEmpty() && !e.vehicule.jumeaux.isEmpty() && !banques::correspond(e.sansJumeaux, mots))
       parJumeaux.insert(e.vehicule.id);
   }
   if (_ListeVehicules* l = liste())

@@ -24,9 +24,7 @@ class QToolButton;
 Q_DECLARE_METATYPE(Vehicule)
 
 namespace vehicules {
-// The folding of the searches: lower case, and the accented letters à â ä á, é è ê ë, î ï í,
-// ô ö ò ó, ù û ü ú, ç and ñ to their plain letter; every other character kept.
-QString normaliser(const QString& texte);
+using banques::normaliser; // the banks' search folding
 } // namespace vehicules
 
 // (code, label) pairs in display order.
