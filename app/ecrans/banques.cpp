@@ -6,11 +6,13 @@
 #include "socle/theme.h"
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
+#include "widgets/fiche.h"
 #include "widgets/icones.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -126,6 +128,49 @@ QCoro::Task<> supprimerFiche(QWidget* ecran, QuestionConfirmation question, std:
   afficherMessage(ecran, message);
   if (Route* r = routeDe(ecran))
     r->fermer();
+}
+
+QWidget* boutonModifierFiche(QWidget* parent, int haut, QObject* ecran, std::function<void()> modifier)
+{
+  auto* w = new QWidget(parent);
+  auto* marge = new QHBoxLayout(w);
+  marge->setContentsMargins(0, haut, 0, 0);
+  auto* bouton = new QPushButton(qicone(Icone::Modifier, QColor::fromRgba(couleurs::primaire), 20),
+                                 QStringLiteral("Modifier la fiche"), w);
+  bouton->setObjectName(QStringLiteral("modifierFiche"));
+  bouton->setCursor(Qt::PointingHandCursor);
+  QObject::connect(bouton, &QPushButton::clicked, ecran, std::move(modifier));
+  marge->addWidget(bouton);
+  marge->addStretch(1);
+  return w;
+}
+
+void poserPiedFiche(QVBoxLayout* colonne, QWidget* contenu, const PiedFiche& pied, bool modifiable,
+                    QObject* ecran, std::function<void()> supprimer)
+{
+  if (!pied.remarques.isEmpty()) {
+    auto* remarques = new Section(QStringLiteral("remarques"), contenu);
+    remarques->setObjectName(QStringLiteral("sectionRemarques"));
+    remarques->ajouter(
+        texteFiche(pied.remarques, remarques, pied.styleRemarques, QStringLiteral("remarques")));
+    colonne->addWidget(remarques);
+  }
+  if (!pied.sources.isEmpty())
+    colonne->addWidget(sectionSources(pied.titreSources, pied.sources, contenu));
+  auto* tracabilite = texteFiche(pied.tracabilite, contenu, styleSecondaire(), QStringLiteral("tracabilite"));
+  tracabilite->setContentsMargins(16, pied.hautTracabilite, 16, 0);
+  colonne->addWidget(tracabilite);
+  if (modifiable) {
+    auto* bouton =
+        boutonTexte(pied.texteSupprimer, Icone::Corbeille, pied.nomSupprimer, contenu, couleurs::erreur);
+    QObject::connect(bouton, &QPushButton::clicked, ecran, std::move(supprimer));
+    auto* marge = new QHBoxLayout;
+    marge->setContentsMargins(8, 0, 16, 0);
+    marge->addWidget(bouton);
+    marge->addStretch(1);
+    colonne->addLayout(marge);
+  }
+  colonne->addStretch(1);
 }
 
 void fermerPageAvec(QWidget* formulaire, const QVariant& valeur)

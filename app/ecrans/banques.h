@@ -135,6 +135,50 @@ QCoro::Task<> executerRequete(QWidget* formulaire, std::function<void(bool)> occ
   fin(*resultat);
 }
 
+// A record's edit page pushed over its screen: once saved, the record it answered is shown in
+// place (`Ecran::_remplacer`) with "Fiche enregistrée.". Nothing once the screen has gone.
+template <typename T, typename Ecran>
+QCoro::Task<> modifierFiche(Ecran* ecran, std::function<QWidget*(QWidget*)> construire)
+{
+  QPointer<Ecran> garde(ecran);
+  const std::optional<T> enregistre = co_await pousserPage<T>(ecran, construire);
+  if (!garde || !enregistre)
+    co_return;
+  ecran->_remplacer(*enregistre);
+  afficherMessage(ecran, QStringLiteral("Fiche enregistrée."));
+}
+
+// A part of a record edited in a form over its screen: the record it answered is shown in place.
+template <typename T, typename Ecran>
+QCoro::Task<> formulaireFiche(Ecran* ecran, std::function<QWidget*(QWidget*)> construire)
+{
+  QPointer<Ecran> garde(ecran);
+  const std::optional<T> resultat = co_await afficherFormulaire<T>(ecran, construire);
+  if (garde && resultat)
+    ecran->_remplacer(*resultat);
+}
+
+// The "Modifier la fiche" button of a record's header, at the left of its own row with `haut`
+// pixels above it; a click runs `modifier` while `ecran` lives.
+QWidget* boutonModifierFiche(QWidget* parent, int haut, QObject* ecran, std::function<void()> modifier);
+
+// The end of a record's view below its files.
+struct PiedFiche {
+  QString remarques;
+  QString styleRemarques;
+  QString titreSources;
+  QStringList sources;
+  QString tracabilite;
+  int hautTracabilite = 0;
+  QString texteSupprimer;
+  QString nomSupprimer;
+};
+// Lays the end out in `colonne`: the notes' section when there are notes, the sources' section when
+// there are sources, the traceability line, and with `modifiable` the delete button, which runs
+// `supprimer` while `ecran` lives; then the stretch.
+void poserPiedFiche(QVBoxLayout* colonne, QWidget* contenu, const PiedFiche& pied, bool modifiable,
+                    QObject* ecran, std::function<void()> supprimer);
+
 // Closes the page holding the form with that value.
 void fermerPageAvec(QWidget* formulaire, const QVariant& valeur);
 

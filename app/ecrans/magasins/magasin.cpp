@@ -140,28 +140,16 @@ void _VueMagasin::definir(const Magasin& m)
       contenu);
   fichiers->setObjectName(QStringLiteral("fichiersMagasin"));
   colonne->addWidget(fichiers);
-  if (!m.remarques().isEmpty()) {
-    auto* remarques = new Section(QStringLiteral("remarques"), contenu);
-    remarques->setObjectName(QStringLiteral("sectionRemarques"));
-    remarques->ajouter(texteFiche(m.remarques(), remarques, QStringLiteral("font-size: 15px;"), QStringLiteral("remarques")));
-    colonne->addWidget(remarques);
-  }
-  if (!m.sources().isEmpty())
-    colonne->addWidget(sectionSources(QStringLiteral("sources du relevé"), m.sources(), contenu));
-  auto* tracabilite = texteFiche(EcranMagasin::_tracabilite(m), contenu, styleSecondaire(), QStringLiteral("tracabilite"));
-  tracabilite->setContentsMargins(16, 4, 16, 0);
-  colonne->addWidget(tracabilite);
-  if (ecran_->peutModifier()) {
-    auto* supprimer = boutonTexte(QStringLiteral("Supprimer ce magasin"), Icone::Corbeille,
-                                  QStringLiteral("supprimerMagasin"), contenu, couleurs::erreur);
-    connect(supprimer, &QPushButton::clicked, ecran_, &EcranMagasin::_supprimer);
-    auto* marge = new QHBoxLayout;
-    marge->setContentsMargins(8, 0, 16, 0);
-    marge->addWidget(supprimer);
-    marge->addStretch(1);
-    colonne->addLayout(marge);
-  }
-  colonne->addStretch(1);
+  banques::poserPiedFiche(colonne, contenu,
+                          {.remarques = m.remarques(),
+                           .styleRemarques = QStringLiteral("font-size: 15px;"),
+                           .titreSources = QStringLiteral("sources du relevé"),
+                           .sources = m.sources(),
+                           .tracabilite = EcranMagasin::_tracabilite(m),
+                           .hautTracabilite = 4,
+                           .texteSupprimer = QStringLiteral("Supprimer ce magasin"),
+                           .nomSupprimer = QStringLiteral("supprimerMagasin")},
+                          ecran_->peutModifier(), ecran_, [e = ecran_] { e->_supprimer(); });
   corps_->poser(contenu);
 }
 
@@ -226,19 +214,8 @@ QWidget* _VueMagasin::_enTete(const Magasin& m, QWidget* parent)
     }
     s->ajouter(boutons);
   }
-  if (ecran_->peutModifier()) {
-    auto* modifier = new QPushButton(qicone(Icone::Modifier, QColor::fromRgba(couleurs::primaire), 20),
-                                     QStringLiteral("Modifier la fiche"), s);
-    modifier->setObjectName(QStringLiteral("modifierFiche"));
-    modifier->setCursor(Qt::PointingHandCursor);
-    connect(modifier, &QPushButton::clicked, ecran_, &EcranMagasin::_modifier);
-    auto* w = new QWidget(s);
-    auto* marge = new QHBoxLayout(w);
-    marge->setContentsMargins(0, 0, 0, 0);
-    marge->addWidget(modifier);
-    marge->addStretch(1);
-    s->ajouter(w);
-  }
+  if (ecran_->peutModifier())
+    s->ajouter(banques::boutonModifierFiche(s, 0, ecran_, [e = ecran_] { e->_modifier(); }));
   return s;
 }
 
@@ -341,15 +318,10 @@ void EcranMagasin::_modifier()
 
 QCoro::Task<> EcranMagasin::_modifierTache(Magasin magasin)
 {
-  QPointer<EcranMagasin> garde(this);
   std::function<QWidget*(QWidget*)> construire = [magasin](QWidget* parent) -> QWidget* {
     return new FormulaireMagasin(magasin, enseignesFixes(), parent);
   };
-  const std::optional<Magasin> enregistre = co_await banques::pousserPage<Magasin>(this, construire);
-  if (!garde || !enregistre)
-    co_return;
-  _remplacer(*enregistre);
-  afficherMessage(this, QStringLiteral("Fiche enregistrée."));
+  co_await banques::modifierFiche<Magasin>(this, construire);
 }
 
 void EcranMagasin::_mobilier(std::optional<MobilierMagasin> mobilier, std::optional<QString> type)
@@ -361,13 +333,10 @@ void EcranMagasin::_mobilier(std::optional<MobilierMagasin> mobilier, std::optio
 QCoro::Task<> EcranMagasin::_mobilierTache(Magasin magasin, std::optional<MobilierMagasin> mobilier,
                                            std::optional<QString> type)
 {
-  QPointer<EcranMagasin> garde(this);
   std::function<QWidget*(QWidget*)> construire = [magasin, mobilier, type](QWidget* parent) -> QWidget* {
     return new FormulaireMobilier(magasin, mobilier, type, parent);
   };
-  const std::optional<Magasin> resultat = co_await afficherFormulaire<Magasin>(this, construire);
-  if (garde && resultat)
-    _remplacer(*resultat);
+  co_await banques::formulaireFiche<Magasin>(this, construire);
 }
 
 void EcranMagasin::_supprimer()

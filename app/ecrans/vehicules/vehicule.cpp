@@ -179,28 +179,16 @@ void _VueVehicule::definir(const Vehicule& v)
       contenu);
   fichiers->setObjectName(QStringLiteral("fichiersVehicule"));
   colonne->addWidget(fichiers);
-  if (!v.remarques().isEmpty()) {
-    auto* remarques = new Section(QStringLiteral("remarques"), contenu);
-    remarques->setObjectName(QStringLiteral("sectionRemarques"));
-    remarques->ajouter(texteFiche(v.remarques(), remarques, {}, QStringLiteral("remarques")));
-    colonne->addWidget(remarques);
-  }
-  if (!v.sources().isEmpty())
-    colonne->addWidget(sectionSources(QStringLiteral("sources des dimensions"), v.sources(), contenu));
-  auto* tracabilite = texteFiche(EcranVehicule::_tracabilite(v), contenu, styleSecondaire(), QStringLiteral("tracabilite"));
-  tracabilite->setContentsMargins(16, 0, 16, 0);
-  colonne->addWidget(tracabilite);
-  if (ecran_->peutModifier()) {
-    auto* supprimer = boutonTexte(QStringLiteral("Supprimer ce véhicule"), Icone::Corbeille, QStringLiteral("supprimerVehicule"),
-                                  contenu, couleurs::erreur);
-    connect(supprimer, &QPushButton::clicked, ecran_, &EcranVehicule::_supprimer);
-    auto* marge = new QHBoxLayout;
-    marge->setContentsMargins(8, 0, 16, 0);
-    marge->addWidget(supprimer);
-    marge->addStretch(1);
-    colonne->addLayout(marge);
-  }
-  colonne->addStretch(1);
+  banques::poserPiedFiche(colonne, contenu,
+                          {.remarques = v.remarques(),
+                           .styleRemarques = {},
+                           .titreSources = QStringLiteral("sources des dimensions"),
+                           .sources = v.sources(),
+                           .tracabilite = EcranVehicule::_tracabilite(v),
+                           .hautTracabilite = 0,
+                           .texteSupprimer = QStringLiteral("Supprimer ce véhicule"),
+                           .nomSupprimer = QStringLiteral("supprimerVehicule")},
+                          ecran_->peutModifier(), ecran_, [e = ecran_] { e->_supprimer(); });
   corps_->poser(contenu);
 }
 
@@ -242,20 +230,8 @@ QWidget* _VueVehicule::_enTete(const Vehicule& v, QWidget* parent)
                          .arg(theme::hex(couleurs::texteSecondaire), v.jumeaux().toHtmlEscaped()));
     s->ajouter(jumeaux);
   }
-  if (ecran_->peutModifier()) {
-    auto* modifier = new QPushButton(qicone(Icone::Modifier, QColor::fromRgba(couleurs::primaire), 20),
-                                     QStringLiteral("Modifier la fiche"), s);
-    modifier->setObjectName(QStringLiteral("modifierFiche"));
-    modifier->setCursor(Qt::PointingHandCursor);
-    connect(modifier, &QPushButton::clicked, ecran_, &EcranVehicule::_modifier);
-    auto* marge = new QHBoxLayout;
-    marge->addWidget(modifier);
-    marge->addStretch(1);
-    auto* w = new QWidget(s);
-    w->setLayout(marge);
-    marge->setContentsMargins(0, 4, 0, 0);
-    s->ajouter(w);
-  }
+  if (ecran_->peutModifier())
+    s->ajouter(banques::boutonModifierFiche(s, 4, ecran_, [e = ecran_] { e->_modifier(); }));
   return s;
 }
 
@@ -367,15 +343,10 @@ void EcranVehicule::_modifier()
 
 QCoro::Task<> EcranVehicule::_modifierTache(Vehicule vehicule)
 {
-  QPointer<EcranVehicule> garde(this);
   std::function<QWidget*(QWidget*)> construire = [vehicule](QWidget* parent) -> QWidget* {
     return new FormulaireVehicule(vehicule, parent);
   };
-  const std::optional<Vehicule> enregistre = co_await banques::pousserPage<Vehicule>(this, construire);
-  if (!garde || !enregistre)
-    co_return;
-  _remplacer(*enregistre);
-  afficherMessage(this, QStringLiteral("Fiche enregistrée."));
+  co_await banques::modifierFiche<Vehicule>(this, construire);
 }
 
 void EcranVehicule::_mesure(std::optional<MesureVehicule> mesure, std::optional<QString> piece)
@@ -387,13 +358,10 @@ void EcranVehicule::_mesure(std::optional<MesureVehicule> mesure, std::optional<
 QCoro::Task<> EcranVehicule::_mesureTache(Vehicule vehicule, std::optional<MesureVehicule> mesure,
                                           std::optional<QString> piece)
 {
-  QPointer<EcranVehicule> garde(this);
   std::function<QWidget*(QWidget*)> construire = [vehicule, mesure, piece](QWidget* parent) -> QWidget* {
     return new FormulaireMesure(vehicule, mesure, piece, parent);
   };
-  const std::optional<Vehicule> resultat = co_await afficherFormulaire<Vehicule>(this, construire);
-  if (garde && resultat)
-    _remplacer(*resultat);
+  co_await banques::formulaireFiche<Vehicule>(this, construire);
 }
 
 void EcranVehicule::_supprimer()
