@@ -1,6 +1,8 @@
 #include "ecrans/administration/administration.h"
 
+#include "api/tenzal.h"
 #include "socle/navigation.h"
+#include "socle/services.h"
 #include "socle/theme.h"
 #include "ecrans/administration/administration_reglages.h"
 #include "ecrans/administration/appareils.h"
@@ -9,6 +11,7 @@
 #include "ecrans/couts/reglages_couts.h"
 #include "plateforme/dialogues.h"
 #include "widgets/communs.h"
+#include "widgets/couches.h"
 #include "widgets/texte.h"
 
 #include <QHBoxLayout>
@@ -248,6 +251,38 @@ QCoro::Task<bool> _confirmer(QWidget* contexte, QString titre, QString texte, QS
   question.oui = std::move(action);
   question.non = QStringLiteral("Annuler");
   co_return co_await Dialogues::courant().confirmer(contexte, std::move(question));
+}
+
+bool _montre(const QPointer<QWidget>& vue)
+{
+  if (!vue)
+    return false;
+  Couche* couche = Couche::de(vue);
+  return !couche || !couche->estFermee();
+}
+
+QCoro::Task<bool> _executer(QWidget* formulaire, std::function<void(bool)> occuper,
+                            std::function<QCoro::Task<>(Tenzal&)> requete)
+{
+  QPointer<QWidget> garde(formulaire);
+  occuper(true);
+  std::exception_ptr echec;
+  try {
+    Tenzal* tenzal = services().tenzal;
+    if (!tenzal)
+      throw ErreurApi(erreurGenerique);
+    co_await requete(*tenzal);
+  } catch (...) {
+    echec = std::current_exception();
+  }
+  if (!_montre(garde))
+    co_return false;
+  if (echec) {
+    occuper(false);
+    afficherErreur(formulaire, echec);
+    co_return false;
+  }
+  co_return true;
 }
 
 void styleTitreSection(QLabel* label)

@@ -13,6 +13,7 @@
 
 class EnTeteBleu;
 class OngletEnTete;
+class Tenzal;
 class QVBoxLayout;
 
 enum class VueAdmin { utilisateurs, droits, notifications, couts, appareils, entreprise };
@@ -63,6 +64,22 @@ QString codeRole(const QString& nom);
 
 // A question with "Annuler" and the action; true only for the action.
 QCoro::Task<bool> _confirmer(QWidget* contexte, QString titre, QString texte, QString action);
+
+// Whether a form or dialog is still on screen: its layer exists and has not closed.
+bool _montre(const QPointer<QWidget>& vue);
+
+// A form's request: the form busy (`occuper(true)`) while `requete` runs on the facade; when it
+// fails and the form is still shown, the form usable again (`occuper(false)`) and the failure
+// shown. True when it succeeded and the form is still shown; after false, the form is not touched.
+QCoro::Task<bool> _executer(QWidget* formulaire, std::function<void(bool)> occuper,
+                            std::function<QCoro::Task<>(Tenzal&)> requete);
+template <typename F>
+QCoro::Task<bool> _executer(F* formulaire, void (F::*occuper)(bool),
+                            std::function<QCoro::Task<>(Tenzal&)> requete)
+{
+  const std::function<void(bool)> occupe = [formulaire, occuper](bool o) { (formulaire->*occuper)(o); };
+  co_return co_await _executer(static_cast<QWidget*>(formulaire), occupe, requete);
+}
 
 // The list frame of the users and devices views: one white bordered box holding the header strip
 // and the rows, dividers between rows, centred at most 1000 px wide. F5 runs the refresh action.

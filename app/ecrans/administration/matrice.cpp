@@ -558,18 +558,6 @@ QCoro::Task<> _Matrice::_role(std::optional<RoleAdmin> role)
 
 // --- the role form ---
 
-namespace {
-
-bool _montre(const QPointer<QWidget>& vue)
-{
-  if (!vue)
-    return false;
-  Couche* couche = Couche::de(vue);
-  return !couche || !couche->estFermee();
-}
-
-} // namespace
-
 _FormulaireRole::_FormulaireRole(std::optional<RoleAdmin> role, QWidget* parent)
     : Formulaire(role ? QStringLiteral("rôle") : QStringLiteral("nouveau rôle"),
                  OptionsFormulaire{
@@ -624,25 +612,12 @@ QCoro::Task<> _FormulaireRole::_enregistrer()
   corps.inserer(QStringLiteral("description"), description_->texte().trimmed());
   if (!role_)
     corps.inserer(QStringLiteral("code"), codeRole(nom));
-  QPointer<QWidget> garde(this);
-  _occuper(true);
-  std::exception_ptr echec;
-  try {
-    Tenzal* tenzal = services().tenzal;
-    if (!tenzal)
-      throw ErreurApi(erreurGenerique);
+  const std::function<QCoro::Task<>(Tenzal&)> requete = [this, &corps](Tenzal& tenzal) -> QCoro::Task<> {
     const std::optional<qint64> id = role_ ? std::optional<qint64>(role_->id) : std::nullopt;
-    co_await tenzal->enregistrerRole(id, std::move(corps));
-  } catch (...) {
-    echec = std::current_exception();
-  }
-  if (!_montre(garde))
+    co_await tenzal.enregistrerRole(id, std::move(corps));
+  };
+  if (!co_await _executer(this, &_FormulaireRole::_occuper, requete))
     co_return;
-  if (echec) {
-    _occuper(false);
-    afficherErreur(this, echec);
-    co_return;
-  }
   afficherMessage(this,
                   role_ ? QStringLiteral("Rôle enregistré.")
                         : QStringLiteral("Rôle « ") + nom + QStringLiteral(" » créé : cochez ses droits."));
@@ -653,25 +628,12 @@ QCoro::Task<> _FormulaireRole::_supprimer()
 {
   if (occupe() || !role_ || role_->nb_utilisateurs != 0)
     co_return;
-  QPointer<QWidget> garde(this);
-  _occuper(true);
-  std::exception_ptr echec;
-  try {
-    Tenzal* tenzal = services().tenzal;
-    if (!tenzal)
-      throw ErreurApi(erreurGenerique);
+  const std::function<QCoro::Task<>(Tenzal&)> requete = [this](Tenzal& tenzal) -> QCoro::Task<> {
     const qint64 id = role_->id;
-    co_await tenzal->supprimerRole(id);
-  } catch (...) {
-    echec = std::current_exception();
-  }
-  if (!_montre(garde))
+    co_await tenzal.supprimerRole(id);
+  };
+  if (!co_await _executer(this, &_FormulaireRole::_occuper, requete))
     co_return;
-  if (echec) {
-    _occuper(false);
-    afficherErreur(this, echec);
-    co_return;
-  }
   afficherMessage(this, QStringLiteral("Rôle « ") + role_->nom + QStringLiteral(" » supprimé."));
   fermerFormulaire(this, true);
 }

@@ -31,15 +31,6 @@ QString _gris()
   return theme::hex(couleurs::texteSecondaire);
 }
 
-// Whether a form or dialog is still on screen: its layer exists and has not closed.
-bool _montre(const QPointer<QWidget>& vue)
-{
-  if (!vue)
-    return false;
-  Couche* couche = Couche::de(vue);
-  return !couche || !couche->estFermee();
-}
-
 } // namespace
 
 namespace admin {
@@ -365,33 +356,21 @@ QCoro::Task<> _FormulaireUtilisateur::_enregistrer()
   corps.inserer(QStringLiteral("role"), static_cast<long long>(*role_));
   corps.inserer(QStringLiteral("is_active"), compte_ ? (_moi() ? compte_->is_active : actif_) : true);
 
-  QPointer<QWidget> garde(this);
-  _occuper(true);
-  std::exception_ptr echec;
   std::optional<_Resultat> resultat;
-  try {
-    Tenzal* tenzal = services().tenzal;
-    if (!tenzal)
-      throw ErreurApi(erreurGenerique);
+  const std::function<QCoro::Task<>(Tenzal&)> requete = [this, &corps,
+                                                         &resultat](Tenzal& tenzal) -> QCoro::Task<> {
     if (!compte_) {
-      auto [cree, motDePasse] = co_await tenzal->creerUtilisateur(std::move(corps));
+      auto [cree, motDePasse] = co_await tenzal.creerUtilisateur(std::move(corps));
       resultat = _Resultat{std::move(cree), std::move(motDePasse), std::nullopt};
     } else {
       const qint64 id = compte_->id;
-      UtilisateurAdmin modifie = co_await tenzal->modifierUtilisateur(id, std::move(corps));
+      UtilisateurAdmin modifie = co_await tenzal.modifierUtilisateur(id, std::move(corps));
       const QString message = QStringLiteral("Compte de ") + modifie.nom + QStringLiteral(" enregistré.");
       resultat = _Resultat{std::move(modifie), std::nullopt, message};
     }
-  } catch (...) {
-    echec = std::current_exception();
-  }
-  if (!_montre(garde))
+  };
+  if (!co_await _executer(this, &_FormulaireUtilisateur::_occuper, requete))
     co_return;
-  if (echec) {
-    _occuper(false);
-    afficherErreur(this, echec);
-    co_return;
-  }
   fermerFormulaire(this, std::move(*resultat));
 }
 
@@ -409,25 +388,13 @@ QCoro::Task<> _FormulaireUtilisateur::_nouveauMotDePasse()
   const bool oui = co_await _confirmer(this, titre, texte, action);
   if (!oui || !_montre(garde))
     co_return;
-  _occuper(true);
-  std::exception_ptr echec;
   std::optional<QString> motDePasse;
-  try {
-    Tenzal* tenzal = services().tenzal;
-    if (!tenzal)
-      throw ErreurApi(erreurGenerique);
+  const std::function<QCoro::Task<>(Tenzal&)> requete = [this, &motDePasse](Tenzal& tenzal) -> QCoro::Task<> {
     const qint64 id = compte_->id;
-    motDePasse = co_await tenzal->motDePasseProvisoire(id);
-  } catch (...) {
-    echec = std::current_exception();
-  }
-  if (!_montre(garde))
+    motDePasse = co_await tenzal.motDePasseProvisoire(id);
+  };
+  if (!co_await _executer(this, &_FormulaireUtilisateur::_occuper, requete))
     co_return;
-  if (echec) {
-    _occuper(false);
-    afficherErreur(this, echec);
-    co_return;
-  }
   fermerFormulaire(this, _Resultat{*compte_, std::move(motDePasse), std::nullopt});
 }
 
@@ -444,24 +411,12 @@ QCoro::Task<> _FormulaireUtilisateur::_deconnecter()
   const bool oui = co_await _confirmer(this, titre, texte, action);
   if (!oui || !_montre(garde))
     co_return;
-  _occuper(true);
-  std::exception_ptr echec;
-  try {
-    Tenzal* tenzal = services().tenzal;
-    if (!tenzal)
-      throw ErreurApi(erreurGenerique);
+  const std::function<QCoro::Task<>(Tenzal&)> requete = [this](Tenzal& tenzal) -> QCoro::Task<> {
     const qint64 id = compte_->id;
-    co_await tenzal->deconnecterUtilisateur(id);
-  } catch (...) {
-    echec = std::current_exception();
-  }
-  if (!_montre(garde))
+    co_await tenzal.deconnecterUtilisateur(id);
+  };
+  if (!co_await _executer(this, &_FormulaireUtilisateur::_occuper, requete))
     co_return;
-  if (echec) {
-    _occuper(false);
-    afficherErreur(this, echec);
-    co_return;
-  }
   fermerFormulaire(this, _Resultat{*compte_, std::nullopt,
                                    compte_->nom + QStringLiteral(" est déconnecté de tous ses appareils.")});
 }
