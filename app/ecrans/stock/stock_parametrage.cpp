@@ -1,12 +1,13 @@
 #include "ecrans/stock/stock_parametrage.h"
 
 #include "api/tenzal.h"
+#include "ecrans/stock/stock.h"
+#include "ecrans/stock/stock_communs.h"
+#include "outils/format.h"
+#include "plateforme/dialogues.h"
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/theme.h"
-#include "ecrans/stock/stock.h"
-#include "outils/format.h"
-#include "plateforme/dialogues.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"
@@ -25,31 +26,8 @@
 
 namespace {
 
-QLabel* texte(const QString& t, QWidget* parent, const QString& style = {})
-{
-  auto* l = new TexteMultiligne(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (!style.isEmpty())
-    l->setStyleSheet(style);
-  return l;
-}
-
-QString styleSecondaire(int pixels = 13)
-{
-  return QStringLiteral("color: %1; font-size: %2px;").arg(theme::hex(couleurs::texteSecondaire)).arg(pixels);
-}
-
-QLabel* titreSection(const QString& t, QWidget* parent)
-{
-  auto* l = new QLabel(t, parent);
-  QFont f = l->font();
-  f.setPixelSize(13);
-  f.setWeight(QFont::Medium);
-  f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
-  l->setFont(f);
-  l->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
-  return l;
-}
+using stock::texte;
+using stock::titreSection;
 
 QString nombreSaisi(std::optional<double> v)
 {
@@ -767,21 +745,7 @@ void ParametrageStock::_choisir(qint64 id)
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(0);
     auto* barre = new BarreDetail(type ? QStringLiteral("type de matière") : QStringLiteral("nouveau type"), {}, w);
-    auto* retour = new QToolButton(barre);
-    retour->setObjectName(QStringLiteral("retour"));
-    retour->setProperty("role", QStringLiteral("icone"));
-    retour->setIcon(qicone(Icone::Retour, QColor::fromRgba(couleurs::texteSecondaire), 24));
-    retour->setIconSize({24, 24});
-    retour->setFixedSize(44, 44);
-    retour->setToolTip(QStringLiteral("Retour"));
-    QObject::connect(retour, &QToolButton::clicked, w, [w] {
-      if (Route* r = routeDe(w))
-        r->fermer();
-    });
-    barre->definirDebut(retour);
-    auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), w);
-    echap->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(echap, &QShortcut::activated, retour, &QToolButton::click);
+    barre->definirDebut(stock::boutonRetourEchap(w, barre));
     c->addWidget(barre);
     c->addWidget(new EditeurType(type, [garde](std::optional<TypeMatiere>) -> QCoro::Task<> {
       if (garde)
@@ -846,21 +810,13 @@ QCoro::Task<> _FormulaireFournisseur::_enregistrer()
                                           {"telephone", telephone_->texte().trimmed()},
                                           {"email", email_->texte().trimmed()},
                                           {"notes", notes_->texte().trimmed()}});
-  QPointer<_FormulaireFournisseur> garde(this);
-  definirOccupe(true);
-  try {
+  const std::function<QCoro::Task<>()> requete = [&]() -> QCoro::Task<> {
     co_await services().tenzal->enregistrerFournisseur(fournisseur_ ? std::optional<qint64>(fournisseur_->id)
                                                                     : std::nullopt,
                                                        std::move(corps));
-  } catch (...) {
-    if (garde) {
-      garde->definirOccupe(false);
-      afficherErreur(garde, std::current_exception());
-    }
-    co_return;
-  }
-  if (garde)
-    fermerFormulaire(garde, true);
+  };
+  if (co_await stock::executer(this, requete))
+    fermerFormulaire(this, true);
 }
 
 QString ListeFournisseurs::sousTitre(const Fournisseur& f)
@@ -916,19 +872,9 @@ ListeFournisseurs::ListeFournisseurs(QWidget* parent) : QWidget(parent)
   chargeur_ = new Chargeur<QList<Fournisseur>>(
       [] { return services().tenzal->fournisseurs(); },
       [this](QWidget* parent, const QList<Fournisseur>& fournisseurs, std::function<void()>) -> QWidget* {
-        auto* zone = new QScrollArea(parent);
-        zone->setFrameShape(QFrame::NoFrame);
-        zone->setWidgetResizable(true);
-        zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* cadre = new QWidget;
-        auto* centre = new QHBoxLayout(cadre);
-        centre->setContentsMargins(16, 16, 16, 32);
-        auto* contenu = new QWidget(cadre);
-        contenu->setMaximumWidth(900);
-        centre->addWidget(contenu);
-        auto* col = new QVBoxLayout(contenu);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(12);
+        const stock::ColonneCentree colonne = stock::colonneCentree(parent, 12);
+        QWidget* contenu = colonne.contenu;
+        QVBoxLayout* col = colonne.colonne;
         auto* tete = new QWidget(contenu);
         auto* flux = new QHBoxLayout(tete);
         flux->setContentsMargins(0, 0, 0, 0);
@@ -947,13 +893,8 @@ ListeFournisseurs::ListeFournisseurs(QWidget* parent) : QWidget(parent)
           v->setObjectName(QStringLiteral("videFournisseurs"));
           col->addWidget(v);
         } else {
-          auto* boite = new QFrame(contenu);
-          boite->setObjectName(QStringLiteral("boiteFournisseurs"));
-          boite->setStyleSheet(QStringLiteral("QFrame#boiteFournisseurs { background: %1; border: 1px solid %1; }")
-                                   .arg(theme::hex(couleurs::bordure)));
-          auto* dans = new QVBoxLayout(boite);
-          dans->setContentsMargins(0, 0, 0, 0);
-          dans->setSpacing(1);
+          QVBoxLayout* dans = nullptr;
+          QFrame* boite = stock::boiteLignes(QStringLiteral("boiteFournisseurs"), contenu, &dans);
           for (const Fournisseur& f : fournisseurs) {
             auto* r = new _RangeeFournisseur(f, boite);
             connect(r, &QAbstractButton::clicked, this, [this, f] { static_cast<void>(_ouvrir(f)); });
@@ -962,15 +903,11 @@ ListeFournisseurs::ListeFournisseurs(QWidget* parent) : QWidget(parent)
           col->addWidget(boite);
         }
         col->addStretch(1);
-        centre->setAlignment(contenu, Qt::AlignHCenter);
-        zone->setWidget(cadre);
-        return zone;
+        return colonne.poser();
       },
       this);
   c->addWidget(chargeur_);
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
+  stock::relierRechargement(this, [this] { static_cast<void>(chargeur_->recharger()); });
 }
 
 QCoro::Task<> ListeFournisseurs::_ouvrir(std::optional<Fournisseur> fournisseur)

@@ -1,15 +1,16 @@
 #include "ecrans/stock/stock_pieces.h"
 
 #include "api/tenzal.h"
-#include "socle/navigation.h"
-#include "socle/services.h"
-#include "socle/session.h"
-#include "socle/theme.h"
 #include "ecrans/stock/stock.h"
+#include "ecrans/stock/stock_communs.h"
 #include "ecrans/stock/stock_saisies.h"
 #include "outils/fichiers.h"
 #include "outils/format.h"
 #include "plateforme/dialogues.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
+#include "socle/theme.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
 #include "widgets/image_protegee.h"
@@ -176,20 +177,6 @@ protected:
   }
 };
 
-QLabel* texte(const QString& t, QWidget* parent, const QString& style = {})
-{
-  auto* l = new TexteMultiligne(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (!style.isEmpty())
-    l->setStyleSheet(style);
-  return l;
-}
-
-QString styleSecondaire(int pixels = 13)
-{
-  return QStringLiteral("color: %1; font-size: %2px;").arg(theme::hex(couleurs::texteSecondaire)).arg(pixels);
-}
-
 QString nomFournisseur(const PieceFournisseur& p)
 {
   if (p.fournisseur_nom)
@@ -276,7 +263,6 @@ QWidget* _apercuPiece(const PieceFournisseur& piece, QWidget* parent)
 } // namespace stock
 
 using stock::nomFournisseur;
-using stock::styleSecondaire;
 using stock::texte;
 
 QCoro::Task<std::optional<bool>> lirePiece(QWidget* contexte)
@@ -603,22 +589,7 @@ EcranPiece::EcranPiece(PieceFournisseur piece, QWidget* parent)
   auto* barre = new BarreDetail(piece_.aVerifier() ? QStringLiteral("facture ou BL à vérifier")
                                                    : piece_.type_libelle.toLower(),
                                 {}, this);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", QStringLiteral("icone"));
-  retour->setIcon(qicone(Icone::Retour, QColor::fromRgba(couleurs::texteSecondaire), 24));
-  retour->setIconSize({24, 24});
-  retour->setFixedSize(44, 44);
-  retour->setToolTip(QStringLiteral("Retour"));
-  retour->setAccessibleName(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (Route* r = routeDe(this))
-      r->fermer();
-  });
-  barre->definirDebut(retour);
-  auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  echap->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(echap, &QShortcut::activated, retour, &QToolButton::click);
+  barre->definirDebut(stock::boutonRetourEchap(this, barre));
   if (piece_.aVerifier()) {
     menu_ = new QPushButton(QStringLiteral("⋮"), barre);
     menu_->setObjectName(QStringLiteral("plusDActions"));
@@ -1074,18 +1045,12 @@ QCoro::Task<> EcranPiece::_receptionner()
   corps.inserer(QStringLiteral("date_piece"), date_ ? json::Ecrit(envoi::jour(date_->date())) : json::Ecrit());
   corps.inserer(QStringLiteral("lignes"), std::move(lignes));
   QPointer<EcranPiece> garde(this);
-  _definirOccupe(true);
   PieceFournisseur recue;
-  try {
+  const std::function<void(bool)> occupe = [this](bool o) { _definirOccupe(o); };
+  const std::function<QCoro::Task<>()> requete = [&]() -> QCoro::Task<> {
     recue = co_await services().tenzal->receptionnerPiece(piece_.id, std::move(corps));
-  } catch (...) {
-    if (garde) {
-      garde->_definirOccupe(false);
-      afficherErreur(garde, std::current_exception());
-    }
-    co_return;
-  }
-  if (!garde)
+  };
+  if (!co_await stock::executer(this, occupe, requete))
     co_return;
   afficherMessage(garde, QStringLiteral("Réception enregistrée : ") +
                              Format::pluriel(recue.lignes.size(), QStringLiteral("ligne")) +
@@ -1133,17 +1098,11 @@ QCoro::Task<> EcranPiece::_supprimer()
   const bool oui = co_await Dialogues::courant().confirmer(this, q);
   if (!oui || !garde)
     co_return;
-  garde->_definirOccupe(true);
-  try {
+  const std::function<void(bool)> occupe = [this](bool o) { _definirOccupe(o); };
+  const std::function<QCoro::Task<>()> requete = [&]() -> QCoro::Task<> {
     co_await services().tenzal->supprimerPiece(garde->piece_.id);
-  } catch (...) {
-    if (garde) {
-      garde->_definirOccupe(false);
-      afficherErreur(garde, std::current_exception());
-    }
-    co_return;
-  }
-  if (!garde)
+  };
+  if (!co_await stock::executer(this, occupe, requete))
     co_return;
   afficherMessage(garde, QStringLiteral("Pièce supprimée."));
   if (Route* r = routeDe(garde))
@@ -1229,14 +1188,8 @@ protected:
 
 QWidget* groupe(const QString& titre, QWidget* parent)
 {
-  auto* l = new QLabel(titre, parent);
+  QLabel* l = stock::titreSection(titre, parent);
   l->setObjectName(QStringLiteral("groupePieces"));
-  QFont f = l->font();
-  f.setPixelSize(13);
-  f.setWeight(QFont::Medium);
-  f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
-  l->setFont(f);
-  l->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
   return l;
 }
 
@@ -1250,19 +1203,9 @@ ListePieces::ListePieces(Rappel apres, QWidget* parent) : QWidget(parent), apres
   chargeur_ = new Chargeur<QList<PieceFournisseur>>(
       [] { return services().tenzal->pieces(); },
       [this](QWidget* parent, const QList<PieceFournisseur>& pieces, std::function<void()>) -> QWidget* {
-        auto* zone = new QScrollArea(parent);
-        zone->setFrameShape(QFrame::NoFrame);
-        zone->setWidgetResizable(true);
-        zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* cadre = new QWidget;
-        auto* centre = new QHBoxLayout(cadre);
-        centre->setContentsMargins(16, 16, 16, 32);
-        auto* contenu = new QWidget(cadre);
-        contenu->setMaximumWidth(900);
-        centre->addWidget(contenu);
-        auto* c = new QVBoxLayout(contenu);
-        c->setContentsMargins(0, 0, 0, 0);
-        c->setSpacing(0);
+        const stock::ColonneCentree colonne = stock::colonneCentree(parent, 0);
+        QWidget* contenu = colonne.contenu;
+        QVBoxLayout* c = colonne.colonne;
         c->addWidget(stock::texte(QStringLiteral("Photographiez une facture ou un bon de livraison avec « Facture / BL » "
                                                  ": les lignes sont lues et rapprochées des articles, vous vérifiez, puis "
                                                  "tout entre en stock en une fois."),
@@ -1282,13 +1225,8 @@ ListePieces::ListePieces(Rappel apres, QWidget* parent) : QWidget(parent), apres
             continue;
           c->addWidget(groupe(aVerifier ? QStringLiteral("à vérifier") : QStringLiteral("réceptionnées"), contenu));
           c->addSpacing(8);
-          auto* boite = new QFrame(contenu);
-          boite->setObjectName(QStringLiteral("boitePieces"));
-          boite->setStyleSheet(QStringLiteral("QFrame#boitePieces { background: %1; border: 1px solid %1; }")
-                                   .arg(theme::hex(couleurs::bordure)));
-          auto* dans = new QVBoxLayout(boite);
-          dans->setContentsMargins(0, 0, 0, 0);
-          dans->setSpacing(1);
+          QVBoxLayout* dans = nullptr;
+          QFrame* boite = stock::boiteLignes(QStringLiteral("boitePieces"), contenu, &dans);
           for (const PieceFournisseur& p : du) {
             QPointer<ListePieces> garde(this);
             dans->addWidget(new _ResumePiece(p, [garde, p] {
@@ -1300,15 +1238,11 @@ ListePieces::ListePieces(Rappel apres, QWidget* parent) : QWidget(parent), apres
           c->addSpacing(18);
         }
         c->addStretch(1);
-        centre->setAlignment(contenu, Qt::AlignHCenter);
-        zone->setWidget(cadre);
-        return zone;
+        return colonne.poser();
       },
       this);
   colonne->addWidget(chargeur_);
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
+  stock::relierRechargement(this, [this] { static_cast<void>(chargeur_->recharger()); });
 }
 
 QCoro::Task<> ListePieces::_ouvrir(PieceFournisseur piece)

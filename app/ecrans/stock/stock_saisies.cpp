@@ -1,14 +1,15 @@
 #include "ecrans/stock/stock_saisies.h"
 
 #include "api/tenzal.h"
+#include "ecrans/stock/stock.h"
+#include "ecrans/stock/stock_communs.h"
+#include "ecrans/stock/stock_pieces.h"
+#include "outils/format.h"
 #include "socle/mise_en_page.h"
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
-#include "ecrans/stock/stock.h"
-#include "ecrans/stock/stock_pieces.h"
-#include "outils/format.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"
@@ -29,51 +30,9 @@
 
 namespace {
 
-QLabel* texte(const QString& t, QWidget* parent, const QString& style = {})
-{
-  auto* l = new TexteMultiligne(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (!style.isEmpty())
-    l->setStyleSheet(style);
-  return l;
-}
-
-QString styleSecondaire(int pixels = 13)
-{
-  return QStringLiteral("color: %1; font-size: %2px;").arg(theme::hex(couleurs::texteSecondaire)).arg(pixels);
-}
-
-QPushButton* bouton(const QString& libelle, const QString& nom, const QString& role, QWidget* parent)
-{
-  auto* b = new QPushButton(libelle, parent);
-  b->setObjectName(nom);
-  if (!role.isEmpty())
-    b->setProperty("role", role);
-  b->setCursor(Qt::PointingHandCursor);
-  return b;
-}
-
-// The back arrow of a pushed page.
-QToolButton* boutonRetour(QWidget* page, QWidget* parent)
-{
-  auto* retour = new QToolButton(parent);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", QStringLiteral("icone"));
-  retour->setIcon(qicone(Icone::Retour, QColor::fromRgba(couleurs::texteSecondaire), 24));
-  retour->setIconSize({24, 24});
-  retour->setFixedSize(44, 44);
-  retour->setCursor(Qt::PointingHandCursor);
-  retour->setToolTip(QStringLiteral("Retour"));
-  retour->setAccessibleName(QStringLiteral("Retour"));
-  QObject::connect(retour, &QToolButton::clicked, page, [page] {
-    if (Route* r = routeDe(page))
-      r->fermer();
-  });
-  auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), page);
-  echap->setContext(Qt::WidgetWithChildrenShortcut);
-  QObject::connect(echap, &QShortcut::activated, retour, &QToolButton::click);
-  return retour;
-}
+using stock::bouton;
+using stock::boutonRetourEchap;
+using stock::texte;
 
 QCoro::Task<bool> formulaireBool(QWidget* contexte, std::function<QWidget*(QWidget*)> constructeur)
 {
@@ -357,17 +316,10 @@ QCoro::Task<> _FormulairePerte::_enregistrer()
     co_return;
   }
   QPointer<_FormulairePerte> garde(this);
-  definirOccupe(true);
-  try {
+  const std::function<QCoro::Task<>()> requete = [&]() -> QCoro::Task<> {
     co_await services().tenzal->declarerPerte(article_.id, note_->texte(), *q);
-  } catch (...) {
-    if (garde) {
-      garde->definirOccupe(false);
-      afficherErreur(garde, std::current_exception());
-    }
-    co_return;
-  }
-  if (!garde)
+  };
+  if (!co_await stock::executer(this, requete))
     co_return;
   afficherMessage(garde, QStringLiteral("Perte enregistrée : ") + Format::quantite(*q, garde->article_.unite) +
                              QStringLiteral("."));
@@ -428,17 +380,10 @@ QCoro::Task<> _FormulaireInventaire::_enregistrer()
     co_return;
   }
   QPointer<_FormulaireInventaire> garde(this);
-  definirOccupe(true);
-  try {
+  const std::function<QCoro::Task<>()> requete = [&]() -> QCoro::Task<> {
     co_await services().tenzal->inventorier(article_.id, *v, note_->texte());
-  } catch (...) {
-    if (garde) {
-      garde->definirOccupe(false);
-      afficherErreur(garde, std::current_exception());
-    }
-    co_return;
-  }
-  if (!garde)
+  };
+  if (!co_await stock::executer(this, requete))
     co_return;
   afficherMessage(garde, QStringLiteral("Inventaire enregistré : ") + Format::quantite(*v, garde->article_.unite) +
                              QStringLiteral("."));
@@ -482,18 +427,11 @@ QCoro::Task<> _FormulaireMiseEnMachine::_enregistrer()
     co_return;
   }
   QPointer<_FormulaireMiseEnMachine> garde(this);
-  definirOccupe(true);
   ArticleStock r;
-  try {
+  const std::function<QCoro::Task<>()> requete = [&]() -> QCoro::Task<> {
     r = co_await services().tenzal->mettreEnMachine(article_.id, note_->texte(), *q);
-  } catch (...) {
-    if (garde) {
-      garde->definirOccupe(false);
-      afficherErreur(garde, std::current_exception());
-    }
-    co_return;
-  }
-  if (!garde)
+  };
+  if (!co_await stock::executer(this, requete))
     co_return;
   afficherMessage(garde, QStringLiteral("Mise en machine notée : ") + Format::quantite(*q, r.unite) +
                              QStringLiteral(". Reste ") + Format::quantite(r.stock, r.unite) +
@@ -579,17 +517,10 @@ QCoro::Task<> _FormulaireArticle::_enregistrer()
     corps.inserer(QStringLiteral("cout_unitaire"),
                   texteCout.isEmpty() ? json::Ecrit() : json::Ecrit(envoi::decimales(*cout, 4)));
   QPointer<_FormulaireArticle> garde(this);
-  definirOccupe(true);
-  try {
+  const std::function<QCoro::Task<>()> requete = [&]() -> QCoro::Task<> {
     co_await services().tenzal->modifierArticle(article_.id, std::move(corps));
-  } catch (...) {
-    if (garde) {
-      garde->definirOccupe(false);
-      afficherErreur(garde, std::current_exception());
-    }
-    co_return;
-  }
-  if (!garde)
+  };
+  if (!co_await stock::executer(this, requete))
     co_return;
   afficherMessage(garde, QStringLiteral("Article mis à jour."));
   fermerFormulaire(garde, true);
@@ -798,20 +729,13 @@ QCoro::Task<> _FormulaireReception::_enregistrer()
     co_return;
   }
   QPointer<_FormulaireReception> garde(this);
-  definirOccupe(true);
   const ArticleStock article = article_;
-  try {
+  const std::function<QCoro::Task<>()> requete = [&]() -> QCoro::Task<> {
     co_await services().tenzal->receptionner(article.id, document_->texte(), fournisseur_, montant,
-                                             parRouleaux ? entier(texteRouleaux_) : std::nullopt, note_->texte(),
-                                             parRouleaux ? std::nullopt : e);
-  } catch (...) {
-    if (garde) {
-      garde->definirOccupe(false);
-      afficherErreur(garde, std::current_exception());
-    }
-    co_return;
-  }
-  if (!garde)
+                                             parRouleaux ? entier(texteRouleaux_) : std::nullopt,
+                                             note_->texte(), parRouleaux ? std::nullopt : e);
+  };
+  if (!co_await stock::executer(this, requete))
     co_return;
   afficherMessage(garde, QStringLiteral("Réception enregistrée : ") + Format::quantite(*e, article.unite) +
                              QStringLiteral(" de ") + article.designation + QStringLiteral("."));
@@ -943,7 +867,7 @@ EcranInventaire::EcranInventaire(QList<ArticleStock> articles, QWidget* parent)
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(0);
   auto* barre = new BarreDetail(QStringLiteral("inventaire"), {}, this);
-  barre->definirDebut(boutonRetour(this, barre));
+  barre->definirDebut(boutonRetourEchap(this, barre));
   colonne->addWidget(barre);
 
   auto* zone = new QScrollArea(this);
@@ -1080,21 +1004,11 @@ JournalStock::JournalStock(std::optional<qint64> article, QWidget* parent) : QWi
   auto* pile = new QVBoxLayout(this);
   pile->setContentsMargins(0, 0, 0, 0);
   pile_ = this;
-  zone_ = new QScrollArea(this);
+  const stock::ColonneCentree centree = stock::colonneCentree(this, 12);
+  zone_ = centree.zone;
   zone_->setObjectName(QStringLiteral("zoneJournal"));
-  zone_->setFrameShape(QFrame::NoFrame);
-  zone_->setWidgetResizable(true);
-  zone_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // The column is centred, at most 900 px wide, with 16 px at least on each side.
-  auto* cadre = new QWidget;
-  auto* centre = new QHBoxLayout(cadre);
-  centre->setContentsMargins(16, 16, 16, 32);
-  auto* contenu = new QWidget(cadre);
-  contenu->setMaximumWidth(900);
-  centre->addWidget(contenu);
-  auto* colonne = new QVBoxLayout(contenu);
-  colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(12);
+  QWidget* contenu = centree.contenu;
+  QVBoxLayout* colonne = centree.colonne;
   std::vector<std::pair<QString, QString>> options{{QString(), QStringLiteral("tous")},
                                                    {QStringLiteral("entree"), QStringLiteral("réceptions")},
                                                    {QStringLiteral("sortie"), QStringLiteral("consommations")},
@@ -1106,13 +1020,7 @@ JournalStock::JournalStock(std::optional<qint64> article, QWidget* parent) : QWi
   vide_ = new Vide(QStringLiteral("Aucun mouvement."), Icone::Horloge, contenu);
   vide_->setObjectName(QStringLiteral("videJournal"));
   colonne->addWidget(vide_);
-  boite_ = new QFrame(contenu);
-  boite_->setObjectName(QStringLiteral("boiteJournal"));
-  boite_->setStyleSheet(QStringLiteral("QFrame#boiteJournal { background: %1; border: 1px solid %1; }")
-                            .arg(theme::hex(couleurs::bordure)));
-  dansBoite_ = new QVBoxLayout(boite_);
-  dansBoite_->setContentsMargins(0, 0, 0, 0);
-  dansBoite_->setSpacing(1);
+  boite_ = stock::boiteLignes(QStringLiteral("boiteJournal"), contenu, &dansBoite_);
   colonne->addWidget(boite_);
   indicateur_ = new Indicateur(contenu);
   colonne->addWidget(indicateur_, 0, Qt::AlignHCenter);
@@ -1120,7 +1028,7 @@ JournalStock::JournalStock(std::optional<qint64> article, QWidget* parent) : QWi
   connect(plus_, &QPushButton::clicked, this, [this] { static_cast<void>(_charger()); });
   colonne->addWidget(plus_);
   colonne->addStretch(1);
-  zone_->setWidget(cadre);
+  zone_->setWidget(centree.cadre);
   pile->addWidget(zone_);
   // The desktop's form of pulling the list down.
   auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
@@ -1221,7 +1129,7 @@ EcranMouvements::EcranMouvements(ArticleStock article, QWidget* parent) : QWidge
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(0);
   auto* barre = new BarreDetail(QStringLiteral("mouvements"), {}, this);
-  barre->definirDebut(boutonRetour(this, barre));
+  barre->definirDebut(boutonRetourEchap(this, barre));
   colonne->addWidget(barre);
   auto* bloc = new QFrame(this);
   bloc->setObjectName(QStringLiteral("blocArticle"));
