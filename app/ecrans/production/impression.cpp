@@ -1129,7 +1129,8 @@ QCoro::Task<void> EcranImpression::_envoyer(QPointer<EcranImpression> garde, Ten
 
 // --- declarations ---
 
-QCoro::Task<void> EcranImpression::_marquerImprime(qint64 element)
+QCoro::Task<void> EcranImpression::_declarer(qint64 element, QString message,
+                                             std::function<QCoro::Task<bool>(Tenzal*)> declarer)
 {
   const ElementTravail* e = elementDe(travail_, element);
   if (!e || occupe_)
@@ -1140,25 +1141,14 @@ QCoro::Task<void> EcranImpression::_marquerImprime(qint64 element)
   occupe_ = true;
   _actualiser();
   try {
-    if (minuteries_.count(element))
-      _envoyerCompteur(element);
-    if (const auto i = envois_.find(element); i != envois_.end()) {
-      std::shared_ptr<impression::Envoi> envoi = i->second;
-      co_await impression::attendreEnvoi(envoi);
-    }
-    if (!garde)
+    if (!co_await declarer(tenzal))
       co_return;
-    const auto c = consommations_.find(element);
-    const auto g = gaches_.find(element);
-    const double consommation = c != consommations_.end() ? c->second : 0.0;
-    const double gache = g != gaches_.end() ? g->second : 0.0;
-    co_await tenzal->marquerImprime(element, consommation, gache);
     actualisation().notifier();
     if (!garde)
       co_return;
     co_await _charger();
     if (garde)
-      afficherMessage(this, QStringLiteral("« %1 » imprimé, stock mis à jour").arg(designation));
+      afficherMessage(this, message.arg(designation));
   } catch (...) {
     if (garde)
       afficherErreur(this, std::current_exception());
@@ -1169,32 +1159,36 @@ QCoro::Task<void> EcranImpression::_marquerImprime(qint64 element)
   _actualiser();
 }
 
+QCoro::Task<void> EcranImpression::_marquerImprime(qint64 element)
+{
+  const std::function<QCoro::Task<bool>(Tenzal*)> declarer = [this,
+                                                              element](Tenzal* tenzal) -> QCoro::Task<bool> {
+    QPointer<EcranImpression> garde(this);
+    if (minuteries_.count(element))
+      _envoyerCompteur(element);
+    if (const auto i = envois_.find(element); i != envois_.end()) {
+      std::shared_ptr<impression::Envoi> envoi = i->second;
+      co_await impression::attendreEnvoi(envoi);
+    }
+    if (!garde)
+      co_return false;
+    const auto c = consommations_.find(element);
+    const auto g = gaches_.find(element);
+    const double consommation = c != consommations_.end() ? c->second : 0.0;
+    const double gache = g != gaches_.end() ? g->second : 0.0;
+    co_await tenzal->marquerImprime(element, consommation, gache);
+    co_return true;
+  };
+  co_await _declarer(element, QStringLiteral("« %1 » imprimé, stock mis à jour"), declarer);
+}
+
 QCoro::Task<void> EcranImpression::_marquerRecue(qint64 element)
 {
-  const ElementTravail* e = elementDe(travail_, element);
-  if (!e || occupe_)
-    co_return;
-  const QString designation = e->designation;
-  QPointer<EcranImpression> garde(this);
-  Tenzal* tenzal = tenzal_;
-  occupe_ = true;
-  _actualiser();
-  try {
+  const std::function<QCoro::Task<bool>(Tenzal*)> declarer = [element](Tenzal* tenzal) -> QCoro::Task<bool> {
     co_await tenzal->marquerRecue(element);
-    actualisation().notifier();
-    if (!garde)
-      co_return;
-    co_await _charger();
-    if (garde)
-      afficherMessage(this, QStringLiteral("« %1 » reçue du sous-traitant").arg(designation));
-  } catch (...) {
-    if (garde)
-      afficherErreur(this, std::current_exception());
-  }
-  if (!garde)
-    co_return;
-  occupe_ = false;
-  _actualiser();
+    co_return true;
+  };
+  co_await _declarer(element, QStringLiteral("« %1 » reçue du sous-traitant"), declarer);
 }
 
 QCoro::Task<void> EcranImpression::_annuler(qint64 element)

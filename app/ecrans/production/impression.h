@@ -175,6 +175,11 @@ public:
   std::shared_ptr<impression::Envoi> _envoyerCompteur(qint64 element);
   QCoro::Task<void> _marquerImprime(qint64 element);
   QCoro::Task<void> _marquerRecue(qint64 element);
+  // A declaration on an element: the screen busy while `declarer` sends it (false when the screen
+  // went in the meantime); then every list reloads, the job is read again and `message` shown with
+  // the element's designation. A failure is shown; nothing once the screen has gone.
+  QCoro::Task<void> _declarer(qint64 element, QString message,
+                              std::function<QCoro::Task<bool>(Tenzal*)> declarer);
   QCoro::Task<void> _annuler(qint64 element);
   QCoro::Task<void> _agir(ActionFlux action);
   QCoro::Task<void> _ajouterElement();
