@@ -507,13 +507,7 @@ QCoro::Task<> ChampDate::choisir()
   }
   const QTime heureInitiale = valeur_ ? QTime(valeur_->time().hour(), valeur_->time().minute()) : QTime(9, 0);
   const std::function<QWidget*(QWidget*)> constructeurHeure = [=](QWidget* couche) {
-    auto* choix = new QTimeEdit;
-    choix->setObjectName(QStringLiteral("choixHeure"));
-    choix->setDisplayFormat(QStringLiteral("HH:mm"));
-    choix->setTime(heureInitiale);
-    choix->setWrapping(true);
-    return new _Choix(
-        titre, choix, [choix] { return std::any(choix->time()); }, couche);
+    return contenuChoixHeure(titre, heureInitiale, couche);
   };
   const std::optional<QTime> heure = co_await afficherFormulaire<QTime>(this, constructeurHeure, true);
   if (!garde)
@@ -522,6 +516,43 @@ QCoro::Task<> ChampDate::choisir()
   if (!heure || !isVisible())
     co_return;
   _appliquer(QDateTime(*date, QTime(heure->hour(), heure->minute())));
+}
+
+QWidget* contenuChoixHeure(const QString& titre, QTime initiale, QWidget* couche)
+{
+  auto* choix = new QTimeEdit;
+  choix->setObjectName(QStringLiteral("choixHeure"));
+  choix->setDisplayFormat(QStringLiteral("HH:mm"));
+  choix->setTime(initiale);
+  choix->setWrapping(true);
+  return new _Choix(
+      titre, choix, [choix] { return std::any(choix->time()); }, couche);
+}
+
+QCoro::Task<bool> enregistrerReglages(QWidget* vue, bool* enCours, QPushButton* bouton,
+                                      std::function<QCoro::Task<>()> requete)
+{
+  QPointer<QWidget> garde(vue);
+  QPointer<QPushButton> b(bouton);
+  *enCours = true;
+  if (b)
+    b->setEnabled(false);
+  std::exception_ptr echec;
+  try {
+    co_await requete();
+  } catch (...) {
+    echec = std::current_exception();
+  }
+  if (!garde)
+    co_return false;
+  *enCours = false;
+  if (b)
+    b->setEnabled(true);
+  if (echec) {
+    afficherErreur(vue, echec);
+    co_return false;
+  }
+  co_return true;
 }
 
 // --- DispositionFlux ---

@@ -193,6 +193,16 @@ private:
   QToolButton* effacer_;
 };
 
+// The content of the time picker layer: the hour and minute under the title, above "Annuler" and
+// "OK", which closes the layer with the QTime chosen.
+QWidget* contenuChoixHeure(const QString& titre, QTime initiale, QWidget* couche);
+
+// A settings view's save: `*enCours` set and `bouton` disabled while `requete` runs, then both back
+// and a failure shown. True when it succeeded and the view is still there; after false, the view
+// is not to be touched.
+QCoro::Task<bool> enregistrerReglages(QWidget* vue, bool* enCours, QPushButton* bouton,
+                                      std::function<QCoro::Task<>()> requete);
+
 // --- choice chips ---
 
 // Lays its items out left to right, wrapping onto new lines.

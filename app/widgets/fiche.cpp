@@ -200,6 +200,23 @@ void CorpsFiche::poser(QWidget* contenu)
   verticalScrollBar()->setValue(position);
 }
 
+QScrollArea* defilementReglages(QWidget* parent, const QString& nom, QObject* filtre, int espacement,
+                                QVBoxLayout** colonne)
+{
+  auto* defilement = new QScrollArea(parent);
+  defilement->setObjectName(nom);
+  defilement->setFrameShape(QFrame::NoFrame);
+  defilement->setWidgetResizable(true);
+  defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* contenu = new QWidget;
+  contenu->setObjectName(QStringLiteral("contenuDefilant"));
+  *colonne = new QVBoxLayout(contenu);
+  (*colonne)->setSpacing(espacement);
+  (*colonne)->setContentsMargins(16, 16, 16, 32);
+  contenu->installEventFilter(filtre);
+  return defilement;
+}
+
 void centrerColonne(QVBoxLayout* colonne, int largeur)
 {
   if (!colonne || !colonne->parentWidget())

@@ -27,6 +27,10 @@ QString styleSecondaire(int taille = 13);
 // Margins of a settings column in its scrolled content: `largeur` px wide, centred, 16 px at the sides
 // on a narrow window.
 void centrerColonne(QVBoxLayout* colonne, int largeur = 720);
+// The scroll area of a settings view, named `nom`: its content "contenuDefilant", whose column
+// (given back in `colonne`, `espacement` apart) `filtre` watches for the resizes that centre it.
+QScrollArea* defilementReglages(QWidget* parent, const QString& nom, QObject* filtre, int espacement,
+                                QVBoxLayout** colonne);
 
 // A row of texts at the left and values at the right; a button when it can be tapped, which then
 // ends with an icon (a chevron, an add sign).

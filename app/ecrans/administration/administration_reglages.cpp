@@ -113,11 +113,18 @@ QProgressBar* _progression(QWidget* parent, const QString& nom)
 
 QLabel* _aide(const QString& texte, QWidget* parent)
 {
-  auto* l = new TexteMultiligne(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
-  return l;
+  return texteFiche(texte, parent, QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
+}
+
+// A save button at the left of its own row.
+QWidget* _rangeeBouton(QPushButton* bouton, QWidget* parent)
+{
+  auto* ligne = new QWidget(parent);
+  auto* rangee = new QHBoxLayout(ligne);
+  rangee->setContentsMargins(0, 0, 0, 0);
+  rangee->addWidget(bouton);
+  rangee->addStretch(1);
+  return ligne;
 }
 
 QPushButton* _bouton(const QString& texte, const QString& nom, QWidget* parent)
@@ -128,42 +135,6 @@ QPushButton* _bouton(const QString& texte, const QString& nom, QWidget* parent)
   b->setCursor(Qt::PointingHandCursor);
   return b;
 }
-
-// The content of the time picker: the hour and minute above "Annuler" and "OK".
-class _ChoixHeure : public QWidget {
-public:
-  _ChoixHeure(const QString& titre, QTime initiale, QWidget* parent) : QWidget(parent)
-  {
-    setObjectName(QStringLiteral("choix"));
-    auto* colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(20, 20, 20, 16);
-    colonne->setSpacing(14);
-    auto* t = new QLabel(titre, this);
-    t->setProperty("role", QStringLiteral("titreSection"));
-    colonne->addWidget(t);
-    auto* choix = new QTimeEdit(this);
-    choix->setObjectName(QStringLiteral("choixHeure"));
-    choix->setDisplayFormat(QStringLiteral("HH:mm"));
-    choix->setTime(initiale);
-    choix->setWrapping(true);
-    colonne->addWidget(choix);
-    auto* boutons = new QHBoxLayout;
-    boutons->setSpacing(8);
-    boutons->addStretch(1);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-    annuler->setObjectName(QStringLiteral("annulerChoix"));
-    annuler->setProperty("role", QStringLiteral("texte"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("validerChoix"));
-    ok->setProperty("role", QStringLiteral("plein"));
-    ok->setDefault(true);
-    boutons->addWidget(annuler);
-    boutons->addWidget(ok);
-    colonne->addLayout(boutons);
-    connect(annuler, &QPushButton::clicked, this, [this] { fermerFormulaire(this); });
-    connect(ok, &QPushButton::clicked, this, [this, choix] { fermerFormulaire(this, choix->time()); });
-  }
-};
 
 // A read-only field with a clock that runs `choisir` on a click, Space or Return.
 class _FiltreHeure : public QObject {
@@ -240,17 +211,10 @@ QWidget* ReglagesEntreprise::_construire(QWidget* parent, const Parametres& para
 {
   static const char16_t* const libelles[] = {u"Raison sociale", u"Adresse",  u"Téléphone",
                                              u"E-mail",         u"Site web", u"Matricule fiscal"};
-  auto* defilement = new QScrollArea(parent);
-  defilement->setObjectName(QStringLiteral("defilementEntreprise"));
-  defilement->setFrameShape(QFrame::NoFrame);
-  defilement->setWidgetResizable(true);
-  defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* contenu = new QWidget;
-  contenu->setObjectName(QStringLiteral("contenuDefilant"));
-  colonne_ = new QVBoxLayout(contenu);
-  colonne_->setSpacing(0);
-  colonne_->setContentsMargins(16, 16, 16, 32);
-  contenu->installEventFilter(this);
+  QVBoxLayout* colonne = nullptr;
+  auto* defilement = defilementReglages(parent, QStringLiteral("defilementEntreprise"), this, 0, &colonne);
+  colonne_ = colonne;
+  QWidget* contenu = colonne->parentWidget();
   auto* section = new Section(QStringLiteral("coordonnées de l’entreprise"), contenu);
   section->setObjectName(QStringLiteral("sectionEntreprise"));
   section->ajouter(
@@ -269,12 +233,7 @@ QWidget* ReglagesEntreprise::_construire(QWidget* parent, const Parametres& para
   }
   enregistrer_ = _bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerEntreprise"), section);
   connect(enregistrer_, &QPushButton::clicked, this, [this] { _enregistrer(); });
-  auto* ligneBouton = new QWidget(section);
-  auto* rangee = new QHBoxLayout(ligneBouton);
-  rangee->setContentsMargins(0, 0, 0, 0);
-  rangee->addWidget(enregistrer_);
-  rangee->addStretch(1);
-  section->ajouter(ligneBouton);
+  section->ajouter(_rangeeBouton(enregistrer_, section));
   colonne_->addWidget(section);
   colonne_->addSpacing(16);
   joursFeries_ = new ReglagesJoursFeries(contenu);
@@ -304,27 +263,13 @@ QCoro::Task<> ReglagesEntreprise::_enregistrer()
   json::Ecrit corps = json::Ecrit::objet();
   for (const QString& cle : cles)
     corps.inserer(cle, champs_.value(cle) ? champs_.value(cle)->texte().trimmed() : QString());
-  QPointer<ReglagesEntreprise> garde(this);
-  enregistrement_ = true;
-  if (enregistrer_)
-    enregistrer_->setEnabled(false);
-  std::exception_ptr echec;
-  try {
+  const std::function<QCoro::Task<>()> requete = [&corps]() -> QCoro::Task<> {
     Tenzal* tenzal = services().tenzal;
     if (!tenzal)
       throw ErreurApi(erreurGenerique);
     co_await tenzal->modifierParametres(std::move(corps));
-  } catch (...) {
-    echec = std::current_exception();
-  }
-  if (!garde)
-    co_return;
-  enregistrement_ = false;
-  if (enregistrer_)
-    enregistrer_->setEnabled(true);
-  if (echec)
-    afficherErreur(this, echec);
-  else
+  };
+  if (co_await enregistrerReglages(this, &enregistrement_, enregistrer_, requete))
     afficherMessage(this, QStringLiteral("Coordonnées enregistrées."));
 }
 
@@ -422,7 +367,7 @@ QCoro::Task<> ReglagesRappels::_choisir(bool pose)
   const QString titre = pose ? QStringLiteral("Rappel de pose, la veille à")
                              : QStringLiteral("Point des retards chaque matin à");
   const std::function<QWidget*(QWidget*)> constructeur = [titre, initiale](QWidget* couche) {
-    return new _ChoixHeure(titre, initiale, couche);
+    return contenuChoixHeure(titre, initiale, couche);
   };
   const std::optional<QTime> choisie = co_await afficherFormulaire<QTime>(this, constructeur, true);
   if (!garde || !choisie)
@@ -447,25 +392,13 @@ QCoro::Task<> ReglagesRappels::_enregistrer()
   if (heureRetards_)
     corps.inserer(QStringLiteral("heure_point_retards"), reglages::texteHeure(heureRetards_));
   corps.inserer(QStringLiteral("jours_alerte_livraison"), static_cast<long long>(jours));
-  QPointer<ReglagesRappels> garde(this);
-  enregistrement_ = true;
-  enregistrer_->setEnabled(false);
-  std::exception_ptr echec;
-  try {
+  const std::function<QCoro::Task<>()> requete = [&corps]() -> QCoro::Task<> {
     Tenzal* tenzal = services().tenzal;
     if (!tenzal)
       throw ErreurApi(erreurGenerique);
     co_await tenzal->modifierParametres(std::move(corps));
-  } catch (...) {
-    echec = std::current_exception();
-  }
-  if (!garde)
-    co_return;
-  enregistrement_ = false;
-  enregistrer_->setEnabled(true);
-  if (echec)
-    afficherErreur(this, echec);
-  else
+  };
+  if (co_await enregistrerReglages(this, &enregistrement_, enregistrer_, requete))
     afficherMessage(this, QStringLiteral("Rappels enregistrés."));
 }
 
@@ -498,12 +431,7 @@ ReglagesJoursFeries::ReglagesJoursFeries(QWidget* parent) : QWidget(parent)
                          QStringLiteral("enregistrerJoursFeries"), section);
   connect(enregistrer_, &QPushButton::clicked, this, [this] { _enregistrer(); });
   enregistrer_->hide();
-  auto* ligneBouton = new QWidget(section);
-  auto* rangee = new QHBoxLayout(ligneBouton);
-  rangee->setContentsMargins(0, 0, 0, 0);
-  rangee->addWidget(enregistrer_);
-  rangee->addStretch(1);
-  section->ajouter(ligneBouton);
+  section->ajouter(_rangeeBouton(enregistrer_, section));
   colonne->addWidget(section);
   _charger();
 }
@@ -559,28 +487,16 @@ QCoro::Task<> ReglagesJoursFeries::_enregistrer()
   }
   json::Ecrit corps = json::Ecrit::objet();
   corps.inserer(QStringLiteral("jours_feries"), std::move(dates));
-  QPointer<ReglagesJoursFeries> garde(this);
-  enregistrement_ = true;
-  enregistrer_->setEnabled(false);
-  std::exception_ptr echec;
   std::optional<Parametres> reponse;
-  try {
+  const std::function<QCoro::Task<>()> requete = [&corps, &reponse]() -> QCoro::Task<> {
     Tenzal* tenzal = services().tenzal;
     if (!tenzal)
       throw ErreurApi(erreurGenerique);
     reponse = co_await tenzal->modifierParametres(std::move(corps));
     static_cast<void>(reponse->joursFeries());
-  } catch (...) {
-    echec = std::current_exception();
-  }
-  if (!garde)
+  };
+  if (!co_await enregistrerReglages(this, &enregistrement_, enregistrer_, requete))
     co_return;
-  enregistrement_ = false;
-  enregistrer_->setEnabled(true);
-  if (echec) {
-    afficherErreur(this, echec);
-    co_return;
-  }
   _remplir(*reponse);
   afficherMessage(this, QStringLiteral("Jours fériés enregistrés."));
 }

@@ -99,11 +99,7 @@ bool memeTaux(std::optional<double> a, std::optional<double> b)
 
 QLabel* _aide(const QString& texte, QWidget* parent)
 {
-  auto* l = new TexteMultiligne(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
-  return l;
+  return texteFiche(texte, parent, QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
 }
 
 ChampNombre* _champ(const QString& libelle, const QString& unite, const QString& nom, QWidget* parent)
@@ -260,17 +256,10 @@ ChampNombre* ReglagesCouts::tempsStandard(const QString& etape) const
 
 QWidget* ReglagesCouts::_construire(QWidget* parent, const DonneesReglagesCouts& donnees)
 {
-  auto* defilement = new QScrollArea(parent);
-  defilement->setObjectName(QStringLiteral("defilementCouts"));
-  defilement->setFrameShape(QFrame::NoFrame);
-  defilement->setWidgetResizable(true);
-  defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* contenu = new QWidget;
-  contenu->setObjectName(QStringLiteral("contenuDefilant"));
-  colonne_ = new QVBoxLayout(contenu);
-  colonne_->setSpacing(12);
-  colonne_->setContentsMargins(16, 16, 16, 32);
-  contenu->installEventFilter(this);
+  QVBoxLayout* colonne = nullptr;
+  auto* defilement = defilementReglages(parent, QStringLiteral("defilementCouts"), this, 12, &colonne);
+  colonne_ = colonne;
+  QWidget* contenu = colonne->parentWidget();
 
   // 1. Hourly cost of each role; its fields follow the roles of each load.
   auto* roles = new Section(QStringLiteral("coût horaire par rôle"), contenu);
@@ -487,12 +476,7 @@ QCoro::Task<> ReglagesCouts::_enregistrer()
     afficherMessage(this, e.message(), true);
     co_return;
   }
-  QPointer<ReglagesCouts> garde(this);
-  enregistrement_ = true;
-  if (enregistrer_)
-    enregistrer_->setEnabled(false);
-  std::exception_ptr echec;
-  try {
+  const std::function<QCoro::Task<>()> requete = [&aEnvoyer]() -> QCoro::Task<> {
     Tenzal* tenzal = services().tenzal;
     if (!tenzal)
       throw ErreurApi(erreurGenerique);
@@ -502,19 +486,10 @@ QCoro::Task<> ReglagesCouts::_enregistrer()
     }
     co_await CoutsMachines::envoyer(std::move(aEnvoyer.machines));
     co_await tenzal->modifierParametres(std::move(aEnvoyer.parametres));
-  } catch (...) {
-    echec = std::current_exception();
-  }
-  if (!garde)
+  };
+  // On a failure what was typed stays as it is; the next save sends again what still differs.
+  if (!co_await enregistrerReglages(this, &enregistrement_, enregistrer_, requete))
     co_return;
-  enregistrement_ = false;
-  if (enregistrer_)
-    enregistrer_->setEnabled(true);
-  if (echec) {
-    // What was typed stays as it is; the next save sends again what still differs.
-    afficherErreur(this, echec);
-    co_return;
-  }
   afficherMessage(this,
                   QStringLiteral("Coûts enregistrés : ils s’appliquent au coût de revient des travaux."));
   static_cast<void>(chargeur_->recharger());
