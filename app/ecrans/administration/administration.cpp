@@ -10,6 +10,7 @@
 #include "ecrans/administration/utilisateurs.h"
 #include "ecrans/couts/reglages_couts.h"
 #include "plateforme/dialogues.h"
+#include "widgets/boutons.h"
 #include "widgets/communs.h"
 #include "widgets/couches.h"
 #include "widgets/texte.h"
@@ -121,15 +122,8 @@ EcranAdministration::EcranAdministration(bool integre, VueAdmin vue, QWidget* pa
   colonne_->setSpacing(0);
   entete_ = new EnTeteBleu(QStringLiteral("administration"), this);
   if (!integre_) {
-    auto* fermer = new QToolButton(entete_);
-    fermer->setObjectName(QStringLiteral("fermerAdministration"));
-    fermer->setProperty("role", QStringLiteral("icone"));
-    fermer->setIcon(qicone(Icone::Fermer, Qt::white, 24));
-    fermer->setIconSize(QSize(24, 24));
-    fermer->setFixedSize(40, 40);
-    fermer->setToolTip(QStringLiteral("Fermer"));
-    fermer->setAccessibleName(QStringLiteral("Fermer"));
-    fermer->setCursor(Qt::PointingHandCursor);
+    auto* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"),
+                                QStringLiteral("fermerAdministration"), entete_);
     connect(fermer, &QToolButton::clicked, this, [this] {
       if (Route* route = routeDe(this); route && route->sorte() == Route::Sorte::Page)
         route->fermer();

@@ -11,6 +11,7 @@
 #include "ecrans/conges/planning_conges.h"
 #include "ecrans/conges/soldes_conges.h"
 #include "ecrans/conges/travaux_concernes.h"
+#include "widgets/boutons.h"
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"
@@ -276,28 +277,14 @@ QWidget* EcranConges::_construirePage(QWidget* parent, const DonneesConges& d)
   colonne->setSpacing(0);
   entete_ = new EnTeteBleu(QStringLiteral("congés"), page);
   if (approbateur_) {
-    auto* ajouter = new QToolButton(entete_);
-    ajouter->setObjectName(QStringLiteral("saisirPourQuelquun"));
-    ajouter->setProperty("role", QStringLiteral("icone"));
-    ajouter->setIcon(qicone(Icone::Plus, Qt::white, 24));
-    ajouter->setIconSize(QSize(24, 24));
-    ajouter->setFixedSize(40, 40);
-    ajouter->setToolTip(QStringLiteral("Saisir un congé pour quelqu’un"));
-    ajouter->setAccessibleName(ajouter->toolTip());
-    ajouter->setCursor(Qt::PointingHandCursor);
+    auto* ajouter = boutonEnTete(Icone::Plus, QStringLiteral("Saisir un congé pour quelqu’un"),
+                                 QStringLiteral("saisirPourQuelquun"), entete_);
     connect(ajouter, &QToolButton::clicked, this, [this] { static_cast<void>(demander()); });
     entete_->ajouterAction(ajouter);
   }
   if (!integre_) {
-    auto* fermer = new QToolButton(entete_);
-    fermer->setObjectName(QStringLiteral("fermerConges"));
-    fermer->setProperty("role", QStringLiteral("icone"));
-    fermer->setIcon(qicone(Icone::Fermer, Qt::white, 24));
-    fermer->setIconSize(QSize(24, 24));
-    fermer->setFixedSize(40, 40);
-    fermer->setToolTip(QStringLiteral("Fermer"));
-    fermer->setAccessibleName(QStringLiteral("Fermer"));
-    fermer->setCursor(Qt::PointingHandCursor);
+    auto* fermer =
+        boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermerConges"), entete_);
     connect(fermer, &QToolButton::clicked, this, [this] {
       Navigateur* n = Navigateur::de(this);
       Route* r = routeDe(this);

@@ -7,6 +7,7 @@
 #include "outils/format.h"
 #include "socle/services.h"
 #include "socle/theme.h"
+#include "widgets/boutons.h"
 #include "widgets/communs.h"
 
 #include <QHBoxLayout>
@@ -26,15 +27,7 @@ EcranChoixMagasin::EcranChoixMagasin(std::optional<qint64> client, QWidget* pare
   colonne->setSpacing(0);
 
   auto* entete = new EnTeteBleu(QStringLiteral("choisir un magasin"), this);
-  auto* fermer = new QToolButton(entete);
-  fermer->setObjectName(QStringLiteral("fermer"));
-  fermer->setProperty("role", QStringLiteral("icone"));
-  fermer->setIcon(qicone(Icone::Fermer, Qt::white, 24));
-  fermer->setIconSize(QSize(24, 24));
-  fermer->setFixedSize(40, 40);
-  fermer->setToolTip(QStringLiteral("Fermer"));
-  fermer->setAccessibleName(QStringLiteral("Fermer"));
-  fermer->setCursor(Qt::PointingHandCursor);
+  auto* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete);
   connect(fermer, &QToolButton::clicked, this, &EcranChoixMagasin::_fermer);
   entete->ajouterAction(fermer);
 

@@ -10,6 +10,7 @@
 #include "ecrans/stock/stock_pieces.h"
 #include "ecrans/stock/stock_saisies.h"
 #include "outils/format.h"
+#include "widgets/boutons.h"
 #include "widgets/communs.h"
 
 #include <QApplication>
@@ -786,15 +787,7 @@ void EcranStock::_construire(QWidget* parent)
   colonne->setSpacing(0);
   entete_ = new EnTeteBleu(QStringLiteral("stock"), corps_);
   if (!integre_) {
-    auto* fermer = new QToolButton(entete_);
-    fermer->setObjectName(QStringLiteral("fermer"));
-    fermer->setProperty("role", QStringLiteral("icone"));
-    fermer->setIcon(qicone(Icone::Fermer, Qt::white, 24));
-    fermer->setIconSize(QSize(24, 24));
-    fermer->setFixedSize(40, 40);
-    fermer->setToolTip(QStringLiteral("Fermer"));
-    fermer->setAccessibleName(QStringLiteral("Fermer"));
-    fermer->setCursor(Qt::PointingHandCursor);
+    auto* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);
     connect(fermer, &QToolButton::clicked, this, [this] {
       if (Route* r = routeDe(this))
         r->fermer();
