@@ -15,6 +15,7 @@
 #include "widgets/actions_flux.h"
 #include "widgets/bouton_pause.h"
 #include "widgets/boutons.h"
+#include "widgets/chargement_ecran.h"
 #include "widgets/communs.h"
 #include "widgets/fiche.h"
 #include "widgets/texte.h"
@@ -477,19 +478,11 @@ EcranImpression::EcranImpression(qint64 travail, QWidget* parent)
   barre_->ajouterAction(brief_);
   colonne->addWidget(barre_);
 
-  auto* pile = new QWidget(this);
-  pile_ = new QStackedLayout(pile);
-  colonne->addWidget(pile, 1);
-  attente_ = new QWidget(pile);
-  attente_->setObjectName(QStringLiteral("attenteImpression"));
-  auto* ca = new QVBoxLayout(attente_);
-  ca->addStretch(1);
-  ca->addWidget(new Indicateur(attente_), 0, Qt::AlignCenter);
-  ca->addStretch(1);
-  pile_->addWidget(attente_);
-
-  corps_ = new CorpsFiche(QStringLiteral("defilementImpression"), pile);
-  pile_->addWidget(corps_);
+  const PileChargement pile = poserPileChargement(this, colonne, QStringLiteral("attenteImpression"),
+                                                  QStringLiteral("defilementImpression"));
+  pile_ = pile.pile;
+  attente_ = pile.attente;
+  corps_ = pile.corps;
   contenu_ = new QWidget;
   contenu_->setObjectName(QStringLiteral("contenuImpression"));
   auto* blocs = new QVBoxLayout(contenu_);
@@ -634,31 +627,18 @@ std::optional<double> EcranImpression::gache(qint64 element) const
 
 QCoro::Task<void> EcranImpression::_charger()
 {
-  const std::uint64_t generation = ++generation_;
-  QPointer<EcranImpression> garde(this);
-  Tenzal* tenzal = tenzal_;
-  std::optional<Travail> resultat;
-  std::exception_ptr echec;
-  try {
+  const std::function<QCoro::Task<Travail>()> requete = [tenzal = tenzal_,
+                                                         id = id_]() -> QCoro::Task<Travail> {
     if (!tenzal)
       throw std::runtime_error("sans service");
-    resultat = co_await tenzal->travail(id_);
-  } catch (...) {
-    echec = std::current_exception();
-  }
+    co_return co_await tenzal->travail(id);
+  };
   // A later load, or a job answered meanwhile, is newer: this answer is dropped.
-  if (!garde || generation != generation_)
-    co_return;
-  if (resultat) {
-    _afficher(*resultat);
-    co_return;
-  }
-  if (!travail_) {
-    erreur_ = echec;
-    _montrerErreur();
-  } else {
-    afficherErreur(this, echec);
-  }
+  const std::function<void(Travail)> afficher = [this](Travail travail) { _afficher(travail); };
+  const std::function<void(std::exception_ptr)> echouer = [this](std::exception_ptr echec) {
+    echecChargement(this, !travail_, echec, erreur_, [this] { _montrerErreur(); });
+  };
+  co_await chargerDernier(this, &generation_, requete, afficher, echouer);
 }
 
 void EcranImpression::_afficher(const Travail& travail)

@@ -12,6 +12,7 @@
 #include "plateforme/lanceur.h"
 #include "plateforme/photos.h"
 #include "widgets/bouton_pause.h"
+#include "widgets/chargement_ecran.h"
 #include "widgets/communs.h"
 #include "widgets/fiche.h"
 #include "widgets/image_protegee.h"
@@ -374,34 +375,21 @@ _Envoi* EcranPose::_envoi(quint64 id)
 
 QCoro::Task<void> EcranPose::_charger()
 {
-  const std::uint64_t generation = ++generation_;
-  QPointer<EcranPose> garde(this);
-  Tenzal* tenzal = services().tenzal;
-  const qint64 id = id_;
-  std::optional<Travail> resultat;
-  std::exception_ptr echec;
-  try {
-    resultat = co_await tenzal->travail(id);
-  } catch (...) {
-    echec = std::current_exception();
-  }
+  const std::function<QCoro::Task<Travail>()> requete = [tenzal = services().tenzal, id = id_] {
+    return tenzal->travail(id);
+  };
   // A later load, or a job answered by an action meanwhile, is newer: this answer is dropped.
-  if (!garde || generation != generation_)
-    co_return;
-  if (resultat) {
+  const std::function<void(Travail)> afficher = [this](Travail travail) {
     if (!travail_ && rapport_->texte().isEmpty())
-      rapport_->definirTexte(resultat->compte_rendu_pose);
-    travail_ = std::move(resultat);
+      rapport_->definirTexte(travail.compte_rendu_pose);
+    travail_ = std::move(travail);
     erreur_ = nullptr;
     _afficher();
-    co_return;
-  }
-  if (!travail_) {
-    erreur_ = echec;
-    _montrerErreur();
-  } else {
-    afficherErreur(this, echec);
-  }
+  };
+  const std::function<void(std::exception_ptr)> echouer = [this](std::exception_ptr echec) {
+    echecChargement(this, !travail_, echec, erreur_, [this] { _montrerErreur(); });
+  };
+  co_await chargerDernier(this, &generation_, requete, afficher, echouer);
 }
 
 void EcranPose::_maj(Travail travail)

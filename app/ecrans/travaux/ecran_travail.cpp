@@ -19,6 +19,7 @@
 #include "widgets/actions_flux.h"
 #include "widgets/bons_livraison.h"
 #include "widgets/boutons.h"
+#include "widgets/chargement_ecran.h"
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
 #include "widgets/fiche.h"
@@ -127,19 +128,11 @@ EcranTravail::EcranTravail(qint64 travail, QWidget* parent) : QWidget(parent), i
   barre_->ajouterAction(boutonMenu_);
   colonne->addWidget(barre_);
 
-  auto* pile = new QWidget(this);
-  pile_ = new QStackedLayout(pile);
-  colonne->addWidget(pile, 1);
-  attente_ = new QWidget(pile);
-  attente_->setObjectName(QStringLiteral("attenteTravail"));
-  auto* ca = new QVBoxLayout(attente_);
-  ca->addStretch(1);
-  ca->addWidget(new Indicateur(attente_), 0, Qt::AlignCenter);
-  ca->addStretch(1);
-  pile_->addWidget(attente_);
-
-  corps_ = new CorpsFiche(QStringLiteral("defilementTravail"), pile);
-  pile_->addWidget(corps_);
+  const PileChargement pile = poserPileChargement(this, colonne, QStringLiteral("attenteTravail"),
+                                                  QStringLiteral("defilementTravail"));
+  pile_ = pile.pile;
+  attente_ = pile.attente;
+  corps_ = pile.corps;
   contenu_ = new QWidget;
   contenu_->setObjectName(QStringLiteral("contenuTravail"));
   auto* blocs = new QVBoxLayout(contenu_);
@@ -193,30 +186,17 @@ EcranTravail::~EcranTravail() = default;
 
 QCoro::Task<void> EcranTravail::_charger()
 {
-  const std::uint64_t generation = ++generation_;
-  QPointer<EcranTravail> garde(this);
-  std::optional<Travail> resultat;
-  std::exception_ptr echec;
-  try {
-    resultat = co_await services().tenzal->travail(id_);
-  } catch (...) {
-    echec = std::current_exception();
-  }
+  const std::function<QCoro::Task<Travail>()> requete = [id = id_] { return services().tenzal->travail(id); };
   // A later load, or a job given meanwhile, is newer: this answer is dropped.
-  if (!garde || generation != generation_)
-    co_return;
-  if (resultat) {
-    travail_ = std::move(resultat);
+  const std::function<void(Travail)> afficher = [this](Travail travail) {
+    travail_ = std::move(travail);
     erreur_ = nullptr;
     _afficher();
-    co_return;
-  }
-  if (!travail_) {
-    erreur_ = echec;
-    _montrerErreur();
-  } else {
-    afficherErreur(this, echec);
-  }
+  };
+  const std::function<void(std::exception_ptr)> echouer = [this](std::exception_ptr echec) {
+    echecChargement(this, !travail_, echec, erreur_, [this] { _montrerErreur(); });
+  };
+  co_await chargerDernier(this, &generation_, requete, afficher, echouer);
 }
 
 void EcranTravail::_maj(const std::optional<Travail>& travail)
