@@ -116,6 +116,17 @@ QLabel* _aide(const QString& texte, QWidget* parent)
   return texteFiche(texte, parent, QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
 }
 
+// The request that sends those settings keys.
+std::function<QCoro::Task<>()> _envoiParametres(json::Ecrit& corps)
+{
+  return [&corps]() -> QCoro::Task<> {
+    Tenzal* tenzal = services().tenzal;
+    if (!tenzal)
+      throw ErreurApi(erreurGenerique);
+    co_await tenzal->modifierParametres(std::move(corps));
+  };
+}
+
 // A save button at the left of its own row.
 QWidget* _rangeeBouton(QPushButton* bouton, QWidget* parent)
 {
@@ -263,12 +274,7 @@ QCoro::Task<> ReglagesEntreprise::_enregistrer()
   json::Ecrit corps = json::Ecrit::objet();
   for (const QString& cle : cles)
     corps.inserer(cle, champs_.value(cle) ? champs_.value(cle)->texte().trimmed() : QString());
-  const std::function<QCoro::Task<>()> requete = [&corps]() -> QCoro::Task<> {
-    Tenzal* tenzal = services().tenzal;
-    if (!tenzal)
-      throw ErreurApi(erreurGenerique);
-    co_await tenzal->modifierParametres(std::move(corps));
-  };
+  const std::function<QCoro::Task<>()> requete = _envoiParametres(corps);
   if (co_await enregistrerReglages(this, &enregistrement_, enregistrer_, requete))
     afficherMessage(this, QStringLiteral("Coordonnées enregistrées."));
 }
@@ -392,12 +398,7 @@ QCoro::Task<> ReglagesRappels::_enregistrer()
   if (heureRetards_)
     corps.inserer(QStringLiteral("heure_point_retards"), reglages::texteHeure(heureRetards_));
   corps.inserer(QStringLiteral("jours_alerte_livraison"), static_cast<long long>(jours));
-  const std::function<QCoro::Task<>()> requete = [&corps]() -> QCoro::Task<> {
-    Tenzal* tenzal = services().tenzal;
-    if (!tenzal)
-      throw ErreurApi(erreurGenerique);
-    co_await tenzal->modifierParametres(std::move(corps));
-  };
+  const std::function<QCoro::Task<>()> requete = _envoiParametres(corps);
   if (co_await enregistrerReglages(this, &enregistrement_, enregistrer_, requete))
     afficherMessage(this, QStringLiteral("Rappels enregistrés."));
 }
