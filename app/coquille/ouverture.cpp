@@ -2,22 +2,22 @@
 #include "socle/navigation.h"
 
 #include "api/modeles.h"
+#include "ecrans/administration/administration.h"
 #include "ecrans/conges/conges.h"
+#include "ecrans/couts/facturation.h"
 #include "ecrans/magasins/magasins.h"
 #include "ecrans/production/production.h"
 #include "ecrans/stock/stock.h"
 #include "ecrans/travaux/travaux.h"
+#include "ecrans/vehicules/vehicules.h"
 #include "socle/services.h"
 #include "socle/session.h"
 
 // --- Opening jobs and targets ---
 
-QCoro::Task<QVariant> ouvrirTravail(QWidget* contexte, qint64 travail, Vue vue)
+PageTenzal* pageTravail(qint64 travail, Vue vue)
 {
-  Navigateur* n = Navigateur::pour(contexte);
-  if (!n)
-    co_return QVariant();
-  auto* page = new PageTenzal([travail, vue](QWidget* parent) -> QWidget* {
+  return new PageTenzal([travail, vue](QWidget* parent) -> QWidget* {
     switch (vue) {
     case Vue::fiche:
       return new EcranTravail(travail, parent);
@@ -30,13 +30,43 @@ QCoro::Task<QVariant> ouvrirTravail(QWidget* contexte, qint64 travail, Vue vue)
     }
     return new EcranTravail(travail, parent);
   });
+}
+
+QCoro::Task<QVariant> ouvrirTravail(QWidget* contexte, qint64 travail, Vue vue)
+{
+  Navigateur* n = Navigateur::pour(contexte);
+  if (!n)
+    co_return QVariant();
+  auto* page = pageTravail(travail, vue);
   co_return co_await n->pousserEtAttendre(page);
 }
 
-void ouvrirBanqueMagasins(QWidget* contexte)
+void ouvrirOnglet(QWidget* contexte, Onglet onglet)
 {
-  if (Navigateur* n = Navigateur::pour(contexte))
-    n->pousser(new PageTenzal([](QWidget* parent) { return new EcranMagasins(false, parent); }));
+  Navigateur* n = Navigateur::pour(contexte);
+  if (!n)
+    return;
+  PageTenzal::Constructeur construire;
+  switch (onglet) {
+  case Onglet::vehicules:
+    construire = [](QWidget* parent) { return new EcranVehicules(false, parent); };
+    break;
+  case Onglet::magasins:
+    construire = [](QWidget* parent) { return new EcranMagasins(false, parent); };
+    break;
+  case Onglet::export_:
+    construire = [](QWidget* parent) { return new EcranExportFacturation(false, parent); };
+    break;
+  case Onglet::administration:
+    construire = [](QWidget* parent) {
+      return new EcranAdministration(false, VueAdmin::utilisateurs, parent);
+    };
+    break;
+  default:
+    navigation().choisir(onglet);
+    return;
+  }
+  n->pousser(new PageTenzal(construire));
 }
 
 void ouvrirCible(const QString& evenement, std::optional<qint64> cibleId,

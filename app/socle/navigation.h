@@ -190,8 +190,11 @@ void definirCleNavigation(Navigateur* navigateur);
 
 // Pushes the screen of a view of a job; completes when its page closes.
 QCoro::Task<QVariant> ouvrirTravail(QWidget* contexte, qint64 travail, Vue vue = Vue::fiche);
-// Pushes the store bank's screen as a page of its own.
-void ouvrirBanqueMagasins(QWidget* contexte);
+// The page of a view of a job, to push or to put in the place of another route.
+PageTenzal* pageTravail(qint64 travail, Vue vue = Vue::fiche);
+// Pushes the screen of a home tab as a page of its own, with its close button (vehicles, stores,
+// billing export, administration on its users); any other tab is chosen instead.
+void ouvrirOnglet(QWidget* contexte, Onglet onglet);
 // Opens the target of a notification; does nothing without a navigator, an id or a user.
 void ouvrirCible(const QString& evenement, std::optional<qint64> cibleId,
                  const std::optional<QString>& cibleType, QWidget* contexte = nullptr);

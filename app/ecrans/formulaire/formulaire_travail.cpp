@@ -7,7 +7,6 @@
 #include "ecrans/formulaire/formulaire_travail_elements.h"
 #include "ecrans/formulaire/formulaire_travail_enregistrement.h"
 #include "ecrans/formulaire/formulaire_travail_sections.h"
-#include "ecrans/travaux/travaux.h"
 #include "socle/navigation.h"
 #include "outils/format.h"
 #include "socle/services.h"
@@ -370,7 +369,7 @@ QCoro::Task<void> EcranFormulaireTravail::enregistrer(bool devisEnvoye, bool san
       co_return;
     }
     const qint64 id = cree->id;
-    auto* page = new PageTenzal([id](QWidget* parent) { return new EcranTravail(id, parent); });
+    auto* page = pageTravail(id);
     Route* route = routeDe(this);
     QString message;
     bool rouge = false;

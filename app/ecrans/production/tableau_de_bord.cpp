@@ -4,14 +4,10 @@
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
-#include "ecrans/administration/administration.h"
 #include "ecrans/couts/acces_couts.h"
-#include "ecrans/couts/facturation.h"
-#include "ecrans/magasins/magasins.h"
 #include "ecrans/production/blocs_tableau.h"
 #include "ecrans/production/chargement.h"
 #include "ecrans/session/compte.h"
-#include "ecrans/vehicules/vehicules.h"
 #include "outils/format.h"
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
@@ -38,12 +34,6 @@ std::optional<Moi> moiCourant()
   if (s && s->moi())
     return *s->moi();
   return std::nullopt;
-}
-
-void pousser(QWidget* contexte, std::function<QWidget*(QWidget*)> constructeur)
-{
-  if (Navigateur* n = Navigateur::pour(contexte))
-    n->pousser(new PageTenzal(constructeur));
 }
 
 } // namespace
@@ -270,17 +260,16 @@ void EcranTableauDeBord::_construireEnTete()
   if (moi && peutPreparerFacturation(*moi) && !bureau) {
     auto* b = boutonEnTete(Icone::Recu, QStringLiteral("Export pour la facturation"), QStringLiteral("actionExport"),
                            nouvelle);
-    connect(b, &QToolButton::clicked, this,
-            [this] { pousser(this, [](QWidget* p) { return new EcranExportFacturation(false, p); }); });
+    connect(b, &QToolButton::clicked, this, [this] { ouvrirOnglet(this, Onglet::export_); });
     nouvelle->ajouterAction(b);
   }
   if (!bureau) {
     auto* b = boutonEnTete(Icone::Plan, QStringLiteral("Banques de mesures"), QStringLiteral("actionBanques"), nouvelle);
     auto* menu = new QMenu(b);
     menu->addAction(QStringLiteral("Banque de véhicules"), this,
-                    [this] { pousser(this, [](QWidget* p) { return new EcranVehicules(false, p); }); });
+                    [this] { ouvrirOnglet(this, Onglet::vehicules); });
     menu->addAction(QStringLiteral("Banque des magasins"), this,
-                    [this] { pousser(this, [](QWidget* p) { return new EcranMagasins(false, p); }); });
+                    [this] { ouvrirOnglet(this, Onglet::magasins); });
     b->setMenu(menu);
     b->setPopupMode(QToolButton::InstantPopup);
     nouvelle->ajouterAction(b);
@@ -288,9 +277,7 @@ void EcranTableauDeBord::_construireEnTete()
   if (moi && moi->est_direction && !bureau) {
     auto* b = boutonEnTete(Icone::Bouclier, QStringLiteral("Administration"), QStringLiteral("actionAdministration"),
                            nouvelle);
-    connect(b, &QToolButton::clicked, this, [this] {
-      pousser(this, [](QWidget* p) { return new EcranAdministration(false, VueAdmin::utilisateurs, p); });
-    });
+    connect(b, &QToolButton::clicked, this, [this] { ouvrirOnglet(this, Onglet::administration); });
     nouvelle->ajouterAction(b);
   }
   const Session* s = services().session;
@@ -417,7 +404,7 @@ void EcranTableauDeBord::_toucherTuile(int index)
       if (estEnModeBureau(this))
         navigation().choisir(Onglet::export_);
       else
-        pousser(this, [](QWidget* p) { return new EcranExportFacturation(false, p); });
+        ouvrirOnglet(this, Onglet::export_);
     } else {
       navigation().voirProduction();
     }

@@ -287,7 +287,7 @@ EcranVehicules::EcranVehicules(bool integre, QWidget* parent) : QWidget(parent),
     if (std::find(onglets.begin(), onglets.end(), Onglet::magasins) == onglets.end()) {
       magasins_ = boutonEnTete(Icone::Magasin, QStringLiteral("Banque des magasins"),
                                QStringLiteral("banqueMagasins"), entete_);
-      connect(magasins_, &QToolButton::clicked, this, [this] { ouvrirBanqueMagasins(this); });
+      connect(magasins_, &QToolButton::clicked, this, [this] { ouvrirOnglet(this, Onglet::magasins); });
       entete_->ajouterAction(magasins_);
     }
   }
