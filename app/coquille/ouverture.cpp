@@ -7,6 +7,7 @@
 #include "ecrans/couts/facturation.h"
 #include "ecrans/magasins/magasins.h"
 #include "ecrans/production/production.h"
+#include "ecrans/session/compte.h"
 #include "ecrans/stock/stock.h"
 #include "ecrans/travaux/travaux.h"
 #include "ecrans/vehicules/vehicules.h"
@@ -54,6 +55,9 @@ void ouvrirOnglet(QWidget* contexte, Onglet onglet)
   case Onglet::magasins:
     construire = [](QWidget* parent) { return new EcranMagasins(false, parent); };
     break;
+  case Onglet::conges:
+    static_cast<void>(ouvrirConges(n));
+    return;
   case Onglet::export_:
     construire = [](QWidget* parent) { return new EcranExportFacturation(false, parent); };
     break;
@@ -67,6 +71,11 @@ void ouvrirOnglet(QWidget* contexte, Onglet onglet)
     return;
   }
   n->pousser(new PageTenzal(construire));
+}
+
+void ouvrirCompte(QWidget* contexte)
+{
+  static_cast<void>(afficherCompte(contexte));
 }
 
 void ouvrirCible(const QString& evenement, std::optional<qint64> cibleId,

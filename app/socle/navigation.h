@@ -193,8 +193,11 @@ QCoro::Task<QVariant> ouvrirTravail(QWidget* contexte, qint64 travail, Vue vue =
 // The page of a view of a job, to push or to put in the place of another route.
 PageTenzal* pageTravail(qint64 travail, Vue vue = Vue::fiche);
 // Pushes the screen of a home tab as a page of its own, with its close button (vehicles, stores,
-// billing export, administration on its users); any other tab is chosen instead.
+// leave on the user's own, billing export, administration on its users); any other tab is chosen
+// instead.
 void ouvrirOnglet(QWidget* contexte, Onglet onglet);
+// Opens the current user's account sheet.
+void ouvrirCompte(QWidget* contexte);
 // Opens the target of a notification; does nothing without a navigator, an id or a user.
 void ouvrirCible(const QString& evenement, std::optional<qint64> cibleId,
                  const std::optional<QString>& cibleType, QWidget* contexte = nullptr);

@@ -7,7 +7,6 @@
 #include "ecrans/couts/acces_couts.h"
 #include "ecrans/production/blocs_tableau.h"
 #include "ecrans/production/chargement.h"
-#include "ecrans/session/compte.h"
 #include "outils/format.h"
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
@@ -294,7 +293,7 @@ void EcranTableauDeBord::_construireEnTete()
   utilisateur->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; text-align: left; border: none; padding: 0; }"));
   if (moi)
     utilisateur->setText(tableau::ligneUtilisateur(*moi, QDate::currentDate()) + QStringLiteral(" ⌄"));
-  connect(utilisateur, &QPushButton::clicked, this, [this] { static_cast<void>(afficherCompte(this)); });
+  connect(utilisateur, &QPushButton::clicked, this, [this] { ouvrirCompte(this); });
   nouvelle->ajouterLigne(utilisateur);
   auto* recherche = new QPushButton(QStringLiteral("Rechercher un travail, un client…"), nouvelle);
   recherche->setObjectName(QStringLiteral("barreRecherche"));

@@ -10,7 +10,6 @@
 #include "ecrans/production/chargement.h"
 #include "ecrans/production/colonne_cartes.h"
 #include "ecrans/production/machines.h"
-#include "ecrans/session/compte.h"
 #include "widgets/carte_travail.h"
 #include "widgets/communs.h"
 
@@ -143,7 +142,7 @@ QWidget* EcranTaches::_construire(QWidget* parent, const _DonneesTaches&)
   salut_->setObjectName(QStringLiteral("salut"));
   salut_->setFlat(true);
   salut_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; text-align: left; border: none; padding: 0; }"));
-  connect(salut_, &QPushButton::clicked, this, [this] { static_cast<void>(afficherCompte(this)); });
+  connect(salut_, &QPushButton::clicked, this, [this] { ouvrirCompte(this); });
   entete->ajouterLigne(salut_);
   auto* puces = new QWidget(entete);
   auto* rangee = new QHBoxLayout(puces);

@@ -1,7 +1,6 @@
 #include "ecrans/session/compte.h"
 
 #include "api/client.h"
-#include "ecrans/conges/conges.h"
 #include "ecrans/session/connexion.h"
 #include "socle/services.h"
 #include "socle/navigation.h"
@@ -134,7 +133,7 @@ QCoro::Task<void> afficherCompte(QWidget* contexte)
     if (garde)
       garde->fermer();
     if (origine)
-      ouvrirConges(origine);
+      ouvrirOnglet(origine, Onglet::conges);
   });
   QObject::connect(motDePasse, &QPushButton::clicked, feuille, [garde, origine] {
     if (garde)
