@@ -15,6 +15,7 @@
 #include "support/dialogues_test.h"
 #include "support/multipart.h"
 #include "widgets/fichiers_banque.h"
+#include "widgets/image_protegee.h"
 
 #include <QBuffer>
 #include <QDialogButtonBox>
@@ -231,6 +232,8 @@ void TestDialogues::dialogueReel_data()
   QTest::newRow("BAT annulé") << Sorte::bat << QString() << QStringList();
   QTest::newRow("banque du magasin") << Sorte::banque << chemin.arg(documents_, "plan du magasin.pdf")
                                      << QStringList{"plan du magasin.pdf"};
+  QTest::newRow("photo dans la banque")
+      << Sorte::banque << chemin.arg(documents_, "vitrine avant.jpg") << QStringList{"vitrine avant.jpg"};
   QTest::newRow("banque annulée") << Sorte::banque << QString() << QStringList();
   QTest::newRow("deux photos de pose") << Sorte::photos << "\"vitrine avant.jpg\" \"vitrine après.png\""
                                        << QStringList{"vitrine avant.jpg", "vitrine après.png"};
@@ -287,6 +290,18 @@ void TestDialogues::dialogueReel()
   }
   if (sorte == Sorte::bat)
     QTRY_COMPARE(message(&b.fenetre), QStringLiteral("Photo du BAT signé déposée (v3)"));
+  if (sorte == Sorte::banque) {
+    // Shown from the answer with its thumbnail (its name holds a space).
+    const auto etatNouvelle = [&b]() -> std::optional<ImageProtegee::Etat> {
+      auto* s = b.fenetre.findChild<SectionFichiersBanque*>(QStringLiteral("fichiersMagasin"));
+      for (ImageProtegee* v : s ? s->vignettes() : QList<ImageProtegee*>())
+        if (v->url().contains(QLatin1String("televerses/")))
+          return v->etat();
+      return std::nullopt;
+    };
+    if (noms.first().endsWith(QLatin1String(".jpg")))
+      QTRY_COMPARE(etatNouvelle(), std::optional(ImageProtegee::Etat::image));
+  }
   if (sorte == Sorte::piece)
     QTRY_VERIFY(b.fenetre.findChild<EcranPiece*>() && b.fenetre.findChild<EcranPiece*>()->charge());
 }
