@@ -1,5 +1,7 @@
 // Files and pictures on Windows with data\'s own Qt libraries and plug-ins, under Wine (lancer_qt.py):
-// a file saved to the user's Downloads under a free name, a JPEG read, and photos re-encoded as JPEG.
+// a file saved to the user's Downloads under a free name, Qt's French texts, a JPEG read, and photos
+// re-encoded as JPEG.
+#include "coquille/traductions.h"
 #include "outils/fichiers.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/photos.h"
@@ -69,6 +71,13 @@ private Q_SLOTS:
     } catch (const ErreurApi& e) {
       QFAIL(qPrintable(e.message)); // "Impossible de créer « … » dans …"
     }
+  }
+
+  void textesDeQtEnFrancais()
+  {
+    // From data\translations, as the engine loads it at start-up.
+    QVERIFY(chargerTraductionsQt(QDir::fromNativeSeparators(qEnvironmentVariable("TZ_DATA"))));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Voir dans :"));
   }
 
   void formats()
