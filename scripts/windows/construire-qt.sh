@@ -167,12 +167,12 @@ elif [ "$SVG_OK" = 0 ]; then
   note "qtsvg : source qt6-svg $SVG_VERSION_DEB non servie, Windows sans Qt SVG"
 fi
 
-# 5b. qtimageformats for WEBP (JPEG is qtbase's own), from its bundled libwebp; the other formats
-# are left out.
+# 5b. qtimageformats for WEBP (JPEG is qtbase's own), from its bundled libwebp; the formats that
+# need other libraries (TIFF, JasPer, MNG) are left out. Only qwebp.dll is deployed.
 if [ "$FORMATS_OK" = 1 ] && ! fait qtimageformats && ! [ -f "$PREFIX/.echec-qtimageformats" ]; then
   src=$(extraire "$(ls "$SOURCES"/qt6-imageformats_*.orig.tar.xz | head -1)")
   if cmake_qt "$src" "$BUILD/qtimageformats" -DFEATURE_webp=ON -DFEATURE_system_webp=OFF -DFEATURE_tiff=OFF \
-       -DFEATURE_jasper=OFF -DFEATURE_mng=OFF -DFEATURE_wbmp=OFF -DFEATURE_tga=OFF -DFEATURE_icns=OFF \
+       -DFEATURE_jasper=OFF -DFEATURE_mng=OFF \
        >"$BUILD/qtimageformats.log" 2>&1 \
      && cmake --build "$BUILD/qtimageformats" --parallel "$JOBS" >>"$BUILD/qtimageformats.log" 2>&1 \
      && cmake --install "$BUILD/qtimageformats" >>"$BUILD/qtimageformats.log" 2>&1; then
