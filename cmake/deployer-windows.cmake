@@ -1,18 +1,21 @@
 # Puts beside app.so (in DATA) what it loads at run time, and nothing else: the Qt plug-ins that
-# the application uses, and the dependency closure of app.so and of those plug-ins among the
+# the application uses, Qt's French translation (translations\qtbase_fr.qm), and the dependency closure of app.so and of those plug-ins among the
 # cross-built libraries (PREFIX/bin) and the compiler's runtime (stripped). The system's own
 # libraries stay where they are. A library or plug-in left in DATA by an earlier build is removed;
 # the toast library and the assets are the other targets'. Copies only what changed.
-#   cmake -DDATA=... -DPREFIX=... -DCXX=... -DOBJDUMP=... [-DSTRIP=...] -P deployer-windows.cmake
+#   cmake -DDATA=... -DPREFIX=... -DCXX=... -DOBJDUMP=... [-DSTRIP=...] [-DTRADUCTIONS=...] -P deployer-windows.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # The plug-ins loaded by the application: the Windows platform, the TLS of the system (https),
-# and the native style that QApplication may create before the theme sets its own. (No image
-# format beyond Qt's built-in PNG is read yet.)
+# the native style that QApplication may create before the theme sets its own, and the image
+# formats beyond Qt's built-in PNG that photos, proofs and documents come in: JPEG (qtbase) and
+# WEBP (qtimageformats, when it was built). A missing one is said, not fatal.
 set(PLUGINS
   platforms/qwindows
   styles/qwindowsvistastyle
-  tls/qschannelbackend)
+  tls/qschannelbackend
+  imageformats/qjpeg
+  imageformats/qwebp)
 # Built by the other targets into DATA.
 set(AUTRES tenzal_toasts.dll)
 
@@ -55,6 +58,15 @@ function(_copier source destination)
   endif()
 endfunction()
 
+function(_copier_tel_quel source destination)
+  get_filename_component(nom ${source} NAME)
+  if(EXISTS ${destination}/${nom} AND NOT ${source} IS_NEWER_THAN ${destination}/${nom})
+    return()
+  endif()
+  file(MAKE_DIRECTORY ${destination})
+  file(COPY_FILE ${source} ${destination}/${nom})
+endfunction()
+
 # The libraries that a PE file imports, in lower case.
 function(_imports fichier sortie)
   execute_process(COMMAND ${OBJDUMP} -p ${fichier} OUTPUT_VARIABLE texte RESULT_VARIABLE r ERROR_QUIET)
@@ -88,6 +100,24 @@ foreach(plugin ${PLUGINS})
   list(APPEND gardes ${DATA}/plugins/${plugin}.dll)
   list(APPEND a_lire ${source})
 endforeach()
+
+# Qt's French texts (the .qm format is the same on every system): the cross-built Qt's own when
+# it has them, else the host's Qt of the same version.
+if(NOT TRADUCTIONS)
+  set(TRADUCTIONS ${PREFIX}/translations /usr/share/qt6/translations)
+endif()
+set(_traduction)
+foreach(dossier ${TRADUCTIONS})
+  if(EXISTS ${dossier}/qtbase_fr.qm)
+    set(_traduction ${dossier}/qtbase_fr.qm)
+    break()
+  endif()
+endforeach()
+if(_traduction)
+  _copier_tel_quel(${_traduction} ${DATA}/translations)
+else()
+  message(WARNING "qtbase_fr.qm introuvable (${TRADUCTIONS}) : textes de Qt en anglais")
+endif()
 
 set(vus)
 while(a_lire)

@@ -4,6 +4,7 @@
 
 #include "coquille/app.h"
 #include "coquille/main.h"
+#include "coquille/traductions.h"
 #include "plateforme/vue_native.h"
 #include "socle/theme.h"
 
@@ -155,6 +156,8 @@ TZ_MOTEUR_API TzControleur* tz_controleur_creer(int largeur, int hauteur, const 
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return controleur.release();
   controleur->moteur = std::move(moteur);
+  const QString app = _chemin(proprietes->fichierApp);
+  chargerTraductionsQt(app.isEmpty() ? QString() : QFileInfo(app).absolutePath());
 
   auto vue = std::make_unique<TzVue>();
   _Racine racine = _creerVueRacine(_chemin(proprietes->dossierAssets));

@@ -137,9 +137,9 @@ QString _ecrireNouveau(const QString& dossier, const QString& nom, const QByteAr
                         QDir::toNativeSeparators(dossier) + QStringLiteral(" : ") + temporaire.errorString());
   const bool ecrit = temporaire.write(octets) == octets.size() && dossiers::versDisque(temporaire);
   const QString erreurEcriture = temporaire.errorString();
-  temporaire.close();
   if (!ecrit)
-    throw ErreurFichier(QStringLiteral("Impossible d’écrire « ") + nom + QStringLiteral(" » : ") + erreurEcriture);
+    throw ErreurFichier(QStringLiteral("Impossible d’écrire « ") + nom + QStringLiteral(" » : ") +
+                        erreurEcriture);
   const auto [base, extension] = _decouper(nom);
   for (int compteur = 1; compteur <= 9999; ++compteur) {
     const QString candidat = compteur == 1 ? nom
@@ -149,7 +149,9 @@ QString _ecrireNouveau(const QString& dossier, const QString& nom, const QByteAr
     const QFileInfo existant(chemin);
     if (existant.exists() || existant.isSymLink())
       continue;
-    if (QFile::rename(temporaire.fileName(), chemin)) {
+    // The temporary file's own rename closes its handle first: on Windows that handle forbids
+    // moving or removing the file while it is open.
+    if (temporaire.rename(chemin)) {
       temporaire.setAutoRemove(false);
       return chemin;
     }

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,17 +20,6 @@ Dialogues*& _installe()
 {
   static Dialogues* dialogues = nullptr;
   return dialogues;
-}
-
-std::optional<FichierChoisi> _lire(const QString& chemin)
-{
-  QFile fichier(chemin);
-  if (fichier.size() > Dialogues::tailleMaximale || !fichier.open(QIODevice::ReadOnly))
-    return std::nullopt;
-  FichierChoisi choisi{QFileInfo(chemin).fileName(), fichier.readAll()};
-  if (fichier.error() != QFileDevice::NoError)
-    return std::nullopt;
-  return choisi;
 }
 
 QString _filtre(const QStringList& extensions, const QString& libelle)
@@ -45,11 +35,14 @@ QString _filtre(const QStringList& extensions, const QString& libelle)
   return libelle + QStringLiteral(" (") + motifs.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-// One open-file dialog, shown without blocking the event loop; the chosen paths.
+// One open-file dialog, shown without blocking the event loop; the chosen paths. A signal await
+// resumes through a queued call that never comes once its object is gone: the dialog is therefore
+// not deleted on close, and the wait is on an object of this frame, woken by the dialog's end or
+// by its deletion with its window. The dialog goes once its result and paths are read.
 QCoro::Task<QStringList> _choisirChemins(QWidget* contexte, QString titre, QString filtre, bool plusieurs)
 {
   QPointer<QFileDialog> dialogue = new QFileDialog(contexte ? contexte->window() : nullptr, titre);
-  dialogue->setAttribute(Qt::WA_DeleteOnClose);
+  dialogue->setObjectName(QStringLiteral("dialogueFichier"));
   dialogue->setAcceptMode(QFileDialog::AcceptOpen);
   dialogue->setFileMode(plusieurs ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   if (!filtre.isEmpty())
@@ -57,11 +50,21 @@ QCoro::Task<QStringList> _choisirChemins(QWidget* contexte, QString titre, QStri
   const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
   if (!documents.isEmpty())
     dialogue->setDirectory(documents.first());
+  QTimer reveil;
+  reveil.setSingleShot(true);
+  int resultat = QDialog::Rejected;
+  QObject::connect(dialogue, &QDialog::finished, &reveil, [&resultat, &reveil](int r) {
+    resultat = r;
+    reveil.start(0);
+  });
+  QObject::connect(dialogue, &QObject::destroyed, &reveil, [&reveil] { reveil.start(0); });
   dialogue->open();
-  const auto resultat = co_await qCoro(dialogue.data(), &QFileDialog::finished);
-  if (!dialogue || resultat != QDialog::Accepted)
-    co_return {};
-  co_return dialogue->selectedFiles();
+  co_await qCoro(&reveil, &QTimer::timeout);
+  if (!dialogue)
+    co_return {}; // closed with its window
+  const QStringList chemins = resultat == QDialog::Accepted ? dialogue->selectedFiles() : QStringList();
+  dialogue->deleteLater();
+  co_return chemins;
 }
 
 } // namespace
@@ -73,7 +76,7 @@ QCoro::Task<std::optional<FichierChoisi>> Dialogues::ouvrirFichier(QWidget* cont
   const QStringList chemins = co_await _choisirChemins(contexte, titre, filtre, false);
   if (chemins.isEmpty())
     co_return std::nullopt;
-  co_return _lire(chemins.first());
+  co_return lireFichierChoisi(chemins.first());
 }
 
 QCoro::Task<std::vector<FichierChoisi>> Dialogues::choisirImages(QWidget* contexte, bool plusieurs)
@@ -82,12 +85,11 @@ QCoro::Task<std::vector<FichierChoisi>> Dialogues::choisirImages(QWidget* contex
                                QStringLiteral("webp"), QStringLiteral("heic")};
   const QString filtre = _filtre(extensions, QStringLiteral("Images"));
   const QStringList chemins = co_await _choisirChemins(
-      contexte, plusieurs ? QStringLiteral("Choisir des photos") : QStringLiteral("Choisir une photo"), filtre,
-      plusieurs);
+      contexte, plusieurs ? QStringLiteral("Choisir des photos") : QStringLiteral("Choisir une photo"),
+      filtre, plusieurs);
   std::vector<FichierChoisi> fichiers;
   for (const QString& chemin : chemins)
-    if (auto f = _lire(chemin))
-      fichiers.push_back(std::move(*f));
+    fichiers.push_back(lireFichierChoisi(chemin));
   co_return fichiers;
 }
 
@@ -133,6 +135,26 @@ QCoro::Task<bool> Dialogues::confirmer(QWidget* contexte, QuestionConfirmation q
   };
   const std::optional<bool> reponse = co_await afficherFormulaire<bool>(contexte, construire, true);
   co_return reponse.value_or(false);
+}
+
+FichierChoisi lireFichierChoisi(const QString& chemin)
+{
+  const QString nom = QFileInfo(chemin).fileName();
+  QFile fichier(chemin);
+  const auto illisible = [&nom](const QString& raison) {
+    return ErreurFichierChoisi(QStringLiteral("Impossible de lire « ") + nom + QStringLiteral(" » : ") +
+                               raison);
+  };
+  if (!fichier.open(QIODevice::ReadOnly))
+    throw illisible(fichier.errorString());
+  if (fichier.size() > Dialogues::tailleMaximale)
+    throw ErreurFichierChoisi(QStringLiteral("Fichier trop volumineux."));
+  FichierChoisi choisi{nom, fichier.readAll()};
+  if (fichier.error() != QFileDevice::NoError)
+    throw illisible(fichier.errorString());
+  if (choisi.octets.size() > Dialogues::tailleMaximale) // grown since, or a size the system did not give
+    throw ErreurFichierChoisi(QStringLiteral("Fichier trop volumineux."));
+  return choisi;
 }
 
 Dialogues& Dialogues::courant()

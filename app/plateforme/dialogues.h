@@ -3,6 +3,8 @@
 // it gives in advance.
 #pragma once
 
+#include "api/client.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
@@ -19,6 +21,17 @@ struct FichierChoisi {
   QByteArray octets;
 };
 
+// A chosen file that cannot be sent: too big, or unreadable. Its French message is shown like a
+// server error's.
+class ErreurFichierChoisi : public ErreurApi {
+public:
+  explicit ErreurFichierChoisi(const QString& message) : ErreurApi(message) {}
+};
+
+// Reads a chosen file whole. Throws ErreurFichierChoisi: "Fichier trop volumineux." beyond
+// Dialogues::tailleMaximale, else the file's name and the system's reason when it cannot be read.
+FichierChoisi lireFichierChoisi(const QString& chemin);
+
 // A yes/no question: a dialog with the title, the text under it (none when empty), the "non" button
 // then the "oui" button, red when `danger`.
 struct QuestionConfirmation {
@@ -34,12 +47,14 @@ public:
   virtual ~Dialogues() = default;
 
   // The system's file-open dialog with a title and the allowed extensions (without dot, any
-  // case; empty: every file). Nothing when the user cancels or the file cannot be read.
+  // case; empty: every file). Nothing when the user cancels; throws ErreurFichierChoisi when the
+  // chosen file is too big or cannot be read.
   virtual QCoro::Task<std::optional<FichierChoisi>> ouvrirFichier(QWidget* contexte, QString titre,
                                                                   QStringList extensions);
 
   // Images from the user's files: one, or several when `plusieurs`. Empty when cancelled. The
-  // files come as they are on the disk.
+  // files come as they are on the disk. Throws ErreurFichierChoisi for the first chosen file that
+  // is too big or cannot be read (then none is answered).
   virtual QCoro::Task<std::vector<FichierChoisi>> choisirImages(QWidget* contexte, bool plusieurs);
 
   // Asks the question in a dialog over the context's window; true for "oui". False without a
@@ -51,6 +66,6 @@ public:
   // Installs a set of dialogs (null: the system's again); answers the one it replaces.
   static Dialogues* installer(Dialogues* dialogues);
 
-  // Files larger than this are refused by the file dialogs (nothing is answered).
+  // Files larger than this are refused by the file dialogs.
   static constexpr qint64 tailleMaximale = 200ll * 1024 * 1024;
 };

@@ -31,11 +31,17 @@ std::optional<QByteArray> reencoder(const QByteArray& octets, bool png)
   lecteur.setAutoTransform(true);
   // The box is square: turning the picture upright does not change whether it fits.
   const QSize taille = lecteur.size();
-  if (taille.isValid() && (taille.width() > cote || taille.height() > cote))
+  // Qt scales a two-colour picture into black and white dots: such a picture is read whole, then
+  // scaled in colour below.
+  const bool deuxCouleurs =
+      lecteur.imageFormat() == QImage::Format_Mono || lecteur.imageFormat() == QImage::Format_MonoLSB;
+  if (!deuxCouleurs && taille.isValid() && (taille.width() > cote || taille.height() > cote))
     lecteur.setScaledSize(taille.scaled(cote, cote, Qt::KeepAspectRatio));
   QImage image = lecteur.read();
   if (image.isNull())
     return std::nullopt;
+  if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB)
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   if (image.width() > cote || image.height() > cote)
     image = image.scaled(cote, cote, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   if (!png && image.hasAlphaChannel()) {
@@ -91,7 +97,8 @@ QString messageRefus(const QStringList& refusees)
   if (refusees.isEmpty())
     return {};
   if (refusees.size() == 1)
-    return QStringLiteral("« %1 » n’est pas une image lisible : ce fichier n’est pas envoyé.").arg(refusees.first());
+    return QStringLiteral("« %1 » n’est pas une image lisible : ce fichier n’est pas envoyé.")
+        .arg(refusees.first());
   return QStringLiteral("Ces fichiers ne sont pas des images lisibles et ne sont pas envoyés : %1.")
       .arg(refusees.join(QStringLiteral(", ")));
 }

@@ -1,14 +1,15 @@
 #include "widgets/bouton_pause.h"
 
 #include "api/tenzal.h"
+#include "outils/format.h"
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/theme.h"
-#include "outils/format.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -33,16 +34,26 @@ BoutonPause::BoutonPause(Travail travail, Rappel rappel, QWidget* parent)
 
   panneau_ = new QFrame(this);
   panneau_->setObjectName(QStringLiteral("panneauPause"));
-  panneau_->setStyleSheet(QStringLiteral("QFrame#panneauPause { background: %1; }").arg(theme::hex(fondPause)));
+  panneau_->setStyleSheet(
+      QStringLiteral("QFrame#panneauPause { background: %1; }").arg(theme::hex(fondPause)));
   auto* dansPanneau = new QVBoxLayout(panneau_);
   dansPanneau->setContentsMargins(14, 12, 14, 12);
   dansPanneau->setSpacing(10);
+  // The pause mark is an icon: the bundled fonts hold no such glyph.
+  auto* ligne = new QHBoxLayout;
+  ligne->setContentsMargins(0, 0, 0, 0);
+  ligne->setSpacing(8);
+  marque_ = new QLabel(panneau_);
+  marque_->setObjectName(QStringLiteral("marquePause"));
+  marque_->setPixmap(pixmapIcone(Icone::Pause, QColor::fromRgba(textePause), 18, devicePixelRatioF()));
+  ligne->addWidget(marque_, 0, Qt::AlignVCenter);
   texte_ = new TexteMultiligne(panneau_);
   texte_->setObjectName(QStringLiteral("textePause"));
   texte_->setTextFormat(Qt::PlainText);
   texte_->setWordWrap(true);
   texte_->setStyleSheet(QStringLiteral("color: %1; font-weight: 500;").arg(theme::hex(textePause)));
-  dansPanneau->addWidget(texte_);
+  ligne->addWidget(texte_, 1);
+  dansPanneau->addLayout(ligne);
   reprendre_ = new QPushButton(qicone(Icone::Lecture, Qt::white, 20), QStringLiteral("Reprendre"), panneau_);
   reprendre_->setObjectName(QStringLiteral("reprendre"));
   reprendre_->setProperty("role", QStringLiteral("plein"));
@@ -64,7 +75,7 @@ QString BoutonPause::textePanneau(const Travail& travail)
 {
   if (!travail.pause)
     return {};
-  QString texte = QStringLiteral("⏸ En pause");
+  QString texte = QStringLiteral("En pause");
   if (travail.pause->debut)
     texte += QStringLiteral(" depuis ") + Format::rendezVous(*travail.pause->debut);
   return texte + QStringLiteral(" : ce temps n’est pas compté.");

@@ -29,11 +29,12 @@ public:
   void definirTravail(Travail travail);
   const Travail& travail() const { return travail_; }
   bool occupe() const { return occupe_; }
-  // The text of the paused panel, "" while the job runs.
+  // The text of the paused panel, after its pause mark; "" while the job runs.
   static QString textePanneau(const Travail& travail);
 
   QPushButton* bouton() const; // the one button shown
   QFrame* panneau() const { return panneau_; }
+  QLabel* marque() const { return marque_; }
 
   // Pauses a running job or resumes a paused one, as the job held when pressed says.
   QCoro::Task<void> _basculer();
@@ -46,6 +47,7 @@ private:
   bool occupe_ = false;
   QPushButton* pause_;
   QFrame* panneau_;
+  QLabel* marque_;
   QLabel* texte_;
   QPushButton* reprendre_;
 };

@@ -126,8 +126,14 @@ QImage ImageProtegee::decoder(const QByteArray& octets, int largeurMax, QSize ta
   QImageReader lecteur(&tampon);
   lecteur.setAutoTransform(true);
   const QSize source = lecteur.size();
+  // Qt scales a two-colour picture into black and white dots: such a picture is read whole, then
+  // scaled in colour.
+  const bool deuxCouleurs =
+      lecteur.imageFormat() == QImage::Format_Mono || lecteur.imageFormat() == QImage::Format_MonoLSB;
+  int largeurDeuxCouleurs = largeurMax;
   if (source.isValid() && !source.isEmpty()) {
     int largeur = _largeurVoulue(source, largeurMax, taille, ajustement);
+    largeurDeuxCouleurs = largeur;
     // A JPEG decodes fastest at a multiple of an eighth of its size, with no scaling after: the
     // next such width up, within the cap.
     if (lecteur.format() == "jpeg" && largeur < source.width()) {
@@ -136,13 +142,19 @@ QImage ImageProtegee::decoder(const QByteArray& octets, int largeurMax, QSize ta
       if (juste <= std::min(largeurMax, source.width()))
         largeur = juste;
     }
-    if (largeur < source.width()) {
+    if (largeur < source.width() && !deuxCouleurs) {
       const int hauteur =
           std::max(1, static_cast<int>(std::lround(double(source.height()) * largeur / source.width())));
       lecteur.setScaledSize({largeur, hauteur});
     }
   }
   QImage image = lecteur.read();
+  if (deuxCouleurs && !image.isNull()) {
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32);
+    if (image.width() > largeurDeuxCouleurs)
+      image = image.scaledToWidth(largeurDeuxCouleurs, Qt::SmoothTransformation);
+  }
   if (!image.isNull() && image.width() > largeurMax)
     image = image.scaledToWidth(largeurMax, Qt::SmoothTransformation);
   return image;

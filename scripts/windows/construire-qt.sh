@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds for MinGW-w64, from Debian's source packages, the libraries that the Windows build
-# needs: Qt (qtbase, then qtsvg and qtmultimedia where they build), QCoro and simdjson; nlohmann's
+# needs: Qt (qtbase, then qtsvg, qtimageformats and qtmultimedia where they build), QCoro and simdjson; nlohmann's
 # JSON is header-only and taken from Debian's package. Everything goes into a cache outside the
 # work tree ($TENZAL_CACHE, by default /var/cache/tenzal or ~/.cache/tenzal), built only when
 # missing. Each step leaves a mark, so that an interrupted build resumes where it stopped.
@@ -21,12 +21,13 @@ SRC=$TENZAL_CACHE/src
 BUILD=$TENZAL_CACHE/build
 JOBS=${TENZAL_JOBS:-8}
 # Bump when the recipe changes: the cache is then built again.
-RECETTE=3
+RECETTE=4
 
 # The host Qt: the sources must be of the same version.
 QT_VERSION_DEB=6.4.2+dfsg-10
 QT_VERSION=6.4.2
 SVG_VERSION_DEB=6.4.2-2
+IMAGEFORMATS_VERSION_DEB=6.4.2-1
 MULTIMEDIA_VERSION_DEB=6.4.2-5
 SHADERTOOLS_VERSION_DEB=6.4.2-1
 QCORO_VERSION_DEB=0.8.0-1
@@ -112,6 +113,7 @@ extraire() { # archive -> its folder under $SRC
 
 source_deb qt6-base "$QT_VERSION_DEB" || { note "source de qt6-base introuvable" >&2; exit 1; }
 SVG_OK=0; source_deb qt6-svg "$SVG_VERSION_DEB" && SVG_OK=1
+FORMATS_OK=0; source_deb qt6-imageformats "$IMAGEFORMATS_VERSION_DEB" && FORMATS_OK=1
 # Qt Multimedia's video shaders need Qt Shader Tools, for the target too.
 MM_OK=0; source_deb qt6-multimedia "$MULTIMEDIA_VERSION_DEB" && source_deb qt6-shadertools "$SHADERTOOLS_VERSION_DEB" && MM_OK=1
 QCORO_ARCHIVE=""
@@ -163,6 +165,24 @@ if [ "$SVG_OK" = 1 ] && ! fait qtsvg; then
   fi
 elif [ "$SVG_OK" = 0 ]; then
   note "qtsvg : source qt6-svg $SVG_VERSION_DEB non servie, Windows sans Qt SVG"
+fi
+
+# 5b. qtimageformats for WEBP (JPEG is qtbase's own), from its bundled libwebp; the formats that
+# need other libraries (TIFF, JasPer, MNG) are left out. Only qwebp.dll is deployed.
+if [ "$FORMATS_OK" = 1 ] && ! fait qtimageformats && ! [ -f "$PREFIX/.echec-qtimageformats" ]; then
+  src=$(extraire "$(ls "$SOURCES"/qt6-imageformats_*.orig.tar.xz | head -1)")
+  if cmake_qt "$src" "$BUILD/qtimageformats" -DFEATURE_webp=ON -DFEATURE_system_webp=OFF -DFEATURE_tiff=OFF \
+       -DFEATURE_jasper=OFF -DFEATURE_mng=OFF \
+       >"$BUILD/qtimageformats.log" 2>&1 \
+     && cmake --build "$BUILD/qtimageformats" --parallel "$JOBS" >>"$BUILD/qtimageformats.log" 2>&1 \
+     && cmake --install "$BUILD/qtimageformats" >>"$BUILD/qtimageformats.log" 2>&1; then
+    marquer qtimageformats
+  else
+    touch "$PREFIX/.echec-qtimageformats"
+    note "qtimageformats ne se construit pas pour MinGW ici (voir $BUILD/qtimageformats.log) : Windows sans WEBP"
+  fi
+elif [ "$FORMATS_OK" = 0 ]; then
+  note "qtimageformats : source qt6-imageformats $IMAGEFORMATS_VERSION_DEB non servie, Windows sans WEBP"
 fi
 
 # 6. qtmultimedia (Windows Media Foundation backend), where it builds.

@@ -31,6 +31,31 @@ QByteArray image(QSize taille, const char* format, bool transparente = false)
   return octets;
 }
 
+// A two-colour picture as a scan or a flat drawing gives it: 1-bit PNG, sky blue with a navy band
+// on its left tenth.
+QByteArray deuxCouleursPng(QSize taille)
+{
+  QImage i(taille, QImage::Format_Mono);
+  i.setColor(0, qRgb(135, 206, 235));
+  i.setColor(1, qRgb(20, 30, 80));
+  i.fill(0);
+  for (int y = 0; y < taille.height(); ++y)
+    for (int x = 0; x < taille.width() / 10; ++x)
+      i.setPixel(x, y, 1);
+  QByteArray octets;
+  QBuffer tampon(&octets);
+  tampon.open(QIODevice::WriteOnly);
+  i.save(&tampon, "png");
+  return octets;
+}
+
+// Whether two colours are the same within what scaling and JPEG change.
+bool proches(const QColor& a, const QColor& b)
+{
+  return std::abs(a.red() - b.red()) < 16 && std::abs(a.green() - b.green()) < 16 &&
+         std::abs(a.blue() - b.blue()) < 16;
+}
+
 struct Lu {
   QByteArray format;
   QSize taille;
@@ -57,6 +82,8 @@ private Q_SLOTS:
   void reencoder_data();
   void reencoder();
   void transparenceSurBlanc();
+  void deuxCouleurs_data();
+  void deuxCouleurs();
   void qualiteDuJpeg();
   void choisir();
   void choisirAnnule();
@@ -102,6 +129,30 @@ void TestPhotos::reencoder()
   // The top-left mark is still at the top left.
   const QColor coin = lu.image.pixelColor(0, 0);
   QVERIFY2(coin.red() > 150 && coin.blue() < 150, qPrintable(coin.name()));
+}
+
+void TestPhotos::deuxCouleurs_data()
+{
+  QTest::addColumn<bool>("png");
+  QTest::newRow("gardée en png") << true;
+  QTest::newRow("en jpeg") << false;
+}
+
+void TestPhotos::deuxCouleurs()
+{
+  // Brought within the box in colour, never as black and white dots.
+  QFETCH(bool, png);
+  const QByteArray source = deuxCouleursPng({3000, 2000});
+  QCOMPARE(lire(source).image.format(), QImage::Format_Mono);
+  const std::optional<QByteArray> sortie = photos::reencoder(source, png);
+  QVERIFY(sortie);
+  const Lu lu = lire(*sortie);
+  QCOMPARE(lu.taille, QSize(2400, 1600));
+  for (const QPoint point : {QPoint(1200, 800), QPoint(1500, 100), QPoint(2390, 1590)})
+    QVERIFY2(proches(lu.image.pixelColor(point), QColor(135, 206, 235)),
+             qPrintable(lu.image.pixelColor(point).name()));
+  QVERIFY2(proches(lu.image.pixelColor(100, 800), QColor(20, 30, 80)),
+           qPrintable(lu.image.pixelColor(100, 800).name()));
 }
 
 void TestPhotos::transparenceSurBlanc()

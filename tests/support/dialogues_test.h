@@ -1,5 +1,8 @@
 // Dialogs whose answers a test gives in advance, installed for as long as they live. Each question
 // takes the next answer of its queue; an empty queue answers "cancelled" (no file, no image, no).
+// A file or image question first takes the next failure of `echecs`, when there is one: it then
+// throws ErreurFichierChoisi with that message, as the real dialogs do for a file too big or
+// unreadable.
 #pragma once
 
 #include "plateforme/dialogues.h"
@@ -15,10 +18,12 @@ public:
   DialoguesTest(const DialoguesTest&) = delete;
   DialoguesTest& operator=(const DialoguesTest&) = delete;
 
-  QCoro::Task<std::optional<FichierChoisi>> ouvrirFichier(QWidget*, QString titre, QStringList extensions) override
+  QCoro::Task<std::optional<FichierChoisi>> ouvrirFichier(QWidget*, QString titre,
+                                                          QStringList extensions) override
   {
     titresFichier << titre;
     extensionsDemandees << extensions;
+    _echouerPeutEtre();
     if (fichiers.empty())
       co_return std::nullopt;
     std::optional<FichierChoisi> f = std::move(fichiers.front());
@@ -29,6 +34,7 @@ public:
   QCoro::Task<std::vector<FichierChoisi>> choisirImages(QWidget*, bool plusieurs) override
   {
     imagesPlusieurs << plusieurs;
+    _echouerPeutEtre();
     if (images.empty())
       co_return {};
     std::vector<FichierChoisi> choix = std::move(images.front());
@@ -50,6 +56,7 @@ public:
   std::deque<std::optional<FichierChoisi>> fichiers;
   std::deque<std::vector<FichierChoisi>> images;
   std::deque<bool> confirmations;
+  std::deque<QString> echecs;
   // What was asked.
   QStringList titresFichier;
   QList<QStringList> extensionsDemandees;
@@ -57,5 +64,14 @@ public:
   QList<QuestionConfirmation> questions;
 
 private:
+  void _echouerPeutEtre()
+  {
+    if (echecs.empty())
+      return;
+    const QString message = echecs.front();
+    echecs.pop_front();
+    throw ErreurFichierChoisi(message);
+  }
+
   Dialogues* precedent_;
 };

@@ -542,10 +542,10 @@ void TestActionsFlux::pauseAffichage_data()
   QTest::newRow("en cours") << qint64(2002) << "";
   QTest::newRow("en pause depuis une date")
       << qint64(2004)
-      << QStringLiteral("⏸ En pause depuis ") +
+      << QStringLiteral("En pause depuis ") +
              Format::rendezVous(QDateTime::fromString(QStringLiteral("2026-12-18T09:05:00+01:00"), Qt::ISODate)) +
              QStringLiteral(" : ce temps n’est pas compté.");
-  QTest::newRow("en pause sans date") << qint64(2009) << "⏸ En pause : ce temps n’est pas compté.";
+  QTest::newRow("en pause sans date") << qint64(2009) << "En pause : ce temps n’est pas compté.";
 }
 
 void TestActionsFlux::pauseAffichage()
@@ -558,6 +558,10 @@ void TestActionsFlux::pauseAffichage()
   QVERIFY(fenetre.montrer());
   QCOMPARE(BoutonPause::textePanneau(b->travail()), texte);
   QCOMPARE(b->panneau()->isVisible(), !texte.isEmpty());
+  // The pause mark is drawn as an icon before the text, never as a glyph of the text.
+  QCOMPARE(b->marque()->isVisible(), !texte.isEmpty());
+  QVERIFY(!b->marque()->pixmap().isNull());
+  QVERIFY(!texte.contains(QChar(0x23F8)));
   QCOMPARE(b->bouton()->text(), texte.isEmpty() ? QStringLiteral("Mettre en pause") : QStringLiteral("Reprendre"));
   QVERIFY(b->bouton()->isVisible());
   QCOMPARE(b->bouton()->property("role").toString(), texte.isEmpty() ? QString() : QStringLiteral("plein"));

@@ -74,6 +74,31 @@ struct Banc {
   }
 };
 
+// A two-colour picture as a scan or a flat drawing gives it: 1-bit PNG, sky blue with a navy band
+// on its left tenth.
+QByteArray deuxCouleursPng(QSize taille)
+{
+  QImage i(taille, QImage::Format_Mono);
+  i.setColor(0, qRgb(135, 206, 235));
+  i.setColor(1, qRgb(20, 30, 80));
+  i.fill(0);
+  for (int y = 0; y < taille.height(); ++y)
+    for (int x = 0; x < taille.width() / 10; ++x)
+      i.setPixel(x, y, 1);
+  QByteArray octets;
+  QBuffer tampon(&octets);
+  tampon.open(QIODevice::WriteOnly);
+  i.save(&tampon, "png");
+  return octets;
+}
+
+// Whether two colours are the same within what scaling and JPEG change.
+bool proches(const QColor& a, const QColor& b)
+{
+  return std::abs(a.red() - b.red()) < 16 && std::abs(a.green() - b.green()) < 16 &&
+         std::abs(a.blue() - b.blue()) < 16;
+}
+
 } // namespace
 
 class TestImageProtegee : public QObject {
@@ -123,6 +148,7 @@ private Q_SLOTS:
   void telechargementDuPrecedentNonGarde();
   void largeurDecodage_data();
   void largeurDecodage();
+  void deuxCouleurs();
   void vueQuiGrandit();
   void appuiLong();
   void pleinEcran();
@@ -366,6 +392,19 @@ void TestImageProtegee::telechargementDuPrecedentNonGarde()
   // The answer fetched under the previous user's token arrives after the logout.
   QTRY_COMPARE(vue->etat(), ImageProtegee::Etat::image);
   QVERIFY(ImageProtegee::adressesEnCache().isEmpty());
+}
+
+void TestImageProtegee::deuxCouleurs()
+{
+  // A thumbnail of a two-colour picture keeps its colours (Qt's own scaled read dots it in black
+  // and white).
+  const QImage image = ImageProtegee::decoder(deuxCouleursPng({800, 600}), ImageProtegee::largeurDecodage,
+                                              QSize(96, 96), Ajustement::couvrir);
+  QCOMPARE(image.size(), QSize(128, 96));
+  for (const QPoint point : {QPoint(64, 48), QPoint(100, 10), QPoint(127, 95)})
+    QVERIFY2(proches(image.pixelColor(point), QColor(135, 206, 235)),
+             qPrintable(image.pixelColor(point).name()));
+  QVERIFY2(proches(image.pixelColor(4, 48), QColor(20, 30, 80)), qPrintable(image.pixelColor(4, 48).name()));
 }
 
 void TestImageProtegee::largeurDecodage_data()

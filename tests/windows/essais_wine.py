@@ -496,7 +496,9 @@ class EssaisPaquet(unittest.TestCase):
             # Tenzal.exe and data\ alone; the application's code under its own name, the toast
             # library and the Windows platform plug-in; nothing that only the tests use.
             self.assertEqual(sorted({n.split("/")[0] for n in noms}), ["Tenzal.exe", "data"])
-            for n in ("data/app.so", "data/tenzal_toasts.dll", "data/plugins/platforms/qwindows.dll"):
+            for n in ("data/app.so", "data/tenzal_toasts.dll", "data/plugins/platforms/qwindows.dll",
+                      # JPEG photos and pictures, and Qt's own texts in French.
+                      "data/plugins/imageformats/qjpeg.dll", "data/translations/qtbase_fr.qm"):
                 self.assertIn(n, noms)
             self.assertFalse([n for n in noms if re.search(r"Qt6(Test|ShaderTools|Multimedia)|app\.dll$", n)])
             cible = os.path.join(self.dossier, "Mes programmes", "Tenzal été à l’atelier")

@@ -5,7 +5,8 @@ The program and a copy of app.so go into a folder of their own (the toast librar
 beside app.so, so a test can put stand-ins there), the other libraries come from data\\ and, for
 Qt Test, from tests/windows/bibliotheques through WINEPATH (TZ_DATA names data\\), and the
 program runs as a Wine user of its own: its roaming application data
-(C:\\users\\<user>\\AppData\\Roaming) is a fresh folder, removed afterwards, so that runs never see
+(C:\\users\\<user>\\AppData\\Roaming) and its Unix home (where Wine links the user's Downloads and
+Documents) are fresh folders, removed afterwards, so that runs never see
 each other's files nor the build's Wine user. The Wine prefix is the one of essais_wine.py.
 
     lancer_qt.py --construction build/windows --programme build/windows/tests/test_coffre.exe
@@ -64,8 +65,12 @@ def main():
         shutil.copy(os.path.join(construction, "data", "app.so"), programme)
         courant = os.path.join(dossier, "courant")
         os.makedirs(courant)
+        # Wine links a new user's Downloads, Documents... to the Unix home: a home of the run's
+        # own, so that what a test saves there never lands in the real one.
+        maison = os.path.join(dossier, "maison")
+        os.makedirs(maison)
 
-        env.update({"USER": utilisateur, "LOGNAME": utilisateur,
+        env.update({"USER": utilisateur, "LOGNAME": utilisateur, "HOME": maison,
                     # data\ holds only what the application loads; Qt Test and the like are in
                     # the tests' own folder (tests/windows/CMakeLists.txt).
                     "WINEPATH": chemin_windows(os.path.join(construction, "data")) + ";" +

@@ -3,6 +3,7 @@ last reset), and the three file operations, each answering the whole owner as th
 
 import os
 import re
+import urllib.parse
 
 import _commun
 
@@ -22,8 +23,13 @@ def _televerses(ctx):
     return ctx.etat.televerses
 
 
+def url_media(chemin):
+    """The address of stored bytes, percent-encoded as the real server gives it (names hold spaces)."""
+    return "medias/" + urllib.parse.quote(chemin)
+
+
 def media(ctx, m, _corps):
-    chemin = m.group(1)
+    chemin = urllib.parse.unquote(m.group(1))
     extension = chemin.rsplit(".", 1)[-1].lower() if "." in chemin else ""
     contenu = CONTENUS.get(extension, "application/octet-stream")
     if chemin in _televerses(ctx):
@@ -96,7 +102,7 @@ def _ajouter(zone):
         extension = nom_fichier.rsplit(".", 1)[-1].lower() if "." in nom_fichier else ""
         proprietaire.setdefault("fichiers", []).append({
             "id": ident, "type": type_, "type_libelle": TYPES.get(type_, type_), "nom": nom,
-            "nom_fichier": nom_fichier, "est_image": extension in IMAGES, "url": f"medias/{chemin}"})
+            "nom_fichier": nom_fichier, "est_image": extension in IMAGES, "url": url_media(chemin)})
         return 201, proprietaire
     return ajouter
 

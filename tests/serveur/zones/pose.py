@@ -30,7 +30,7 @@ def ajouter_photo(ctx, m, _corps):
     ident = ctx.nouvel_id()
     chemin = f"televerses/photos/{ident}/{nom_fichier}"
     fichiers._televerses(ctx)[chemin] = octets
-    photo = {"id": ident, "moment": moment, "url": f"medias/{chemin}", "point_de_vente": point}
+    photo = {"id": ident, "moment": moment, "url": fichiers.url_media(chemin), "point_de_vente": point}
     t.setdefault("photos", []).append(photo)
     return 201, photo
 
