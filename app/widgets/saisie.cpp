@@ -76,9 +76,10 @@ bool GardeSaisie::eventFilter(QObject* objet, QEvent* evenement)
     return false;
   }
   QWidget* champ = _champ(w);
-  if (!champ || champ->hasFocus() || champ->isAncestorOf(QApplication::focusWidget()))
+  if (!champ)
     return false;
-  // Not for this field: the page under it scrolls.
+  // A closed field never takes the wheel, focused or not: the page under it scrolls. A value
+  // changes by a click, the keyboard, or the wheel inside an open list.
   auto* roue = static_cast<QWheelEvent*>(evenement);
   for (QWidget* p = champ->parentWidget(); p; p = p->parentWidget()) {
     auto* zone = qobject_cast<QAbstractScrollArea*>(p);
