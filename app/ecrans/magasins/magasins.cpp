@@ -160,7 +160,8 @@ QString texteRecherche(const MagasinResume& magasin)
 
 QStringList motsRecherche(const QString& recherche)
 {
-  static const QRegularExpression blancs(QStringLiteral("\\s+"));
+  static const QRegularExpression blancs(QStringLiteral("\\s+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
   return vehicules::normaliser(recherche).split(blancs, Qt::SkipEmptyParts);
 }
 

@@ -55,9 +55,7 @@ QString nombreSaisi(std::optional<double> v)
 {
   if (!v)
     return {};
-  QString t = Format::nombre(v);
-  t.remove(Format::espaceGroupe);
-  return t;
+  return Format::sansBlancs(Format::nombre(v));
 }
 
 json::Ecrit decimal(const QString& t)

@@ -116,10 +116,9 @@ std::optional<double> _LigneSaisie::entree() const
   if (!article)
     return std::nullopt;
   if (enRouleaux()) {
-    bool ok = false;
-    const qint64 n = rouleaux.trimmed().toLongLong(&ok);
-    if (ok && n > 0)
-      return static_cast<double>(n) * *article->metrage_m;
+    const std::optional<qint64> n = Format::lireEntier(rouleaux);
+    if (n && *n > 0)
+      return static_cast<double>(*n) * *article->metrage_m;
     return std::nullopt;
   }
   const std::optional<double> q = Format::lire(quantite);
