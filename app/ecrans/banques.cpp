@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace banques {
@@ -24,17 +23,13 @@ bool peut(const QString& droit)
 
 void fermerPage(QWidget* widget)
 {
-  Route* route = routeDe(widget);
-  Navigateur* navigateur = Navigateur::de(widget);
-  if (route && navigateur && navigateur->profondeur() > 1)
-    route->fermer();
+  if (Route* route = routeDe(widget))
+    route->retour();
 }
 
 void relierRechargement(QWidget* ecran, std::function<void()> recharger)
 {
-  auto* raccourci = new QShortcut(QKeySequence(QKeySequence::Refresh), ecran);
-  raccourci->setContext(Qt::WidgetWithChildrenShortcut);
-  QObject::connect(raccourci, &QShortcut::activated, ecran, std::move(recharger));
+  definirRechargement(ecran, std::move(recharger));
 }
 
 void relierActualisation(QWidget* ecran, std::function<void()> actualiser)

@@ -299,10 +299,8 @@ QWidget* EcranConges::_construirePage(QWidget* parent, const DonneesConges& d)
     fermer->setAccessibleName(QStringLiteral("Fermer"));
     fermer->setCursor(Qt::PointingHandCursor);
     connect(fermer, &QToolButton::clicked, this, [this] {
-      Navigateur* n = Navigateur::de(this);
-      Route* r = routeDe(this);
-      if (n && r && n->profondeur() > 1)
-        r->fermer();
+      if (Route* r = routeDe(this))
+        r->retour();
     });
     entete_->ajouterAction(fermer);
   }

@@ -493,8 +493,8 @@ EcranExportFacturation::EcranExportFacturation(bool integre, QWidget* parent) : 
   if (!integre_) {
     QToolButton* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);
     connect(fermer, &QToolButton::clicked, this, [this] {
-      if (Navigateur* n = Navigateur::pour(this))
-        n->depiler();
+      if (Route* r = routeDe(this))
+        r->retour();
     });
     entete_->ajouterAction(fermer);
   }

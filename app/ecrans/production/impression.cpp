@@ -23,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -570,7 +569,7 @@ EcranImpression::EcranImpression(qint64 travail, QWidget* parent)
   retour_->hide();
   connect(retour_, &QPushButton::clicked, this, [this] {
     if (Route* r = routeDe(this))
-      r->fermer();
+      r->retour();
   });
   cc->addWidget(retour_);
   blocs->addWidget(corpsCartes);
@@ -584,9 +583,7 @@ EcranImpression::EcranImpression(qint64 travail, QWidget* parent)
       if (travail_)
         _actualiser();
     });
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(_charger()); });
+  definirRechargement(this, [this] { static_cast<void>(_charger()); });
   static_cast<void>(_charger());
 }
 

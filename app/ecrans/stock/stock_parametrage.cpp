@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -671,9 +670,7 @@ ParametrageStock::ParametrageStock(Rappel apres, QWidget* parent) : QWidget(pare
         return true;
       });
   c->addWidget(chargeur_);
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
+  definirRechargement(this, [this] { static_cast<void>(chargeur_->recharger()); });
 }
 
 EditeurType* ParametrageStock::editeur() const
@@ -774,12 +771,9 @@ void ParametrageStock::_choisir(qint64 id)
     retour->setToolTip(QStringLiteral("Retour"));
     QObject::connect(retour, &QToolButton::clicked, w, [w] {
       if (Route* r = routeDe(w))
-        r->fermer();
+        r->retour();
     });
     barre->definirDebut(retour);
-    auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), w);
-    echap->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(echap, &QShortcut::activated, retour, &QToolButton::click);
     c->addWidget(barre);
     c->addWidget(new EditeurType(type, [garde](std::optional<TypeMatiere>) -> QCoro::Task<> {
       if (garde)
@@ -966,9 +960,7 @@ ListeFournisseurs::ListeFournisseurs(QWidget* parent) : QWidget(parent)
       },
       this);
   c->addWidget(chargeur_);
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
+  definirRechargement(this, [this] { static_cast<void>(chargeur_->recharger()); });
 }
 
 QCoro::Task<> ListeFournisseurs::_ouvrir(std::optional<Fournisseur> fournisseur)

@@ -25,7 +25,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -161,20 +160,6 @@ _LectureEnCours::_LectureEnCours(QWidget* parent) : QWidget(parent)
 
 namespace {
 
-// Keeps Escape from closing the wait while the document is read.
-class _SansEchappement : public QObject {
-public:
-  using QObject::QObject;
-
-protected:
-  bool eventFilter(QObject*, QEvent* e) override
-  {
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)
-      return static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
-    return false;
-  }
-};
-
 QLabel* texte(const QString& t, QWidget* parent, const QString& style = {})
 {
   auto* l = new TexteMultiligne(t, parent);
@@ -302,7 +287,7 @@ QCoro::Task<std::optional<bool>> lirePiece(QWidget* contexte)
   }
   QPointer<Couche> attente = ouvrirCouche(garde, true);
   if (attente) {
-    attente->installEventFilter(new stock::_SansEchappement(attente));
+    attente->marquerOccupee(attente, true); // nothing closes the wait while the document is read
     attente->definirContenu(new stock::_LectureEnCours);
   }
   std::optional<PieceFournisseur> piece;
@@ -312,8 +297,10 @@ QCoro::Task<std::optional<bool>> lirePiece(QWidget* contexte)
   } catch (...) {
     echec = std::current_exception();
   }
-  if (attente)
+  if (attente) {
+    attente->marquerOccupee(attente, false);
     attente->fermer();
+  }
   if (echec) {
     if (garde)
       afficherErreur(garde, echec);
@@ -612,12 +599,9 @@ EcranPiece::EcranPiece(PieceFournisseur piece, QWidget* parent)
   retour->setAccessibleName(QStringLiteral("Retour"));
   connect(retour, &QToolButton::clicked, this, [this] {
     if (Route* r = routeDe(this))
-      r->fermer();
+      r->retour();
   });
   barre->definirDebut(retour);
-  auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  echap->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(echap, &QShortcut::activated, retour, &QToolButton::click);
   if (piece_.aVerifier()) {
     menu_ = new QPushButton(QStringLiteral("⋮"), barre);
     menu_->setObjectName(QStringLiteral("plusDActions"));
@@ -1305,9 +1289,7 @@ ListePieces::ListePieces(Rappel apres, QWidget* parent) : QWidget(parent), apres
       },
       this);
   colonne->addWidget(chargeur_);
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
+  definirRechargement(this, [this] { static_cast<void>(chargeur_->recharger()); });
 }
 
 QCoro::Task<> ListePieces::_ouvrir(PieceFournisseur piece)

@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,11 +66,8 @@ QToolButton* boutonRetour(QWidget* page, QWidget* parent)
   retour->setAccessibleName(QStringLiteral("Retour"));
   QObject::connect(retour, &QToolButton::clicked, page, [page] {
     if (Route* r = routeDe(page))
-      r->fermer();
+      r->retour();
   });
-  auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), page);
-  echap->setContext(Qt::WidgetWithChildrenShortcut);
-  QObject::connect(echap, &QShortcut::activated, retour, &QToolButton::click);
   return retour;
 }
 
@@ -1131,9 +1127,7 @@ JournalStock::JournalStock(std::optional<qint64> article, QWidget* parent) : QWi
   zone_->setWidget(cadre);
   pile->addWidget(zone_);
   // The desktop's form of pulling the list down.
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(_charger(true)); });
+  definirRechargement(this, [this] { static_cast<void>(_charger(true)); });
   static_cast<void>(_charger());
 }
 
