@@ -984,6 +984,7 @@ void EcranPiece::_majBouton()
 void EcranPiece::_definirOccupe(bool occupe)
 {
   occupe_ = occupe;
+  marquerOccupation(this, occupe);
   if (menu_)
     menu_->setEnabled(!occupe);
   for (auto* e : editeurs())
