@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace banques {
@@ -37,7 +36,7 @@ QString normaliser(const QString& texte)
 
 QStringList motsRecherche(const QString& recherche)
 {
-  static const QRegularExpression blancs(QStringLiteral("\\s+"));
+  static const QRegularExpression blancs(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
   return normaliser(recherche).split(blancs, Qt::SkipEmptyParts);
 }
 
@@ -57,17 +56,13 @@ bool peut(const QString& droit)
 
 void fermerPage(QWidget* widget)
 {
-  Route* route = routeDe(widget);
-  Navigateur* navigateur = Navigateur::de(widget);
-  if (route && navigateur && navigateur->profondeur() > 1)
-    route->fermer();
+  if (Route* route = routeDe(widget))
+    route->retour();
 }
 
 void relierRechargement(QWidget* ecran, std::function<void()> recharger)
 {
-  auto* raccourci = new QShortcut(QKeySequence(QKeySequence::Refresh), ecran);
-  raccourci->setContext(Qt::WidgetWithChildrenShortcut);
-  QObject::connect(raccourci, &QShortcut::activated, ecran, std::move(recharger));
+  definirRechargement(ecran, std::move(recharger));
 }
 
 void relierActualisation(QWidget* ecran, std::function<void()> actualiser)

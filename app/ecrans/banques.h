@@ -35,10 +35,11 @@ bool correspond(const QString& texteRecherche, const QStringList& mots);
 // Whether the session's current user holds the right; no user, no right.
 bool peut(const QString& droit);
 
-// Closes the page holding the widget, unless it is the navigator's only page.
+// Closes the page holding the widget, as the user's ways back do (not the navigator's only page,
+// not while busy).
 void fermerPage(QWidget* widget);
 
-// Reloads through `recharger` on the refresh key (F5) within the widget.
+// Reloads through `recharger` on the refresh key (F5) while the screen is shown.
 void relierRechargement(QWidget* ecran, std::function<void()> recharger);
 // The same, and at every refresh notice.
 void relierActualisation(QWidget* ecran, std::function<void()> actualiser);
@@ -110,20 +111,22 @@ QCoro::Task<> pousserPuis(QWidget* ecran, std::function<QWidget*(QWidget*)> cons
 QCoro::Task<> supprimerFiche(QWidget* ecran, QuestionConfirmation question, std::function<QCoro::Task<json::Document>()> requete,
                              QString message);
 
-// A form's request: `occupe(true)` while it runs; a failure is shown and the form stays usable
-// (`occupe(false)`); the answer, once the form is usable again, goes to `fin`. Nothing once the
-// form has gone.
+// A form's request: `occupe(true)` while it runs, and the layer or page holding the form closes
+// by none of the user's ways back; a failure is shown and the form stays usable (`occupe(false)`);
+// the answer, once the form is usable again, goes to `fin`. Nothing once the form has gone.
 template <typename T>
 QCoro::Task<> executerRequete(QWidget* formulaire, std::function<void(bool)> occupe,
                               std::function<QCoro::Task<T>()> requete, std::function<void(const T&)> fin)
 {
   QPointer<QWidget> garde(formulaire);
   occupe(true);
+  marquerOccupation(formulaire, true);
   std::optional<T> resultat;
   try {
     resultat = co_await requete();
   } catch (...) {
     if (garde) {
+      marquerOccupation(formulaire, false);
       afficherErreur(formulaire, std::current_exception());
       occupe(false);
     }
@@ -131,6 +134,7 @@ QCoro::Task<> executerRequete(QWidget* formulaire, std::function<void(bool)> occ
   }
   if (!garde)
     co_return;
+  marquerOccupation(formulaire, false);
   occupe(false);
   fin(*resultat);
 }

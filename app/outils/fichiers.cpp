@@ -136,6 +136,7 @@ QString _ecrireNouveau(const QString& dossier, const QString& nom, const QByteAr
     throw ErreurFichier(QStringLiteral("Impossible de créer « ") + nom + QStringLiteral(" » dans ") +
                         QDir::toNativeSeparators(dossier) + QStringLiteral(" : ") + temporaire.errorString());
   const bool ecrit = temporaire.write(octets) == octets.size() && dossiers::versDisque(temporaire);
+  dossiers::permissionsOrdinaires(temporaire); // the user's file, not a private one
   const QString erreurEcriture = temporaire.errorString();
   if (!ecrit)
     throw ErreurFichier(QStringLiteral("Impossible d’écrire « ") + nom + QStringLiteral(" » : ") +

@@ -143,15 +143,20 @@ QString Format::saisie(std::optional<double> valeur)
   return texte;
 }
 
-std::optional<double> Format::lire(const QString& texte)
+QString Format::sansBlancs(const QString& texte)
 {
   QString propre;
   propre.reserve(texte.size());
-  for (const QChar c : texte) {
-    if (c.isSpace())
-      continue;
-    propre += c == QLatin1Char(',') ? QLatin1Char('.') : c;
-  }
+  for (const QChar c : texte)
+    if (!c.isSpace())
+      propre += c;
+  return propre;
+}
+
+std::optional<double> Format::lire(const QString& texte)
+{
+  QString propre = sansBlancs(texte);
+  propre.replace(QLatin1Char(','), QLatin1Char('.'));
   static const QRegularExpression forme(
       QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
   if (!forme.match(propre).hasMatch())
@@ -161,6 +166,13 @@ std::optional<double> Format::lire(const QString& texte)
   if (!ok || !std::isfinite(valeur))
     return std::nullopt;
   return valeur;
+}
+
+std::optional<std::int64_t> Format::lireEntier(const QString& texte)
+{
+  bool ok = false;
+  const qlonglong n = sansBlancs(texte).toLongLong(&ok);
+  return ok ? std::optional<std::int64_t>(n) : std::nullopt;
 }
 
 QString Format::heure(const QDateTime& moment)

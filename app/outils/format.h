@@ -32,6 +32,12 @@ public:
   // A typed number: every white space is ignored, the comma is the decimal point. None for a text
   // that is not a finite decimal number.
   static std::optional<double> lire(const QString& texte);
+  // A typed whole number, read the same way (every white space ignored); none for a text that is
+  // not one, or beyond what 64 bits hold.
+  static std::optional<std::int64_t> lireEntier(const QString& texte);
+  // The text without any white space: U+0020, the no-break spaces U+00A0 and U+202F that number
+  // formatting writes, tabs and line breaks.
+  static QString sansBlancs(const QString& texte);
 
   static QString heure(const QDateTime& moment);      // HH:mm
   static QString dateCourte(const QDateTime& moment); // dd/MM/yyyy

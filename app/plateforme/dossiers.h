@@ -20,4 +20,8 @@ std::optional<QString> documents();
 // Flushes an open file's data to the disk (fsync, FlushFileBuffers); false on failure.
 bool versDisque(QFile& fichier);
 
+// Gives an open file the permissions that any program's new file gets: read and write for all
+// less the user's umask (a temporary file starts private). Nothing to do on Windows.
+bool permissionsOrdinaires(QFile& fichier);
+
 } // namespace dossiers

@@ -6,6 +6,7 @@
 #include "socle/session.h"
 #include "widgets/icones.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QEvent>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QTimer>
 
 Services& services()
@@ -195,9 +197,83 @@ void Navigation::choisir(Onglet onglet)
 
 // --- Routes ---
 
+namespace {
+
+quint64 _prochainOrdre()
+{
+  static quint64 ordre = 0;
+  return ++ordre;
+}
+
+} // namespace
+
+Route::Route(Sorte sorte, QWidget* parent) : QWidget(parent), sorte_(sorte), ordre_(_prochainOrdre()) {}
+
 Route::~Route()
 {
   terminer({});
+}
+
+void Route::marquerOccupee(QObject* source, bool occupee)
+{
+  std::erase_if(occupations_, [source](const QPointer<QObject>& s) { return !s || s == source; });
+  if (occupee && source)
+    occupations_.emplace_back(source);
+}
+
+bool Route::occupee() const
+{
+  for (const QPointer<QObject>& s : occupations_)
+    if (s)
+      return true;
+  return false;
+}
+
+bool Route::retour()
+{
+  if (fermeeDeja_ || estFermee() || occupee())
+    return false;
+  if (etapeRetour_ && contexteRetour_ && etapeRetour_())
+    return true;
+  if (auto* n = qobject_cast<Navigateur*>(parentWidget()); n && n->route(0) == this)
+    return false;
+  congedier();
+  return true;
+}
+
+void Route::definirRetour(QObject* contexte, std::function<bool()> etape)
+{
+  contexteRetour_ = contexte;
+  etapeRetour_ = std::move(etape);
+}
+
+bool Route::garderPlace()
+{
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || focus == this || !isAncestorOf(focus) || (focus->isEnabled() && focus->isVisible()))
+    return false;
+  focus->clearFocus(); // also forgets it in the scroll areas between, which would scroll to it
+  setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
+bool Route::focusNextPrevChild(bool suivant)
+{
+  if (garderPlace())
+    return true;
+  return QWidget::focusNextPrevChild(suivant);
+}
+
+void Route::showEvent(QShowEvent* evenement)
+{
+  QWidget::showEvent(evenement);
+  installerRaccourcisFenetre(window());
+}
+
+void marquerOccupation(QWidget* dans, bool occupee)
+{
+  if (Route* r = routeDe(dans))
+    r->marquerOccupee(dans, occupee);
 }
 
 void Route::fermer(QVariant resultat)
@@ -257,19 +333,10 @@ PageTenzal::PageTenzal(const Constructeur& constructeur, bool pleineLargeur)
   appliquerMode(false);
 }
 
-void PageTenzal::keyPressEvent(QKeyEvent* evenement)
-{
-  if (evenement->key() == Qt::Key_Escape && evenement->modifiers() == Qt::NoModifier) {
-    fermer();
-    return;
-  }
-  Route::keyPressEvent(evenement);
-}
-
 void PageTenzal::mousePressEvent(QMouseEvent* evenement)
 {
   if (evenement->button() == Qt::BackButton) {
-    fermer();
+    retour();
     return;
   }
   Route::mousePressEvent(evenement);
@@ -352,6 +419,7 @@ Route* Navigateur::route(int index) const
 
 void Navigateur::pousser(Route* route)
 {
+  route->ordre_ = _prochainOrdre();
   route->setParent(this);
   routes_.emplace_back(route);
   if (auto* page = qobject_cast<PageTenzal*>(route))
@@ -379,6 +447,7 @@ void Navigateur::remplacer(Route* ancienne, Route* nouvelle)
     pousser(nouvelle);
     return;
   }
+  nouvelle->ordre_ = _prochainOrdre();
   nouvelle->setParent(this);
   *it = nouvelle;
   if (auto* page = qobject_cast<PageTenzal*>(nouvelle))
@@ -466,4 +535,129 @@ bool Navigateur::event(QEvent* event)
         page->appliquerMode(bureau);
   }
   return QWidget::event(event);
+}
+
+// --- The window's keys ---
+
+Route* routeDuDessus(const QWidget* fenetre)
+{
+  if (!fenetre)
+    return nullptr;
+  Route* dessus = nullptr;
+  for (Route* r : fenetre->findChildren<Route*>()) {
+    if (r->fermeeDeja_ || r->estFermee() || !r->isVisible() || r->window() != fenetre)
+      continue;
+    if (auto* n = qobject_cast<Navigateur*>(r->parentWidget()); n && n->sommet() != r)
+      continue;
+    if (!dessus || r->ordre_ > dessus->ordre_)
+      dessus = r;
+  }
+  return dessus;
+}
+
+namespace {
+
+// A screen's reload, kept on the screen.
+class _Rechargement : public QObject {
+public:
+  _Rechargement(QWidget* ecran, std::function<void()> recharger)
+      : QObject(ecran), ecran_(ecran), recharger_(std::move(recharger))
+  {
+    setObjectName(QStringLiteral("rechargement"));
+    ecran->installEventFilter(this);
+  }
+  QWidget* ecran() const { return ecran_; }
+  void recharger() const
+  {
+    if (recharger_)
+      recharger_();
+  }
+
+protected:
+  bool eventFilter(QObject* objet, QEvent* evenement) override
+  {
+    if (objet == ecran_ && evenement->type() == QEvent::Show)
+      installerRaccourcisFenetre(ecran_->window());
+    return QObject::eventFilter(objet, evenement);
+  }
+
+private:
+  QWidget* ecran_;
+  std::function<void()> recharger_;
+};
+
+// The page whose screens F5 reloads: the page under the layers on top; null for the window itself.
+QWidget* _pageMontree(QWidget* fenetre, Route* dessus)
+{
+  if (!dessus)
+    return fenetre;
+  if (dessus->sorte() == Route::Sorte::Page)
+    return dessus;
+  if (auto* n = qobject_cast<Navigateur*>(dessus->parentWidget()))
+    for (int i = n->profondeur() - 1; i >= 0; --i)
+      if (Route* r = n->route(i); r && r->sorte() == Route::Sorte::Page)
+        return r;
+  if (Route* sous = routeDe(dessus->parentWidget()))
+    return sous;
+  return fenetre;
+}
+
+void _recharger(QWidget* fenetre)
+{
+  Route* dessus = routeDuDessus(fenetre);
+  if (dessus && dessus->occupee())
+    return;
+  QWidget* page = _pageMontree(fenetre, dessus);
+  std::vector<const _Rechargement*> montres;
+  for (const QObject* o : page->findChildren<QObject*>(QStringLiteral("rechargement"))) {
+    const auto* r = dynamic_cast<const _Rechargement*>(o);
+    if (!r)
+      continue;
+    QWidget* ecran = r->ecran();
+    if (!ecran->isVisible())
+      continue;
+    // In the page itself, not in a layer above it.
+    Route* route = routeDe(ecran);
+    if (page == fenetre ? route && route->sorte() == Route::Sorte::Calque : route != page)
+      continue;
+    montres.push_back(r);
+  }
+  std::vector<QPointer<const _Rechargement>> dehors;
+  for (const _Rechargement* r : montres) {
+    bool dedans = false;
+    for (const _Rechargement* autre : montres)
+      dedans = dedans || (autre != r && autre->ecran()->isAncestorOf(r->ecran()));
+    if (!dedans)
+      dehors.emplace_back(r);
+  }
+  for (const QPointer<const _Rechargement>& r : dehors)
+    if (r)
+      r->recharger();
+}
+
+} // namespace
+
+void installerRaccourcisFenetre(QWidget* fenetre)
+{
+  if (!fenetre ||
+      fenetre->findChild<QShortcut*>(QStringLiteral("raccourciRetour"), Qt::FindDirectChildrenOnly))
+    return;
+  auto* retour = new QShortcut(QKeySequence(Qt::Key_Escape), fenetre);
+  retour->setObjectName(QStringLiteral("raccourciRetour"));
+  retour->setContext(Qt::WindowShortcut);
+  QObject::connect(retour, &QShortcut::activated, fenetre, [fenetre] {
+    if (Route* r = routeDuDessus(fenetre))
+      r->retour();
+  });
+  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), fenetre);
+  recharger->setObjectName(QStringLiteral("raccourciRecharger"));
+  recharger->setContext(Qt::WindowShortcut);
+  QObject::connect(recharger, &QShortcut::activated, fenetre, [fenetre] { _recharger(fenetre); });
+}
+
+void definirRechargement(QWidget* ecran, std::function<void()> recharger)
+{
+  new _Rechargement(ecran, std::move(recharger));
+  if (ecran->isVisible())
+    installerRaccourcisFenetre(ecran->window());
 }

@@ -18,6 +18,8 @@
 
 struct Moi;
 struct Services;
+class Route;
+Route* routeDuDessus(const QWidget* fenetre);
 
 enum class Onglet {
   tableau,
@@ -80,12 +82,26 @@ class Route : public QWidget {
   Q_OBJECT
 public:
   enum class Sorte { Page, Calque };
-  explicit Route(Sorte sorte, QWidget* parent = nullptr) : QWidget(parent), sorte_(sorte) {}
+  explicit Route(Sorte sorte, QWidget* parent = nullptr);
   ~Route() override;
   Sorte sorte() const { return sorte_; }
   // Closes this route with a result (absent when dismissed).
   void fermer(QVariant resultat = {});
   bool estFermee() const { return etat_->finie; }
+
+  // Busy while a request of its content runs: the user's ways back (Escape, the back arrow, the
+  // mouse's back button, a close button) close nothing, and F5 reloads nothing, until the answer.
+  // Each source (a form, a wait) marks it for itself; a source that is destroyed holds it no more.
+  void marquerOccupee(QObject* source, bool occupee);
+  bool occupee() const;
+
+  // What the user's ways back do: nothing while busy, nor for the first route of a navigator;
+  // else the step that the screen put in front (a question before leaving), or the route closes
+  // without a value. Answers whether something was done.
+  bool retour();
+  // Puts a step in front of the ways back; it answers true when it takes over (it asks first),
+  // false to let the route close. It ends with `contexte`.
+  void definirRetour(QObject* contexte, std::function<bool()> etape);
 
   // Awaits the closing; answers the value it closed with (a QVariant for `fermer`; empty when
   // dismissed or destroyed without closing). The awaiting coroutine is resumed from the event
@@ -109,14 +125,26 @@ Q_SIGNALS:
 protected:
   // Ends the wait with that value; only the first value counts.
   void terminer(std::any valeur);
+  // Closes without a value, as a dismissal does.
+  virtual void congedier() { fermer(); }
+  // A control that becomes disabled (or hidden) while it has the focus hands it to its route, so
+  // that the page stays where it is, rather than to the next field, which the page would scroll to.
+  bool focusNextPrevChild(bool suivant) override;
+  bool garderPlace();
+  void showEvent(QShowEvent* evenement) override;
 
 private:
   static void _reprendre(const std::shared_ptr<Attente>& etat);
 
   Sorte sorte_;
+  quint64 ordre_ = 0; // when it came on top, to find the top route of a window
+  std::vector<QPointer<QObject>> occupations_;
+  QPointer<QObject> contexteRetour_;
+  std::function<bool()> etapeRetour_;
   bool fermeeDeja_ = false;
   std::shared_ptr<Attente> etat_ = std::make_shared<Attente>();
   friend class Navigateur;
+  friend Route* routeDuDessus(const QWidget* fenetre);
 };
 
 // A full page pushed on the navigator: centred in the reading column in desktop mode unless it
@@ -131,8 +159,7 @@ public:
   void appliquerMode(bool bureau);
 
 protected:
-  // Escape and the mouse's back button close the page, as its back arrow does.
-  void keyPressEvent(QKeyEvent* evenement) override;
+  // The mouse's back button is one of the ways back (Escape is the window's).
   void mousePressEvent(QMouseEvent* evenement) override;
 
 private:
@@ -183,6 +210,22 @@ private:
 
 // The route that holds a widget, or null.
 Route* routeDe(const QWidget* widget);
+
+// Marks the route that holds `dans` busy or no more, on behalf of `dans` (nothing outside a route).
+void marquerOccupation(QWidget* dans, bool occupee);
+
+// The route on top in a window: the top of its navigator, or a layer opened over it later; null
+// when none is shown.
+Route* routeDuDessus(const QWidget* fenetre);
+
+// The window's own keys, wherever the focus is in it: Escape is a way back of the top route, and
+// F5 reloads the shown screen (not while the top route is busy). Installed once per window, by
+// the routes and the screens that reload.
+void installerRaccourcisFenetre(QWidget* fenetre);
+
+// Gives a screen its reload, which F5 runs while the screen is shown in the page on top (the
+// outermost such screen of that page). `recharger` ends with the screen.
+void definirRechargement(QWidget* ecran, std::function<void()> recharger);
 
 // The application's navigator, for code outside the page stack (side bar, toasts).
 Navigateur* cleNavigation();

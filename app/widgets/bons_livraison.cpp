@@ -112,9 +112,7 @@ namespace {
 // A whole number typed, or none (a decimal, letters, nothing).
 std::optional<qint64> _entier(const QString& texte)
 {
-  bool ok = false;
-  const qint64 n = texte.trimmed().toLongLong(&ok);
-  return ok ? std::optional<qint64>(n) : std::nullopt;
+  return Format::lireEntier(texte);
 }
 
 std::optional<QDateTime> _moment(const std::optional<QDate>& jour)

@@ -44,7 +44,7 @@ QToolButton* boutonRetour(QWidget* page, QWidget* parent)
   retour->setAccessibleName(QStringLiteral("Retour"));
   QObject::connect(retour, &QToolButton::clicked, page, [page] {
     if (Route* r = routeDe(page))
-      r->fermer();
+      r->retour();
   });
   return retour;
 }

@@ -14,5 +14,6 @@ QToolButton* boutonEnTete(Icone icone, const QString& libelle, const QString& no
 // A text button with an icon, in the primary colour or the one given (the error red for a delete).
 QPushButton* boutonTexte(const QString& libelle, Icone icone, const QString& nom, QWidget* parent,
                          QRgb couleur = 0xFF14729A);
-// The back arrow of a pushed page's detail bar: it closes the page that holds `page`.
+// The back arrow of a pushed page's detail bar: a way back of the page that holds `page` (nothing
+// while it is busy).
 QToolButton* boutonRetour(QWidget* page, QWidget* parent);

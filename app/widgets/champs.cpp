@@ -764,6 +764,7 @@ Formulaire::Formulaire(const QString& titre, const OptionsFormulaire& options, Q
   soumettre_ = new QPushButton(options.libelleSoumission, contenu_);
   soumettre_->setObjectName(QStringLiteral("soumettre"));
   soumettre_->setProperty("role", QStringLiteral("plein"));
+  soumettre_->setProperty("confirmation", true); // Enter in its layer presses it
   actions_->addWidget(soumettre_);
   annuler_ = new QPushButton(QStringLiteral("Annuler"), contenu_);
   annuler_->setObjectName(QStringLiteral("annuler"));
@@ -818,9 +819,17 @@ void Formulaire::_ordonnerTabulation()
 
 void Formulaire::definirOccupe(bool occupe)
 {
+  if (occupe && !occupe_)
+    libelleSoumission_ = soumettre_->text();
+  else if (!occupe && occupe_ && soumettre_->text() == enregistrement)
+    soumettre_->setText(libelleSoumission_);
   occupe_ = occupe;
+  if (occupe)
+    soumettre_->setText(enregistrement);
   soumettre_->setEnabled(!occupe);
   annuler_->setEnabled(!occupe);
+  // The layer or page holding the form stays until the answer.
+  marquerOccupation(this, occupe);
 }
 
 bool Formulaire::eventFilter(QObject* objet, QEvent* evenement)

@@ -316,8 +316,11 @@ public:
 
   void ajouterChamp(QWidget* champ);
   void ajouterAction(QWidget* action);
+  // While busy the submit button reads "Enregistrement…", both buttons are disabled, and the
+  // layer or page that holds the form closes by none of the user's ways back.
   void definirOccupe(bool occupe);
   bool occupe() const { return occupe_; }
+  inline static const QString enregistrement = QStringLiteral("Enregistrement…");
 
   QPushButton* boutonSoumettre() const { return soumettre_; }
   QPushButton* boutonAnnuler() const { return annuler_; }
@@ -340,6 +343,7 @@ private:
   void _ordonnerTabulation();
 
   bool occupe_ = false;
+  QString libelleSoumission_;
   std::vector<QWidget*> listeChamps_;
   std::vector<QWidget*> listeActions_;
   QScrollArea* defilement_;

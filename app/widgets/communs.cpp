@@ -207,7 +207,7 @@ QAbstractButton* BarreDetail::ajouterRetour()
   retour->setAccessibleName(QStringLiteral("Retour"));
   connect(retour, &QToolButton::clicked, this, [this] {
     if (Route* r = routeDe(this))
-      r->fermer();
+      r->retour();
   });
   definirDebut(retour);
   return retour;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -172,11 +173,25 @@ void Couche::paintEvent(QPaintEvent*)
 
 void Couche::keyPressEvent(QKeyEvent* evenement)
 {
-  if (evenement->key() == Qt::Key_Escape) {
-    fermer();
-    return;
-  }
+  const int touche = evenement->key();
+  if ((touche == Qt::Key_Return || touche == Qt::Key_Enter) &&
+      (evenement->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+    confirmer();
   evenement->accept(); // keys never reach the page below
+}
+
+bool Couche::confirmer()
+{
+  if (estFermee() || occupee())
+    return false;
+  for (QPushButton* b : panneau_->findChildren<QPushButton*>()) {
+    if (!(b->property("confirmation").toBool() || b->isDefault()) || !b->isEnabled() ||
+        !b->isVisibleTo(panneau_))
+      continue;
+    b->click();
+    return true;
+  }
+  return false;
 }
 
 void Couche::mousePressEvent(QMouseEvent* evenement)
@@ -186,6 +201,8 @@ void Couche::mousePressEvent(QMouseEvent* evenement)
 
 bool Couche::focusNextPrevChild(bool suivant)
 {
+  if (garderPlace())
+    return true;
   QWidget* depart = QApplication::focusWidget();
   if (!depart || !isAncestorOf(depart))
     depart = panneau_;

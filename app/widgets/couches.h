@@ -32,8 +32,10 @@ QWidget* hoteCouches(const QWidget* contexte);
 
 // One layer: a veil over its host, and a white panel, either a dialog centred and at most
 // `largeurDialogue` wide, or a bottom sheet across the host's width that may take its full height.
-// Escape dismisses it (no value); clicks on the veil are absorbed and do not close it, so that a
-// half-filled form is never lost by a stray click. Tab stays inside the panel.
+// Escape dismisses it (no value) unless it is busy; clicks on the veil are absorbed and do not
+// close it, so that a half-filled form is never lost by a stray click. Enter presses its enabled
+// confirm button (marked with the property `confirmation`, or a default button). Tab stays inside
+// the panel.
 //
 // Inside the navigator a layer is one of its routes: a page pushed above a dialog covers it, and
 // the dialog shows again when that page closes.
@@ -65,7 +67,11 @@ public:
   // The layer holding a widget, or null.
   static Couche* de(const QWidget* widget);
 
+  // Presses the enabled confirm button of the panel, if it has one; answers whether it did.
+  bool confirmer();
+
 protected:
+  void congedier() override { fermer(); }
   bool eventFilter(QObject* objet, QEvent* evenement) override;
   void paintEvent(QPaintEvent* evenement) override;
   void keyPressEvent(QKeyEvent* evenement) override;

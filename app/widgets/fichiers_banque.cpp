@@ -317,6 +317,7 @@ void SectionFichiersBanque::_actualiser()
 void SectionFichiersBanque::_definirOccupe(bool occupe)
 {
   occupe_ = occupe;
+  marquerOccupation(this, occupe);
   if (ajouter_)
     ajouter_->setEnabled(!occupe);
   if (progression_)

@@ -50,7 +50,8 @@ QString plageEnToutesLettres(std::optional<QDate> debut, std::optional<QDate> fi
 std::optional<QDate> lireJour(const QString& texte)
 {
   static const QRegularExpression forme(
-      QStringLiteral("^(\\d{1,2})\\s*[/.-]\\s*(\\d{1,2})\\s*[/.-]\\s*(\\d{4})$"));
+      QStringLiteral("^([0-9]{1,2})\\s*[/.-]\\s*([0-9]{1,2})\\s*[/.-]\\s*([0-9]{4})$"),
+      QRegularExpression::UseUnicodePropertiesOption);
   const QRegularExpressionMatch m = forme.match(texte.trimmed());
   if (!m.hasMatch())
     return std::nullopt;

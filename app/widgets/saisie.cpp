@@ -1,5 +1,7 @@
 #include "widgets/saisie.h"
 
+#include "socle/navigation.h"
+
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -7,9 +9,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -45,11 +50,35 @@ void GardeSaisie::installer(QApplication& application)
 bool GardeSaisie::eventFilter(QObject* objet, QEvent* evenement)
 {
   const QEvent::Type type = evenement->type();
-  if (type != QEvent::Wheel && type != QEvent::Polish && type != QEvent::FocusIn && type != QEvent::FocusOut)
+  if (type != QEvent::Wheel && type != QEvent::Polish && type != QEvent::FocusIn &&
+      type != QEvent::FocusOut && type != QEvent::KeyPress)
     return false;
   auto* w = qobject_cast<QWidget*>(objet);
   if (!w)
     return false;
+  if (type == QEvent::KeyPress) {
+    // Enter activates the focused button, as Space does (a check box or a radio button is no
+    // button to press: Enter goes on to the layer, which confirms).
+    const auto* touche = static_cast<QKeyEvent*>(evenement);
+    auto* bouton = qobject_cast<QAbstractButton*>(w);
+    if (!bouton || !bouton->hasFocus() || touche->isAutoRepeat() ||
+        (touche->key() != Qt::Key_Return && touche->key() != Qt::Key_Enter) ||
+        (touche->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || qobject_cast<QCheckBox*>(w) ||
+        qobject_cast<QRadioButton*>(w) || !bouton->isEnabled())
+      return false;
+    bouton->click();
+    return true;
+  }
+  if (type == QEvent::FocusOut && !w->isEnabled()) {
+    // Disabled with the focus under a disabled parent, the control leaves the window without any:
+    // its layer or page takes it, where the page is.
+    QPointer<Route> route(routeDe(w));
+    if (route)
+      QTimer::singleShot(0, route, [route] {
+        if (route && route->isVisible() && !QApplication::focusWidget() && route->isActiveWindow())
+          route->setFocus(Qt::OtherFocusReason);
+      });
+  }
   if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
     // A check box's one focus mark is its label in the primary colour: the style sheet's palette
     // follows a property, not the focus itself.
@@ -76,9 +105,10 @@ bool GardeSaisie::eventFilter(QObject* objet, QEvent* evenement)
     return false;
   }
   QWidget* champ = _champ(w);
-  if (!champ || champ->hasFocus() || champ->isAncestorOf(QApplication::focusWidget()))
+  if (!champ)
     return false;
-  // Not for this field: the page under it scrolls.
+  // A closed field never takes the wheel, focused or not: the page under it scrolls. A value
+  // changes by a click, the keyboard, or the wheel inside an open list.
   auto* roue = static_cast<QWheelEvent*>(evenement);
   for (QWidget* p = champ->parentWidget(); p; p = p->parentWidget()) {
     auto* zone = qobject_cast<QAbstractScrollArea*>(p);

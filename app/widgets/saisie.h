@@ -1,7 +1,8 @@
 // What every input field of the application shares, installed once on the application: the
-// wheel over a drop-down list or a stepped number field without the keyboard focus scrolls the
-// page and changes nothing; a drop-down list opens as a framed list of up to twelve rows; a check
-// box marks its focus by its label's colour alone.
+// wheel over a closed drop-down list, a stepped number field, a date or a time field scrolls the
+// page and changes nothing, focused or not; a drop-down list opens as a framed list of up to twelve
+// rows; a check box marks its focus by its label's colour alone; Enter activates the focused
+// button.
 #pragma once
 
 #include <QObject>

@@ -2,6 +2,7 @@
 // against the local server: each is sized from its content before it shows, inside the window,
 // with all its buttons inside the window and the layer.
 #include "ecrans/formulaire/formulaire_travail.h"
+#include "ecrans/magasins/formulaires_magasin.h"
 #include "ecrans/magasins/reprise_mobilier.h"
 #include "ecrans/session/compte.h"
 #include "plateforme/dialogues.h"
@@ -12,10 +13,13 @@
 #include "widgets/couches.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -35,6 +39,29 @@ Couche* coucheDuDessus(Monde& m)
 QRect dans(QWidget* w, QWidget* repere)
 {
   return {w->mapTo(repere, QPoint()), w->size()};
+}
+
+// A form whose submit saves a store through the facade, busy from the press to the answer, and
+// closes with the saved store's id after saying so.
+Formulaire* formulaireMagasin(QWidget* couche)
+{
+  auto* f = new Formulaire(QStringLiteral("nouveau magasin"),
+                           {.libelleSoumission = QStringLiteral("Ajouter")}, couche);
+  f->ajouterChamp(new ChampTexte(decorationChamp(QStringLiteral("Enseigne"))));
+  QObject::connect(f, &Formulaire::soumettre, f, [f] {
+    [](QPointer<Formulaire> f) -> QCoro::Task<> {
+      f->definirOccupe(true);
+      json::Ecrit corps = json::Ecrit::objet();
+      corps.inserer(QStringLiteral("enseigne"), json::Ecrit(QStringLiteral("Palmeraie")));
+      const Magasin m = co_await services().tenzal->enregistrerMagasin(std::nullopt, std::move(corps));
+      if (!f)
+        co_return;
+      QWidget* hote = hoteCouches(f);
+      fermerFormulaire(f, m.id);
+      afficherMessage(hote, QStringLiteral("Magasin enregistré."));
+    }(f);
+  });
+  return f;
 }
 
 } // namespace
@@ -167,6 +194,85 @@ private Q_SLOTS:
     capturer(fenetre, QStringLiteral("couche-") + nom);
     couche->fermer();
     QTRY_VERIFY(coucheDuDessus(m) != couche);
+  }
+
+  // While the request of a sheet, a dialog or a page runs, Escape, the mouse's back button, a
+  // click outside the layer and the page's back arrow close nothing; the answer then shows.
+  void occupeRienNeFerme_data()
+  {
+    QTest::addColumn<QString>("forme");
+    QTest::addColumn<QString>("geste");
+    for (const char* forme : {"feuille", "dialogue", "page"})
+      for (const char* geste : {"echap", "souris", forme == std::string("page") ? "fleche" : "dehors"})
+        QTest::addRow("%s, %s", forme, geste) << QString::fromLatin1(forme) << QString::fromLatin1(geste);
+  }
+  void occupeRienNeFerme()
+  {
+    QFETCH(QString, forme);
+    QFETCH(QString, geste);
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    QTRY_VERIFY(m.accueil());
+    QApplication::setActiveWindow(m.vue.get());
+    QVERIFY(QTest::qWaitForWindowActive(m.vue.get()));
+    serveur->scripter(
+        QByteArray(R"([{"chemin":"/api/v1/magasins/","statut":201,"delai":700,)"
+                   R"("json":{"id":9101,"enseigne":"Palmeraie","nom":"","format":"hypermarche"}}])"));
+    Navigateur* n = m.vue->navigateur();
+    const int avant = n->profondeur();
+    Route* route = nullptr;
+    QPushButton* envoi = nullptr;
+    std::shared_ptr<std::optional<std::optional<qint64>>> resultat;
+    if (forme == u"page") {
+      auto* page = new PageTenzal([](QWidget* parent) {
+        return new FormulaireMagasin(std::nullopt, {QStringLiteral("Palmeraie")}, parent);
+      });
+      n->pousser(page);
+      auto* f = page->findChild<FormulaireMagasin*>();
+      f->champ(QStringLiteral("enseigne"))->definirTexte(QStringLiteral("Palmeraie"));
+      route = page;
+      envoi = f->bouton();
+    } else {
+      resultat = suivre(afficherFormulaire<qint64>(m.accueil(), &formulaireMagasin, forme == u"dialogue"));
+      QTRY_VERIFY((route = coucheDuDessus(m)));
+      envoi = route->findChild<Formulaire*>()->boutonSoumettre();
+    }
+    QTRY_VERIFY(envoi->isVisible());
+    QTest::mouseClick(envoi, Qt::LeftButton);
+    QTRY_VERIFY(route->occupee());
+    if (forme != u"page") {
+      QCOMPARE(envoi->text(), QStringLiteral("Enregistrement…"));
+      if (geste == u"echap")
+        QVERIFY(!capturer(m.vue.get(), QStringLiteral("occupee-") + forme).isEmpty());
+    }
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : m.vue.get();
+    if (geste == u"echap") {
+      QTest::keyClick(focus, Qt::Key_Escape);
+    } else if (geste == u"souris") {
+      QTest::mouseClick(route, Qt::BackButton, Qt::NoModifier, QPoint(4, 4));
+    } else if (geste == u"dehors") {
+      QTest::mouseClick(route, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    } else {
+      auto* fleche = route->findChild<QToolButton*>(QStringLiteral("retour"));
+      QVERIFY(fleche);
+      QTest::mouseClick(fleche, Qt::LeftButton);
+    }
+    QTest::qWait(50);
+    QCOMPARE(n->profondeur(), avant + 1);
+    QVERIFY(route->isVisible());
+    // The answer: the route closes with it, and the message shows.
+    QTRY_COMPARE_WITH_TIMEOUT(n->profondeur(), avant, 5000);
+    int envois = 0;
+    for (const RequeteRecue& r : serveur->requetes())
+      envois += r.methode == u"POST" && r.chemin == u"/api/v1/magasins/";
+    QCOMPARE(envois, 1);
+    if (resultat) {
+      QTRY_VERIFY(resultat->has_value());
+      QCOMPARE(**resultat, std::optional<qint64>(9101));
+      QTRY_VERIFY(m.vue->findChild<BarreMessage*>());
+      QCOMPARE(m.vue->findChild<BarreMessage*>()->texte(), QStringLiteral("Magasin enregistré."));
+    }
   }
 };
 

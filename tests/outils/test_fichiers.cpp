@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -240,6 +241,51 @@ private Q_SLOTS:
              (QStringList{QStringLiteral("Export (2).xlsx"), QStringLiteral("Export.xlsx")}));
   }
 
+  // A saved file has the permissions of any program's new file under the user's umask, as a
+  // file the same process creates plainly; never those of a private temporary file.
+  void permissionsDuFichierEnregistre_data()
+  {
+    QTest::addColumn<QString>("umask");
+    QTest::addColumn<int>("attendu");
+    QTest::newRow("022") << "022" << 0644;
+    QTest::newRow("002") << "002" << 0664;
+    QTest::newRow("027") << "027" << 0640;
+    QTest::newRow("077") << "077" << 0600;
+  }
+  void permissionsDuFichierEnregistre()
+  {
+    QFETCH(QString, umask);
+    QFETCH(int, attendu);
+    QProcess enfant;
+    enfant.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("umask ") + umask + QStringLiteral("; exec \"$0\" --enregistrer"),
+                  QCoreApplication::applicationFilePath()});
+    QVERIFY(enfant.waitForFinished(30000));
+    QCOMPARE(enfant.exitCode(), 0);
+    const QStringList chemins =
+        QString::fromUtf8(enfant.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(chemins.size(), 2);
+    const auto mode = [](const QString& chemin) {
+      const QFileDevice::Permissions p = QFileInfo(chemin).permissions();
+      int m = 0;
+      for (const auto& [drapeau, bit] : {std::pair{QFileDevice::ReadOwner, 0400},
+                                         {QFileDevice::WriteOwner, 0200},
+                                         {QFileDevice::ReadGroup, 040},
+                                         {QFileDevice::WriteGroup, 020},
+                                         {QFileDevice::ReadOther, 04},
+                                         {QFileDevice::WriteOther, 02}})
+        if (p & drapeau)
+          m |= bit;
+      return m;
+    };
+    QCOMPARE(QFileInfo(chemins[0]).fileName(), QStringLiteral("Facturation.xlsx"));
+    QCOMPARE(mode(chemins[0]), attendu);
+    QCOMPARE(mode(chemins[0]), mode(chemins[1]));
+    QFile::remove(chemins[0]);
+    QFile::remove(chemins[1]);
+  }
+
   void documentsSansTelechargements()
   {
     dossiersUtilisateur(QStringLiteral("$HOME/"), QStringLiteral("$HOME/Documents"));
@@ -354,6 +400,16 @@ int main(int argc, char** argv)
     if (!attendre(fichiers::ouvrirFichier("%PDF", QStringLiteral("a.pdf"))))
       return 1;
     std::printf("%s\n", fichiers::dossierPrive().toUtf8().constData());
+    return 0;
+  }
+  if (argc == 2 && QByteArray(argv[1]) == "--enregistrer") {
+    QCoreApplication application(argc, argv);
+    const QString chemin =
+        attendre(fichiers::enregistrerDansTelechargements("PK", QStringLiteral("Facturation.xlsx")));
+    QFile ordinaire(QFileInfo(chemin).dir().filePath(QStringLiteral("ordinaire.txt")));
+    if (!ordinaire.open(QIODevice::WriteOnly))
+      return 1;
+    std::printf("%s\n%s\n", chemin.toUtf8().constData(), ordinaire.fileName().toUtf8().constData());
     return 0;
   }
   QCoreApplication application(argc, argv);

@@ -45,6 +45,8 @@ private Q_SLOTS:
   void saisie();
   void lire_data();
   void lire();
+  void lireEntier_data();
+  void lireEntier();
   void affichageRelu();
   void dates();
   void relatif_data();
@@ -250,6 +252,8 @@ void TestFormat::lire_data()
   QTest::newRow("trailing point") << "5," << optional<double>(5);
   QTest::newRow("exponent") << "1,5e3" << optional<double>(1500);
   QTest::newRow("grouped with decimals") << "1 234,56" << optional<double>(1234.56);
+  QTest::newRow("as Qt's French locale writes it")
+      << QLocale(QLocale::French, QLocale::France).toString(1250.5, 'f', 1) << optional<double>(1250.5);
   QTest::newRow("letters") << "abc" << optional<double>();
   QTest::newRow("empty") << "" << optional<double>();
   QTest::newRow("spaces only") << " \u00A0 " << optional<double>();
@@ -270,6 +274,33 @@ void TestFormat::lire()
   QFETCH(QString, texte);
   QFETCH(optional<double>, attendu);
   QCOMPARE(Format::lire(texte), attendu);
+}
+
+void TestFormat::lireEntier_data()
+{
+  QTest::addColumn<QString>("texte");
+  QTest::addColumn<optional<std::int64_t>>("attendu");
+  QTest::newRow("plain") << "12" << optional<std::int64_t>(12);
+  QTest::newRow("spaces around") << "  7 " << optional<std::int64_t>(7);
+  QTest::newRow("plain space") << "1 250" << optional<std::int64_t>(1250);
+  QTest::newRow("no-break space") << "1\u00A0250" << optional<std::int64_t>(1250);
+  QTest::newRow("narrow no-break space") << "1\u202F250\u202F000" << optional<std::int64_t>(1250000);
+  QTest::newRow("as Qt's French locale writes it")
+      << QLocale(QLocale::French, QLocale::France).toString(1234567) << optional<std::int64_t>(1234567);
+  QTest::newRow("as shown") << Format::nombre(2500.0) << optional<std::int64_t>(2500);
+  QTest::newRow("negative") << "-3" << optional<std::int64_t>(-3);
+  QTest::newRow("decimal") << "2,5" << optional<std::int64_t>();
+  QTest::newRow("letters") << "12a" << optional<std::int64_t>();
+  QTest::newRow("empty") << "" << optional<std::int64_t>();
+  QTest::newRow("spaces only") << "\u00A0 \u202F" << optional<std::int64_t>();
+  QTest::newRow("beyond 64 bits") << "99999999999999999999" << optional<std::int64_t>();
+}
+
+void TestFormat::lireEntier()
+{
+  QFETCH(QString, texte);
+  QFETCH(optional<std::int64_t>, attendu);
+  QCOMPARE(Format::lireEntier(texte), attendu);
 }
 
 // Every number as shown, and every pre-filled input, reads back.

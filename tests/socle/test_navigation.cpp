@@ -3,9 +3,18 @@
 #include "coquille/bureau.h"
 #include "ecrans/conges/conges.h"
 #include "socle/navigation.h"
+#include "widgets/champs.h"
+#include "widgets/couches.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(std::vector<Onglet>)
 
@@ -28,6 +37,71 @@ QString noms(const std::vector<Onglet>& onglets)
     n << libelleBas(o);
   return n.join(',');
 }
+
+// A window as the application has one: a side bar outside the page area, the navigator with the
+// home page, a page pushed above it whose button disables itself while it works, and maybe a sheet
+// over that page. Each screen counts its reloads.
+struct FenetreRaccourcis {
+  QWidget fenetre;
+  QLineEdit* barre;
+  Navigateur* navigateur;
+  PageTenzal* page;
+  QScrollArea* defilement = nullptr;
+  QPushButton* envoyer = nullptr;
+  QLineEdit* suivant = nullptr;
+  QLineEdit* champPage = nullptr;
+  Couche* feuille = nullptr;
+  int rechargementsAccueil = 0;
+  int rechargementsPage = 0;
+
+  FenetreRaccourcis()
+  {
+    fenetre.resize(900, 600);
+    auto* rangee = new QHBoxLayout(&fenetre);
+    barre = new QLineEdit(&fenetre);
+    barre->setObjectName(QStringLiteral("barre"));
+    rangee->addWidget(barre);
+    navigateur = new Navigateur(&fenetre);
+    rangee->addWidget(navigateur, 1);
+    navigateur->pousser(new PageTenzal([this](QWidget* parent) {
+      auto* accueil = new QLineEdit(parent);
+      definirRechargement(accueil, [this] { ++rechargementsAccueil; });
+      return accueil;
+    }));
+    page = new PageTenzal([this](QWidget* parent) {
+      defilement = new QScrollArea(parent);
+      defilement->setWidgetResizable(true);
+      auto* contenu = new QWidget;
+      auto* colonne = new QVBoxLayout(contenu);
+      champPage = new QLineEdit(contenu);
+      colonne->addWidget(champPage);
+      envoyer = new QPushButton(QStringLiteral("Envoyer"), contenu);
+      colonne->addWidget(envoyer);
+      colonne->addSpacing(2000); // the next field lies far below
+      suivant = new QLineEdit(contenu);
+      suivant->setObjectName(QStringLiteral("suivant"));
+      colonne->addWidget(suivant);
+      defilement->setWidget(contenu);
+      QObject::connect(envoyer, &QPushButton::clicked, envoyer, [this] { envoyer->setEnabled(false); });
+      definirRechargement(defilement, [this] { ++rechargementsPage; });
+      return defilement;
+    });
+    navigateur->pousser(page);
+    fenetre.show();
+  }
+  bool montrer()
+  {
+    QApplication::setActiveWindow(&fenetre);
+    return QTest::qWaitForWindowActive(&fenetre);
+  }
+  void ouvrirFeuille()
+  {
+    feuille = ouvrirCouche(page, false);
+    auto* f = new Formulaire(QStringLiteral("Nouveau sous-traitant"), {}, feuille);
+    f->ajouterChamp(new ChampTexte(decorationChamp(QStringLiteral("Nom du sous-traitant"))));
+    feuille->definirContenu(f);
+  }
+};
 
 } // namespace
 
@@ -177,6 +251,113 @@ private Q_SLOTS:
     n.depilerJusquauPremier();
     QCOMPARE(n.profondeur(), 1);
     QCOMPARE(n.sommet(), premiere);
+  }
+
+  // Escape closes the top layer or page, and F5 reloads the shown screen, wherever the focus is in
+  // the window: in the page, in a sheet over it, beside a button disabled while it works, in the
+  // side bar outside the page area.
+  void raccourcisOuQueSoitLeFocus_data()
+  {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("touche");
+    for (const char* focus : {"page", "feuille", "voisin", "barre"}) {
+      QTest::addRow("Échap, focus %s", focus) << QString::fromLatin1(focus) << int(Qt::Key_Escape);
+      QTest::addRow("F5, focus %s", focus) << QString::fromLatin1(focus) << int(Qt::Key_F5);
+    }
+  }
+  void raccourcisOuQueSoitLeFocus()
+  {
+    QFETCH(QString, focus);
+    QFETCH(int, touche);
+    FenetreRaccourcis f;
+    QVERIFY(f.montrer());
+    if (focus == u"page") {
+      f.champPage->setFocus();
+    } else if (focus == u"feuille") {
+      f.ouvrirFeuille();
+    } else if (focus == u"voisin") {
+      f.envoyer->setFocus();
+      QTRY_VERIFY(f.envoyer->hasFocus());
+      QTest::mouseClick(f.envoyer, Qt::LeftButton);
+      QVERIFY(!f.envoyer->isEnabled());
+      // The focus stays with the page, not on the next field, and the page did not scroll to it.
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.page));
+      QVERIFY(!f.suivant->hasFocus());
+      QCOMPARE(f.defilement->verticalScrollBar()->value(), 0);
+    } else {
+      f.barre->setFocus();
+    }
+    QTRY_VERIFY(QApplication::focusWidget());
+    if (focus == u"feuille")
+      QVERIFY(f.feuille->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(touche));
+    if (touche == Qt::Key_F5) {
+      QCOMPARE(f.rechargementsPage, 1);
+      QCOMPARE(f.rechargementsAccueil, 0);
+      QCOMPARE(f.navigateur->profondeur(), focus == u"feuille" ? 3 : 2);
+      return;
+    }
+    QCOMPARE(f.rechargementsPage, 0);
+    if (focus == u"feuille") {
+      QTRY_COMPARE(f.navigateur->profondeur(), 2); // the sheet only
+      QCOMPARE(f.navigateur->sommet(), static_cast<Route*>(f.page));
+    } else {
+      QTRY_COMPARE(f.navigateur->profondeur(), 1);
+    }
+    // The home page is the first route: Escape leaves it, F5 reloads it.
+    QTRY_VERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(f.navigateur->profondeur() >= 1);
+    if (focus != u"feuille") {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+      QCOMPARE(f.rechargementsAccueil, 1);
+    }
+  }
+
+  // While a route is busy, none of the user's ways back closes it, nor does F5 reload the screen
+  // under it; once it is free again they do.
+  void occupeRienNeFerme_data()
+  {
+    QTest::addColumn<QString>("geste");
+    QTest::newRow("Échap sur la feuille") << "echapFeuille";
+    QTest::newRow("Échap sur la page") << "echapPage";
+    QTest::newRow("bouton arrière de la souris sur la page") << "souris";
+    QTest::newRow("retour demandé par la page") << "retour";
+  }
+  void occupeRienNeFerme()
+  {
+    QFETCH(QString, geste);
+    FenetreRaccourcis f;
+    QVERIFY(f.montrer());
+    Route* occupee = f.page;
+    if (geste == u"echapFeuille") {
+      f.ouvrirFeuille();
+      occupee = f.feuille;
+    }
+    QObject source;
+    occupee->marquerOccupee(&source, true);
+    QVERIFY(occupee->occupee());
+    const auto faire = [&] {
+      if (geste == u"souris")
+        QTest::mouseClick(f.page, Qt::BackButton);
+      else if (geste == u"retour")
+        return f.page->retour();
+      else
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f.fenetre,
+                        Qt::Key_Escape);
+      return true;
+    };
+    const int profondeur = f.navigateur->profondeur();
+    faire();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f.fenetre, Qt::Key_F5);
+    QTest::qWait(20);
+    QCOMPARE(f.navigateur->profondeur(), profondeur);
+    QVERIFY(occupee->isVisible());
+    QCOMPARE(f.rechargementsPage, 0);
+    // The answer is in: the route is free, the same gesture closes it.
+    occupee->marquerOccupee(&source, false);
+    faire();
+    QTRY_COMPARE(f.navigateur->profondeur(), profondeur - 1);
   }
 };
 

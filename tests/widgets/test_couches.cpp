@@ -67,6 +67,9 @@ private Q_SLOTS:
   void modePublieParLeCadre();
   void annulerEtEchap();
   void tabulationResteDansLaCouche();
+  void entree_data();
+  void entree();
+  void enregistrementPendantLOccupation();
   void hoteDesCouches();
   void coucheDetruiteRepondRien();
 };
@@ -298,6 +301,87 @@ void TestCouches::tabulationResteDansLaCouche()
     QVERIFY(couche->isAncestorOf(QApplication::focusWidget()));
   }
   QVERIFY(!dessous->hasFocus());
+}
+
+// Enter presses the focused button, and in a layer confirms through its enabled confirm button,
+// as a one-field dialog such as "Nouveau sous-traitant" does.
+void TestCouches::entree_data()
+{
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<bool>("desactive");  // the confirm button disabled
+  QTest::addColumn<QString>("attendu"); // the value the dialog closes with; "-" while it stays open
+  QTest::newRow("dans le champ : confirme") << "champ" << false << "Atelier Sfax";
+  QTest::newRow("pavé numérique dans le champ : confirme") << "champPave" << false << "Atelier Sfax";
+  QTest::newRow("sur « Créer » : l’active") << "creer" << false << "Atelier Sfax";
+  QTest::newRow("sur « Annuler » : l’active") << "annuler" << false << "";
+  QTest::newRow("sur la couche : confirme") << "couche" << false << "Atelier Sfax";
+  QTest::newRow("« Créer » désactivé : rien") << "champ" << true << "-";
+}
+
+void TestCouches::entree()
+{
+  QFETCH(QString, focus);
+  QFETCH(bool, desactive);
+  QFETCH(QString, attendu);
+  FenetreTest fenetre({1200, 720});
+  fenetre.poser(new QWidget);
+  QVERIFY(fenetre.montrer());
+  ChampTexte* nom = nullptr;
+  Formulaire* formulaire = nullptr;
+  const std::function<QWidget*(QWidget*)> construire = [&](QWidget* couche) {
+    formulaire = new Formulaire(QStringLiteral("Nouveau sous-traitant"),
+                                {.libelleSoumission = QStringLiteral("Créer")}, couche);
+    nom = new ChampTexte(decorationChamp(QStringLiteral("Nom du sous-traitant")));
+    formulaire->ajouterChamp(nom);
+    QObject::connect(formulaire, &Formulaire::soumettre, formulaire,
+                     [&] { fermerFormulaire(formulaire, nom->texte().trimmed()); });
+    return formulaire;
+  };
+  Suivi<QString> resultat = suivre(afficherFormulaire<QString>(&fenetre, construire));
+  QTRY_VERIFY(nom && nom->ligne()->hasFocus());
+  QTest::keyClicks(nom->ligne(), QStringLiteral("Atelier Sfax"));
+  formulaire->boutonSoumettre()->setEnabled(!desactive);
+  QWidget* cible = nom->ligne();
+  if (focus == u"creer")
+    cible = formulaire->boutonSoumettre();
+  else if (focus == u"annuler")
+    cible = formulaire->boutonAnnuler();
+  else if (focus == u"couche")
+    cible = fenetre.findChild<Couche*>();
+  cible->setFocus(Qt::TabFocusReason);
+  QTRY_VERIFY(cible->hasFocus());
+  QTest::keyClick(cible, focus == u"champPave" ? Qt::Key_Enter : Qt::Key_Return,
+                  focus == u"champPave" ? Qt::KeypadModifier : Qt::NoModifier);
+  if (attendu == u"-") {
+    QTest::qWait(30);
+    QVERIFY(!resultat->has_value());
+    QVERIFY(fenetre.findChild<Couche*>()->isVisible());
+    return;
+  }
+  QTRY_VERIFY(resultat->has_value());
+  QCOMPARE(**resultat, attendu.isEmpty() ? std::nullopt : std::optional<QString>(attendu));
+}
+
+// While busy, the submit button reads "Enregistrement…" and both buttons are disabled; after, the
+// submit's own label is back.
+void TestCouches::enregistrementPendantLOccupation()
+{
+  FenetreTest fenetre({1200, 720});
+  fenetre.poser(new QWidget);
+  QVERIFY(fenetre.montrer());
+  afficherFormulaire<QString>(&fenetre, &formulaireTexte);
+  auto* f = fenetre.findChild<Formulaire*>();
+  QTRY_VERIFY(f);
+  QCOMPARE(f->boutonSoumettre()->text(), QStringLiteral("Enregistrer"));
+  f->definirOccupe(true);
+  QCOMPARE(f->boutonSoumettre()->text(), QStringLiteral("Enregistrement…"));
+  QVERIFY(!f->boutonSoumettre()->isEnabled());
+  QVERIFY(!f->boutonAnnuler()->isEnabled());
+  QVERIFY(fenetre.findChild<Couche*>()->occupee());
+  f->definirOccupe(false);
+  QCOMPARE(f->boutonSoumettre()->text(), QStringLiteral("Enregistrer"));
+  QVERIFY(f->boutonSoumettre()->isEnabled());
+  QVERIFY(!fenetre.findChild<Couche*>()->occupee());
 }
 
 void TestCouches::hoteDesCouches()

@@ -1,7 +1,7 @@
-// What every input field shares: the wheel over a drop-down list or a stepped field that has no
-// focus scrolls the page; an open list shows short lists whole, framed, at least as wide as the
-// field; a refused field comes into view with the focus and the red mark; the snack bar stays above
-// a page's bottom bar.
+// What every input field shares: the wheel over a closed drop-down list, stepped, date or time
+// field scrolls the page, focused or not; an open list shows short lists whole, framed, at least as wide as
+// the field; a refused field comes into view with the focus and the red mark; the snack bar stays above a
+// page's bottom bar.
 #include "support/fenetre_test.h"
 #include "widgets/champs.h"
 #include "widgets/choix.h"
@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -90,36 +92,55 @@ private Q_SLOTS:
       delete w;
   }
 
+  // The wheel over a closed field scrolls the page and never changes the field, focused or not
+  // (a form opens focused on its first field, and one notch changed who a leave was for).
   void molette_data()
   {
-    QTest::addColumn<bool>("liste");
+    QTest::addColumn<QString>("sorte");
     QTest::addColumn<bool>("focus");
-    QTest::newRow("liste sans focus : la page défile") << true << false;
-    QTest::newRow("liste avec focus : la valeur change") << true << true;
-    QTest::newRow("nombre à pas sans focus : la page défile") << false << false;
-    QTest::newRow("nombre à pas avec focus : la valeur change") << false << true;
+    for (const char* sorte : {"liste", "nombre à pas", "décimal à pas", "date", "heure"}) {
+      QTest::addRow("%s sans focus : la page défile", sorte) << QString::fromUtf8(sorte) << false;
+      QTest::addRow("%s avec focus : la page défile", sorte) << QString::fromUtf8(sorte) << true;
+    }
   }
   void molette()
   {
-    QFETCH(bool, liste);
+    QFETCH(QString, sorte);
     QFETCH(bool, focus);
     FenetreTest fenetre({600, 400});
     Page page(fenetre);
     QWidget* champ = nullptr;
-    std::function<int()> valeur;
-    if (liste) {
+    std::function<QString()> valeur;
+    if (sorte == u"liste") {
       auto* c = new ChampChoix(QStringLiteral("Client"), false, page.contenu);
       c->definirEntrees(entrees(3), QVariant(1));
       page.colonne->addWidget(c);
       champ = c->liste();
-      valeur = [c] { return c->liste()->currentIndex(); };
-    } else {
+      valeur = [c] { return QString::number(c->liste()->currentIndex()); };
+    } else if (sorte == u"nombre à pas") {
       auto* s = new QSpinBox(page.contenu);
       s->setRange(0, 10);
       s->setValue(5);
       page.colonne->addWidget(s);
       champ = s;
-      valeur = [s] { return s->value(); };
+      valeur = [s] { return s->text(); };
+    } else if (sorte == u"décimal à pas") {
+      auto* s = new QDoubleSpinBox(page.contenu);
+      s->setRange(0, 10);
+      s->setValue(5.5);
+      page.colonne->addWidget(s);
+      champ = s;
+      valeur = [s] { return s->text(); };
+    } else if (sorte == u"date") {
+      auto* d = new QDateEdit(QDate(2026, 3, 5), page.contenu);
+      page.colonne->addWidget(d);
+      champ = d;
+      valeur = [d] { return d->text(); };
+    } else {
+      auto* h = new QTimeEdit(QTime(14, 30), page.contenu);
+      page.colonne->addWidget(h);
+      champ = h;
+      valeur = [h] { return h->text(); };
     }
     page.remplir();
     QVERIFY(fenetre.montrer());
@@ -129,11 +150,11 @@ private Q_SLOTS:
       champ->setFocus();
       QTRY_VERIFY(champ->hasFocus());
     }
-    const int avant = valeur();
+    const QString avant = valeur();
     tourner(champ);
     tourner(champ);
-    QCOMPARE(valeur() != avant, focus);
-    QCOMPARE(page.zone->verticalScrollBar()->value() > 0, !focus);
+    QCOMPARE(valeur(), avant);
+    QVERIFY(page.zone->verticalScrollBar()->value() > 0);
     QCOMPARE(champ->hasFocus(), focus);
   }
 

@@ -19,7 +19,6 @@
 #include <QKeySequence>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -126,7 +125,7 @@ EcranAdministration::EcranAdministration(bool integre, VueAdmin vue, QWidget* pa
                                 QStringLiteral("fermerAdministration"), entete_);
     connect(fermer, &QToolButton::clicked, this, [this] {
       if (Route* route = routeDe(this); route && route->sorte() == Route::Sorte::Page)
-        route->fermer();
+        route->retour();
     });
     entete_->ajouterAction(fermer);
   }
@@ -339,9 +338,7 @@ _Liste::_Liste(QWidget* entete, const std::vector<QWidget*>& lignes, std::functi
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
     setVerticalScrollBarPolicy(maximum > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   });
-  auto* raccourci = new QShortcut(QKeySequence::Refresh, this);
-  raccourci->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(raccourci, &QShortcut::activated, this, [this] { _Liste::rafraichir(); });
+  definirRechargement(this, [this] { _Liste::rafraichir(); });
 }
 
 int _Liste::margePour(int largeur)

@@ -386,8 +386,8 @@ QCoro::Task<> ReglagesRappels::_enregistrer()
 {
   if (enregistrement_ || !charge_)
     co_return;
-  bool lu = false;
-  const qlonglong jours = jours_->texte().trimmed().toLongLong(&lu);
+  const std::optional<qint64> lu = Format::lireEntier(jours_->texte());
+  const qint64 jours = lu.value_or(-1);
   if (!lu || jours < 0) {
     afficherMessage(this, QStringLiteral("Indiquez le nombre de jours avant la livraison."), true);
     co_return;

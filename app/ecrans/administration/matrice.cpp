@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -232,9 +231,7 @@ QWidget* _Matrice::_construire(QWidget* parent, const _DonneesMatrice& d)
   colonne->addStretch(1);
   defilement->setWidget(contenu);
   // F5 reloads the matrix, as pulling the list down does on a touch screen.
-  auto* raccourci = new QShortcut(QKeySequence::Refresh, defilement);
-  raccourci->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(raccourci, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
+  definirRechargement(defilement, [this] { static_cast<void>(chargeur_->recharger()); });
   _appliquer(d);
   return defilement;
 }

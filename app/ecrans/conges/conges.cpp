@@ -286,10 +286,8 @@ QWidget* EcranConges::_construirePage(QWidget* parent, const DonneesConges& d)
     auto* fermer =
         boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermerConges"), entete_);
     connect(fermer, &QToolButton::clicked, this, [this] {
-      Navigateur* n = Navigateur::de(this);
-      Route* r = routeDe(this);
-      if (n && r && n->profondeur() > 1)
-        r->fermer();
+      if (Route* r = routeDe(this))
+        r->retour();
     });
     entete_->ajouterAction(fermer);
   }

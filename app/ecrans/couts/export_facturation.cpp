@@ -135,7 +135,7 @@ public:
       QList<qint64> ids;
       for (const TravailAFacturer& t : travaux_)
         ids << t.id;
-      ecran->_cocherTous(ids, tout_->text() == QStringLiteral("tout cocher"));
+      ecran->_cocherTous(ids, !tout_->property("tous").toBool());
     });
     qsizetype exportes = 0;
     for (const TravailAFacturer& t : travaux)
@@ -225,8 +225,11 @@ public:
       boite->setProperty("tous", n == ids.size());
     }
     const QString action = tous ? QStringLiteral("tout décocher") : QStringLiteral("tout cocher");
-    if (tout_ && tout_->text() != action)
-      tout_->setText(action);
+    if (tout_) {
+      tout_->setProperty("tous", tous);
+      if (tout_->text() != action)
+        tout_->setText(action);
+    }
   }
 
   const QList<TravailAFacturer>& travaux() const { return travaux_; }
@@ -490,8 +493,8 @@ EcranExportFacturation::EcranExportFacturation(bool integre, QWidget* parent) : 
   if (!integre_) {
     QToolButton* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);
     connect(fermer, &QToolButton::clicked, this, [this] {
-      if (Navigateur* n = Navigateur::pour(this))
-        n->depiler();
+      if (Route* r = routeDe(this))
+        r->retour();
     });
     entete_->ajouterAction(fermer);
   }

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -116,7 +115,7 @@ _FormulaireTemps::_FormulaireTemps(Travail travail, std::optional<TempsPasse> te
   duree_->setObjectName(QStringLiteral("duree"));
   if (temps_) {
     dureeInitiale_ = Format::nombre(static_cast<double>(temps_->minutes) / 60.0);
-    dureeInitiale_.remove(QRegularExpression(QStringLiteral("\\s")));
+    dureeInitiale_ = Format::sansBlancs(dureeInitiale_);
     duree_->definirTexte(dureeInitiale_);
   }
   connect(duree_, &ChampNombre::change, this, [this] { _aideDuree(); });

@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -451,8 +450,8 @@ EcranRapportMarges::EcranRapportMarges(std::optional<QDate> aujourdhui, QWidget*
   QToolButton* fermer =
       boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);
   connect(fermer, &QToolButton::clicked, this, [this] {
-    if (Navigateur* n = Navigateur::pour(this))
-      n->depiler();
+    if (Route* r = routeDe(this))
+      r->retour();
   });
   entete_->ajouterAction(fermer);
   sousTitre_ =
@@ -497,9 +496,7 @@ EcranRapportMarges::EcranRapportMarges(std::optional<QDate> aujourdhui, QWidget*
   place_->setContentsMargins(0, 0, 0, 0);
   colonne->addLayout(place_, 1);
 
-  auto* f5 = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  f5->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(f5, &QShortcut::activated, this, [this] {
+  definirRechargement(this, [this] {
     if (chargeur_)
       static_cast<void>(chargeur_->recharger());
   });

@@ -6,7 +6,6 @@
 #include "outils/format.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -258,11 +257,7 @@ QString Brouillon::nombre(std::optional<double> valeur)
 {
   if (!valeur)
     return {};
-  QString t = Format::nombre(valeur);
-  static const QRegularExpression blancs(QStringLiteral("\\s"));
-  t.remove(blancs);
-  t.remove(Format::espaceGroupe);
-  return t;
+  return Format::sansBlancs(Format::nombre(valeur));
 }
 
 bool Brouillon::memes(const QStringList& a, const QStringList& b)
@@ -294,11 +289,7 @@ std::optional<double> Brouillon::hauteurLue() const
 
 std::optional<qint64> Brouillon::quantiteLue() const
 {
-  bool ok = false;
-  const qint64 q = quantite.trimmed().toLongLong(&ok);
-  if (!ok)
-    return std::nullopt;
-  return q;
+  return Format::lireEntier(quantite);
 }
 
 json::Ecrit Brouillon::json(bool couts) const

@@ -164,12 +164,7 @@ public:
   }
 
 private:
-  static std::optional<qint64> _delai(const QString& texte)
-  {
-    bool ok = false;
-    const qint64 n = texte.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
-  }
+  static std::optional<qint64> _delai(const QString& texte) { return Format::lireEntier(texte); }
 
   QCoro::Task<void> _enregistrer()
   {

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,13 +80,8 @@ EcranChoixMagasin::EcranChoixMagasin(std::optional<qint64> client, QWidget* pare
   });
   colonne->addWidget(chargeur_, 1);
 
-  // The desktop's forms of the back action and of pulling the list down.
-  auto* retour = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  retour->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(retour, &QShortcut::activated, this, &EcranChoixMagasin::_fermer);
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
+  // The desktop's form of pulling the list down (Escape is the window's way back).
+  definirRechargement(this, [this] { static_cast<void>(chargeur_->recharger()); });
 
   // The search takes the keyboard at once in desktop mode only.
   QTimer::singleShot(0, recherche_, [this] {
@@ -161,10 +155,8 @@ void EcranChoixMagasin::_definirReseau(bool reseau)
 
 void EcranChoixMagasin::_fermer()
 {
-  Route* route = routeDe(this);
-  Navigateur* navigateur = Navigateur::de(this);
-  if (route && navigateur && navigateur->profondeur() > 1)
-    route->fermer();
+  if (Route* route = routeDe(this))
+    route->retour();
 }
 
 void EcranChoixMagasin::_donneesChargees()

@@ -156,7 +156,9 @@ ChampTexte* FormulaireMagasin::_champ(const QString& cle, const QString& libelle
     champ->definirTexte(magasin_->texte(cle));
   if (lignes > 1)
     champ->zone()->setMinimumHeight(champ->zone()->fontMetrics().lineSpacing() * lignes + 24);
-  mettreMajuscules(champ, Majuscules::phrases);
+  // Links are sent as typed ("https://…"): no capital put in for them.
+  if (cle != u"lien_maps" && cle != u"sources")
+    mettreMajuscules(champ, Majuscules::phrases);
   champs_[cle] = champ;
   return champ;
 }
@@ -306,14 +308,12 @@ std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> _ligne
   return r;
 }
 
-// A dimension as typed: white space removed, a decimal comma accepted; a finite number above zero.
-std::optional<double> _cote(QString texte)
+// A dimension as typed: every white space ignored (the pre-filled "1 250,5" holds U+00A0), a
+// decimal comma accepted; a finite number above zero.
+std::optional<double> _cote(const QString& texte)
 {
-  static const QRegularExpression blancs(QStringLiteral("\\s"));
-  texte.remove(blancs).replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double v = texte.toDouble(&ok);
-  if (!ok || !std::isfinite(v) || v <= 0)
+  const std::optional<double> v = Format::lire(texte);
+  if (!v || *v <= 0)
     return std::nullopt;
   return v;
 }
@@ -452,7 +452,7 @@ void FormulaireMobilier::_enregistrer()
     return;
   json::Ecrit corps = json::Ecrit::objet(
       {{"type", type_}, {"nom", nom_->texte().trimmed()}, {"remarque", remarque_->texte().trimmed()}});
-  const QString quantite = quantite_->texte().trimmed();
+  const QString quantite = Format::sansBlancs(quantite_->texte());
   if (quantite.isEmpty()) {
     corps.inserer(QStringLiteral("quantite"), json::Ecrit());
   } else {

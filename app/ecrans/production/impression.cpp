@@ -24,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -563,7 +562,7 @@ EcranImpression::EcranImpression(qint64 travail, QWidget* parent)
   retour_->hide();
   connect(retour_, &QPushButton::clicked, this, [this] {
     if (Route* r = routeDe(this))
-      r->fermer();
+      r->retour();
   });
   cc->addWidget(retour_);
   blocs->addWidget(corpsCartes);
@@ -577,9 +576,7 @@ EcranImpression::EcranImpression(qint64 travail, QWidget* parent)
       if (travail_)
         _actualiser();
     });
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(_charger()); });
+  definirRechargement(this, [this] { static_cast<void>(_charger()); });
   static_cast<void>(_charger());
 }
 

@@ -17,10 +17,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -535,7 +534,5 @@ EcranMachines::EcranMachines(QWidget* parent) : QWidget(parent)
       },
       this);
   colonne->addWidget(chargeur_, 1);
-  auto* f5 = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  f5->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(f5, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
+  definirRechargement(this, [this] { static_cast<void>(chargeur_->recharger()); });
 }

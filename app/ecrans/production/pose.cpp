@@ -24,7 +24,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -269,8 +268,7 @@ EcranPose::EcranPose(qint64 travail, QWidget* parent) : QWidget(parent), id_(tra
   blocs->addStretch(1);
   corps_->poser(contenu_);
 
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(_charger()); });
+  definirRechargement(this, [this] { static_cast<void>(_charger()); });
 
   pile_->setCurrentWidget(attente_);
   static_cast<void>(_charger());
@@ -821,20 +819,6 @@ QWidget* EcranPose::_infos()
 
 bool EcranPose::eventFilter(QObject* objet, QEvent* evenement)
 {
-  if (objet == routeSurveillee_ && _nonEnvoyees() > 0) {
-    bool retour = false;
-    if (evenement->type() == QEvent::KeyPress) {
-      auto* k = static_cast<QKeyEvent*>(evenement);
-      retour = k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier;
-    } else if (evenement->type() == QEvent::MouseButtonPress) {
-      retour = static_cast<QMouseEvent*>(evenement)->button() == Qt::BackButton;
-    }
-    if (retour) {
-      if (!quitte_)
-        static_cast<void>(_quitter());
-      return true;
-    }
-  }
   if (evenement->type() == QEvent::Resize || evenement->type() == QEvent::Show)
     if (auto* l = qobject_cast<QLabel*>(objet); l && l->objectName() == QLatin1String("rendezVousPose"))
       l->setText(l->fontMetrics().elidedText(l->toolTip(), Qt::ElideRight, std::max(0, l->width())));
@@ -844,10 +828,17 @@ bool EcranPose::eventFilter(QObject* objet, QEvent* evenement)
 void EcranPose::showEvent(QShowEvent* evenement)
 {
   QWidget::showEvent(evenement);
+  // Escape and the mouse's back button ask first while photos are not sent.
   if (!routeSurveillee_)
     if (Route* r = routeDe(this)) {
       routeSurveillee_ = r;
-      r->installEventFilter(this);
+      r->definirRetour(this, [this] {
+        if (_nonEnvoyees() == 0)
+          return false;
+        if (!quitte_)
+          static_cast<void>(_quitter());
+        return true;
+      });
     }
 }
 

@@ -21,7 +21,6 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -227,9 +226,7 @@ EcranTableauDeBord::EcranTableauDeBord(QWidget* parent) : QWidget(parent)
   connect(&actualisation(), &Actualisation::notifie, this, [this] { static_cast<void>(_actualiser()); });
   if (Session* s = services().session)
     connect(s, &Session::change, this, [this] { _construireEnTete(); });
-  auto* f5 = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  f5->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(f5, &QShortcut::activated, this, [this] { static_cast<void>(_actualiser()); });
+  definirRechargement(this, [this] { static_cast<void>(_actualiser()); });
 }
 
 QCoro::Task<> EcranTableauDeBord::_actualiser()

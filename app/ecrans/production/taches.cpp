@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -105,9 +104,7 @@ EcranTaches::EcranTaches(QWidget* parent) : QWidget(parent)
       });
   colonne->addWidget(chargeur_);
   connect(&actualisation(), &Actualisation::notifie, this, [this] { static_cast<void>(_actualiser()); });
-  auto* f5 = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  f5->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(f5, &QShortcut::activated, this, [this] { static_cast<void>(_actualiser()); });
+  definirRechargement(this, [this] { static_cast<void>(_actualiser()); });
 }
 
 EcranTaches::~EcranTaches() = default;

@@ -21,9 +21,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QShortcut>
-#include <QTimer>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -746,18 +745,8 @@ EcranStock::EcranStock(std::optional<qint64> article, bool integre, QWidget* par
         return true;
       });
   colonne->addWidget(chargeur_);
-  // The desktop's forms of pulling the list down and of the back action.
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, &EcranStock::_actualiser);
-  if (!integre_) {
-    auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    echap->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(echap, &QShortcut::activated, this, [this] {
-      if (Route* r = routeDe(this))
-        r->fermer();
-    });
-  }
+  // The desktop's form of pulling the list down (Escape is the window's way back).
+  definirRechargement(this, [this] { _actualiser(); });
   connect(&actualisation(), &Actualisation::notifie, this, &EcranStock::_actualiser);
   if (services().session)
     connect(services().session, &Session::change, this, [this] {
@@ -790,7 +779,7 @@ void EcranStock::_construire(QWidget* parent)
     auto* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);
     connect(fermer, &QToolButton::clicked, this, [this] {
       if (Route* r = routeDe(this))
-        r->fermer();
+        r->retour();
     });
     entete_->ajouterAction(fermer);
   }

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,15 +51,6 @@ QPushButton* bouton(const QString& libelle, const QString& nom, const QString& r
   return b;
 }
 
-QToolButton* boutonRetourEchap(QWidget* page, QWidget* parent)
-{
-  QToolButton* retour = boutonRetour(page, parent);
-  auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), page);
-  echap->setContext(Qt::WidgetWithChildrenShortcut);
-  QObject::connect(echap, &QShortcut::activated, retour, &QToolButton::click);
-  return retour;
-}
-
 ColonneCentree colonneCentree(QWidget* parent, int espacement)
 {
   auto* zone = new QScrollArea(parent);
@@ -96,13 +86,6 @@ QFrame* boiteLignes(const QString& nom, QWidget* parent, QVBoxLayout** dans)
   (*dans)->setContentsMargins(0, 0, 0, 0);
   (*dans)->setSpacing(1);
   return boite;
-}
-
-void relierRechargement(QWidget* widget, std::function<void()> recharger)
-{
-  auto* raccourci = new QShortcut(QKeySequence(QKeySequence::Refresh), widget);
-  raccourci->setContext(Qt::WidgetWithChildrenShortcut);
-  QObject::connect(raccourci, &QShortcut::activated, widget, std::move(recharger));
 }
 
 QCoro::Task<bool> executer(QWidget* page, std::function<void(bool)> occupe,

@@ -29,8 +29,6 @@ QLabel* texte(const QString& t, QWidget* parent, const QString& style = {});
 QLabel* titreSection(const QString& t, QWidget* parent);
 // A button with that object name and, when given, that role.
 QPushButton* bouton(const QString& libelle, const QString& nom, const QString& role, QWidget* parent);
-// The back arrow of a pushed page; Escape within the page clicks it.
-QToolButton* boutonRetourEchap(QWidget* page, QWidget* parent);
 
 // A scroll area holding a column centred at most 900 px wide, with 16 px at least on each side,
 // 16 above and 32 below.
@@ -46,8 +44,6 @@ struct ColonneCentree {
 ColonneCentree colonneCentree(QWidget* parent, int espacement);
 // The bordered box of a list's rows, one pixel apart; its layout goes to `dans`.
 QFrame* boiteLignes(const QString& nom, QWidget* parent, QVBoxLayout** dans);
-// F5 within the widget runs `recharger`.
-void relierRechargement(QWidget* widget, std::function<void()> recharger);
 
 // A request of a page: `occupe(true)` while it runs; on a failure, if the page is still there,
 // `occupe(false)` and the failure shown. True when it succeeded and the page is still there; after

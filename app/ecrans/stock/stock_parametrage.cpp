@@ -6,6 +6,7 @@
 #include "outils/format.h"
 #include "plateforme/dialogues.h"
 #include "socle/navigation.h"
+#include "widgets/boutons.h"
 #include "socle/services.h"
 #include "socle/theme.h"
 #include "widgets/choix.h"
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,9 +33,7 @@ QString nombreSaisi(std::optional<double> v)
 {
   if (!v)
     return {};
-  QString t = Format::nombre(v);
-  t.remove(Format::espaceGroupe);
-  return t;
+  return Format::sansBlancs(Format::nombre(v));
 }
 
 json::Ecrit decimal(const QString& t)
@@ -651,9 +649,7 @@ ParametrageStock::ParametrageStock(Rappel apres, QWidget* parent) : QWidget(pare
         return true;
       });
   c->addWidget(chargeur_);
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(chargeur_->recharger()); });
+  definirRechargement(this, [this] { static_cast<void>(chargeur_->recharger()); });
 }
 
 EditeurType* ParametrageStock::editeur() const
@@ -745,7 +741,7 @@ void ParametrageStock::_choisir(qint64 id)
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(0);
     auto* barre = new BarreDetail(type ? QStringLiteral("type de matière") : QStringLiteral("nouveau type"), {}, w);
-    barre->definirDebut(stock::boutonRetourEchap(w, barre));
+    barre->definirDebut(boutonRetour(w, barre));
     c->addWidget(barre);
     c->addWidget(new EditeurType(type, [garde](std::optional<TypeMatiere>) -> QCoro::Task<> {
       if (garde)
@@ -907,7 +903,7 @@ ListeFournisseurs::ListeFournisseurs(QWidget* parent) : QWidget(parent)
       },
       this);
   c->addWidget(chargeur_);
-  stock::relierRechargement(this, [this] { static_cast<void>(chargeur_->recharger()); });
+  definirRechargement(this, [this] { static_cast<void>(chargeur_->recharger()); });
 }
 
 QCoro::Task<> ListeFournisseurs::_ouvrir(std::optional<Fournisseur> fournisseur)

@@ -8,6 +8,7 @@
 #include "outils/format.h"
 #include "plateforme/dialogues.h"
 #include "socle/navigation.h"
+#include "widgets/boutons.h"
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
@@ -26,7 +27,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -117,10 +117,9 @@ std::optional<double> _LigneSaisie::entree() const
   if (!article)
     return std::nullopt;
   if (enRouleaux()) {
-    bool ok = false;
-    const qint64 n = rouleaux.trimmed().toLongLong(&ok);
-    if (ok && n > 0)
-      return static_cast<double>(n) * *article->metrage_m;
+    const std::optional<qint64> n = Format::lireEntier(rouleaux);
+    if (n && *n > 0)
+      return static_cast<double>(*n) * *article->metrage_m;
     return std::nullopt;
   }
   const std::optional<double> q = Format::lire(quantite);
@@ -289,7 +288,7 @@ QCoro::Task<std::optional<bool>> lirePiece(QWidget* contexte)
   }
   QPointer<Couche> attente = ouvrirCouche(garde, true);
   if (attente) {
-    attente->installEventFilter(new stock::_SansEchappement(attente));
+    attente->marquerOccupee(attente, true); // nothing closes the wait while the document is read
     attente->definirContenu(new stock::_LectureEnCours);
   }
   std::optional<PieceFournisseur> piece;
@@ -299,8 +298,10 @@ QCoro::Task<std::optional<bool>> lirePiece(QWidget* contexte)
   } catch (...) {
     echec = std::current_exception();
   }
-  if (attente)
+  if (attente) {
+    attente->marquerOccupee(attente, false);
     attente->fermer();
+  }
   if (echec) {
     if (garde)
       afficherErreur(garde, echec);
@@ -589,7 +590,7 @@ EcranPiece::EcranPiece(PieceFournisseur piece, QWidget* parent)
   auto* barre = new BarreDetail(piece_.aVerifier() ? QStringLiteral("facture ou BL à vérifier")
                                                    : piece_.type_libelle.toLower(),
                                 {}, this);
-  barre->definirDebut(stock::boutonRetourEchap(this, barre));
+  barre->definirDebut(boutonRetour(this, barre));
   if (piece_.aVerifier()) {
     menu_ = new QPushButton(QStringLiteral("⋮"), barre);
     menu_->setObjectName(QStringLiteral("plusDActions"));
@@ -972,6 +973,7 @@ void EcranPiece::_majBouton()
 void EcranPiece::_definirOccupe(bool occupe)
 {
   occupe_ = occupe;
+  marquerOccupation(this, occupe);
   if (menu_)
     menu_->setEnabled(!occupe);
   for (auto* e : editeurs())
@@ -1242,7 +1244,7 @@ ListePieces::ListePieces(Rappel apres, QWidget* parent) : QWidget(parent), apres
       },
       this);
   colonne->addWidget(chargeur_);
-  stock::relierRechargement(this, [this] { static_cast<void>(chargeur_->recharger()); });
+  definirRechargement(this, [this] { static_cast<void>(chargeur_->recharger()); });
 }
 
 QCoro::Task<> ListePieces::_ouvrir(PieceFournisseur piece)

@@ -7,6 +7,7 @@
 #include "outils/format.h"
 #include "socle/mise_en_page.h"
 #include "socle/navigation.h"
+#include "widgets/boutons.h"
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,7 +31,6 @@
 namespace {
 
 using stock::bouton;
-using stock::boutonRetourEchap;
 using stock::texte;
 
 QCoro::Task<bool> formulaireBool(QWidget* contexte, std::function<QWidget*(QWidget*)> constructeur)
@@ -40,19 +39,10 @@ QCoro::Task<bool> formulaireBool(QWidget* contexte, std::function<QWidget*(QWidg
   co_return r.value_or(false);
 }
 
-QString sansEspaces(QString t)
-{
-  t.remove(Format::espaceGroupe);
-  t.remove(QLatin1Char(' '));
-  return t;
-}
-
-// A whole number typed in a field, spaces around it allowed.
+// A whole number typed in a field, every white space ignored.
 std::optional<qint64> entier(const QString& t)
 {
-  bool ok = false;
-  const qint64 n = t.trimmed().toLongLong(&ok);
-  return ok ? std::optional<qint64>(n) : std::nullopt;
+  return Format::lireEntier(t);
 }
 
 QString motifPertes()
@@ -328,13 +318,30 @@ QCoro::Task<> _FormulairePerte::_enregistrer()
 
 // --- single inventory ---
 
-QString _FormulaireInventaire::ecart(const ArticleStock& a, const QString& t)
+namespace {
+
+bool _sansEcart(double difference)
+{
+  return std::abs(difference) < 1e-9;
+}
+
+} // namespace
+
+std::optional<double> _FormulaireInventaire::difference(const ArticleStock& a, const QString& t)
 {
   const std::optional<double> v = Format::lire(t);
   if (!v)
+    return std::nullopt;
+  return *v - a.stock;
+}
+
+QString _FormulaireInventaire::ecart(const ArticleStock& a, const QString& t)
+{
+  const std::optional<double> difference = _FormulaireInventaire::difference(a, t);
+  if (!difference)
     return {};
-  const double d = *v - a.stock;
-  if (std::abs(d) < 1e-9)
+  const double d = *difference;
+  if (_sansEcart(d))
     return QStringLiteral("Aucun écart.");
   return QStringLiteral("Écart : ") + (d > 0 ? QStringLiteral("+") : QStringLiteral("−")) +
          Format::quantite(std::abs(d), a.unite);
@@ -361,11 +368,11 @@ _FormulaireInventaire::_FormulaireInventaire(const ArticleStock& a, QWidget* par
   note_->setObjectName(QStringLiteral("note"));
   ajouterChamp(note_);
   connect(compte_, &ChampNombre::change, this, [this](const QString& t) {
-    const QString e = ecart(article_, t);
-    ecart_->setVisible(!e.isEmpty());
-    ecart_->setText(e);
-    ecart_->setStyleSheet(QStringLiteral("color: %1;").arg(
-        theme::hex(e == QLatin1String("Aucun écart.") ? couleurs::succes : couleurs::alerte)));
+    const std::optional<double> d = difference(article_, t);
+    ecart_->setVisible(d.has_value());
+    ecart_->setText(ecart(article_, t));
+    ecart_->setStyleSheet(QStringLiteral("color: %1;")
+                              .arg(theme::hex(d && _sansEcart(*d) ? couleurs::succes : couleurs::alerte)));
   });
   connect(this, &Formulaire::soumettre, this, [this] { static_cast<void>(_enregistrer()); });
 }
@@ -469,7 +476,7 @@ _FormulaireArticle::_FormulaireArticle(const ArticleStock& a, QWidget* parent)
   }
   seuil_ = new ChampNombre(QStringLiteral("Seuil d’alerte"), {.suffixe = a.unite, .obligatoire = true}, this);
   seuil_->setObjectName(QStringLiteral("seuil"));
-  seuil_->definirTexte(sansEspaces(Format::nombre(a.seuil_alerte)));
+  seuil_->definirTexte(Format::sansBlancs(Format::nombre(a.seuil_alerte)));
   ajouterChamp(seuil_);
   reference_ = new ChampTexte(decorationChamp(QStringLiteral("Référence fournisseur")), this);
   reference_->setObjectName(QStringLiteral("reference"));
@@ -867,7 +874,7 @@ EcranInventaire::EcranInventaire(QList<ArticleStock> articles, QWidget* parent)
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(0);
   auto* barre = new BarreDetail(QStringLiteral("inventaire"), {}, this);
-  barre->definirDebut(boutonRetourEchap(this, barre));
+  barre->definirDebut(boutonRetour(this, barre));
   colonne->addWidget(barre);
 
   auto* zone = new QScrollArea(this);
@@ -1031,9 +1038,7 @@ JournalStock::JournalStock(std::optional<qint64> article, QWidget* parent) : QWi
   zone_->setWidget(centree.cadre);
   pile->addWidget(zone_);
   // The desktop's form of pulling the list down.
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(_charger(true)); });
+  definirRechargement(this, [this] { static_cast<void>(_charger(true)); });
   static_cast<void>(_charger());
 }
 
@@ -1129,7 +1134,7 @@ EcranMouvements::EcranMouvements(ArticleStock article, QWidget* parent) : QWidge
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(0);
   auto* barre = new BarreDetail(QStringLiteral("mouvements"), {}, this);
-  barre->definirDebut(boutonRetourEchap(this, barre));
+  barre->definirDebut(boutonRetour(this, barre));
   colonne->addWidget(barre);
   auto* bloc = new QFrame(this);
   bloc->setObjectName(QStringLiteral("blocArticle"));

@@ -93,6 +93,8 @@ class _FormulaireInventaire : public Formulaire {
 public:
   explicit _FormulaireInventaire(const ArticleStock& article, QWidget* parent = nullptr);
   QCoro::Task<> _enregistrer();
+  // The counted stock less the computed one, for a typed text; none when it does not read.
+  static std::optional<double> difference(const ArticleStock& article, const QString& texte);
   // The difference line for a typed text; empty when it does not read.
   static QString ecart(const ArticleStock& article, const QString& texte);
 

@@ -68,6 +68,7 @@ void DepotBat::definir(const Travail& travail)
 void DepotBat::_occuper(bool occupe)
 {
   occupe_ = occupe;
+  marquerOccupation(this, occupe);
   note_->definirActif(!occupe);
   bouton_->setEnabled(!occupe);
   progression_->setVisible(occupe);

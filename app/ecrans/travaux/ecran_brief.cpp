@@ -21,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -772,9 +771,7 @@ EcranBrief::EcranBrief(qint64 travail, QWidget* parent) : QWidget(parent), id_(t
   pile_->addWidget(chargeur_);
   connect(chargeur_, &ChargeurBase::etatChange, this, &EcranBrief::_apresChargement);
 
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] {
+  definirRechargement(this, [this] {
     if (chargeur_)
       static_cast<void>(chargeur_->recharger());
   });

@@ -27,7 +27,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -176,9 +175,7 @@ EcranTravail::EcranTravail(qint64 travail, QWidget* parent) : QWidget(parent), i
       if (travail_)
         _afficher();
     });
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] { static_cast<void>(_charger()); });
+  definirRechargement(this, [this] { static_cast<void>(_charger()); });
   static_cast<void>(_charger());
 }
 

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -480,9 +479,7 @@ EcranTravaux::EcranTravaux(bool departSurTableau, QWidget* parent)
   racine->addLayout(corps_, 1);
 
   // Pulling the list down, on the desktop.
-  auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
-  recharger->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(recharger, &QShortcut::activated, this, [this] {
+  definirRechargement(this, [this] {
     if (TableauProduction* t = tableau(); t && t->coteACote())
       return; // the side-by-side board has no pull-to-refresh
     if (auto* l = chargeurListe())

@@ -114,6 +114,7 @@ void SectionJustificatif::_actualiser()
 void SectionJustificatif::_occuper(bool occupe)
 {
   occupe_ = occupe;
+  marquerOccupation(this, occupe);
   _actualiser();
 }
 

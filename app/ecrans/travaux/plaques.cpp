@@ -98,6 +98,7 @@ void SectionPlaques::definir(const Travail& travail)
 void SectionPlaques::_occuper(bool occupe)
 {
   occupe_ = occupe;
+  marquerOccupation(this, occupe); // the job page stays until the plates are booked
   bouton_->setEnabled(!occupe);
 }
 

@@ -208,7 +208,7 @@ QString nombreSaisi(std::optional<double> valeur)
 {
   if (!valeur)
     return {};
-  return Format::nombre(*valeur).remove(Format::espaceGroupe);
+  return Format::sansBlancs(Format::nombre(*valeur));
 }
 
 FormulaireMesure::FormulaireMesure(Vehicule vehicule, std::optional<MesureVehicule> mesure,

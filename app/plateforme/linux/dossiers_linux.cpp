@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +18,26 @@ std::optional<QString> _dossierUtilisateur(QStandardPaths::StandardLocation genr
   if (!QDir().mkpath(chemin))
     return std::nullopt;
   return QDir(chemin).absolutePath();
+}
+
+// The process's umask. Linux gives it in /proc/self/status without changing it; elsewhere it is
+// read by setting it and putting it back.
+mode_t _umask()
+{
+  QFile etat(QStringLiteral("/proc/self/status"));
+  if (etat.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& ligne : etat.readAll().split('\n')) {
+      if (!ligne.startsWith("Umask:"))
+        continue;
+      bool ok = false;
+      const uint valeur = ligne.mid(6).trimmed().toUInt(&ok, 8);
+      if (ok)
+        return static_cast<mode_t>(valeur & 0777);
+    }
+  }
+  const mode_t masque = ::umask(022);
+  ::umask(masque);
+  return masque;
 }
 
 } // namespace
@@ -41,6 +62,11 @@ std::optional<QString> documents()
 bool versDisque(QFile& fichier)
 {
   return fichier.flush() && ::fsync(fichier.handle()) == 0;
+}
+
+bool permissionsOrdinaires(QFile& fichier)
+{
+  return ::fchmod(fichier.handle(), static_cast<mode_t>(0666) & ~_umask()) == 0;
 }
 
 } // namespace dossiers

@@ -60,4 +60,9 @@ bool versDisque(QFile& fichier)
   return poignee != -1 && FlushFileBuffers(reinterpret_cast<HANDLE>(poignee));
 }
 
+bool permissionsOrdinaires(QFile&)
+{
+  return true; // a new file takes the folder's access rules
+}
+
 } // namespace dossiers

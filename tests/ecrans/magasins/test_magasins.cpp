@@ -115,6 +115,8 @@ private Q_SLOTS:
   void mobilier_data();
   void mobilier();
   void typeChangeGardeLesCotes();
+  void coteDeMilleCentimetresRelue();
+  void liensSansMajuscule();
   void suppressionDuMagasin();
   void captures();
 };
@@ -520,6 +522,16 @@ void TestMagasins::mobilier_data()
                     R"("fronton_hauteur_cm":"60.0","fronton_profondeur_cm":"45.0","bas_largeur_cm":null,)"
                     R"("bas_hauteur_cm":null,"bas_profondeur_cm":null,"cotes_largeur_cm":null,"cotes_hauteur_cm":null,)"
                     R"("cotes_profondeur_cm":null})");
+  // The spaces that number formatting writes: no-break (U+00A0) and narrow no-break (U+202F).
+  QTest::newRow("cote et nombre, espaces insécables")
+      << "1\u00A0000"
+      << "1\u202F250,5"
+      << ""
+      << QByteArray(
+             R"({"type":"tg","nom":"TG entrée","remarque":"","quantite":1000,"fronton_largeur_cm":"1250.5",)"
+             R"("fronton_hauteur_cm":"60.0","fronton_profondeur_cm":"45.0","bas_largeur_cm":null,)"
+             R"("bas_hauteur_cm":null,"bas_profondeur_cm":null,"cotes_largeur_cm":null,"cotes_hauteur_cm":null,)"
+             R"("cotes_profondeur_cm":null})");
   QTest::newRow("nombre décimal") << "1,5" << "120" << "Indiquez le nombre en chiffres (ou laissez vide)." << QByteArray();
   QTest::newRow("nombre négatif") << "-2" << "120" << "Indiquez le nombre en chiffres (ou laissez vide)." << QByteArray();
   // The number is checked before the dimensions.
@@ -606,6 +618,61 @@ void TestMagasins::typeChangeGardeLesCotes()
   QTRY_VERIFY(!m.vue->findChild<FormulaireMobilier*>());
   QCOMPARE(derniere("DELETE").chemin, QStringLiteral("/api/v1/mobilier-magasins/7555/"));
   QTRY_COMPARE(texteDe(trouver<QWidget>(e, "sectionMobilier_mur"), "aucunMobilier"), QStringLiteral("Aucun mur mesuré."));
+}
+
+// A piece of 1 000 cm or more is pre-filled as "1 250,5" with U+00A0, and saves unchanged.
+void TestMagasins::coteDeMilleCentimetresRelue()
+{
+  Monde m(serveur->adresse());
+  connecter(m, "demo");
+  EcranMagasin* e = ouvrirFiche<EcranMagasin>(m, 7503);
+  const Magasin magasin = attendre(m.tenzal.magasin(7503));
+  std::optional<MobilierMagasin> piece;
+  for (const MobilierMagasin& p : magasin.mobilier)
+    if (p.id == 7555)
+      piece = p;
+  QVERIFY(piece);
+  for (auto& [cle, valeur] : piece->dimensions.entrees)
+    if (cle == u"fronton_largeur_cm")
+      valeur = 1250.5;
+  e->_mobilier(piece, std::nullopt);
+  FormulaireMobilier* f = nullptr;
+  QTRY_VERIFY((f = m.vue->findChild<FormulaireMobilier*>()));
+  QCOMPARE(f->cote("fronton_largeur_cm")->texte(), QStringLiteral("1\u00A0250,5"));
+  QTest::mouseClick(f->formulaire()->boutonSoumettre(), Qt::LeftButton);
+  QTRY_VERIFY(!m.vue->findChild<FormulaireMobilier*>());
+  QCOMPARE(derniere("PATCH").chemin, QStringLiteral("/api/v1/mobilier-magasins/7555/"));
+  QVERIFY2(derniere("PATCH").corps.contains(R"("fronton_largeur_cm":"1250.5")"),
+           derniere("PATCH").corps.constData());
+}
+
+// Links are sent as typed; the other text fields of the store form put a capital at a sentence's
+// start.
+void TestMagasins::liensSansMajuscule()
+{
+  Monde m(serveur->adresse());
+  connecter(m, "demo");
+  FormulaireMagasin* f = ouvrirFormulaire(m, std::nullopt);
+  QVERIFY(f);
+  QTRY_VERIFY(f->isVisible());
+  const auto taper = [f](const char* cle, const char* texte) {
+    QWidget* editeur = f->champ(QString::fromLatin1(cle))->editeur();
+    editeur->setFocus();
+    QTest::keyClicks(editeur, QString::fromLatin1(texte));
+  };
+  taper("enseigne", "palmeraie");
+  taper("lien_maps", "https://maps.app.goo.gl/abc");
+  taper("sources", "https://palmeraie.tn/magasins");
+  taper("contact", "sami au rayon");
+  QCOMPARE(f->champ("lien_maps")->texte(), QStringLiteral("https://maps.app.goo.gl/abc"));
+  QCOMPARE(f->champ("sources")->texte(), QStringLiteral("https://palmeraie.tn/magasins"));
+  QCOMPARE(f->champ("contact")->texte(), QStringLiteral("Sami au rayon"));
+  QTest::mouseClick(f->bouton(), Qt::LeftButton);
+  QTRY_VERIFY(!m.vue->findChild<FormulaireMagasin*>());
+  const json::Document corps = json::Document::analyser(derniere("POST").corps);
+  QCOMPARE(corps["enseigne"].texte(), QStringLiteral("Palmeraie"));
+  QCOMPARE(corps["lien_maps"].texte(), QStringLiteral("https://maps.app.goo.gl/abc"));
+  QCOMPARE(corps["sources"].texte(), QStringLiteral("https://palmeraie.tn/magasins"));
 }
 
 void TestMagasins::suppressionDuMagasin()

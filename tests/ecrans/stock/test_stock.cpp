@@ -5,6 +5,7 @@
 #include "ecrans/stock/stock.h"
 #include "ecrans/stock/stock_saisies.h"
 #include "outils/format.h"
+#include "socle/theme.h"
 #include "widgets/choix.h"
 
 #include <QComboBox>
@@ -503,13 +504,26 @@ void TestStock::inventaireUnique_data()
   QTest::addColumn<QString>("saisie");
   QTest::addColumn<QString>("ecart");
   QTest::addColumn<QString>("envoye"); // empty: refused
+  QTest::addColumn<QRgb>("couleur");   // of the difference line
   const QString moins(QChar(0x2212));
-  QTest::newRow("plus") << "12" << "Écart : +1,5 m" << "12.00";
-  QTest::newRow("moins") << "9" << QStringLiteral("Écart : ") + moins + QStringLiteral("1,5 m") << "9.00";
-  QTest::newRow("égal") << "10,5" << "Aucun écart." << "10.50";
-  QTest::newRow("zéro") << "0" << QStringLiteral("Écart : ") + moins + QStringLiteral("10,5 m") << "0.00";
-  QTest::newRow("vide") << "" << "" << "";
-  QTest::newRow("négatif") << "-2" << QStringLiteral("Écart : ") + moins + QStringLiteral("12,5 m") << "";
+  QTest::newRow("plus") << "12"
+                        << "Écart : +1,5 m"
+                        << "12.00" << couleurs::alerte;
+  QTest::newRow("moins") << "9" << QStringLiteral("Écart : ") + moins + QStringLiteral("1,5 m") << "9.00"
+                         << couleurs::alerte;
+  QTest::newRow("égal") << "10,5"
+                        << "Aucun écart."
+                        << "10.50" << couleurs::succes;
+  QTest::newRow("égal, espace insécable") << "10\u00A0,5"
+                                          << "Aucun écart."
+                                          << "10.50" << couleurs::succes;
+  QTest::newRow("zéro") << "0" << QStringLiteral("Écart : ") + moins + QStringLiteral("10,5 m") << "0.00"
+                        << couleurs::alerte;
+  QTest::newRow("vide") << ""
+                        << ""
+                        << "" << couleurs::alerte;
+  QTest::newRow("négatif") << "-2" << QStringLiteral("Écart : ") + moins + QStringLiteral("12,5 m") << ""
+                           << couleurs::alerte;
 }
 
 void TestStock::inventaireUnique()
@@ -517,6 +531,7 @@ void TestStock::inventaireUnique()
   QFETCH(QString, saisie);
   QFETCH(QString, ecart);
   QFETCH(QString, envoye);
+  QFETCH(QRgb, couleur);
   serveur_->donnees(json::Ecrit::objet(
       {{"stock/articles/", json::Ecrit::liste({json::Ecrit::objet({{"id", 4050},
                                                                    {"designation", "Vinyle 105"},
@@ -533,6 +548,8 @@ void TestStock::inventaireUnique()
   saisir(trouver(f, "compte"), saisie);
   auto* ligne = trouver<QLabel>(f, "ecart");
   QCOMPARE(ligne->isVisibleTo(f) ? ligne->text() : QString(), ecart);
+  if (!ecart.isEmpty()) // the colour follows the difference, not the text shown
+    QCOMPARE(ligne->styleSheet(), QStringLiteral("color: %1;").arg(theme::hex(couleur)));
   QTest::mouseClick(f->boutonSoumettre(), Qt::LeftButton);
   if (envoye.isEmpty()) {
     QTRY_COMPARE(message(&b.fenetre), QStringLiteral("Indiquez le stock compté."));

@@ -7,6 +7,7 @@
 #include "support/dialogues_test.h"
 #include "widgets/choix.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -88,6 +89,7 @@ private Q_SLOTS:
   void piecesReceptionnee();
   void relireEtSupprimer();
   void lireUnePiece();
+  void attenteDeLecture();
   void factureDepuisLeStock();
   void listeDesPieces();
   void pieceIntrouvable();
@@ -417,6 +419,34 @@ void TestStockPieces::relireEtSupprimer()
   QCOMPARE(**o.suivi, true);
   QCOMPARE(message(&b.fenetre), QStringLiteral("Pièce supprimée."));
   QCOMPARE(requetes(*serveur_, QStringLiteral("DELETE"), QStringLiteral("stock/pieces/4401/")).size(), std::size_t(1));
+}
+
+// While the document is read, Escape and the mouse's back button leave the wait where it is (it is
+// the layer's busy state); the read document then opens.
+void TestStockPieces::attenteDeLecture()
+{
+  DialoguesTest dialogues;
+  BancStock b(*serveur_, QStringLiteral("magasinier"));
+  QApplication::setActiveWindow(&b.fenetre);
+  QVERIFY(QTest::qWaitForWindowActive(&b.fenetre));
+  const QByteArray piece =
+      R"({"id": 8801, "type": "bl", "type_libelle": "Bon de livraison", "etat": "a_verifier",
+    "fournisseur": 4101, "fournisseur_nom": "Sign Distribution", "numero": "BL-901", "date_piece": "2026-12-18",
+    "nom_fichier": "bl.pdf", "est_image": false, "url": "/api/v1/stock/pieces/8801/fichier/", "lignes": []})";
+  serveur_->scripter(
+      "[{\"chemin\": \"/api/v1/stock/pieces/\", \"statut\": 201, \"delai\": 700, \"json\": " + piece + "}]");
+  dialogues.fichiers.push_back(FichierChoisi{QStringLiteral("bl.pdf"), QByteArray("%PDF-1.4")});
+  auto suivi = suivre(lirePiece(b.contexte()));
+  QTRY_VERIFY(couche<stock::_LectureEnCours>(&b.fenetre));
+  Couche* attente = Couche::de(couche<stock::_LectureEnCours>(&b.fenetre));
+  QVERIFY(attente->occupee());
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &b.fenetre, Qt::Key_Escape);
+  QTest::mouseClick(attente, Qt::BackButton, Qt::NoModifier, QPoint(4, 4));
+  QTest::qWait(50);
+  QVERIFY(couche<stock::_LectureEnCours>(&b.fenetre));
+  QTRY_VERIFY_WITH_TIMEOUT(b.fenetre.findChild<EcranPiece*>(), 5000);
+  QVERIFY(!couche<stock::_LectureEnCours>(&b.fenetre));
+  QCOMPARE(b.fenetre.findChild<EcranPiece*>()->piece().numero, QStringLiteral("BL-901"));
 }
 
 void TestStockPieces::lireUnePiece()

@@ -74,7 +74,30 @@ private Q_SLOTS:
   void toutEnregistreRetireLaSection();
   void rechargementEchoueAnnonceQuandMeme();
   void saisieGardeeAuRechargement();
+  void pageOccupeePendantLEnregistrement();
 };
+
+// While the plates are booked the job page is busy: none of the user's ways back closes it, and
+// the booking's answer is shown on it.
+void TestPlaques::pageOccupeePendantLEnregistrement()
+{
+  BancTravail banc(11201);
+  QTRY_VERIFY(banc.charge());
+  SectionPlaques* s = banc.ecran->sectionPlaques();
+  QVERIFY(s);
+  const QString motif = QStringLiteral(".*/") + chemin;
+  monde_.serveur->scripter(
+      QStringLiteral(R"([{"chemin": "%1", "statut": 201, "delai": 400, "json": {"id": 1}}])")
+          .arg(motif)
+          .toUtf8());
+  Route* page = routeDe(banc.ecran);
+  QVERIFY(page && !page->occupee());
+  s->bouton()->click();
+  QVERIFY(page->occupee());
+  QVERIFY(!page->retour());
+  QTRY_COMPARE(banc.message(), QStringLiteral("Plaques enregistrées et sorties du stock"));
+  QVERIFY(!page->occupee());
+}
 
 void TestPlaques::lignesPreremplies()
 {
