@@ -10,6 +10,7 @@
 #include "widgets/fiche.h"
 #include "widgets/texte.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -489,8 +490,15 @@ QCoro::Task<> ReglagesCouts::_enregistrer()
   }
   QPointer<ReglagesCouts> garde(this);
   enregistrement_ = true;
-  if (enregistrer_)
-    enregistrer_->setEnabled(false);
+  // Disabled with the focus, the button would hand it on to the first field, text selected: the
+  // page holds it meanwhile, and gives it back.
+  QPointer<QWidget> refuge;
+  if (enregistrer_) {
+    const bool avaitFocus = enregistrer_->hasFocus();
+    activerGardantFocus(enregistrer_, false);
+    if (avaitFocus)
+      refuge = QApplication::focusWidget();
+  }
   std::exception_ptr echec;
   try {
     Tenzal* tenzal = services().tenzal;
@@ -508,8 +516,11 @@ QCoro::Task<> ReglagesCouts::_enregistrer()
   if (!garde)
     co_return;
   enregistrement_ = false;
-  if (enregistrer_)
+  if (enregistrer_) {
     enregistrer_->setEnabled(true);
+    if (refuge && refuge->hasFocus())
+      enregistrer_->setFocus(Qt::OtherFocusReason);
+  }
   if (echec) {
     // What was typed stays as it is; the next save sends again what still differs.
     afficherErreur(this, echec);

@@ -90,12 +90,14 @@ QWidget* _intro(const Travail& t, QWidget* parent)
   auto* ligne = new QHBoxLayout(haut);
   ligne->setContentsMargins(0, 0, 0, 0);
   ligne->setSpacing(10);
-  ligne->addWidget(_texte(t.titre, haut, _style(24, couleurs::texte, 500), QStringLiteral("titreBrief")), 1);
+  ligne->addWidget(_texte(t.titre, haut, _style(24, couleurs::texte, 500), QStringLiteral("titreBrief")));
   if (t.urgent()) {
+    // Right after the title, not at the far end of the line.
     auto* e = new Etiquette(QStringLiteral("urgent"), TonEtiquette::danger, haut);
     e->setObjectName(QStringLiteral("urgentBrief"));
-    ligne->addWidget(e, 0, Qt::AlignTop);
+    ligne->addWidget(e, 0, Qt::AlignVCenter);
   }
+  ligne->addStretch(1);
   c->addWidget(haut);
   QString client = t.client.nom;
   if (t.pose_requise && t.date_pose)
@@ -562,8 +564,11 @@ QCoro::Task<std::optional<Travail>> _ouvrirFeuillePoint(QWidget* contexte, Point
   const bool corriger = decision == u"a_corriger";
   auto* feuille = new _FeuillePoint(std::move(point), std::move(decision), texte, services().tenzal, couche);
   couche->definirContenu(feuille);
+  // Only "à corriger" hands the keyboard to the comment.
   if (corriger)
     feuille->commentaire()->zone()->setFocus(Qt::OtherFocusReason);
+  else
+    couche->setFocus(Qt::OtherFocusReason);
   std::any valeur = co_await couche->fermeture();
   if (Travail* t = std::any_cast<Travail>(&valeur))
     co_return std::move(*t);
