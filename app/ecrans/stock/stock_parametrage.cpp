@@ -841,6 +841,7 @@ _FormulaireFournisseur::_FormulaireFournisseur(std::optional<Fournisseur> f, QWi
     auto ajuster = [zone] {
       const int n = std::clamp(static_cast<int>(std::ceil(zone->document()->size().height())), 1, 3);
       zone->setFixedHeight(zone->fontMetrics().lineSpacing() * n + 20);
+      zone->setVerticalScrollBarPolicy(n < 3 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     };
     ajuster();
     connect(zone->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, zone,

@@ -76,6 +76,20 @@ QString _production(const QStringList& manquants)
 
 // --- views of the job ---
 
+// The title as wide as its text on one line while the line has room, wrapped under it otherwise,
+// so that a tag after it follows its last word.
+class _Titre : public TexteMultiligne {
+public:
+  using TexteMultiligne::TexteMultiligne;
+  QSize sizeHint() const override
+  {
+    QSize s = TexteMultiligne::sizeHint();
+    const QMargins m = contentsMargins();
+    s.setWidth(fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2 * margin() + 1);
+    return s;
+  }
+};
+
 QWidget* _intro(const Travail& t, QWidget* parent)
 {
   auto* bloc = new QFrame(parent);
@@ -90,7 +104,11 @@ QWidget* _intro(const Travail& t, QWidget* parent)
   auto* ligne = new QHBoxLayout(haut);
   ligne->setContentsMargins(0, 0, 0, 0);
   ligne->setSpacing(10);
-  ligne->addWidget(_texte(t.titre, haut, _style(24, couleurs::texte, 500), QStringLiteral("titreBrief")));
+  auto* titre = new _Titre(t.titre, haut);
+  titre->setTextFormat(Qt::PlainText);
+  titre->setObjectName(QStringLiteral("titreBrief"));
+  titre->setStyleSheet(_style(24, couleurs::texte, 500));
+  ligne->addWidget(titre);
   if (t.urgent()) {
     // Right after the title, not at the far end of the line.
     auto* e = new Etiquette(QStringLiteral("urgent"), TonEtiquette::danger, haut);

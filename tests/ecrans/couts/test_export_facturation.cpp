@@ -550,7 +550,7 @@ void TestExportFacturation::exportRefuse()
 
 void TestExportFacturation::captures()
 {
-  for (const QSize taille : {QSize(1280, 800), QSize(700, 900)}) {
+  for (const QSize taille : {QSize(1280, 800), QSize(900, 800), QSize(700, 900)}) {
     Monde m(serveur->adresse());
     m.vue->resize(taille);
     EcranExportFacturation* e = ouvrir(m);
