@@ -288,13 +288,19 @@ QCoro::Task<QString> exporterFichier(QByteArray octets, QString nom, QString suj
   co_return chemin;
 }
 
+QCoro::Task<QString> montrerDansTelechargements(QByteArray octets, QString nom)
+{
+  const QString chemin = co_await enregistrerDansTelechargements(octets, nom);
+  Lanceur::courant().ouvrir(_lienDossier(chemin));
+  co_return chemin;
+}
+
 QCoro::Task<bool> partagerFichier(QByteArray octets, QString nom, std::optional<QString> sujet,
                                   std::optional<QString> texte)
 {
   Q_UNUSED(sujet);
   Q_UNUSED(texte);
-  const QString chemin = co_await enregistrerDansTelechargements(octets, nom);
-  Lanceur::courant().ouvrir(_lienDossier(chemin));
+  co_await montrerDansTelechargements(octets, nom);
   co_return false;
 }
 

@@ -34,6 +34,9 @@ QCoro::Task<QString> enregistrerDansTelechargements(QByteArray octets, QString n
 // The subject is not used.
 QCoro::Task<QString> exporterFichier(QByteArray octets, QString nom, QString sujet);
 
+// Saves to Downloads and shows the folder; answers the file's path. Throws ErreurFichier.
+QCoro::Task<QString> montrerDansTelechargements(QByteArray octets, QString nom);
+
 // The desktop form of sharing: saves to Downloads and shows the folder. Always false.
 QCoro::Task<bool> partagerFichier(QByteArray octets, QString nom, std::optional<QString> sujet = std::nullopt,
                                   std::optional<QString> texte = std::nullopt);

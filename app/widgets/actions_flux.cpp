@@ -43,8 +43,7 @@ QString _style(QRgb couleur)
 
 bool demandeSaisie(const ActionFlux& action)
 {
-  const QString style = action.style.isEmpty() ? QStringLiteral("primaire") : action.style;
-  return !action.champs.isEmpty() || action.commentaire_requis || style != QLatin1String("primaire");
+  return !action.champs.isEmpty() || action.commentaire_requis || !action.primaire();
 }
 
 std::optional<QString> aideAction(const QString& code, const Travail& travail)
@@ -196,9 +195,7 @@ FeuilleAction::FeuilleAction(Travail travail, ActionFlux action, Tenzal* tenzal,
       travail_(std::move(travail)), action_(std::move(action)), tenzal_(tenzal), textes_(std::move(textes))
 {
   setObjectName(QStringLiteral("feuilleAction"));
-  if (action_.style.isEmpty())
-    action_.style = QStringLiteral("primaire");
-  const bool danger = action_.style == QLatin1String("danger");
+  const bool danger = action_.danger();
   champs_ = _champs(action_, _moi());
 
   titre_ = findChild<QLabel*>(QStringLiteral("titreFormulaire"));

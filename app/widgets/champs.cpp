@@ -1,6 +1,7 @@
 #include "widgets/champs.h"
 
 #include "widgets/choix.h"
+#include "widgets/communs.h"
 
 #include "outils/format.h"
 #include "socle/theme.h"
@@ -8,6 +9,7 @@
 #include "widgets/icones.h"
 #include "widgets/texte.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QEvent>
@@ -535,8 +537,15 @@ QCoro::Task<bool> enregistrerReglages(QWidget* vue, bool* enCours, QPushButton* 
   QPointer<QWidget> garde(vue);
   QPointer<QPushButton> b(bouton);
   *enCours = true;
-  if (b)
-    b->setEnabled(false);
+  // Disabled with the focus, the button would hand it on to the first field, text selected: the
+  // view holds it meanwhile, and gives it back.
+  QPointer<QWidget> refuge;
+  if (b) {
+    const bool avaitFocus = b->hasFocus();
+    activerGardantFocus(b, false);
+    if (avaitFocus)
+      refuge = QApplication::focusWidget();
+  }
   std::exception_ptr echec;
   try {
     co_await requete();
@@ -546,8 +555,11 @@ QCoro::Task<bool> enregistrerReglages(QWidget* vue, bool* enCours, QPushButton* 
   if (!garde)
     co_return false;
   *enCours = false;
-  if (b)
+  if (b) {
     b->setEnabled(true);
+    if (refuge && refuge->hasFocus())
+      b->setFocus(Qt::OtherFocusReason);
+  }
   if (echec) {
     afficherErreur(vue, echec);
     co_return false;

@@ -6,8 +6,11 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -152,4 +155,53 @@ void ChargeurBase::_montrerErreur(std::exception_ptr echec, std::function<void()
   erreur_ = new ErreurChargement(std::move(echec), std::move(reessayer), this);
   pile_->addWidget(erreur_);
   pile_->setCurrentWidget(erreur_);
+}
+
+// --- BoutonAttente ---
+
+BoutonAttente::BoutonAttente(const QIcon& icone, const QString& texte, QColor couleurIndicateur,
+                             QWidget* parent)
+    : QPushButton(icone, texte, parent), icone_(icone)
+{
+  setIconSize(QSize(20, 20));
+  indicateur_ = new Indicateur(this, 18, couleurIndicateur);
+  indicateur_->setObjectName(QStringLiteral("indicateurBouton"));
+  indicateur_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  indicateur_->hide();
+}
+
+void BoutonAttente::resizeEvent(QResizeEvent* evenement)
+{
+  QPushButton::resizeEvent(evenement);
+  _placerIndicateur();
+}
+
+// Where the style draws the icon: icon and text centred together, 4 px apart.
+void BoutonAttente::_placerIndicateur()
+{
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  const QRect contenu = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+  const int largeur = iconSize().width() + 4 + fontMetrics().horizontalAdvance(text());
+  const QRect icone(contenu.x() + (contenu.width() - largeur) / 2,
+                    contenu.y() + (contenu.height() - iconSize().height()) / 2, iconSize().width(),
+                    iconSize().height());
+  indicateur_->setGeometry(QRect(QPoint(0, 0), QSize(18, 18)).translated(icone.center() - QPoint(8, 8)));
+}
+
+void BoutonAttente::definirOccupe(bool occupe)
+{
+  if (occupe == occupe_)
+    return;
+  occupe_ = occupe;
+  setEnabled(!occupe);
+  if (occupe) {
+    QPixmap vide(iconSize());
+    vide.fill(Qt::transparent);
+    setIcon(QIcon(vide)); // keeps the text in place
+  } else {
+    setIcon(icone_);
+  }
+  _placerIndicateur();
+  indicateur_->setVisible(occupe);
 }

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 #include <cstdint>
@@ -39,6 +40,28 @@ private:
   QColor couleur_;
   int angle_ = 0;
   QTimer* minuterie_;
+};
+
+// A push button that shows an 18 px spinner in place of its icon while it works, and is disabled
+// meanwhile; the text stays where it was.
+class BoutonAttente : public QPushButton {
+public:
+  BoutonAttente(const QIcon& icone, const QString& texte, QColor couleurIndicateur = {},
+                QWidget* parent = nullptr);
+
+  void definirOccupe(bool occupe);
+  bool occupe() const { return occupe_; }
+  Indicateur* indicateur() const { return indicateur_; }
+
+protected:
+  void resizeEvent(QResizeEvent* evenement) override;
+
+private:
+  void _placerIndicateur();
+
+  QIcon icone_;
+  bool occupe_ = false;
+  Indicateur* indicateur_;
 };
 
 // The load-error panel: an icon (a crossed-out network for a transport failure, an error sign

@@ -459,6 +459,22 @@ void Jauge::paintEvent(QPaintEvent*)
     p.fillRect(QRect(0, 0, plein, height()), couleur_);
 }
 
+void activerGardantFocus(QWidget* controle, bool actif)
+{
+  if (controle->isEnabled() == actif)
+    return;
+  if (!actif && controle->hasFocus()) {
+    QWidget* refuge = controle->parentWidget();
+    while (refuge && !(refuge->focusPolicy() & Qt::ClickFocus))
+      refuge = refuge->parentWidget();
+    if (!refuge)
+      refuge = controle->parentWidget();
+    if (refuge)
+      refuge->setFocus(Qt::OtherFocusReason);
+  }
+  controle->setEnabled(actif);
+}
+
 // --- Compteur ---
 
 Compteur::Compteur(int valeur, int total, bool actif, QWidget* parent)
@@ -511,8 +527,8 @@ void Compteur::_actualiser()
                             .arg(theme::hex(couleurs::texteSecondaire))
                             .arg(total_));
   valeurLabel_->setAccessibleName(QStringLiteral("%1 sur %2 imprimés").arg(valeur_).arg(total_));
-  moins_->setEnabled(actif_ && valeur_ > 0);
-  plus_->setEnabled(actif_ && valeur_ < total_);
+  activerGardantFocus(moins_, actif_ && valeur_ > 0);
+  activerGardantFocus(plus_, actif_ && valeur_ < total_);
   if (QAccessible::isActive()) {
     QAccessibleEvent evenement(valeurLabel_, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&evenement);
@@ -555,7 +571,7 @@ void LigneValeur::definirValeur(const QString& valeur)
 
 // --- Vide ---
 
-Vide::Vide(const QString& texte, Icone icone, QWidget* parent) : QWidget(parent)
+Vide::Vide(const QString& texte, Icone icone, QWidget* parent) : QWidget(parent), icone_(icone)
 {
   setObjectName(QStringLiteral("vide"));
   auto* colonne = new QVBoxLayout(this);

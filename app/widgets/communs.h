@@ -216,6 +216,11 @@ private:
   QColor couleur_;
 };
 
+// Enables or disables a control. One that is disabled while it holds the focus first hands it to
+// its nearest ancestor that takes the focus by click (the card it sits on), so that the focus
+// never slides on to a neighbour that does something else.
+void activerGardantFocus(QWidget* controle, bool actif);
+
 // The printed-copies counter: "−", "N / M", "+". The buttons ask for N − 1 and N + 1 through
 // `change`; the screen keeps the value.
 class Compteur : public QWidget {
@@ -266,7 +271,9 @@ public:
   Vide(const QString& texte, Icone icone = Icone::Boite, QWidget* parent = nullptr);
   QString texte() const;
   void definirTexte(const QString& texte);
+  Icone icone() const { return icone_; }
 
 private:
+  Icone icone_;
   QLabel* texte_;
 };

@@ -90,9 +90,9 @@ void RangeeFiche::paintEvent(QPaintEvent*)
 
 namespace {
 
-class _LienSource : public QLabel {
+class _LienSource : public TexteLimite {
 public:
-  _LienSource(QUrl adresse, QWidget* parent) : QLabel(parent), adresse_(std::move(adresse))
+  _LienSource(QUrl adresse, QWidget* parent) : TexteLimite(2, parent), adresse_(std::move(adresse))
   {
     setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;").arg(theme::hex(couleurs::primaire)));
     setCursor(Qt::PointingHandCursor);
@@ -111,7 +111,7 @@ protected:
     if (evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter || evenement->key() == Qt::Key_Space)
       static_cast<void>(Lanceur::courant().ouvrir(adresse_));
     else
-      QLabel::keyPressEvent(evenement);
+      TexteLimite::keyPressEvent(evenement);
   }
 
 private:
@@ -128,15 +128,13 @@ Section* sectionSources(const QString& titre, const QStringList& lignes, QWidget
   for (const QString& ligne : lignes) {
     const QUrl adresse(ligne, QUrl::StrictMode);
     const bool lien = Lanceur::estLienWeb(adresse);
-    QLabel* l = lien ? new _LienSource(adresse, s) : new QLabel(s);
+    // Two lines at most, the rest cut with "…".
+    TexteLimite* l = lien ? new _LienSource(adresse, s) : new TexteLimite(2, s);
     l->setObjectName(QStringLiteral("source_%1").arg(i++));
     l->setProperty("lien", lien);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
     if (!lien)
       l->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
-    l->setMaximumHeight(2 * l->fontMetrics().lineSpacing() + 2);
-    l->setText(ligne);
+    l->definirTexte(ligne);
     s->ajouter(l);
   }
   return s;

@@ -170,6 +170,25 @@ const char* _figure(Icone icone)
   case Icone::Graphique:
     return R"(<path d="M3.5 3.5v17h17" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round"/>)"
            R"(<path d="M8 16.5v-5M12.5 16.5V7M17 16.5v-8" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)";
+  case Icone::Imprimante:
+    return R"(<path d="M7 8.5V3.5h10v5M7 17H4v-8.5h16V17h-3" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
+           R"(<path d="M7 13.5h10v7H7z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
+           R"(<circle cx="16.8" cy="11.3" r="1" fill="C"/>)";
+  case Icone::Partage:
+    return R"(<circle cx="17.5" cy="5.5" r="2.6" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<circle cx="6.5" cy="12" r="2.6" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<circle cx="17.5" cy="18.5" r="2.6" fill="none" stroke="C" stroke-width="1.8"/>)"
+           R"(<path d="M8.8 10.7l6.4-3.9M8.8 13.3l6.4 3.9" stroke="C" stroke-width="1.8"/>)";
+  case Icone::Goutte:
+    return R"(<path d="M12 3s6.5 7.2 6.5 11.6a6.5 6.5 0 0 1-13 0C5.5 10.2 12 3 12 3z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)";
+  case Icone::Information:
+    return R"(<circle cx="12" cy="12" r="9" fill="none" stroke="C" stroke-width="2"/>)"
+           R"(<path d="M12 11v6" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)"
+           R"(<circle cx="12" cy="7.6" r="1.3" fill="C"/>)";
+  case Icone::Image:
+    return R"(<path d="M3.5 4.5h17v15h-17z" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)"
+           R"(<circle cx="9" cy="9.5" r="1.8" fill="none" stroke="C" stroke-width="1.6"/>)"
+           R"(<path d="M4 17.5l5-5 3.5 3.5 2.5-2.5 5 4.5" fill="none" stroke="C" stroke-width="1.8" stroke-linejoin="round"/>)";
   }
   return "";
 }

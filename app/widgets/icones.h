@@ -66,6 +66,11 @@ enum class Icone {
   Personnes,       // two people
   Graphique,       // bars on an axis
   AppareilPhoto,   // a camera
+  Imprimante,     // a printer
+  Partage,        // three linked dots
+  Goutte,         // a drop of ink
+  Information,    // an "i" in a circle
+  Image,          // a picture: a sun over hills in a frame
 };
 
 // The icon drawn at `taille` logical pixels for a device pixel ratio.

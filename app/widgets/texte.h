@@ -32,3 +32,33 @@ private:
   mutable Hauteur hauteurs_[2];
   mutable int prochaine_ = 0;
 };
+
+// A label of at most `lignes` lines: the text wraps (inside a word wider than the line too), and
+// what does not fit ends the last line with "…"; the whole text is then its tooltip.
+class TexteLimite : public QLabel {
+public:
+  explicit TexteLimite(int lignes, QWidget* parent = nullptr);
+
+  void definirTexte(const QString& texte);
+  QString texteComplet() const { return complet_; }
+  // Whether the text shown is cut at the current width.
+  bool coupe() const { return coupe_; }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+protected:
+  bool event(QEvent* evenement) override;
+  void resizeEvent(QResizeEvent* evenement) override;
+
+private:
+  // The lines shown at that width, and whether the text had to be cut.
+  QStringList _lignes(int largeur, bool* coupe) const;
+  void _couper();
+
+  int lignes_;
+  QString complet_;
+  bool coupe_ = false;
+};

@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
+#include <map>
 #include <set>
 
 namespace {
@@ -335,6 +337,152 @@ const std::vector<Lecture>& lectures()
   return l;
 }
 
+// One link between fixtures that the demo relies on; the check answers what is broken.
+struct Lien {
+  const char* nom;
+  std::function<QCoro::Task<QStringList>(Connexion&)> verifier;
+};
+
+template <typename T> QSet<qint64> idsLus(const QList<T>& liste)
+{
+  QSet<qint64> ids;
+  for (const T& x : liste)
+    ids.insert(x.id);
+  return ids;
+}
+
+// Whether the server answers the job's sheet.
+QCoro::Task<bool> travailExiste(Connexion& c, qint64 id)
+{
+  try {
+    co_await c.tenzal.travail(id);
+    co_return true;
+  } catch (const ErreurApi&) {
+    co_return false;
+  }
+}
+
+const std::vector<Lien>& liens()
+{
+  static const std::vector<Lien> l = {
+      {"alertes du stock vers leurs articles",
+       [](Connexion& c) -> QCoro::Task<QStringList> {
+         QStringList r;
+         const TableauDeBord t = co_await c.tenzal.tableauDeBord();
+         const QSet<qint64> articles = idsLus(co_await c.tenzal.articles());
+         for (const ArticleStock& a : t.alertes_stock)
+           if (!articles.contains(a.id))
+             r << QStringLiteral("alerte %1 sans article").arg(a.id);
+         co_return r;
+       }},
+      {"encres des machines du tableau de bord",
+       [](Connexion& c) -> QCoro::Task<QStringList> {
+         QStringList r;
+         const TableauDeBord t = co_await c.tenzal.tableauDeBord();
+         const QList<ArticleStock> articles = co_await c.tenzal.articles();
+         QSet<qint64> machines = idsLus(t.machines);
+         const QSet<qint64> actives = idsLus(co_await c.tenzal.machinesActives());
+         machines.unite(actives);
+         bool uneAvecEncre = false;
+         for (const ArticleStock& a : articles) {
+           if (a.machine && !machines.contains(*a.machine))
+             r << QStringLiteral("article %1 sur la machine %2 inconnue").arg(a.id).arg(*a.machine);
+           if (a.forme == u"encre" && a.machine && idsLus(t.machines).contains(*a.machine))
+             uneAvecEncre = true;
+         }
+         if (!uneAvecEncre)
+           r << QStringLiteral("aucune machine du tableau de bord n’a d’encre");
+         co_return r;
+       }},
+      {"travaux du tableau de bord et des tâches",
+       [](Connexion& c) -> QCoro::Task<QStringList> {
+         QStringList r;
+         const TableauDeBord t = co_await c.tenzal.tableauDeBord();
+         const Taches taches = co_await c.tenzal.taches();
+         QList<TravailCarte> cartes = t.prioritaires;
+         cartes << taches.a_faire << taches.en_cours << taches.fait;
+         for (const TravailCarte& carte : cartes)
+           if (!co_await travailExiste(c, carte.id))
+             r << QStringLiteral("carte %1 sans travail").arg(carte.id);
+         qint64 approbations = 0;
+         for (const TravailCarte& carte : taches.a_faire)
+           approbations += carte.action && carte.action->code.startsWith(u"approuver_");
+         if (approbations != t.indicateurs.a_approuver)
+           r << QStringLiteral("%1 à approuver au compteur, %2 dans la liste")
+                    .arg(t.indicateurs.a_approuver)
+                    .arg(approbations);
+         co_return r;
+       }},
+      {"messages vocaux et surfaces des travaux",
+       [](Connexion& c) -> QCoro::Task<QStringList> {
+         QStringList r;
+         for (qint64 id : idsDe(QStringLiteral("travaux"))) {
+           const json::Document brut = co_await c.client.get(QStringLiteral("travaux/%1/").arg(id));
+           if (!brut.racine()["surface_totale"].estNombre())
+             r << QStringLiteral("travail %1 sans surface_totale").arg(id);
+           const Travail t = Travail::json(brut.racine());
+           if (t.instructions_pose_vocal) {
+             try {
+               if ((co_await c.tenzal.fichier(t.instructions_pose_vocal->url)).isEmpty())
+                 r << QStringLiteral("message vocal du travail %1 vide").arg(id);
+             } catch (const ErreurApi&) {
+               r << QStringLiteral("message vocal du travail %1 introuvable").arg(id);
+             }
+           }
+         }
+         co_return r;
+       }},
+      {"une transition entre dans l’historique",
+       [](Connexion& c) -> QCoro::Task<QStringList> {
+         const Travail avant = co_await c.tenzal.travail(2002);
+         const Travail apres = co_await c.tenzal.transition(2002, QStringLiteral("valider_devis"));
+         const Travail relu = co_await c.tenzal.travail(2002);
+         if (apres.historique.size() != avant.historique.size() + 1 ||
+             relu.historique.size() != apres.historique.size() ||
+             apres.historique.last().type != u"transition" ||
+             apres.historique.last().statut_apres != apres.statut)
+           co_return QStringList{QStringLiteral("transition absente de l’historique")};
+         co_return QStringList{};
+       }},
+      {"travaux des coûts dans une liste",
+       [](Connexion& c) -> QCoro::Task<QStringList> {
+         QStringList r;
+         const QStringList etats{QStringLiteral("a_facturer"), QStringLiteral("en_cours"),
+                                 QStringLiteral("facture")};
+         const QList<qint64> tous;
+         const QList<TravailAFacturer> aFacturer =
+             co_await c.tenzal.travauxAFacturer(tous, std::nullopt, std::nullopt, etats);
+         const QSet<qint64> listes = idsLus(aFacturer);
+         for (qint64 id : idsDe(QStringLiteral("couts/travaux"))) {
+           if (!listes.contains(id))
+             r << QStringLiteral("travail %1 dans aucune liste").arg(id);
+           if (!co_await travailExiste(c, id))
+             r << QStringLiteral("fiche du travail %1 introuvable").arg(id);
+         }
+         co_return r;
+       }},
+      {"magasins, leurs clients et leur mobilier",
+       [](Connexion& c) -> QCoro::Task<QStringList> {
+         QStringList r;
+         const QSet<qint64> clients = idsLus(co_await c.tenzal.clients());
+         const QList<MagasinResume> magasins = co_await c.tenzal.magasins();
+         for (const MagasinResume& m : magasins) {
+           if (m.client && !clients.contains(*m.client))
+             r << QStringLiteral("magasin %1 : client %2 absent de la liste").arg(m.id).arg(*m.client);
+           const Magasin detail = co_await c.tenzal.magasin(m.id);
+           std::map<QString, qint64> comptes;
+           for (const MobilierMagasin& p : detail.mobilier)
+             ++comptes[p.type];
+           if (comptes["tg"] != m.nb_tg || comptes["cp"] != m.nb_cp || comptes["ac"] != m.nb_ac ||
+               comptes["vitrine"] != m.nb_vitrines || comptes["mur"] != m.nb_murs)
+             r << QStringLiteral("magasin %1 : mobilier de la liste absent de sa fiche").arg(m.id);
+         }
+         co_return r;
+       }},
+  };
+  return l;
+}
+
 } // namespace
 
 class TestServeurFixtures : public QObject {
@@ -348,6 +496,22 @@ private Q_SLOTS:
     QVERIFY(serveur->demarre());
   }
   void init() { serveur->reinitialiser(); }
+
+  void liensDesFixtures_data()
+  {
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < liens().size(); ++i)
+      QTest::newRow(liens()[i].nom) << static_cast<int>(i);
+  }
+
+  // Every id a fixture points at exists, and what a screen counts, it lists.
+  void liensDesFixtures()
+  {
+    QFETCH(int, index);
+    Connexion c(serveur->adresse());
+    const QStringList casses = attendre(liens()[static_cast<std::size_t>(index)].verifier(c));
+    QVERIFY2(casses.isEmpty(), qPrintable(casses.join(QStringLiteral("; "))));
+  }
 
   void connexionEtEtat()
   {

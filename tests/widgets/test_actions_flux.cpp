@@ -150,6 +150,8 @@ void TestActionsFlux::decision_data()
                                         << QStringList();
   QTest::newRow("style absent, pris pour primaire")
       << qint64(2004) << "demarrer_impression" << false << "direct" << false << QStringList();
+  QTest::newRow("style vide, secondaire : la feuille")
+      << qint64(8010) << "relancer_client" << false << "feuille" << false << QStringList();
   QTest::newRow("primaire avec feuille demandée")
       << qint64(2002) << "valider_devis" << true << "feuille" << false << QStringList();
   QTest::newRow("danger sans champ ni motif") << qint64(2003) << "annuler" << false << "feuille" << true

@@ -54,6 +54,8 @@ private Q_SLOTS:
   void ligneValeurEtVide();
   void texteMultiligne_data();
   void texteMultiligne();
+  void texteLimite_data();
+  void texteLimite();
   void galerie();
 };
 
@@ -362,6 +364,48 @@ void TestCommuns::texteMultiligne()
   changement(*reference);
   for (const int largeur : {300, 120})
     QCOMPARE(texteMultiligne->heightForWidth(largeur), reference->heightForWidth(largeur));
+}
+
+void TestCommuns::texteLimite_data()
+{
+  QTest::addColumn<QString>("texte");
+  QTest::addColumn<int>("largeur");
+  QTest::addColumn<int>("lignes"); // shown
+  QTest::addColumn<bool>("coupe");
+  QTest::newRow("court, une ligne") << "même carrosserie : Jumbo" << 400 << 1 << false;
+  QTest::newRow("deux lignes tenues")
+      << "même carrosserie : Castel Jumbo, Oryx Atlas, Cargo III" << 200 << 2 << false;
+  QTest::newRow("au-delà de deux lignes")
+      << "même carrosserie : Castel Jumbo, Oryx Atlas, Cargo III, Cargo IV, Master L3H2, Boxer L3H2" << 160
+      << 2 << true;
+  QTest::newRow("adresse sans espace")
+      << "https://constructeur.example.com/cargo/dimensions/fourgon/l2h2/2021/fiche-technique-complete.pdf"
+      << 160 << 2 << true;
+}
+
+void TestCommuns::texteLimite()
+{
+  QFETCH(QString, texte);
+  QFETCH(int, largeur);
+  QFETCH(int, lignes);
+  QFETCH(bool, coupe);
+  FenetreTest fenetre({largeur, 300});
+  auto* l = new TexteLimite(2);
+  l->definirTexte(texte);
+  fenetre.poser(l);
+  QVERIFY(fenetre.montrer());
+  QTRY_COMPARE(l->width(), largeur);
+  const QStringList montrees = l->text().split(u'\n');
+  QCOMPARE(montrees.size(), lignes);
+  QCOMPARE(l->coupe(), coupe);
+  QCOMPARE(montrees.last().endsWith(u'…'), coupe);
+  QCOMPARE(l->toolTip(), coupe ? texte : QString());
+  QCOMPARE(l->texteComplet(), texte);
+  for (const QString& m : montrees)
+    QVERIFY2(l->fontMetrics().horizontalAdvance(m) <= largeur, qPrintable(m));
+  QCOMPARE(l->heightForWidth(largeur), lignes * l->fontMetrics().lineSpacing());
+  if (!coupe)
+    QCOMPARE(montrees.join(u' ').simplified(), texte.simplified());
 }
 
 void TestCommuns::ligneValeurEtVide()

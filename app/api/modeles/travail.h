@@ -39,6 +39,10 @@ struct ActionFlux {
   static ActionFlux json(const json::Valeur& v);
 
   bool possible() const;
+  // Only "primaire" is a primary action (an absent style reads as "primaire"); "danger" and every
+  // other value, the empty one included, are secondary.
+  bool primaire() const { return style == u"primaire"; }
+  bool danger() const { return style == u"danger"; }
 };
 
 // An earlier step the job can be sent back to.

@@ -1,13 +1,14 @@
 #include "ecrans/couts/export_facturation.h"
 
 #include "api/tenzal.h"
+#include "outils/fichiers.h"
+#include "outils/format.h"
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/theme.h"
-#include "outils/fichiers.h"
-#include "outils/format.h"
 #include "widgets/boutons.h"
 #include "widgets/champ_recherche.h"
+#include "widgets/chargeur.h"
 #include "widgets/communs.h"
 #include "widgets/fiche.h"
 #include "widgets/texte.h"
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -115,6 +117,29 @@ QString nomExportFacturation(const QList<TravailAFacturer>& travaux, bool detail
 
 // --- the list ---
 
+// A row that a tap anywhere ticks as its box would (the box and the row's own buttons keep theirs).
+class _LigneCochable : public QWidget {
+public:
+  using QWidget::QWidget;
+  void definirCase(QCheckBox* boite)
+  {
+    case_ = boite;
+    setCursor(Qt::PointingHandCursor);
+  }
+
+protected:
+  void mousePressEvent(QMouseEvent* evenement) override { evenement->accept(); }
+  void mouseReleaseEvent(QMouseEvent* evenement) override
+  {
+    if (case_ && case_->isEnabled() && evenement->button() == Qt::LeftButton &&
+        rect().contains(evenement->position().toPoint()))
+      case_->click();
+  }
+
+private:
+  QCheckBox* case_ = nullptr;
+};
+
 class _ListeFacturation : public QWidget {
 public:
   _ListeFacturation(const QList<TravailAFacturer>& travaux, EcranExportFacturation* ecran, QWidget* parent)
@@ -157,7 +182,7 @@ public:
     }
     for (const QString& client : clients) {
       const QList<TravailAFacturer>& groupe = groupes[client];
-      auto* ligne = new QWidget(section);
+      auto* ligne = new _LigneCochable(section);
       ligne->setObjectName(QStringLiteral("client"));
       ligne->setAttribute(Qt::WA_StyledBackground, true);
       ligne->setStyleSheet(QStringLiteral("QWidget#client { background: %1; }").arg(theme::hex(couleurs::teinte)));
@@ -167,6 +192,7 @@ public:
       boite->setObjectName(QStringLiteral("caseClient"));
       boite->setTristate(true);
       boite->setAccessibleName(client);
+      ligne->definirCase(boite);
       rangee->addWidget(boite);
       auto* nom = new QLabel(client, ligne);
       nom->setStyleSheet(styleTexte(16, couleurs::primaire, 600));
@@ -237,13 +263,14 @@ public:
 private:
   QWidget* _ligneTravail(const TravailAFacturer& t, EcranExportFacturation* ecran, QWidget* parent)
   {
-    auto* ligne = new QWidget(parent);
+    auto* ligne = new _LigneCochable(parent);
     ligne->setObjectName(QStringLiteral("travail_%1").arg(t.id));
     auto* rangee = new QHBoxLayout(ligne);
     rangee->setContentsMargins(4, 4, 0, 4);
     auto* boite = new QCheckBox(ligne);
     boite->setObjectName(QStringLiteral("caseTravail"));
     boite->setAccessibleName(t.titre);
+    ligne->definirCase(boite);
     QObject::connect(boite, &QCheckBox::clicked, this, [ecran, id = t.id] { ecran->_basculer(id); });
     rangee->addWidget(boite, 0, Qt::AlignTop);
     auto* colonne = new QVBoxLayout;
@@ -577,7 +604,8 @@ EcranExportFacturation::EcranExportFacturation(bool integre, QWidget* parent) : 
   caseDetail_->setToolTip(QStringLiteral("Une ligne par matière ou prestation de chaque travail (« Impression sur bâche + œillets »…), au lieu d’une ligne par travail"));
   connect(caseDetail_, &QCheckBox::toggled, this, &EcranExportFacturation::_definirDetail);
   dansBarre->addWidget(caseDetail_);
-  exporter_ = new QPushButton(QStringLiteral("Exporter en Excel"), barre);
+  exporter_ = new BoutonAttente(qicone(Icone::Telechargement, Qt::white, 20),
+                                QStringLiteral("Exporter en Excel"), Qt::white, barre);
   exporter_->setObjectName(QStringLiteral("exporter"));
   exporter_->setProperty("rempli", true);
   connect(exporter_, &QPushButton::clicked, this, [this] { static_cast<void>(_exporter()); });
@@ -858,8 +886,9 @@ void EcranExportFacturation::_actualiser()
     resume_->setText(parties.join(QStringLiteral(" · ")));
   }
   caseDetail_->setEnabled(!occupe_);
-  exporter_->setEnabled(!occupe_ && nombre > 0);
   exporter_->setText(occupe_ ? QStringLiteral("Export…") : QStringLiteral("Exporter en Excel"));
+  exporter_->definirOccupe(occupe_); // the ring in place of the download icon
+  exporter_->setEnabled(!occupe_ && nombre > 0);
 }
 
 QCoro::Task<> EcranExportFacturation::_exporter()

@@ -19,6 +19,7 @@ class OngletEnTete;
 class QAction;
 class QCheckBox;
 class QLabel;
+class BoutonAttente;
 class QPushButton;
 class QVBoxLayout;
 template <typename T> class Chargeur;
@@ -108,5 +109,5 @@ private:
   Chargeur<QList<TravailAFacturer>>* chargeur_ = nullptr;
   QLabel* resume_ = nullptr;
   QCheckBox* caseDetail_ = nullptr;
-  QPushButton* exporter_ = nullptr;
+  BoutonAttente* exporter_ = nullptr;
 };

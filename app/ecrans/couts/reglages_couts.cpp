@@ -10,6 +10,7 @@
 #include "widgets/fiche.h"
 #include "widgets/texte.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>

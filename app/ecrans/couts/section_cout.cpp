@@ -380,13 +380,8 @@ void SectionCoutDeRevient::_construire()
   for (const ElementTravail& e : travail_.elements) {
     if (!e.estSousTraite())
       continue;
-    QStringList parties;
-    if (e.sous_traitee)
-      parties << QStringLiteral("pièce entière");
-    for (const QString& f : e.finitions_sous_traitees)
-      parties << f.toLower();
-    const QString detail = (e.sous_traitant_nom.isEmpty() ? QStringLiteral("sous-traitant à choisir") : e.sous_traitant_nom) +
-                           QStringLiteral(" · ") + parties.join(QStringLiteral(" + "));
+    // The finishes by their labels, as the subcontracting form names them.
+    const QString detail = sous_traitance::detailSousTraitance(e);
     std::function<void()> action;
     if (editeurSousTraitance())
       action = [this, e] { static_cast<void>(_sousTraitance(e)); };

@@ -96,6 +96,8 @@ FormulaireMagasin::FormulaireMagasin(std::optional<Magasin> magasin, QStringList
 
   client_ = new ChampChoix(QStringLiteral("Client propriétaire"), false, s);
   client_->setObjectName(QStringLiteral("clientProprietaire"));
+  client_->definirAide(QStringLiteral("Agences d’un client direct (banque, assurance, opérateur) : "
+                                      "le choisir passe le format à « agence »."));
   connect(client_, &ChampChoix::choisi, this, [this](const QVariant& v) { _choisirClient(idDe(v)); });
   _entreesClients();
   s->ajouter(client_);

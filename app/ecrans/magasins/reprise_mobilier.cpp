@@ -255,9 +255,14 @@ private:
 QCoro::Task<std::optional<QList<ElementRepris>>> choisirMobilierAReprendre(QWidget* contexte,
                                                                            QList<Magasin> magasins)
 {
-  std::function<QWidget*(QWidget*)> constructeur = [magasins =
-                                                        std::move(magasins)](QWidget* couche) -> QWidget* {
-    return new _RepriseMobilier(magasins, couche);
-  };
-  co_return co_await afficherFormulaire<QList<ElementRepris>>(contexte, std::move(constructeur));
+  Couche* couche = ouvrirCouche(contexte, estEnModeBureau(contexte));
+  if (!couche)
+    co_return std::nullopt;
+  couche->definirContenu(new _RepriseMobilier(std::move(magasins), couche));
+  // Nothing to type first: the margin field waits for the user, the layer holds the keyboard.
+  couche->setFocus(Qt::OtherFocusReason);
+  std::any valeur = co_await couche->fermeture();
+  if (auto* elements = std::any_cast<QList<ElementRepris>>(&valeur))
+    co_return std::move(*elements);
+  co_return std::nullopt;
 }

@@ -481,6 +481,7 @@ void remplirAlertesStock(Bloc* b, const QList<ArticleStock>& articles)
   auto* tout = new QPushButton(QStringLiteral("Voir tout le stock"), b);
   tout->setObjectName(QStringLiteral("voirToutLeStock"));
   tout->setProperty("role", QStringLiteral("texte"));
+  tout->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed); // at the start of the line, not centred
   QObject::connect(tout, &QPushButton::clicked, tout, [tout] {
     if (Navigateur* n = Navigateur::pour(tout))
       n->pousser(new PageTenzal([](QWidget* p) { return new EcranStock(std::nullopt, false, p); }));

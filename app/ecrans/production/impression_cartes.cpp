@@ -138,10 +138,10 @@ void _Pas::_actualiser()
     l += QStringLiteral("<span style=\"font-size: 14px; color: %1;\"> · %2</span>")
              .arg(theme::hex(couleurs::texteSecondaire), indication_.toHtmlEscaped());
   poserTexte(libelle_, l);
-  activer(moins_, actif_ && valeur_ > 0);
-  activer(plus_, actif_);
-  activer(champ_, actif_);
-  // A field the user is typing in keeps its text.
+  activerGardantFocus(moins_, actif_ && valeur_ > 0);
+  activerGardantFocus(plus_, actif_);
+  activerGardantFocus(champ_, actif_);
+  // A field the user is typing in keeps its text; a step from a button always shows in it.
   if (!champ_->hasFocus()) {
     const std::optional<double> lu = Format::lire(champ_->text());
     if (!lu || std::abs(*lu - valeur_) > 1e-9)
@@ -291,6 +291,7 @@ _ElementAImprimer::_ElementAImprimer(DonneesAImprimer donnees, QWidget* parent) 
 {
   setObjectName(QStringLiteral("elementAImprimer"));
   setAttribute(Qt::WA_StyledBackground, true);
+  setFocusPolicy(Qt::ClickFocus); // takes the focus from a step button that can go no further
   const ElementTravail& e = donnees.element;
   forme_ = _forme(e);
   auto* colonne = new QVBoxLayout(this);

@@ -161,7 +161,8 @@ _CarteMachine::_CarteMachine(const Machine& m, bool tap, bool encres, QWidget* p
     c->addWidget(etiquette(QStringLiteral("≈ ") + Format::minutes(*m.minutes_en_file) + QStringLiteral(" d’impression"),
                            this, QStringLiteral("font-size: 12pt;"), QStringLiteral("minutesMachine")));
   if (encres) {
-    encres_ = new QPushButton(QStringLiteral("encres et pièces"), this);
+    encres_ = new QPushButton(qicone(Icone::Goutte, QColor::fromRgb(primaire), 18),
+                              QStringLiteral("encres et pièces"), this);
     encres_->setObjectName(QStringLiteral("boutonEncres"));
     encres_->setMinimumHeight(36);
     connect(encres_, &QPushButton::clicked, this, &_CarteMachine::encres);
@@ -441,9 +442,10 @@ QCoro::Task<> _FeuilleEncres::_charger()
   if (!echec.isEmpty()) {
     c->addWidget(texteFiche(echec, contenu_, {}, QStringLiteral("erreurEncres")));
   } else if (articles.isEmpty()) {
-    auto* vide = new Vide(QStringLiteral("Aucune encre ni pièce pour cette machine.\nAjoutez-les dans Stock → "
-                                         "paramétrage des articles."),
-                          Icone::Stock, contenu_);
+    auto* vide =
+        new Vide(QStringLiteral("Aucune encre ni pièce pour cette machine.\nAjoutez-les dans Stock → "
+                                "paramétrage des articles."),
+                 Icone::Goutte, contenu_);
     vide->setObjectName(QStringLiteral("videEncres"));
     c->addWidget(vide);
   } else {

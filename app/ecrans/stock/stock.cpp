@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -24,6 +25,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -336,6 +338,20 @@ void _CorpsLignes::paintEvent(QPaintEvent* evenement)
     peindre_(p, i, rectangle(i), i == survol_);
 }
 
+bool _CorpsLignes::event(QEvent* evenement)
+{
+  if (evenement->type() == QEvent::ToolTip) {
+    auto* aide = static_cast<QHelpEvent*>(evenement);
+    const QString texte = bulle(_index(aide->pos()));
+    if (texte.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(aide->globalPos(), texte, this, rectangle(_index(aide->pos())));
+    return true;
+  }
+  return QWidget::event(evenement);
+}
+
 void _CorpsLignes::mouseMoveEvent(QMouseEvent* evenement)
 {
   const int i = _index(evenement->position().toPoint());
@@ -380,6 +396,15 @@ _RangeeTableau::_RangeeTableau(const ArticleStock& a, bool surligne) : article_(
 QStringList _RangeeTableau::cellules() const
 {
   return {article_.designation, stock_, equivalent_, seuil_, sortie_, autonomie_, texteEtat(article_.etat)};
+}
+
+QString _RangeeTableau::bulle(int largeur) const
+{
+  const int place = stock::cellules(largeur)[0].second - 8;
+  const bool coupe =
+      QFontMetrics(police(14, QFont::Medium)).horizontalAdvance(article_.designation) > place ||
+      QFontMetrics(police(12)).horizontalAdvance(detail_) > place;
+  return coupe ? article_.designation + u'\n' + detail_ : QString();
 }
 
 void _RangeeTableau::peindre(QPainter& p, const QRect& r, bool survol) const
@@ -496,6 +521,8 @@ _Tableau::_Tableau(const QList<ArticleStock>& articles, std::optional<qint64> su
           ouvrir(rangees_[static_cast<std::size_t>(i)].article());
       },
       boite);
+  corps_->definirBulle(
+      [this](int i, int largeur) { return rangees_[static_cast<std::size_t>(i)].bulle(largeur); });
   lignes->addWidget(corps_);
   colonne->addWidget(boite);
   auto* aide = libelleDiscret(

@@ -69,8 +69,16 @@ public:
   _CorpsLignes(int nombre, int hauteur, Peindre peindre, std::function<void(int)> toucher, QWidget* parent);
   QRect rectangle(int index) const;
   QSize sizeHint() const override;
+  // The tooltip of a row at this widget's width (empty: none).
+  using Bulle = std::function<QString(int index, int largeur)>;
+  void definirBulle(Bulle bulle) { bulle_ = std::move(bulle); }
+  QString bulle(int index) const
+  {
+    return bulle_ && index >= 0 && index < nombre_ ? bulle_(index, width()) : QString();
+  }
 
 protected:
+  bool event(QEvent* evenement) override;
   void paintEvent(QPaintEvent* evenement) override;
   void mouseMoveEvent(QMouseEvent* evenement) override;
   void mouseReleaseEvent(QMouseEvent* evenement) override;
@@ -83,6 +91,7 @@ private:
   int hauteur_;
   Peindre peindre_;
   std::function<void(int)> toucher_;
+  Bulle bulle_;
   int survol_ = -1;
 };
 
@@ -97,6 +106,8 @@ public:
   QString detail() const { return detail_; }
   QString bobines() const { return bobines_; }
   void peindre(QPainter& p, const QRect& r, bool survol) const;
+  // The designation and its detail in full when either is cut at this row width, else empty.
+  QString bulle(int largeur) const;
   static constexpr int hauteur = 58;
 
 private:

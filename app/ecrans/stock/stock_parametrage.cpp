@@ -13,16 +13,22 @@
 #include "widgets/communs.h"
 #include "widgets/texte.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -790,6 +796,17 @@ _FormulaireFournisseur::_FormulaireFournisseur(std::optional<Fournisseur> f, QWi
   telephone_ = champ(QStringLiteral("Téléphone"), QStringLiteral("telephone"), v.telephone, false);
   email_ = champ(QStringLiteral("E-mail"), QStringLiteral("email"), v.email, false);
   notes_ = champ(QStringLiteral("Notes"), QStringLiteral("notes"), v.notes, false, true);
+  if (QPlainTextEdit* zone = notes_->zone()) {
+    // One line to three as the text grows, then it scrolls.
+    auto ajuster = [zone] {
+      const int n = std::clamp(static_cast<int>(std::ceil(zone->document()->size().height())), 1, 3);
+      zone->setFixedHeight(zone->fontMetrics().lineSpacing() * n + 20);
+      zone->setVerticalScrollBarPolicy(n < 3 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    };
+    ajuster();
+    connect(zone->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, zone,
+            ajuster);
+  }
   connect(this, &Formulaire::soumettre, this, [this] { static_cast<void>(_enregistrer()); });
 }
 
@@ -843,7 +860,9 @@ public:
     textes->addWidget(sous);
     r->addLayout(textes, 1);
     auto* crayon = new QLabel(this);
-    crayon->setPixmap(pixmapIcone(Icone::ChevronDroite, QColor::fromRgba(couleurs::texteSecondaire), 20));
+    crayon->setObjectName(QStringLiteral("modifierFournisseur"));
+    crayon->setProperty("icone", static_cast<int>(Icone::Modifier));
+    crayon->setPixmap(pixmapIcone(Icone::Modifier, QColor::fromRgba(couleurs::texteSecondaire), 20));
     r->addWidget(crayon);
     for (QLabel* l : findChildren<QLabel*>())
       l->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -190,10 +190,11 @@ QWidget* avis(const QString& t, TonEtiquette ton, QWidget* parent)
 {
   QString fond = QStringLiteral("#E6F3F9");
   QRgb couleur = couleurs::texte;
-  Icone icone = Icone::Erreur;
+  Icone icone = Icone::Information;
   if (ton == TonEtiquette::danger) {
     fond = QStringLiteral("#FDECEA");
     couleur = couleurs::erreur;
+    icone = Icone::Erreur;
   } else if (ton == TonEtiquette::alerte) {
     fond = QStringLiteral("#FDF3D7");
     couleur = couleurs::alerte;
@@ -206,6 +207,8 @@ QWidget* avis(const QString& t, TonEtiquette ton, QWidget* parent)
   r->setContentsMargins(12, 10, 12, 10);
   r->setSpacing(10);
   auto* i = new QLabel(bloc);
+  i->setObjectName(QStringLiteral("iconeAvis"));
+  i->setProperty("icone", static_cast<int>(icone));
   i->setPixmap(pixmapIcone(icone, QColor::fromRgba(couleur), 20));
   r->addWidget(i, 0, Qt::AlignTop);
   auto* l = texte(t, bloc, QStringLiteral("color: %1; font-size: 15px;").arg(theme::hex(couleur)));
@@ -1156,7 +1159,10 @@ public:
     r->setContentsMargins(16, 12, 16, 12);
     r->setSpacing(12);
     auto* icone = new QLabel(this);
-    icone->setPixmap(pixmapIcone(p.est_image ? Icone::Oeil : Icone::Recu, QColor::fromRgba(couleurs::primaire), 24));
+    icone->setObjectName(QStringLiteral("iconePiece"));
+    icone->setProperty("icone", static_cast<int>(p.est_image ? Icone::Image : Icone::Recu));
+    icone->setPixmap(
+        pixmapIcone(p.est_image ? Icone::Image : Icone::Recu, QColor::fromRgba(couleurs::primaire), 24));
     r->addWidget(icone);
     auto* textes = new QVBoxLayout;
     textes->setSpacing(2);

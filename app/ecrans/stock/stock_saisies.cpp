@@ -572,11 +572,13 @@ _FormulaireReception::_FormulaireReception(QList<ArticleStock> articles, Article
   auto* zoneF = new QWidget(this);
   zoneFournisseur_ = new QVBoxLayout(zoneF);
   zoneFournisseur_->setContentsMargins(0, 0, 0, 0);
+  focusQuantite_ = articles_.size() < 2;
+  _construireArticle();
+  // Made after the article's fields, so that Tab goes from the quantity on to them.
   document_ = new ChampTexte(decorationChamp(QStringLiteral("N° de bon de livraison ou de facture")), this);
   document_->setObjectName(QStringLiteral("document"));
   note_ = new ChampTexte(decorationChamp(QStringLiteral("Note")), this);
   note_->setObjectName(QStringLiteral("note"));
-  _construireArticle();
   ajouterChamp(zoneF);
   ajouterChamp(document_);
   ajouterChamp(note_);
@@ -631,15 +633,18 @@ void _FormulaireReception::_construireArticle()
   }
   const bool parRouleaux = _parRouleaux();
   if (parRouleaux) {
-    nombre_ = new ChampNombre(QStringLiteral("Nombre de rouleaux"), {.entier = true, .obligatoire = true}, this);
+    nombre_ = new ChampNombre(QStringLiteral("Nombre de rouleaux"),
+                              {.entier = true, .autofocus = focusQuantite_, .obligatoire = true}, this);
     nombre_->definirTexte(texteRouleaux_);
   } else {
-    nombre_ = new ChampNombre(article_.forme == QLatin1String("metre") ? QStringLiteral("Mètres linéaires reçus")
-                                                                        : QStringLiteral("Quantité reçue"),
-                              {.suffixe = article_.unite, .obligatoire = true}, this);
+    nombre_ =
+        new ChampNombre(article_.forme == QLatin1String("metre") ? QStringLiteral("Mètres linéaires reçus")
+                                                                 : QStringLiteral("Quantité reçue"),
+                        {.suffixe = article_.unite, .autofocus = focusQuantite_, .obligatoire = true}, this);
     nombre_->definirTexte(texteQuantite_);
   }
   nombre_->setObjectName(QStringLiteral("quantite"));
+  focusQuantite_ = false;
   connect(nombre_, &ChampNombre::change, this, [this](const QString& t) {
     (_parRouleaux() ? texteRouleaux_ : texteQuantite_) = t;
     _actualiser();

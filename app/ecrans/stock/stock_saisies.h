@@ -162,6 +162,7 @@ private:
   std::optional<qint64> fournisseur_;
   bool rouleaux_ = true;
   bool voirCouts_ = false;
+  bool focusQuantite_ = false; // the first quantity field of a single-article form takes the focus
   QString texteRouleaux_ = QStringLiteral("1");
   QString texteQuantite_;
   QString textePrix_;

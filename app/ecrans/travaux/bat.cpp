@@ -122,8 +122,8 @@ QCoro::Task<void> DepotBat::_envoyer(QByteArray octets, QString nom)
 // --- proof button ---
 
 BoutonBat::BoutonBat(const Bat& bat, QWidget* parent)
-    : QPushButton(qicone(Icone::Oeil, QColor::fromRgba(couleurs::primaire), 20), QStringLiteral("Voir le BAT v%1").arg(bat.version),
-                  parent),
+    : BoutonAttente(qicone(Icone::Oeil, QColor::fromRgba(couleurs::primaire), 20),
+                    QStringLiteral("Voir le BAT v%1").arg(bat.version), {}, parent),
       bat_(bat)
 {
   setObjectName(QStringLiteral("boutonBat"));
@@ -133,10 +133,10 @@ BoutonBat::BoutonBat(const Bat& bat, QWidget* parent)
 
 QCoro::Task<void> BoutonBat::_ouvrir()
 {
-  if (!isEnabled())
+  if (occupe())
     co_return;
   QPointer<BoutonBat> garde(this);
-  setEnabled(false);
+  definirOccupe(true);
   try {
     const QByteArray octets = co_await services().tenzal->fichier(bat_.url);
     const QString nom = bat_.nom_fichier.isEmpty() ? QStringLiteral("BAT v%1.pdf").arg(bat_.version) : bat_.nom_fichier;
@@ -146,5 +146,5 @@ QCoro::Task<void> BoutonBat::_ouvrir()
       afficherErreur(this, std::current_exception());
   }
   if (garde)
-    setEnabled(true);
+    definirOccupe(false);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "api/modeles.h"
+#include "widgets/chargeur.h"
 
 #include <QCoroTask>
 #include <QPushButton>
@@ -49,8 +50,9 @@ private:
   QProgressBar* progression_;
 };
 
-// "Voir le BAT v<version>": downloads the proof once per press and opens it with the system.
-class BoutonBat : public QPushButton {
+// "Voir le BAT v<version>": downloads the proof once per press and opens it with the system; the
+// spinner stands in place of the eye meanwhile.
+class BoutonBat : public BoutonAttente {
   Q_OBJECT
 
 public:

@@ -165,7 +165,7 @@ QStringList CadreActionTravail::raisons(const Travail& t)
 {
   QStringList r;
   for (const ActionFlux& a : actionsDuCadre(t))
-    if (a.style == u"primaire")
+    if (a.primaire())
       for (const QString& b : a.blocages)
         if (!r.contains(b))
           r << b;
@@ -177,7 +177,7 @@ bool CadreActionTravail::offreCompleter(const Travail& t, const std::optional<Mo
   if (raisons(t).isEmpty() || !moi || !EcranTravail::peutModifier(*moi, t))
     return false;
   for (const ActionFlux& a : actionsDuCadre(t))
-    if (a.style == u"primaire" &&
+    if (a.primaire() &&
         (a.code == u"envoyer_devis" || a.code == u"demander_lancement" || a.code == u"envoyer_brief"))
       return true;
   return false;
@@ -252,7 +252,7 @@ void CadreActionTravail::definir(const Travail& t, const std::optional<Moi>& moi
   }
   QList<ActionFlux> primaires, secondaires;
   for (const ActionFlux& a : actions)
-    (a.style == u"primaire" ? primaires : secondaires) << a;
+    (a.primaire() ? primaires : secondaires) << a;
   const QString code = !primaires.isEmpty() ? primaires.first().code : secondaires.first().code;
   h->addWidget(texteFiche(consigne(t, code), haut_, QStringLiteral("font-size: 15px;"), QStringLiteral("consigne")));
   const QStringList r = raisons(t);
@@ -321,7 +321,7 @@ void CadreActionTravail::definir(const Travail& t, const std::optional<Moi>& moi
     auto* bouton = new QPushButton(a.libelle + QStringLiteral("…"), bas_);
     bouton->setObjectName(QStringLiteral("action_") + a.code);
     bouton->setCursor(Qt::PointingHandCursor);
-    if (a.style == u"danger")
+    if (a.danger())
       bouton->setStyleSheet(QStringLiteral("color: #b42318; border: 1px solid #b42318;"));
     connect(bouton, &QPushButton::clicked, this, [this, a] {
       if (rappels_.agir)

@@ -45,7 +45,11 @@ QCoro::Task<void> imprimerBrief(QWidget* contexte, Travail travail)
     if (ouvert) {
       afficherMessage(contexte, QStringLiteral("Brief ouvert dans le lecteur PDF : imprimez-le (Ctrl+P, ou ⌘P sur Mac)."));
     } else {
-      co_await fichiers::partagerFichier(octets, nom, QStringLiteral("Brief d’impression ") + travail.reference);
+      // No viewer: the copy in Downloads replaces the preparation message, named as saved.
+      const QString chemin = co_await fichiers::montrerDansTelechargements(octets, nom);
+      if (garde)
+        afficherMessage(contexte, QStringLiteral("Brief enregistré dans Téléchargements : ") +
+                                      QFileInfo(chemin).fileName());
     }
   } catch (...) {
     if (garde)
@@ -78,13 +82,14 @@ BoutonBrief::BoutonBrief(const std::optional<Travail>& travail, QWidget* parent)
   setObjectName(QStringLiteral("boutonBrief"));
   setProperty("role", QStringLiteral("icone"));
   // The app bars of pushed pages are white: the icon takes the bar's text colour.
-  setIcon(qicone(Icone::Document, QColor::fromRgba(couleurs::texteSecondaire), 24));
+  setIcon(qicone(Icone::Imprimante, QColor::fromRgba(couleurs::texteSecondaire), 24));
   setToolTip(QStringLiteral("Imprimer ou exporter le brief"));
   setAccessibleName(toolTip());
   setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("menuBrief"));
-  menu->addAction(qicone(Icone::Document, Qt::black, 18), QStringLiteral("Imprimer le brief"))->setData(documents_brief::valeurPdf);
+  menu->addAction(qicone(Icone::Imprimante, Qt::black, 18), QStringLiteral("Imprimer le brief"))
+      ->setData(documents_brief::valeurPdf);
   menu->addAction(qicone(Icone::Tableau, Qt::black, 18), QStringLiteral("Brief en Excel"))->setData(documents_brief::valeurExcel);
   connect(menu, &QMenu::triggered, this,
           [this](QAction* a) { documents_brief::choisirBrief(this, a->data().toString(), travail_); });

@@ -75,6 +75,20 @@ QString _production(const QStringList& manquants)
 
 // --- views of the job ---
 
+// The title as wide as its text on one line while the line has room, wrapped under it otherwise,
+// so that a tag after it follows its last word.
+class _Titre : public TexteMultiligne {
+public:
+  using TexteMultiligne::TexteMultiligne;
+  QSize sizeHint() const override
+  {
+    QSize s = TexteMultiligne::sizeHint();
+    const QMargins m = contentsMargins();
+    s.setWidth(fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2 * margin() + 1);
+    return s;
+  }
+};
+
 QWidget* _intro(const Travail& t, QWidget* parent)
 {
   auto* bloc = new QFrame(parent);
@@ -89,12 +103,18 @@ QWidget* _intro(const Travail& t, QWidget* parent)
   auto* ligne = new QHBoxLayout(haut);
   ligne->setContentsMargins(0, 0, 0, 0);
   ligne->setSpacing(10);
-  ligne->addWidget(_texte(t.titre, haut, _style(24, couleurs::texte, 500), QStringLiteral("titreBrief")), 1);
+  auto* titre = new _Titre(t.titre, haut);
+  titre->setTextFormat(Qt::PlainText);
+  titre->setObjectName(QStringLiteral("titreBrief"));
+  titre->setStyleSheet(_style(24, couleurs::texte, 500));
+  ligne->addWidget(titre);
   if (t.urgent()) {
+    // Right after the title, not at the far end of the line.
     auto* e = new Etiquette(QStringLiteral("urgent"), TonEtiquette::danger, haut);
     e->setObjectName(QStringLiteral("urgentBrief"));
-    ligne->addWidget(e, 0, Qt::AlignTop);
+    ligne->addWidget(e, 0, Qt::AlignVCenter);
   }
+  ligne->addStretch(1);
   c->addWidget(haut);
   QString client = t.client.nom;
   if (t.pose_requise && t.date_pose)
@@ -561,8 +581,11 @@ QCoro::Task<std::optional<Travail>> _ouvrirFeuillePoint(QWidget* contexte, Point
   const bool corriger = decision == u"a_corriger";
   auto* feuille = new _FeuillePoint(std::move(point), std::move(decision), texte, services().tenzal, couche);
   couche->definirContenu(feuille);
+  // Only "à corriger" hands the keyboard to the comment.
   if (corriger)
     feuille->commentaire()->zone()->setFocus(Qt::OtherFocusReason);
+  else
+    couche->setFocus(Qt::OtherFocusReason);
   std::any valeur = co_await couche->fermeture();
   if (Travail* t = std::any_cast<Travail>(&valeur))
     co_return std::move(*t);

@@ -353,7 +353,7 @@ QList<EcranTravail::EntreeMenu> EcranTravail::entreesMenu() const
   QList<EntreeMenu> actions;
   for (const ActionFlux& a : travail_->actions)
     if (a.code == u"annuler" || a.code == u"reouvrir")
-      actions << EntreeMenu{a.code, a.libelle, a.style == u"danger"};
+      actions << EntreeMenu{a.code, a.libelle, a.danger()};
   if (!travail_->elements.isEmpty()) {
     r << EntreeMenu{};
     r << EntreeMenu{documents_brief::valeurPdf, QStringLiteral("Imprimer le brief")};

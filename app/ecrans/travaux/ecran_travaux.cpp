@@ -201,7 +201,8 @@ QWidget* _colonne(const ColonneProduction& c, bool coteACote, const TableauProdu
     auto* contenu = new QWidget;
     contenu->setObjectName(QStringLiteral("contenuDefilant"));
     auto* dans = new QVBoxLayout(contenu);
-    dans->setContentsMargins(0, 0, 0, 0);
+    // Room under the last card, so that the floating button never covers it.
+    dans->setContentsMargins(0, 0, 0, TableauProduction::placeSousColonne);
     dans->addWidget(pile);
     dans->addStretch(1);
     defilement->setWidget(contenu);
@@ -318,7 +319,7 @@ void TableauProduction::_construire()
     auto* contenu = new QWidget;
     contenu->setObjectName(QStringLiteral("contenuDefilant"));
     auto* dans = new QVBoxLayout(contenu);
-    dans->setContentsMargins(16, 12, 16, 32);
+    dans->setContentsMargins(16, 12, 16, 96); // room for the floating button
     dans->setSpacing(0);
     resume_->setParent(contenu);
     dans->addWidget(resume_);

@@ -70,6 +70,8 @@ public:
   using Ouvrir = std::function<void(qint64 travail)>;
   static constexpr int largeurCote = 900;
   static constexpr int largeurColonne = 248;
+  // Empty room under the last card of a column, above the floating "Nouveau travail".
+  static constexpr int placeSousColonne = 72;
 
   TableauProduction(QList<ColonneProduction> colonnes, QString filtre, Ouvrir ouvrir, QWidget* parent = nullptr);
 

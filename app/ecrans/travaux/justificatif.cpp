@@ -55,7 +55,7 @@ SectionJustificatif::SectionJustificatif(const Travail& travail, std::function<Q
   connect(voir_, &QPushButton::clicked, this, [this] { static_cast<void>(_ouvrir()); });
   rangee->addWidget(voir_, 1);
   envoyer_ =
-      new QPushButton(qicone(Icone::Envoi, Qt::white, 20), QStringLiteral("Envoyer au client"), boutons);
+      new QPushButton(qicone(Icone::Partage, Qt::white, 20), QStringLiteral("Envoyer au client"), boutons);
   envoyer_->setObjectName(QStringLiteral("envoyerJustificatif"));
   envoyer_->setProperty("role", QStringLiteral("plein"));
   envoyer_->setCursor(Qt::PointingHandCursor);

@@ -153,14 +153,12 @@ _LigneVehicule::_LigneVehicule(const VehiculeResume& vehicule, QWidget* parent)
       QStringLiteral("color: %1; font-size: 13px;").arg(theme::hex(couleurs::texteSecondaire)));
   textes()->addWidget(detail);
   if (!vehicule.jumeaux.isEmpty()) {
-    jumeaux_ = new TexteMultiligne(this);
-    jumeaux_->setObjectName(QStringLiteral("jumeauxVehicule"));
-    jumeaux_->setTextFormat(Qt::PlainText);
-    jumeaux_->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 13px;").arg(theme::hex(couleurs::primaire)));
-    // At most two lines: the text is cut to what two lines of the row's width hold.
-    jumeaux_->setMaximumHeight(2 * jumeaux_->fontMetrics().lineSpacing() + 2);
-    jumeaux_->setText(QStringLiteral("même carrosserie : ") + vehicule.jumeaux);
+    // At most two lines, the rest cut with "…".
+    auto* jumeaux = new TexteLimite(2, this);
+    jumeaux->setObjectName(QStringLiteral("jumeauxVehicule"));
+    jumeaux->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(theme::hex(couleurs::primaire)));
+    jumeaux->definirTexte(QStringLiteral("même carrosserie : ") + vehicule.jumeaux);
+    jumeaux_ = jumeaux;
     jumeaux_->hide();
     textes()->addWidget(jumeaux_);
   }

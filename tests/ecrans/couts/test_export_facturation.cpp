@@ -1,14 +1,15 @@
 // The billing export against the local server's billing fixtures (jobs 9401 to 9404 of two
 // clients), with Downloads in a temporary home: ticks, sums, the saved spreadsheet.
 #include "api/tenzal.h"
-#include "socle/navigation.h"
 #include "ecrans/couts/export_facturation.h"
 #include "outils/format.h"
+#include "socle/navigation.h"
 #include "support/attente.h"
 #include "support/fenetre_test.h"
 #include "support/lanceur_test.h"
 #include "support/monde_test.h"
 #include "support/serveur_test.h"
+#include "widgets/chargeur.h"
 #include "widgets/communs.h"
 #include "widgets/plage_dates.h"
 
@@ -235,6 +236,20 @@ void TestExportFacturation::cochesEtSommes()
   QCOMPARE(resume->text(), QStringLiteral("Aucun travail coché"));
   QVERIFY(!e->findChild<QPushButton*>("exporter")->isEnabled());
   QVERIFY(requetes("/api/v1/facturation/export/").empty());
+  // A tap on the row itself, not only on its box, ticks it; on a client's row, its whole group.
+  QWidget* ligne = e->findChild<QWidget*>("travail_9403");
+  QLabel* titre = nullptr;
+  for (QLabel* l : ligne->findChildren<QLabel*>())
+    if (l->text() != QString() && !titre)
+      titre = l;
+  QVERIFY(titre);
+  QTest::mouseClick(titre, Qt::LeftButton);
+  QCOMPARE(e->coches(), (QSet<qint64>{9403}));
+  QTest::mouseClick(titre, Qt::LeftButton);
+  QVERIFY(e->coches().isEmpty());
+  QWidget* client = clients[0]->parentWidget();
+  QTest::mouseClick(client->findChild<QLabel*>(), Qt::LeftButton);
+  QCOMPARE(e->coches(), (QSet<qint64>{9401, 9402}));
 }
 
 void TestExportFacturation::filtres()
@@ -253,10 +268,10 @@ void TestExportFacturation::filtres()
 
   QTest::mouseClick(e->findChild<QPushButton*>("etat_en_cours"), Qt::LeftButton);
   QTRY_VERIFY(e->chargeur()->etat().donnees && !e->chargeur()->etat().chargement &&
-              e->chargeur()->etat().donnees->size() == 4);
+              e->chargeur()->etat().donnees->size() == 6);
   QCOMPARE(requetes("/api/v1/facturation/travaux/").back().chemin,
            QStringLiteral("/api/v1/facturation/travaux/?etats=a_facturer%2Cen_cours"));
-  QCOMPARE(e->coches(), (QSet<qint64>{9401, 9403, 9404}));
+  QCOMPARE(e->coches(), (QSet<qint64>{9401, 9403, 9404, 9001, 9002}));
   e->definirAujourdhui(QDate(2026, 1, 14));
   e->_choisirPeriode(Periode::moisPrecedent);
   QTRY_VERIFY(requetes("/api/v1/facturation/travaux/").back().chemin.contains(QStringLiteral("du=2025-12-01")));
@@ -276,7 +291,7 @@ void TestExportFacturation::choixDesClients()
   QWidget* choix = nullptr;
   QTRY_VERIFY((choix = coucheOuverte<QWidget>(m.vue.get(), "ChoixClients")));
   QTRY_VERIFY(choix->findChild<QCheckBox*>("client_14"));
-  QCOMPARE(choix->findChildren<QCheckBox*>().size(), 3);
+  QCOMPARE(choix->findChildren<QCheckBox*>().size(), 4);
   QCOMPARE(
       choix->findChild<QCheckBox*>("client_12")->parentWidget()->findChild<QLabel*>("contactClient")->text(),
       QStringLiteral("Hela Mejri"));
@@ -455,8 +470,16 @@ void TestExportFacturation::exportEnregistre()
   const QByteArray attendu = xlsx.readAll();
   const QString nom = QStringLiteral("Facturation ") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 
-  QTest::mouseClick(e->findChild<QPushButton*>("exporter"), Qt::LeftButton);
+  auto* exporter = e->findChild<BoutonAttente*>("exporter");
+  QVERIFY(exporter && !exporter->indicateur()->isVisible());
+  QTest::mouseClick(exporter, Qt::LeftButton);
+  // While it exports: "Export…", the 18 × 18 ring in place of the download icon, disabled.
+  QCOMPARE(exporter->text(), QStringLiteral("Export…"));
+  QVERIFY(exporter->occupe() && !exporter->isEnabled());
+  QVERIFY(exporter->indicateur()->isVisible());
+  QCOMPARE(exporter->indicateur()->size(), QSize(18, 18));
   QTRY_COMPARE(message(m.vue.get()), QStringLiteral("2 travaux exportés : ") + nom + QStringLiteral(".xlsx dans Téléchargements."));
+  QVERIFY(!exporter->indicateur()->isVisible());
   const auto envois = requetes("/api/v1/facturation/export/");
   QCOMPARE(envois.size(), std::size_t(1));
   QCOMPARE(envois[0].corps, QByteArray(R"({"travaux":[9401,9403],"detail":false})"));
@@ -527,7 +550,7 @@ void TestExportFacturation::exportRefuse()
 
 void TestExportFacturation::captures()
 {
-  for (const QSize taille : {QSize(1280, 800), QSize(700, 900)}) {
+  for (const QSize taille : {QSize(1280, 800), QSize(900, 800), QSize(700, 900)}) {
     Monde m(serveur->adresse());
     m.vue->resize(taille);
     EcranExportFacturation* e = ouvrir(m);

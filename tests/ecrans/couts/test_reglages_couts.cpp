@@ -416,6 +416,11 @@ void TestReglagesCouts::occupePendantLEnregistrement()
   QTRY_VERIFY(!r->enregistrement());
   QVERIFY(r->boutonEnregistrer()->isEnabled());
   QCOMPARE(envoisDepuis().size(), 1);
+  // After the reload, no field holds the keyboard with its text selected: the button has it back.
+  QTRY_COMPARE(journal(*serveur).count(QStringLiteral("GET admin/roles/")), 2);
+  QTRY_VERIFY(r->boutonEnregistrer()->hasFocus());
+  for (QLineEdit* l : r->findChildren<QLineEdit*>())
+    QVERIFY2(!l->hasFocus() && !l->hasSelectedText(), qPrintable(l->objectName()));
 }
 
 void TestReglagesCouts::sansDroitDeVoirLesCouts()

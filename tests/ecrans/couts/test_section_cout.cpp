@@ -299,7 +299,8 @@ void TestSectionCout::modeEstime()
   const auto sousTraites = s->categorie("Sous-traitance")->lignes();
   QCOMPARE(sousTraites.size(), 2);
   QCOMPARE(sousTraites[0]->detail(), QStringLiteral("Alu Sfax · pièce entière"));
-  QCOMPARE(sousTraites[1]->detail(), QStringLiteral("sous-traitant à choisir · découpe + pliage"));
+  QCOMPARE(sousTraites[1]->detail(),
+           QStringLiteral("sous-traitant à choisir · œillets + découpe à la forme + pliage"));
   QCOMPARE(sousTraites[1]->montant(), QStringLiteral("coût manquant"));
 
   QCOMPARE(s->categorie("Frais divers")->lignes()[0]->montant(), Format::montant(180.125));

@@ -588,8 +588,8 @@ private Q_SLOTS:
     QStringList noms;
     for (const auto& [id, nom] : client->entrees())
       noms << nom;
-    QCOMPARE(noms,
-             (QStringList{"atelier Carthage", "Banque du Sahel", "Boulangerie Ennour", "Maison Zitouna"}));
+    QCOMPARE(noms, (QStringList{"atelier Carthage", "Banque du Sahel", "Banque Gamma SA",
+                                "Boulangerie Ennour", "Maison Zitouna"}));
   }
 
   void modificationNEnvoieQueLesChangements()

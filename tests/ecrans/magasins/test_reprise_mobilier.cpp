@@ -193,6 +193,9 @@ void TestRepriseMobilier::unMagasin()
   // Only gondola heads and pallet covers: no margin at first, and no store heading for one store.
   auto* majoration = f->findChild<ChampNombre*>(QStringLiteral("majoration"));
   QCOMPARE(majoration->texte(), QStringLiteral("0"));
+  // No field takes the keyboard at opening: the layer holds it.
+  QVERIFY(Couche::de(f)->hasFocus());
+  QVERIFY(!majoration->ligne()->hasFocus());
   QVERIFY(textes(f, QStringLiteral("enteteMagasin")).isEmpty());
   QCOMPARE(f->findChild<QCheckBox*>(QStringLiteral("piece_11"))->text(), QStringLiteral("TG entrée × 2"));
   QCOMPARE(f->findChild<QCheckBox*>(QStringLiteral("piece_12"))->text(), QStringLiteral("CP × 3"));

@@ -8,6 +8,7 @@
 #include "support/dialogues_test.h"
 #include "widgets/bouton_pause.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +67,7 @@ private Q_SLOTS:
   void pas_data();
   void pas();
   void champFocaliseGardeSonTexte();
+  void focusApresLaLimite();
   void rafaleUnSeulEnvoi();
   void rechargementGardeLeCompteEnAttente();
   void declarationVideLeCompteurDAbord();
@@ -238,6 +240,38 @@ void TestImpression::champFocaliseGardeSonTexte()
   // A consumption beyond the stock turns the remainder red and negative.
   e->_consommer(12011, 90);
   QVERIFY(e->carte(12011)->ligneStock()->property("negatif").toBool());
+}
+
+void TestImpression::focusApresLaLimite()
+{
+  BancStock b(*serveur_, QStringLiteral("prod_imprimeur"));
+  EcranImpression* e = ouvrir(b, 12001);
+  QVERIFY(e && e->travailAffiche());
+  _ElementAImprimer* carte = e->carte(12011);
+  // "0,3" typed, then "−": the field shows the 0 that will be sent, the focus rests on the card.
+  QLineEdit* champ = carte->consommation()->champ();
+  champ->setFocus();
+  QTRY_VERIFY(champ->hasFocus());
+  champ->selectAll();
+  QTest::keyClicks(champ, QStringLiteral("0,3"));
+  QCOMPARE(e->consommation(12011).value_or(-1), 0.3);
+  QTest::mouseClick(carte->consommation()->moins(), Qt::LeftButton);
+  QCOMPARE(e->consommation(12011).value_or(-1), 0.0);
+  QTRY_VERIFY(!carte->consommation()->moins()->isEnabled());
+  QCOMPARE(champ->text(), QStringLiteral("0"));
+  QVERIFY(!champ->hasFocus());
+  QVERIFY(carte->hasFocus());
+  // "+" up to the quantity: the focus does not slide on to "−", so Space lowers nothing.
+  Compteur* compteur = carte->compteur();
+  QVERIFY(compteur);
+  compteur->boutonAjouter()->setFocus();
+  while (compteur->boutonAjouter()->isEnabled())
+    QTest::keyClick(compteur->boutonAjouter(), Qt::Key_Space);
+  QCOMPARE(e->copies(12011).value_or(-1), qint64(3));
+  QVERIFY(!compteur->boutonRetirer()->hasFocus());
+  QVERIFY(carte->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QCOMPARE(e->copies(12011).value_or(-1), qint64(3));
 }
 
 void TestImpression::rafaleUnSeulEnvoi()

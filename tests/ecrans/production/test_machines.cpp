@@ -4,6 +4,9 @@
 #include "ecrans/stock/banc_stock.h"
 #include "ecrans/stock/stock_saisies.h"
 #include "outils/format.h"
+#include "socle/theme.h"
+#include "widgets/communs.h"
+#include "widgets/icones.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -237,6 +240,9 @@ void TestMachines::cartesSelonLesDroits()
   for (_CarteMachine* c : cartes) {
     QCOMPARE(c->touchable(), tap);
     QCOMPARE(c->boutonEncres() != nullptr, encres);
+    if (encres) // the water drop
+      QCOMPARE(c->boutonEncres()->icon().pixmap(18).toImage(),
+               pixmapIcone(Icone::Goutte, QColor::fromRgba(couleurs::primaire), 18).toImage());
   }
   QCOMPARE(texteDe(cartes[0], QStringLiteral("etatMachine")), QStringLiteral("● opérationnelle"));
   QVERIFY(!trouver(cartes[0], QStringLiteral("noteMachine"))); // "ok" hides the note
@@ -292,6 +298,7 @@ void TestMachines::encresVides()
   _FeuilleEncres* f = nullptr;
   QTRY_VERIFY((f = couche<_FeuilleEncres>(&b.fenetre)));
   QTRY_VERIFY(trouver(f, QStringLiteral("videEncres")));
+  QCOMPARE(f->findChild<Vide*>(QStringLiteral("videEncres"))->icone(), Icone::Goutte);
   QVERIFY(f->lignes().isEmpty());
 }
 

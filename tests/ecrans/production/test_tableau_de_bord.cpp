@@ -204,6 +204,10 @@ void TestTableauDeBord::colonnesSelonLaLargeur()
   QTRY_COMPARE(tuiles->parLigne(), parLigne);
   QCOMPARE(tuiles->tuiles()[3]->accessibleName(),
            QStringLiteral("À facturer : 4, ") + Format::montant(4850.5) + QStringLiteral(" de devis validés"));
+  // "Voir tout le stock" starts its line, as the rows above it do.
+  auto* tout = trouver<QPushButton>(e, QStringLiteral("voirToutLeStock"));
+  QVERIFY(tout);
+  QTRY_VERIFY(tout->x() < 24 && tout->width() < tout->parentWidget()->width() / 2);
   if (largeur != 600) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // the tiles laid out again
     capturer(&b.fenetre, QStringLiteral("tableau_de_bord_%1").arg(largeur));

@@ -99,8 +99,8 @@ void TestTaches::ongletsEtConges()
   QVERIFY(e);
   const QList<OngletEnTete*> puces = e->puces();
   QCOMPARE(puces.size(), 3);
-  // Two leaves and no job: "à faire" counts the leaves, shows them and no empty panel.
-  QCOMPARE(puces[0]->text(), QStringLiteral("à faire · 2"));
+  // Two leaves and the three approvals the dashboard counts: "à faire" counts and shows them all.
+  QCOMPARE(puces[0]->text(), QStringLiteral("à faire · 5"));
   QCOMPARE(puces[1]->text(), QStringLiteral("en cours · 2"));
   QCOMPARE(puces[2]->text(), QStringLiteral("fait · 0"));
   QVERIFY(puces[0]->actif());
@@ -108,7 +108,7 @@ void TestTaches::ongletsEtConges()
   for (CarteCongeAApprouver* c : e->findChildren<CarteCongeAApprouver*>())
     QVERIFY(c->compact());
   QCOMPARE(compter(e, QStringLiteral("videTaches")), 0);
-  QCOMPARE(compter(e, QStringLiteral("carteTache")), 0);
+  QCOMPARE(compter(e, QStringLiteral("carteTache")), 3);
   capturer(&b.fenetre, QStringLiteral("taches_a_faire_1280"));
 
   QTest::mouseClick(puces[1], Qt::LeftButton);

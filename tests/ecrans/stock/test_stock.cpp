@@ -290,6 +290,15 @@ void TestStock::largeur()
     QVERIFY(!rangees[1]->surligne());
     QCOMPARE(rangees[0]->cellules(), (QStringList{"Deux", "3 m", "—", "0", "0", "—", "✓ ok"}));
     QCOMPARE(rangees[0]->bobines(), QStringLiteral("0,1 bobine"));
+    // A short name needs no tooltip; a name cut in its column shows whole in it.
+    QVERIFY(a->tableau()->corps()->bulle(0).isEmpty());
+    const stock::_RangeeTableau longue(
+        article("{\"id\":3,\"designation\":\"Bâche frontlit 510 g 320 laminée mate\",\"stock\":1,"
+                "\"forme\":\"rouleau\",\"unite\":\"m\"}"),
+        false);
+    QCOMPARE(longue.bulle(a->tableau()->corps()->width()),
+             QStringLiteral("Bâche frontlit 510 g 320 laminée mate\n") + longue.detail());
+    QVERIFY(longue.bulle(2000).isEmpty());
   } else {
     const auto lignes = a->liste()->lignes();
     QCOMPARE(lignes.size(), 2);
@@ -667,6 +676,8 @@ void TestStock::receptionDepuisLaFiche()
   QVERIFY(mode->puce(0)->property("choisi").toBool());
   QCOMPARE(trouver<ChampNombre>(f, "quantite")->texte(), QStringLiteral("1"));
   QCOMPARE(trouver<QLabel>(f, "entree")->text(), QStringLiteral("Entrée en stock : 50 m"));
+  // One article: the quantity has the keyboard.
+  QTRY_VERIFY(trouver<ChampNombre>(f, "quantite")->ligne()->hasFocus());
   QCOMPARE(f->fournisseur(), std::optional<qint64>(4101));
   QTest::mouseClick(f->boutonSoumettre(), Qt::LeftButton);
   QTRY_VERIFY(suivi->has_value());
@@ -768,6 +779,7 @@ void TestStock::receptionRefuseeGardeLaSaisie()
   QVERIFY(!trouver(f, "prix")); // no price without "voir_couts"
   QVERIFY(!trouver(f, "mode"));
   QCOMPARE(trouver<ChampNombre>(f, "quantite")->suffixe()->text(), QStringLiteral("plaques"));
+  QTRY_VERIFY(trouver<ChampNombre>(f, "quantite")->ligne()->hasFocus());
   saisir(trouver(f, "quantite"), QStringLiteral("4"));
   saisir(trouver(f, "document"), QStringLiteral("BL 12"));
   serveur_->scripter(json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/stock/articles/4005/reception/"},

@@ -6,9 +6,11 @@
 #include "ecrans/stock/stock_parametrage.h"
 #include "support/dialogues_test.h"
 #include "widgets/choix.h"
+#include "widgets/icones.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -385,9 +387,20 @@ void TestStockParametrage::fournisseurs()
   QCOMPARE(trouver<QLabel>(trouver(l, "fournisseur_4103"), "sousTitre")->text(), QString());
   // Editing: the e-mail emptied is sent as an empty text.
   QTest::mouseClick(trouver<QAbstractButton>(l, "fournisseur_4101"), Qt::LeftButton);
+  QCOMPARE(trouver(trouver(l, "fournisseur_4101"), "modifierFournisseur")->property("icone").toInt(),
+           static_cast<int>(Icone::Modifier));
   QTRY_VERIFY(couche<_FormulaireFournisseur>(&b.fenetre));
   auto* f = couche<_FormulaireFournisseur>(&b.fenetre);
   QCOMPARE(f->boutonSoumettre()->text(), QStringLiteral("Enregistrer"));
+  // Notes: one line while empty, growing to three, no more.
+  QPlainTextEdit* notes = trouver<ChampTexte>(f, "notes")->zone();
+  const int ligne = notes->fontMetrics().lineSpacing();
+  QCOMPARE(notes->height(), ligne + 20);
+  notes->setPlainText(QStringLiteral("un\ndeux"));
+  QTRY_COMPARE(notes->height(), 2 * ligne + 20);
+  notes->setPlainText(QStringLiteral("un\ndeux\ntrois\nquatre\ncinq"));
+  QTRY_COMPARE(notes->height(), 3 * ligne + 20);
+  notes->clear();
   saisir(trouver(f, "email"), QString());
   QTest::mouseClick(f->boutonSoumettre(), Qt::LeftButton);
   QTRY_VERIFY(!couche<_FormulaireFournisseur>(&b.fenetre));
@@ -443,6 +456,13 @@ void TestStockParametrage::captures()
     QTest::mouseClick(trouver<QAbstractButton>(p, "type_4304"), Qt::LeftButton);
     QTest::qWait(100);
     QVERIFY(!capturer(b.navigateur->sommet(), QStringLiteral("types_%1").arg(largeur)).isEmpty());
+    auto* l = b.pousser<ListeFournisseurs>([](QWidget* parent) { return new ListeFournisseurs(parent); });
+    QTRY_VERIFY(trouver(l, "fournisseur_4101"));
+    QVERIFY(!capturer(&b.fenetre, QStringLiteral("fournisseurs_%1").arg(largeur)).isEmpty());
+    QTest::mouseClick(trouver<QAbstractButton>(l, "fournisseur_4101"), Qt::LeftButton);
+    QTRY_VERIFY(couche<_FormulaireFournisseur>(&b.fenetre));
+    QTest::qWait(100);
+    QVERIFY(!capturer(&b.fenetre, QStringLiteral("fournisseur_formulaire_%1").arg(largeur)).isEmpty());
   }
 }
 

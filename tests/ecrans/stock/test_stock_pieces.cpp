@@ -6,6 +6,7 @@
 #include "ecrans/stock/stock_pieces.h"
 #include "support/dialogues_test.h"
 #include "widgets/choix.h"
+#include "widgets/icones.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -320,6 +321,15 @@ void TestStockPieces::ligneAjoutee()
   BancStock b(*serveur_, QStringLiteral("magasinier"));
   Ouverte o = ouvrir(b, pieceDuServeur(b, 4402));
   QVERIFY(o.ecran);
+  // The reader's remark is an information notice, with the information icon.
+  QLabel* remarque = nullptr;
+  for (QLabel* l : o.ecran->findChildren<QLabel*>(QStringLiteral("texteAvis")))
+    if (l->text() == QStringLiteral("Document de deux pages."))
+      remarque = l;
+  QVERIFY(remarque);
+  QCOMPARE(
+      remarque->parentWidget()->findChild<QLabel*>(QStringLiteral("iconeAvis"))->property("icone").toInt(),
+      static_cast<int>(Icone::Information));
   QVERIFY(trouver(o.ecran, "aucuneLigne")->isVisibleTo(o.ecran));
   QVERIFY(!o.ecran->boutonEntrer()->isEnabled());
   QTest::mouseClick(trouver<QPushButton>(o.ecran, "ajouterLigne"), Qt::LeftButton);
@@ -408,6 +418,9 @@ void TestStockPieces::relireEtSupprimer()
   QCOMPARE(o.ecran->fournisseurChoisi(), std::optional<qint64>(-1));
   QCOMPARE(o.ecran->editeurs().size(), 0);
   QCOMPARE(o.ecran->findChild<QLabel*>(QStringLiteral("texteAvis"))->text(), QStringLiteral("Photo floue."));
+  // A reading problem is a warning.
+  QCOMPARE(o.ecran->findChild<QLabel*>(QStringLiteral("iconeAvis"))->property("icone").toInt(),
+           static_cast<int>(Icone::Attention));
   // Deleting: refused once, then confirmed.
   dialogues.confirmations = {false, true};
   attendre(o.ecran->_supprimer());
@@ -513,6 +526,11 @@ void TestStockPieces::listeDesPieces()
   QCOMPARE(trouver<Etiquette>(trouver(l, "piece_4401"), "etatPiece")->text(), QStringLiteral("à vérifier"));
   QCOMPARE(trouver<QLabel>(trouver(l, "piece_4401"), "resumePiece")->text(),
            QStringLiteral("Nouvel Adhésif SARL · 14/12/2026 · 6 lignes · Nadia Magasin"));
+  // A photographed document leads with a picture, a PDF with a receipt.
+  QCOMPARE(trouver<QLabel>(trouver(l, "piece_4401"), "iconePiece")->property("icone").toInt(),
+           static_cast<int>(Icone::Image));
+  QCOMPARE(trouver<QLabel>(trouver(l, "piece_4402"), "iconePiece")->property("icone").toInt(),
+           static_cast<int>(Icone::Recu));
   PieceFournisseur nue;
   QCOMPARE(ListePieces::resume(nue), QStringLiteral("fournisseur non reconnu · 0 ligne"));
   // Received: it moves to its group after the reload.

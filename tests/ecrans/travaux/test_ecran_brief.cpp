@@ -3,19 +3,22 @@
 // the refresh notification of a decision whose screen has gone, and captures at two widths.
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "socle/navigation.h"
-#include "socle/services.h"
-#include "socle/session.h"
+#include "ecrans/travaux/bat.h"
 #include "ecrans/travaux/documents_brief.h"
 #include "ecrans/travaux/travaux.h"
 #include "outils/format.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
 #include "support/fenetre_test.h"
+#include "support/lanceur_test.h"
 #include "support/serveur_test.h"
 #include "widgets/actions_flux.h"
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
+#include "widgets/couches.h"
 #include "widgets/image_protegee.h"
 
 #include <QApplication>
@@ -176,6 +179,10 @@ void TestEcranBrief::vueDuTravail()
   QVERIFY(banc.ecran->boutonBrief()->isEnabled());
   QCOMPARE(banc.texte(QStringLiteral("titreBrief")), QStringLiteral("Kakémonos agences Atlas"));
   QVERIFY(banc.visible(QStringLiteral("urgentBrief")));
+  // The tag follows the title on its line.
+  QWidget* urgent = banc.ecran->findChild<QWidget*>(QStringLiteral("urgentBrief"));
+  QWidget* titre = banc.ecran->findChild<QWidget*>(QStringLiteral("titreBrief"));
+  QTRY_VERIFY(urgent->x() > titre->x() && urgent->x() <= titre->geometry().right() + 12);
   QVERIFY(banc.texte(QStringLiteral("clientBrief")).startsWith(QStringLiteral("Banque Atlas · livraison ")));
   // The more recent of the two sends to approval, then the client's signed proof.
   const QDateTime envoi = QDateTime::fromString(QStringLiteral("2026-12-14T16:30:00+01:00"), Qt::ISODate);
@@ -192,7 +199,26 @@ void TestEcranBrief::vueDuTravail()
                qPrintable(QStringLiteral("%1 × %2").arg(boite->width()).arg(boite->height())));
   QTRY_VERIFY2(image->height() == boite->height() && image->width() == boite->width(),
                qPrintable(QStringLiteral("%1 × %2").arg(image->width()).arg(image->height())));
-  QVERIFY(banc.ecran->findChild<QPushButton*>(QStringLiteral("boutonBat")));
+  auto* voir = banc.ecran->findChild<BoutonBat*>(QStringLiteral("boutonBat"));
+  QVERIFY(voir);
+  // While the proof downloads: the 18 px spinner in place of the eye, the button disabled.
+  LanceurEnregistreur lanceur;
+  QVERIFY(!voir->indicateur()->isVisible());
+  serveur_->scripter(
+      json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/medias/magasins/3001/vitrine.png"},
+                                              {"delai", 300},
+                                              {"type", "image/png"},
+                                              {"corps", "png"}})}));
+  QTest::mouseClick(voir, Qt::LeftButton);
+  QVERIFY(voir->occupe());
+  QVERIFY(!voir->isEnabled());
+  QVERIFY(voir->indicateur()->isVisible());
+  QCOMPARE(voir->indicateur()->size(), QSize(18, 18));
+  QVERIFY(voir->rect().contains(voir->indicateur()->geometry()));
+  QTRY_VERIFY(!voir->occupe());
+  QVERIFY(voir->isEnabled());
+  QVERIFY(!voir->indicateur()->isVisible());
+  QCOMPARE(lanceur.ouverts.size(), 1);
   // A decision row under each point; the blocked approval is not offered as a whole.
   for (qint64 p : {11011, 11012, 11013}) {
     QVERIFY(banc.boutonPoint(p, QStringLiteral("approuverPoint")));
@@ -392,6 +418,9 @@ void TestEcranBrief::dernierPointAvecCorrection()
   banc.boutonPoint(11023, QStringLiteral("approuverPoint"))->click();
   Formulaire* feuille = nullptr;
   QTRY_VERIFY((feuille = banc.feuillePoint()));
+  // An approval leaves the keyboard to the sheet itself, not to the comment.
+  QVERIFY(Couche::de(feuille)->hasFocus());
+  QVERIFY(!feuille->findChild<ChampTexte*>(QStringLiteral("commentairePoint"))->zone()->hasFocus());
   QCOMPARE(banc.sousTitre(feuille),
            QStringLiteral("Dernier point de vente : le brief retourne à Inès Gharbi pour corriger "
                           "Agence Bardo. Les points de vente approuvés le restent."));

@@ -366,10 +366,12 @@ void TestEcranTravail::cadre_data()
   QTest::newRow("BAT client : le dépôt et la consigne de confirmation")
       << qint64(8001) << true << QStringLiteral("La photo du BAT signé est déposée : confirmez la signature du client.")
       << QStringList{} << QStringList{"BAT signé", "Corrections du client…"} << false << true << false;
-  QTest::newRow("seulement des actions secondaires")
+  QTest::newRow("seulement des actions secondaires, style vide compris")
       << qint64(8010) << true
-      << QStringLiteral("Le BAT est imprimé : faites-le signer par le client, puis déposez la photo du BAT signé.")
-      << QStringList{} << QStringList{"Corrections du client…"} << false << true << false;
+      << QStringLiteral(
+             "Le BAT est imprimé : faites-le signer par le client, puis déposez la photo du BAT signé.")
+      << QStringList{} << QStringList{"Corrections du client…", "Relancer le client…"} << false << true
+      << false;
   QTest::newRow("seulement rouvrir : pas de cadre") << qint64(8006) << false << QString() << QStringList{}
                                                     << QStringList{} << false << false << false;
   QTest::newRow("impression : machines distinctes")
@@ -568,6 +570,11 @@ void TestEcranTravail::documentsBrief()
   banc.ecran->_choisir(documents_brief::valeurPdf);
   QTRY_COMPARE(banc.message(), QStringLiteral("Brief ouvert dans le lecteur PDF : imprimez-le (Ctrl+P, ou ⌘P sur Mac)."));
   QCOMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/8002/brief/pdf/")).size(), 1);
+  // No PDF viewer: the copy in Downloads is named in place of the preparation message.
+  lanceur.reponse = false;
+  banc.ecran->_choisir(documents_brief::valeurPdf);
+  QTRY_COMPARE(banc.message(), QStringLiteral("Brief enregistré dans Téléchargements : Brief TZ_8002.pdf"));
+  QVERIFY(QFileInfo::exists(QDir(dossier).filePath(QStringLiteral("Brief TZ_8002.pdf"))));
 }
 
 void TestEcranTravail::sousTraitanceResumes()

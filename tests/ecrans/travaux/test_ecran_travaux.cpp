@@ -17,9 +17,10 @@
 #include "widgets/communs.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -540,7 +541,17 @@ void TestEcranTravaux::tableau()
     if (cote) {
       QCOMPARE(c->width(), 248);
       QVERIFY(c->height() >= 420);
+      // The last card can scroll clear of the floating button.
+      auto* zone = c->findChild<QScrollArea*>(QStringLiteral("defilementColonne"));
+      QVERIFY(zone && zone->widget());
+      auto* pile = zone->widget()->findChild<QWidget*>(QStringLiteral("cartesColonne"));
+      QVERIFY(pile);
+      QTRY_VERIFY(zone->widget()->height() - pile->geometry().bottom() > TableauProduction::placeSousColonne);
     }
+  }
+  if (!cote && !t->colonnes().isEmpty()) {
+    QWidget* dernier = t->colonnes().last();
+    QTRY_VERIFY(dernier->parentWidget()->height() - dernier->geometry().bottom() > 96);
   }
   QCOMPARE(n, pales);
   QCOMPARE(t->defilement() != nullptr, cote);

@@ -1,5 +1,6 @@
 """Costs of a job as the server answers them: every change of a time entry or a fee answers the
-whole job. The jobs of these tests live under couts/travaux/ so that no job list sees them."""
+whole job. The jobs of these tests live under couts/travaux/ so that the jobs tab does not count
+them; the billing export lists them among the jobs in progress, and their sheets open from there."""
 
 import _commun
 
@@ -92,7 +93,14 @@ def supprimer_frais(ctx, m, corps):
     return 200, t
 
 
+def lire_travail(ctx, m, corps):
+    """A cost job opened from a list: its sheet, as GET travaux/<id>/ answers it."""
+    t = _commun.trouver(_travaux(ctx), int(m.group(1)))
+    return (200, t) if t is not None else None
+
+
 ROUTES = [
+    ("GET", r"travaux/(\d+)/", lire_travail),
     ("POST", r"travaux/(\d+)/temps/", ajouter_temps),
     ("PATCH", r"temps/(\d+)/", modifier_temps),
     ("DELETE", r"temps/(\d+)/", supprimer_temps),

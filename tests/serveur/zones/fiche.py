@@ -56,6 +56,28 @@ def fichier_bat(ctx, m, _corps):
     return 200, b"%PDF-1.4 BAT " + m.group(1).encode() + b" v" + m.group(2).encode(), "application/pdf"
 
 
+def _wav(secondes=2, frequence=8000):
+    """A short mono 16-bit WAV: a soft tone, enough for the player to read and play."""
+    import io
+    import math
+    import wave
+    tampon = io.BytesIO()
+    with wave.open(tampon, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(frequence)
+        w.writeframes(b"".join(int(3000 * math.sin(2 * math.pi * 440 * i / frequence)).to_bytes(2, "little", signed=True)
+                               for i in range(secondes * frequence)))
+    return tampon.getvalue()
+
+
+def fichier_vocal(ctx, m, _corps):
+    t = _commun.trouver(_travaux(ctx), int(m.group(1)))
+    if t is None or not t.get("instructions_pose_vocal"):
+        return _commun.introuvable()
+    return 200, _wav(), "audio/wav"
+
+
 def brief_pdf(ctx, m, _corps):
     if _commun.trouver(_travaux(ctx), int(m.group(1))) is None:
         return 404, {"detail": "Élément introuvable : il a peut-être été supprimé."}
@@ -97,6 +119,7 @@ ROUTES = [
     ("POST", r"travaux/(\d+)/commentaires/", commenter),
     ("POST", r"travaux/(\d+)/bats/", deposer_bat),
     ("GET", r"travaux/(\d+)/bats/(\d+)/fichier/", fichier_bat),
+    ("GET", r"travaux/(\d+)/vocal/fichier/", fichier_vocal),
     ("GET", r"travaux/(\d+)/brief/pdf/", brief_pdf),
     ("GET", r"travaux/(\d+)/brief/xlsx/", brief_xlsx),
     ("PATCH", r"elements/(\d+)/", sous_traitance),

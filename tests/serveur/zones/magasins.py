@@ -8,6 +8,7 @@ from _commun import introuvable, refus, trouver
 
 CLES_TEXTES = ["enseigne", "nom", "gouvernorat", "lien_maps", "contact", "remarques", "sources"]
 COMPTES = {"tg": "nb_tg", "cp": "nb_cp", "ac": "nb_ac", "vitrine": "nb_vitrines", "mur": "nb_murs"}
+NOMS_MOBILIER = {"tg": "TG", "cp": "CP", "ac": "AC", "vitrine": "Vitrine", "mur": "Mur"}
 LIBELLES = {"hypermarche": "Hypermarché", "supermarche": "Supermarché", "proximite": "Magasin de proximité",
             "agence": "Agence d’un client", "autre": "Autre"}
 
@@ -33,7 +34,13 @@ def _detail(ctx, ident):
     if resume is None:
         return None
     detail = {k: v for k, v in resume.items() if not k.startswith("nb_")}
-    detail.setdefault("mobilier", [])
+    # The furniture that the summary counts, so that the store's page shows what its row told.
+    mobilier = []
+    for type_, compte in COMPTES.items():
+        for i in range(resume.get(compte) or 0):
+            mobilier.append({"id": ident * 100 + len(mobilier) + 1, "type": type_,
+                             "nom": f"{NOMS_MOBILIER[type_]} {i + 1}", "quantite": 1})
+    detail.setdefault("mobilier", mobilier)
     detail.setdefault("fichiers", [])
     detail.setdefault("habillages", [])
     ctx.donnees[cle] = detail

@@ -71,12 +71,6 @@ def transition(ctx, m, corps):
         t["pose_debut"] = _maintenant()
     elif code == "terminer_pose":
         t["livre_le"] = _maintenant()
-    u = ctx.utilisateur() or {}
-    t.setdefault("historique", []).append({
-        "id": ctx.nouvel_id(), "type": "transition", "date": _maintenant(),
-        "auteur": {"id": u.get("id", 0), "nom": u.get("nom", ""), "initiales": "", "role": ""},
-        "statut_apres": t.get("statut"), "statut_apres_libelle": t.get("statut_libelle"),
-        "message": (corps or {}).get("commentaire") or ""})
     return statut, t
 
 

@@ -23,6 +23,9 @@ CIBLES = {
     "renvoyer_brief": 7,
 }
 
+# Actions that leave the job at its step.
+SUR_PLACE = {"relancer_client"}
+
 # The board's columns: name, role, the steps they hold.
 COLONNES = [
     ("Demandes", "commercial", (1, 2, 3)),
@@ -189,9 +192,19 @@ def transition(ctx, m, corps):
         t["actions"] = [_action("terminer_pose", "Terminer la pose", "primaire", champs=["compte_rendu_pose"])]
     elif code == "reouvrir":
         _placer(t, 1)
+    elif code in SUR_PLACE:
+        pass
     else:
         _placer(t, CIBLES.get(code, min(numero + 1, 13)))
     t["pause"] = None
+    u = ctx.utilisateur() or {}
+    nom = u.get("nom", "")
+    t.setdefault("historique", []).append({
+        "id": ctx.nouvel_id(), "type": "transition", "date": _maintenant(),
+        "auteur": {"id": u.get("id", 0), "nom": nom,
+                   "initiales": "".join(n[:1] for n in nom.split()[:2]).upper(), "role": ""},
+        "statut_apres": t.get("statut"), "statut_apres_libelle": t.get("statut_libelle"),
+        "message": (corps or {}).get("commentaire") or ""})
     return 200, t
 
 
