@@ -86,6 +86,14 @@ formulaire::ListeCartes* listeElements(QWidget& formulaire)
   return r;
 }
 
+// The width field of the element at place i, its card built when it was not (as a user scrolls to it).
+QLineEdit* largeur(formulaire::ListeCartes* liste, int i)
+{
+  formulaire::CarteElement* carte = liste->carte(liste->brouillon(i).get());
+  auto* champ = carte ? carte->findChild<ChampTexte*>(QStringLiteral("largeur")) : nullptr;
+  return champ ? champ->ligne() : nullptr;
+}
+
 void BM_FrappeJusquAuResume(benchmark::State& etat)
 {
   ClientApi client(g_adresse);
@@ -100,11 +108,8 @@ void BM_FrappeJusquAuResume(benchmark::State& etat)
   while (!formulaire.chargee())
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   QCoreApplication::processEvents();
-  QList<QLineEdit*> largeurs;
-  for (auto* carte : formulaire.findChildren<formulaire::CarteElement*>())
-    if (auto* c = carte->findChild<ChampTexte*>(QStringLiteral("largeur")))
-      largeurs << c->ligne();
-  if (largeurs.size() != 50) {
+  formulaire::ListeCartes* liste = listeElements(formulaire);
+  if (!liste || liste->nombre() != 50) {
     etat.SkipWithError("cartes introuvables");
     return;
   }
@@ -114,7 +119,11 @@ void BM_FrappeJusquAuResume(benchmark::State& etat)
   Temps temps;
   int n = 0;
   for (auto _ : etat) {
-    QLineEdit* champ = largeurs[n % 50];
+    QLineEdit* champ = largeur(liste, n % 50);
+    if (!champ) {
+      etat.SkipWithError("largeur introuvable");
+      break;
+    }
     champ->setFocus();
     champ->end(false);
     cadre::amenerEnVue(champ);
@@ -162,11 +171,8 @@ void BM_Frappe(benchmark::State& etat)
   while (!formulaire.chargee())
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   cadre::auRepos();
-  QList<QLineEdit*> largeurs;
-  for (auto* carte : formulaire.findChildren<formulaire::CarteElement*>())
-    if (auto* c = carte->findChild<ChampTexte*>(QStringLiteral("largeur")))
-      largeurs << c->ligne();
-  if (largeurs.size() != n) {
+  formulaire::ListeCartes* liste = listeElements(formulaire);
+  if (!liste || liste->nombre() != n) {
     etat.SkipWithError("cartes introuvables");
     return;
   }
@@ -177,7 +183,11 @@ void BM_Frappe(benchmark::State& etat)
   int k = 0;
   for (auto _ : etat) {
     // Cards spread over the whole form, the focused one in view as a user sees it.
-    QLineEdit* champ = largeurs[(k * 7) % n];
+    QLineEdit* champ = largeur(liste, (k * 7) % n);
+    if (!champ) {
+      etat.SkipWithError("largeur introuvable");
+      break;
+    }
     champ->setFocus();
     champ->end(false);
     cadre::amenerEnVue(champ);
