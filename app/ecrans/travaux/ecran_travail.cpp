@@ -350,10 +350,15 @@ void EcranTravail::_afficher()
   const bool devis = moi && (moi->peut(QStringLiteral("noter_devis")) || moi->peut(QStringLiteral("marquer_facture")) ||
                              moi->peut(QStringLiteral("voir_montants")));
   _remplacer(devis_, devis ? new SectionDevis(t) : nullptr);
-  _remplacer(historique_, new SectionHistorique(t, [garde] {
-                if (garde)
-                  static_cast<void>(garde->_commenter());
-              }));
+  // The history keeps its rows: only the texts that changed are set again.
+  if (sectionHistorique_)
+    sectionHistorique_->definir(t);
+  else
+    sectionHistorique_ =
+        static_cast<SectionHistorique*>(_remplacer(historique_, new SectionHistorique(t, [garde] {
+                                                     if (garde)
+                                                       static_cast<void>(garde->_commenter());
+                                                   })));
   contenu_->setUpdatesEnabled(true);
   pile_->setCurrentWidget(corps_);
   if (panneauErreur_)

@@ -20,6 +20,7 @@ class QToolButton;
 class QVBoxLayout;
 class SectionBonsLivraison;
 class SectionCoutDeRevient;
+class SectionHistorique;
 class SectionJustificatif;
 class SectionPlaques;
 class SectionPose;
@@ -111,4 +112,5 @@ private:
   QWidget* emplacementPose_;
   QWidget* devis_;
   QWidget* historique_;
+  SectionHistorique* sectionHistorique_ = nullptr;
 };

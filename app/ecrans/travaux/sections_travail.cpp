@@ -349,7 +349,7 @@ SectionElements::SectionElements(const Travail& t, ParPoint parPoint, SousTraite
   for (const PointDeVente& p : points) {
     auto* bloc = new QFrame(s);
     bloc->setObjectName(QStringLiteral("point_%1").arg(p.id));
-    bloc->setStyleSheet(QStringLiteral("#point_%1 { border-left: 3px solid %2; }").arg(p.id).arg(theme::hex(couleurs::accent)));
+    bloc->setProperty("role", QStringLiteral("blocPoint")); // the accent rule of the application's sheet
     auto* c = new QVBoxLayout(bloc);
     c->setContentsMargins(10, 0, 0, 0);
     c->setSpacing(6);
@@ -701,23 +701,47 @@ SectionHistorique::SectionHistorique(const Travail& t, std::function<void()> com
     if (commenter)
       commenter();
   });
-  auto* s = new Section(QStringLiteral("historique"), this, 12, bouton);
-  racine->addWidget(s);
-  int i = 0;
-  for (const Evenement& e : ordonnes(t.historique)) {
-    auto* w = new QWidget(s);
-    w->setObjectName(QStringLiteral("evenement_%1").arg(i++));
-    auto* c = new QVBoxLayout(w);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(2);
+  section_ = new Section(QStringLiteral("historique"), this, 12, bouton);
+  racine->addWidget(section_);
+  definir(t);
+}
+
+void SectionHistorique::definir(const Travail& t)
+{
+  const QList<Evenement> evenements = ordonnes(t.historique);
+  std::size_t i = 0;
+  for (const Evenement& e : evenements) {
     QStringList haut;
     if (e.date)
       haut << Format::horodatage(*e.date);
     if (e.auteur)
       haut << e.auteur->nom;
-    c->addWidget(_libelle(haut.join(QStringLiteral(" · ")), w, 13, true, 400, QStringLiteral("quand")));
-    c->addWidget(_libelle(SectionHistorique::_texte(e), w, 15, false, 400, QStringLiteral("texte")));
-    s->ajouter(w);
+    const QString quand = haut.join(QStringLiteral(" · "));
+    const QString texte = SectionHistorique::_texte(e);
+    if (i < lignes_.size()) {
+      Ligne& l = lignes_[i];
+      if (l.quand->text() != quand)
+        l.quand->setText(quand);
+      if (l.texte->text() != texte)
+        l.texte->setText(texte);
+    } else {
+      auto* w = new QWidget(section_);
+      w->setObjectName(QStringLiteral("evenement_%1").arg(i));
+      auto* c = new QVBoxLayout(w);
+      c->setContentsMargins(0, 0, 0, 0);
+      c->setSpacing(2);
+      Ligne l{w, _libelle(quand, w, 13, true, 400, QStringLiteral("quand")),
+              _libelle(texte, w, 15, false, 400, QStringLiteral("texte"))};
+      c->addWidget(l.quand);
+      c->addWidget(l.texte);
+      section_->ajouter(w);
+      lignes_.push_back(l);
+    }
+    ++i;
+  }
+  while (lignes_.size() > i) {
+    delete lignes_.back().ligne;
+    lignes_.pop_back();
   }
 }
 

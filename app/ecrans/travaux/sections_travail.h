@@ -11,8 +11,10 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class LecteurVocal;
+class QLabel;
 class QVBoxLayout;
 class Section;
 
@@ -118,12 +120,23 @@ public:
   explicit SectionDevis(const Travail& travail, QWidget* parent = nullptr);
 };
 
-// The events, newest first, undated last; the "commenter" button.
+// The events, newest first, undated last; the "commenter" button. `definir` updates the rows in
+// place: the texts that changed, rows added or removed at the end.
 class SectionHistorique : public QWidget {
   Q_OBJECT
 
 public:
   SectionHistorique(const Travail& travail, std::function<void()> commenter, QWidget* parent = nullptr);
+  void definir(const Travail& travail);
   static QList<Evenement> ordonnes(const QList<Evenement>& evenements);
   static QString _texte(const Evenement& evenement);
+
+private:
+  struct Ligne {
+    QWidget* ligne;
+    QLabel* quand;
+    QLabel* texte;
+  };
+  Section* section_;
+  std::vector<Ligne> lignes_;
 };

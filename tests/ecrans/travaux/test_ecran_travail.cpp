@@ -146,6 +146,7 @@ private Q_SLOTS:
   void enTete();
   void elements();
   void historiqueOrdonne();
+  void historiqueMisAJourEnPlace();
   void actualisationGardeSaisieEtFocus();
   void depotBat_data();
   void depotBat();
@@ -473,6 +474,40 @@ void TestEcranTravail::historiqueOrdonne()
   for (const Evenement& e : SectionHistorique::ordonnes(t.historique))
     textes << SectionHistorique::_texte(e);
   QCOMPARE(textes, (QStringList{"« Client relancé »", "BAT déposé", "→ BAT chez le client", "« sans date »"}));
+}
+
+// A reload keeps the history's rows: the changed texts are set again, rows come and go at the end.
+void TestEcranTravail::historiqueMisAJourEnPlace()
+{
+  Banc banc(8001);
+  QTRY_VERIFY(banc.charge());
+  const auto textes = [&banc] {
+    QStringList r;
+    for (int i = 0;; ++i) {
+      auto* ligne = banc.trouver<QWidget>(QStringLiteral("evenement_%1").arg(i));
+      if (!ligne)
+        return r;
+      r << ligne->findChild<QLabel*>(QStringLiteral("texte"))->text();
+    }
+  };
+  QCOMPARE(textes(),
+           (QStringList{"« Client relancé »", "BAT déposé", "→ BAT chez le client", "« sans date »"}));
+  QPointer<QWidget> premiere = banc.trouver<QWidget>(QStringLiteral("evenement_0"));
+  Travail t = *banc.ecran->travailAffiche();
+  Evenement nouveau;
+  nouveau.type = QStringLiteral("commentaire");
+  nouveau.message = QStringLiteral("Maquette validée");
+  nouveau.date = QDateTime::currentDateTime();
+  t.historique << nouveau;
+  banc.ecran->_maj(t);
+  QCOMPARE(textes(), (QStringList{"« Maquette validée »", "« Client relancé »", "BAT déposé",
+                                  "→ BAT chez le client", "« sans date »"}));
+  QVERIFY(premiere); // kept, not built again
+  QCOMPARE(banc.trouver<QWidget>(QStringLiteral("evenement_0")), premiere.data());
+  t.historique.clear();
+  banc.ecran->_maj(t);
+  QCOMPARE(textes(), QStringList{});
+  QVERIFY(banc.trouver<QWidget>(QStringLiteral("sectionHistorique")));
 }
 
 void TestEcranTravail::actualisationGardeSaisieEtFocus()
