@@ -240,7 +240,7 @@ void BM_Ouverture(benchmark::State& etat)
       formulaire.show();
       while (!formulaire.chargee())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-      ok = cadre::peindre(etat, formulaire, listeElements(formulaire));
+      ok = cadre::peindre(etat, formulaire, &formulaire); // the opened page, as far as it shows
       temps.noter(etat, chrono);
     }
     cadre::auRepos();
