@@ -311,7 +311,10 @@ void EcranTravail::_afficher()
       if (garde)
         static_cast<void>(garde->_sousTraiter(e));
     };
-  _remplacer(elements_, new SectionElements(t, {}, sousTraiter));
+  // The elements keep their rows while the job shows the same blocks: only the texts change.
+  if (!sectionElements_ || !sectionElements_->definir(t, static_cast<bool>(sousTraiter)))
+    sectionElements_ =
+        static_cast<SectionElements*>(_remplacer(elements_, new SectionElements(t, {}, sousTraiter)));
   _remplacer(matiere_, t.besoins_matiere.isEmpty() ? nullptr : new SectionMatiere(t));
 
   if (t.couts) {

@@ -20,6 +20,7 @@ class QToolButton;
 class QVBoxLayout;
 class SectionBonsLivraison;
 class SectionCoutDeRevient;
+class SectionElements;
 class SectionHistorique;
 class SectionJustificatif;
 class SectionPlaques;
@@ -113,4 +114,5 @@ private:
   QWidget* devis_;
   QWidget* historique_;
   SectionHistorique* sectionHistorique_ = nullptr;
+  SectionElements* sectionElements_ = nullptr;
 };
