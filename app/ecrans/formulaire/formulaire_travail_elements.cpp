@@ -768,6 +768,8 @@ void ListeCartes::_suivreZone()
   QScrollArea* zone = nullptr;
   for (QWidget* p = parentWidget(); p && !zone; p = p->parentWidget())
     zone = qobject_cast<QScrollArea*>(p);
+  if (zone && !zone->viewport()->isAncestorOf(this))
+    zone = nullptr; // in the area's frame, not its content: everything is built
   if (zone == zone_)
     return;
   if (zone_)
