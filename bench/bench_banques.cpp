@@ -9,12 +9,13 @@
 #include "api/client.h"
 #include "api/json.h"
 #include "api/tenzal.h"
-#include "socle/services.h"
-#include "socle/session.h"
-#include "socle/theme.h"
+#include "cadre_bench.h"
 #include "ecrans/magasins/magasin.h"
 #include "ecrans/magasins/magasins.h"
 #include "ecrans/vehicules/vehicules.h"
+#include "socle/services.h"
+#include "socle/session.h"
+#include "socle/theme.h"
 #include "support/coffre_memoire.h"
 #include "temps_bench.h"
 #include "widgets/champ_recherche.h"
@@ -208,13 +209,10 @@ struct Monde {
   ~Monde() { services() = Services{}; }
 };
 
-// What one turn of the event loop does after a key or an answer: the layouts, then every other
-// posted event (left pending, they would pile up over the iterations and slow each later post),
-// then the frame painted now.
+// Outside the timing: every posted event run and the window painted.
 void peindre(QWidget& fenetre)
 {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  QCoreApplication::processEvents();
+  cadre::auRepos();
   fenetre.repaint();
 }
 
@@ -249,7 +247,7 @@ void arreter(benchmark::State& etat, const QString& pourquoi)
 
 // A key pressed and released in the field, then the frame: each odd key is a backspace that
 // undoes the previous one.
-void frappes(benchmark::State& etat, QLineEdit* champ, QWidget& fenetre, QChar lettre,
+void frappes(benchmark::State& etat, QLineEdit* champ, QWidget& fenetre, QWidget* cible, QChar lettre,
              const std::function<bool()>& verifier = {})
 {
   champ->setFocus();
@@ -266,8 +264,10 @@ void frappes(benchmark::State& etat, QLineEdit* champ, QWidget& fenetre, QChar l
     QApplication::sendEvent(champ, &appui);
     QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier, texte);
     QApplication::sendEvent(champ, &relache);
-    peindre(fenetre);
+    const bool ok = cadre::peindre(etat, fenetre, cible);
     temps.noter(etat, chrono);
+    if (!ok)
+      break;
     if (verifier && !verifier()) {
       arreter(etat, QStringLiteral("la liste ne suit pas la recherche « %1 »").arg(champ->text()));
       break;
@@ -322,10 +322,10 @@ void BM_RechercheMagasins2000(benchmark::State& etat)
     return arreter(etat, QStringLiteral("la banque ne montre pas ses 2 000 magasins"));
   ecran->recherche()->setText(QStringLiteral("magasin 1"));
   peindre(f.fenetre);
-  frappes(etat, ecran->recherche(), f.fenetre, QLatin1Char('2'), suitLaRecherche(ecran));
+  frappes(etat, ecran->recherche(), f.fenetre, ecran->liste(), QLatin1Char('2'), suitLaRecherche(ecran));
   etat.counters["magasins"] = 2000;
 }
-BENCHMARK(BM_RechercheMagasins2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_RechercheMagasins2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_RechercheVehicules3000(benchmark::State& etat)
 {
@@ -343,10 +343,10 @@ void BM_RechercheVehicules3000(benchmark::State& etat)
     return arreter(etat, QStringLiteral("la banque ne montre pas ses 3 000 véhicules"));
   ecran->recherche()->setText(QStringLiteral("modèle 1"));
   peindre(f.fenetre);
-  frappes(etat, ecran->recherche(), f.fenetre, QLatin1Char('2'), suitLaRecherche(ecran));
+  frappes(etat, ecran->recherche(), f.fenetre, ecran->liste(), QLatin1Char('2'), suitLaRecherche(ecran));
   etat.counters["vehicules"] = 3000;
 }
-BENCHMARK(BM_RechercheVehicules3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_RechercheVehicules3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // The floor: the same keys in a lone search field.
 void BM_FrappeRechercheSeule(benchmark::State& etat)
@@ -358,9 +358,9 @@ void BM_FrappeRechercheSeule(benchmark::State& etat)
   f.colonne->addStretch(1);
   f.montrer();
   champ->setText(QStringLiteral("modèle 1"));
-  frappes(etat, champ, f.fenetre, QLatin1Char('2'));
+  frappes(etat, champ, f.fenetre, champ, QLatin1Char('2'));
 }
-BENCHMARK(BM_FrappeRechercheSeule)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_FrappeRechercheSeule)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // An answer of the server (the whole store) applied to the shown store, up to the frame.
 void BM_MagasinRemplace100(benchmark::State& etat)
@@ -383,14 +383,15 @@ void BM_MagasinRemplace100(benchmark::State& etat)
     QElapsedTimer chrono;
     chrono.start();
     ecran->_remplacer(magasin);
-    peindre(f.fenetre);
+    const bool ok = cadre::peindre(etat, f.fenetre, ecran);
     temps.noter(etat, chrono);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // what the answer replaced goes
+    if (!ok)
+      break;
   }
   temps.publier(etat);
   etat.counters["meubles"] = 100;
 }
-BENCHMARK(BM_MagasinRemplace100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_MagasinRemplace100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The delivery-note form of a job split in 200 points of sale, half of them already on notes: from
 // a click on one point's box to the updated form (the ticks, "Tout cocher"), events processed and
 // the form painted. The floor is the same click on a lone check box in the same window.
+#include "cadre_bench.h"
 #include "socle/theme.h"
 #include "widgets/bons_livraison.h"
 
@@ -51,32 +52,26 @@ Travail travail()
   return t;
 }
 
+// Each click on a box the user sees (brought into view first, untimed), up to the frame.
 void cliquer(benchmark::State& etat, QWidget& fenetre, const QList<QCheckBox*>& cases,
              const std::function<bool()>& change)
 {
-  std::vector<double> durees;
+  Temps temps;
   int n = 0;
   for (auto _ : etat) {
     QCheckBox* boite = cases[(n * 37) % cases.size()];
-    QElapsedTimer chrono;
-    chrono.start();
-    boite->click();
-    QCoreApplication::processEvents();
-    fenetre.repaint();
-    const double secondes = static_cast<double>(chrono.nsecsElapsed()) / 1e9;
-    etat.SetIterationTime(secondes);
-    durees.push_back(secondes * 1e3);
-    if (change && !change())
+    cadre::amenerEnVue(boite);
+    cadre::auRepos();
+    const bool ok = cadre::mesurer(etat, temps, fenetre, boite, [boite] { boite->click(); });
+    if (!ok)
+      break;
+    if (change && !change()) {
       etat.SkipWithError("formulaire inchangé");
+      break;
+    }
     ++n;
   }
-  // Per-click figures, in milliseconds.
-  std::sort(durees.begin(), durees.end());
-  if (!durees.empty()) {
-    etat.counters["mediane_ms"] = durees[durees.size() / 2];
-    etat.counters["p99_ms"] =
-        durees[std::min(durees.size() - 1, static_cast<std::size_t>(0.99 * double(durees.size())))];
-  }
+  temps.publier(etat);
 }
 
 void BM_CocherUnPoint(benchmark::State& etat)
@@ -87,7 +82,7 @@ void BM_CocherUnPoint(benchmark::State& etat)
   auto* f = new FormulaireBonLivraison(travail(), std::nullopt, &fenetre);
   c->addWidget(f);
   fenetre.show();
-  QCoreApplication::processEvents();
+  cadre::auRepos();
   const QList<QCheckBox*> cases = f->findChildren<QCheckBox*>(QStringLiteral("casePoint"));
   if (cases.size() != 200 || !f->boutonTout()) {
     etat.SkipWithError("points introuvables");
@@ -112,7 +107,7 @@ void BM_PlancherUneCase(benchmark::State& etat)
   c->addWidget(boite);
   c->addStretch(1);
   fenetre.show();
-  QCoreApplication::processEvents();
+  cadre::auRepos();
   cliquer(etat, fenetre, {boite}, {});
 }
 BENCHMARK(BM_PlancherUneCase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);

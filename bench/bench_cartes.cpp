@@ -1,8 +1,9 @@
 // The work-order form's element cards: what one keystroke in a width costs with 50 drafts on
 // screen. `CalculerEtActualiser` times the recompute that the form runs once per event-loop turn
 // (the distribution and needs over every draft, then the update in place of every card);
-// `AvecDisposition` adds the layout pass that follows it before the next frame; `CalculerSeul`
+// `AvecDisposition` goes on to the painted frame (every posted event, layout and paint); `CalculerSeul`
 // is the computation without the cards.
+#include "cadre_bench.h"
 #include "ecrans/formulaire/formulaire_travail_elements.h"
 #include "socle/theme.h"
 #include "widgets/champs.h"
@@ -158,14 +159,20 @@ BENCHMARK(BM_CalculerEtActualiser)->Unit(benchmark::kMillisecond);
 void BM_AvecDisposition(benchmark::State& etat)
 {
   Banc banc;
+  cadre::auRepos();
+  Temps temps;
   std::int64_t i = 0;
   for (auto _ : etat) {
-    banc.taper(i++);
-    banc.recalculer();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const bool ok = cadre::mesurer(etat, temps, banc.fenetre, banc.cartes, [&] {
+      banc.taper(i++);
+      banc.recalculer();
+    });
+    if (!ok)
+      break;
   }
+  temps.publier(etat);
 }
-BENCHMARK(BM_AvecDisposition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AvecDisposition)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The computation alone, for reference.
 void BM_CalculerSeul(benchmark::State& etat)

@@ -1,10 +1,11 @@
 // The billing export with 1 500 jobs of 150 clients on screen: from a click on one job's box to
-// the updated boxes of its group and the export bar, events processed.
+// the updated boxes of its group and the export bar, up to the painted frame.
 #include "api/client.h"
 #include "api/tenzal.h"
+#include "cadre_bench.h"
+#include "ecrans/couts/export_facturation.h"
 #include "socle/services.h"
 #include "socle/theme.h"
-#include "ecrans/couts/export_facturation.h"
 #include "widgets/chargeur.h"
 
 #include <benchmark/benchmark.h>
@@ -47,7 +48,7 @@ void BM_CocherUnTravail(benchmark::State& etat)
     while (ecran.chargeur()->etat().chargement && attente.elapsed() < 5000)
       QCoreApplication::processEvents();
     ecran.chargeur()->remplacer(travaux());
-    QCoreApplication::processEvents();
+    cadre::auRepos();
     const QList<QCheckBox*> cases = ecran.findChildren<QCheckBox*>(QStringLiteral("caseTravail"));
     auto* resume = ecran.findChild<QLabel*>(QStringLiteral("resumeExport"));
     if (cases.size() != 1500 || !resume) {
@@ -55,19 +56,22 @@ void BM_CocherUnTravail(benchmark::State& etat)
       services() = Services{};
       return;
     }
+    Temps temps;
     int n = 0;
     for (auto _ : etat) {
       QCheckBox* boite = cases[(n * 37) % cases.size()];
+      cadre::amenerEnVue(boite);
+      cadre::auRepos();
       const QString avant = resume->text();
-      QElapsedTimer chrono;
-      chrono.start();
-      boite->click();
-      QCoreApplication::processEvents();
-      etat.SetIterationTime(static_cast<double>(chrono.nsecsElapsed()) / 1e9);
-      if (resume->text() == avant)
+      if (!cadre::mesurer(etat, temps, ecran, boite, [boite] { boite->click(); }))
+        break;
+      if (resume->text() == avant) {
         etat.SkipWithError("barre inchangée");
+        break;
+      }
       ++n;
     }
+    temps.publier(etat);
   }
   services() = Services{};
 }

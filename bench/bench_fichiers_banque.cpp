@@ -6,6 +6,8 @@
 #include "widgets/fichiers_banque.h"
 #include "widgets/image_protegee.h"
 
+#include "cadre_bench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -132,20 +134,22 @@ void BM_BanqueALEcran(benchmark::State& etat)
     fichiers << f;
   }
   double memoire = 0;
+  Temps temps;
   for (auto _ : etat) {
-    etat.PauseTiming();
     ImageProtegee::viderCache();
     for (int i = 0; i < nombrePhotos; ++i)
       ImageProtegee::memoriser(fichiers[i].url, photos()[static_cast<std::size_t>(i)]);
     QWidget fenetre;
     fenetre.resize(1280, 800);
     auto* colonne = new QVBoxLayout(&fenetre);
-    etat.ResumeTiming();
+    fenetre.show();
+    cadre::auRepos();
 
+    QElapsedTimer chrono;
+    chrono.start();
     auto* section = new SectionFichiersBanque(fichiers, true, QStringLiteral("Banc"), QStringLiteral("Photo"),
                                               OperationsBanqueAny{}, &fenetre);
     colonne->addWidget(section);
-    fenetre.show();
     // Until every thumbnail is decoded and drawn.
     for (;;) {
       QApplication::processEvents();
@@ -156,15 +160,17 @@ void BM_BanqueALEcran(benchmark::State& etat)
         break;
       QThread::yieldCurrentThread();
     }
-    benchmark::DoNotOptimize(fenetre.grab());
+    const bool ok = cadre::peindre(etat, fenetre, section);
+    temps.noter(etat, chrono);
+    if (!ok)
+      break;
 
-    etat.PauseTiming();
     qint64 octets = ImageProtegee::octetsEnCache();
     for (ImageProtegee* v : section->vignettes())
       octets += v->image().sizeInBytes();
     memoire = double(octets) / (1024.0 * 1024.0);
-    etat.ResumeTiming();
   }
+  temps.publier(etat);
   etat.counters["Mo_cache_et_images"] = memoire;
   etat.counters["Mo_cache"] = double(ImageProtegee::octetsEnCache()) / (1024.0 * 1024.0);
 }
@@ -193,11 +199,7 @@ BENCHMARK(BM_DecodageComplet)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
     ->ComputeStatistics("p99", p99);
-BENCHMARK(BM_BanqueALEcran)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(5)
-    ->ComputeStatistics("p99", p99);
+BENCHMARK(BM_BanqueALEcran)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
 

@@ -1,11 +1,11 @@
 // Typing into a work-order form of 50 elements: the time from a key press in an element's width to
-// the updated summary (distribution, needs, estimate and every section), against the local server's
-// reference data.
+// the updated summary (distribution, needs, estimate and every section) and its painted frame,
+// against the local server's reference data.
 //
 // BM_Frappe/N: each key press alone (the form idle before it), in the width of an element of a
 // form of N elements, up to the repainted frame: the recomputation, the layout it asks and the
 // paint of the visible part. Reported: median and 99th percentile in ms.
-// BM_Ouverture/N: a form of N elements built, loaded and painted once.
+// BM_Ouverture/N: a form of N elements built, loaded and painted, up to its first frame.
 #include "api/client.h"
 #include "api/json.h"
 #include "api/tenzal.h"
@@ -13,11 +13,12 @@
 #include "ecrans/formulaire/formulaire_travail_elements.h"
 #include "socle/services.h"
 #include "socle/session.h"
+#include "socle/theme.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
-#include "socle/theme.h"
 #include "widgets/champs.h"
 
+#include "cadre_bench.h"
 #include "serveur_bench.h"
 
 #include <benchmark/benchmark.h>
@@ -75,6 +76,24 @@ Travail travail(int n = 50)
   return Travail::json(d.racine());
 }
 
+// The form's list of element cards: the one that holds the job's elements.
+formulaire::ListeCartes* listeElements(QWidget& formulaire)
+{
+  formulaire::ListeCartes* r = nullptr;
+  for (auto* l : formulaire.findChildren<formulaire::ListeCartes*>())
+    if (!r || l->nombre() > r->nombre())
+      r = l;
+  return r;
+}
+
+// The width field of the element at place i, its card built when it was not (as a user scrolls to it).
+QLineEdit* largeur(formulaire::ListeCartes* liste, int i)
+{
+  formulaire::CarteElement* carte = liste->carte(liste->brouillon(i).get());
+  auto* champ = carte ? carte->findChild<ChampTexte*>(QStringLiteral("largeur")) : nullptr;
+  return champ ? champ->ligne() : nullptr;
+}
+
 void BM_FrappeJusquAuResume(benchmark::State& etat)
 {
   ClientApi client(g_adresse);
@@ -89,22 +108,26 @@ void BM_FrappeJusquAuResume(benchmark::State& etat)
   while (!formulaire.chargee())
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   QCoreApplication::processEvents();
-  QList<QLineEdit*> largeurs;
-  for (auto* carte : formulaire.findChildren<formulaire::CarteElement*>())
-    if (auto* c = carte->findChild<ChampTexte*>(QStringLiteral("largeur")))
-      largeurs << c->ligne();
-  if (largeurs.size() != 50) {
+  formulaire::ListeCartes* liste = listeElements(formulaire);
+  if (!liste || liste->nombre() != 50) {
     etat.SkipWithError("cartes introuvables");
     return;
   }
   int actualisations = 0;
   QObject::connect(&formulaire, &EcranFormulaireTravail::actualise, [&] { ++actualisations; });
 
+  Temps temps;
   int n = 0;
   for (auto _ : etat) {
-    QLineEdit* champ = largeurs[n % 50];
+    QLineEdit* champ = largeur(liste, n % 50);
+    if (!champ) {
+      etat.SkipWithError("largeur introuvable");
+      break;
+    }
     champ->setFocus();
     champ->end(false);
+    cadre::amenerEnVue(champ);
+    cadre::auRepos();
     const bool efface = (n / 50) % 2 == 1;
     const int touche = efface ? Qt::Key_Backspace : Qt::Key_5;
     const QString texte = efface ? QString() : QStringLiteral("5");
@@ -117,9 +140,13 @@ void BM_FrappeJusquAuResume(benchmark::State& etat)
     QApplication::sendEvent(champ, &relache);
     while (actualisations == avant)
       QCoreApplication::processEvents();
-    etat.SetIterationTime(static_cast<double>(chrono.nsecsElapsed()) / 1e9);
+    const bool ok = cadre::peindre(etat, formulaire, champ);
+    temps.noter(etat, chrono);
+    if (!ok)
+      break;
     ++n;
   }
+  temps.publier(etat);
   services() = Services{};
 }
 BENCHMARK(BM_FrappeJusquAuResume)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -128,24 +155,6 @@ void connecter(Session& session, Tenzal& tenzal)
 {
   services() = Services{&session, &tenzal, nullptr};
   attendre(session.connecter(QStringLiteral("demo"), motDePasseDemo()));
-}
-
-// Lets every posted event run: layouts, updates, deferred deletions.
-void auRepos()
-{
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
-}
-
-double centile(std::vector<double> v, double p)
-{
-  if (v.empty())
-    return 0;
-  std::sort(v.begin(), v.end());
-  const auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(k, v.size() - 1)];
 }
 
 void BM_Frappe(benchmark::State& etat)
@@ -161,28 +170,28 @@ void BM_Frappe(benchmark::State& etat)
   formulaire.show();
   while (!formulaire.chargee())
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  auRepos();
-  QList<QLineEdit*> largeurs;
-  for (auto* carte : formulaire.findChildren<formulaire::CarteElement*>())
-    if (auto* c = carte->findChild<ChampTexte*>(QStringLiteral("largeur")))
-      largeurs << c->ligne();
-  if (largeurs.size() != n) {
+  cadre::auRepos();
+  formulaire::ListeCartes* liste = listeElements(formulaire);
+  if (!liste || liste->nombre() != n) {
     etat.SkipWithError("cartes introuvables");
     return;
   }
   int actualisations = 0;
   QObject::connect(&formulaire, &EcranFormulaireTravail::actualise, [&] { ++actualisations; });
 
-  std::vector<double> temps;
+  Temps temps;
   int k = 0;
   for (auto _ : etat) {
     // Cards spread over the whole form, the focused one in view as a user sees it.
-    QLineEdit* champ = largeurs[(k * 7) % n];
-    etat.PauseTiming();
+    QLineEdit* champ = largeur(liste, (k * 7) % n);
+    if (!champ) {
+      etat.SkipWithError("largeur introuvable");
+      break;
+    }
     champ->setFocus();
     champ->end(false);
-    auRepos();
-    etat.ResumeTiming();
+    cadre::amenerEnVue(champ);
+    cadre::auRepos();
     const bool efface = (k / n) % 2 == 1;
     const int touche = efface ? Qt::Key_Backspace : Qt::Key_5;
     const QString texte = efface ? QString() : QStringLiteral("5");
@@ -195,18 +204,22 @@ void BM_Frappe(benchmark::State& etat)
     QApplication::sendEvent(champ, &relache);
     while (actualisations == avant)
       QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    formulaire.repaint();
-    const double s = static_cast<double>(chrono.nsecsElapsed()) / 1e9;
-    etat.SetIterationTime(s);
-    temps.push_back(s * 1000);
+    const bool ok = cadre::peindre(etat, formulaire, champ);
+    temps.noter(etat, chrono);
+    if (!ok)
+      break;
     ++k;
   }
-  etat.counters["mediane_ms"] = centile(temps, 0.5);
-  etat.counters["p99_ms"] = centile(temps, 0.99);
+  temps.publier(etat);
   services() = Services{};
 }
-BENCHMARK(BM_Frappe)->Arg(50)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(150);
+BENCHMARK(BM_Frappe)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(150);
 
 void BM_Ouverture(benchmark::State& etat)
 {
@@ -216,26 +229,34 @@ void BM_Ouverture(benchmark::State& etat)
   Tenzal tenzal(client);
   connecter(session, tenzal);
   const Travail t = travail(n);
+  Temps temps;
   for (auto _ : etat) {
     QElapsedTimer chrono;
     chrono.start();
+    bool ok = false;
     {
       EcranFormulaireTravail formulaire(t);
       formulaire.resize(1280, 800);
       formulaire.show();
       while (!formulaire.chargee())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-      formulaire.repaint();
-      etat.SetIterationTime(static_cast<double>(chrono.nsecsElapsed()) / 1e9);
-      etat.PauseTiming();
+      ok = cadre::peindre(etat, formulaire, &formulaire); // the opened page, as far as it shows
+      temps.noter(etat, chrono);
     }
-    auRepos();
-    etat.ResumeTiming();
+    cadre::auRepos();
+    if (!ok)
+      break;
   }
+  temps.publier(etat);
   services() = Services{};
 }
-BENCHMARK(BM_Ouverture)->Arg(50)->Arg(200)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Ouverture)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
 
 } // namespace
 

@@ -4,9 +4,11 @@
 #include "api/client.h"
 #include "api/json.h"
 #include "api/tenzal.h"
+#include "ecrans/production/impression.h"
 #include "socle/services.h"
 #include "socle/theme.h"
-#include "ecrans/production/impression.h"
+
+#include "cadre_bench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,13 +81,20 @@ struct Station {
     fenetre.resize(1280, 800);
     fenetre.show();
     ecran->_afficher(Travail::json(json::Document::analyser(_reponse(0)).racine()));
-    QApplication::processEvents();
+    cadre::auRepos();
   }
   ~Station() { services() = Services{}; }
-  void peindre()
+  // Each iteration's action up to the frame, timed.
+  void mesurer(benchmark::State& etat, const std::function<void()>& action)
   {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    fenetre.repaint();
+    Temps temps;
+    for (auto _ : etat) {
+      const bool ok = cadre::mesurer(etat, temps, fenetre, ecran, action);
+      cadre::auRepos();
+      if (!ok)
+        break;
+    }
+    temps.publier(etat);
   }
 };
 
@@ -93,43 +102,33 @@ void BM_TapPlusJusquAuCadrePeint(benchmark::State& etat)
 {
   Station s;
   qint64 n = 0;
-  for (auto _ : etat) {
-    // The same element each time: its timer starts again and never sends meanwhile.
-    s.ecran->_compter(1001, ++n % 3);
-    s.peindre();
-  }
+  // The same element each time: its timer starts again and never sends meanwhile.
+  s.mesurer(etat, [&] { s.ecran->_compter(1001, ++n % 3); });
 }
-BENCHMARK(BM_TapPlusJusquAuCadrePeint)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(5);
+BENCHMARK(BM_TapPlusJusquAuCadrePeint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_ConsommationSaisieJusquAuCadrePeint(benchmark::State& etat)
 {
   Station s;
   int i = 0;
-  for (auto _ : etat) {
-    s.ecran->_consommer(1002, 1.5 + (i++ % 7) * 0.5);
-    s.peindre();
-  }
+  s.mesurer(etat, [&] { s.ecran->_consommer(1002, 1.5 + (i++ % 7) * 0.5); });
 }
 BENCHMARK(BM_ConsommationSaisieJusquAuCadrePeint)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(200)
-    ->Repetitions(5);
+    ->Iterations(200);
 
 void BM_RechargementJusquAuCadrePeint(benchmark::State& etat)
 {
   Station s;
   const QByteArray reponses[] = {_reponse(1), _reponse(2)};
   int i = 0;
-  for (auto _ : etat) {
+  s.mesurer(etat, [&] {
     const json::Document d = json::Document::analyser(reponses[i++ % 2]);
     s.ecran->_afficher(Travail::json(d.racine()));
-    s.peindre();
-    etat.PauseTiming();
-    QApplication::processEvents(); // deferred deletions
-    etat.ResumeTiming();
-  }
+  });
 }
-BENCHMARK(BM_RechargementJusquAuCadrePeint)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5);
+BENCHMARK(BM_RechargementJusquAuCadrePeint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(150);
 
 } // namespace
 

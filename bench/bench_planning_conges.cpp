@@ -1,17 +1,17 @@
 // The leave planning of one month: 80 people in 8 roles with 150 leaves, from the server's answer
 // to the painted grid. `ReponseAGrillePeinte` reads the answer, builds the grid (the cells of every
-// person and day), lays it out and paints what a 1240 × 800 window shows of it, the first frame;
-// `GrilleEntierePeinte` paints the whole grid (about 3000 px tall) instead; `LectureSeule` is the
-// reading alone, the floor of the same path.
+// person and day), lays it out and paints what a 1280 × 800 window shows of it, the first frame;
+// `GrilleEntierePeinte` paints the whole grid (about 3000 px tall) in a window that holds it;
+// `LectureSeule` is the reading alone, the floor of the same path.
 #include "api/json.h"
-#include "socle/theme.h"
+#include "cadre_bench.h"
 #include "ecrans/conges/planning_conges.h"
+#include "socle/theme.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -61,51 +61,53 @@ QByteArray reponse()
       .enTexte();
 }
 
+// The grid in a scrolled page of a window 800 px tall (its first frame) or as tall as the whole
+// grid, each iteration up to the painted frame.
 void peindre(benchmark::State& etat, bool entiere)
 {
   const QByteArray texte = reponse();
   QWidget fenetre;
-  fenetre.resize(1280, 3200);
+  fenetre.resize(1280, entiere ? 3300 : 800);
   fenetre.setProperty("modeBureau", true);
   auto* colonne = new QVBoxLayout(&fenetre);
+  colonne->setContentsMargins(0, 0, 0, 0);
+  auto* page = new QScrollArea(&fenetre);
+  page->setWidgetResizable(true);
+  colonne->addWidget(page);
   fenetre.show();
-  QImage image(1240, entiere ? 3200 : 800, QImage::Format_ARGB32_Premultiplied);
+  cadre::auRepos();
+  Temps temps;
   for (auto _ : etat) {
-    const json::Document document = json::Document::analyser(texte);
-    const PlanningConges planning = PlanningConges::json(document.racine());
-    auto* grille = new GrillePlanning(planning, &fenetre);
-    colonne->addWidget(grille);
-    colonne->activate();
-    grille->resize(grille->sizeHint().expandedTo(QSize(1240, grille->sizeHint().height())));
-    {
-      QPainter p(&image);
-      grille->render(&p, QPoint(), QRegion(0, 0, image.width(), image.height()));
+    GrillePlanning* grille = nullptr;
+    const bool ok = cadre::mesurer(etat, temps, fenetre, page, [&] {
+      const json::Document document = json::Document::analyser(texte);
+      const PlanningConges planning = PlanningConges::json(document.racine());
+      grille = new GrillePlanning(planning, &fenetre);
+      page->setWidget(grille);
+    });
+    if (ok && entiere && grille->height() > page->viewport()->height()) {
+      etat.SkipWithError("la grille dépasse la fenêtre");
+      break;
     }
-    benchmark::DoNotOptimize(image.constBits());
-    etat.PauseTiming();
-    delete grille;
-    etat.ResumeTiming();
+    delete page->takeWidget();
+    cadre::auRepos();
+    if (!ok)
+      break;
   }
+  temps.publier(etat);
 }
+
 void BM_ReponseAGrillePeinte(benchmark::State& etat)
 {
   peindre(etat, false);
 }
+BENCHMARK(BM_ReponseAGrillePeinte)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_GrilleEntierePeinte(benchmark::State& etat)
 {
   peindre(etat, true);
 }
-BENCHMARK(BM_GrilleEntierePeinte)->Unit(benchmark::kMillisecond);
-
-BENCHMARK(BM_ReponseAGrillePeinte)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ComputeStatistics("p99", [](const std::vector<double>& v) {
-      std::vector<double> t = v;
-      std::sort(t.begin(), t.end());
-      return t[static_cast<std::size_t>(0.99 * static_cast<double>(t.size() - 1))];
-    });
+BENCHMARK(BM_GrilleEntierePeinte)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_LectureSeule(benchmark::State& etat)
 {

@@ -5,10 +5,11 @@
 #include "api/client.h"
 #include "api/json.h"
 #include "api/tenzal.h"
-#include "socle/services.h"
-#include "socle/theme.h"
+#include "cadre_bench.h"
 #include "ecrans/production/tableau_de_bord.h"
 #include "ecrans/production/taches.h"
+#include "socle/services.h"
+#include "socle/theme.h"
 #include "temps_bench.h"
 
 #include <benchmark/benchmark.h>
@@ -70,13 +71,6 @@ TableauDeBord tableauDe(int n, int variante = 0)
   return TableauDeBord::json(d.racine());
 }
 
-void peindre(QWidget& fenetre)
-{
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  QCoreApplication::processEvents();
-  fenetre.repaint();
-}
-
 struct Monde {
   ClientApi client{QStringLiteral("http://127.0.0.1:9")};
   Tenzal tenzal{client};
@@ -94,9 +88,11 @@ void mesurer(benchmark::State& etat, const std::vector<Donnees>& suite)
   auto* e = new Ecran(&fenetre);
   e->resize(1280, 800);
   fenetre.show();
+  cadre::auRepos();
   auto* chargeur = static_cast<Chargeur<Donnees>*>(e->chargeur());
   chargeur->remplacer(donnees);
-  peindre(fenetre);
+  if (!cadre::peindre(etat, fenetre, e->defilement()))
+    return;
   e->defilement()->verticalScrollBar()->setValue(e->defilement()->verticalScrollBar()->maximum() / 2);
   const int position = e->defilement()->verticalScrollBar()->value();
   Temps temps;
@@ -107,10 +103,12 @@ void mesurer(benchmark::State& etat, const std::vector<Donnees>& suite)
     QElapsedTimer chrono;
     chrono.start();
     chargeur->remplacer(suivantes);
-    peindre(fenetre);
+    const bool ok = cadre::peindre(etat, fenetre, e->defilement());
     temps.noter(etat, chrono);
     if (e->defilement()->verticalScrollBar()->value() != position)
       ++perdues;
+    if (!ok)
+      break;
   }
   temps.publier(etat);
   etat.counters["position_perdue"] = perdues;
@@ -136,25 +134,25 @@ void BM_Taches1000(benchmark::State& etat)
 {
   mesurer<EcranTaches>(etat, std::vector{donneesTaches(0)});
 }
-BENCHMARK(BM_Taches1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Taches1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_Taches1000Changes(benchmark::State& etat)
 {
   mesurer<EcranTaches>(etat, std::vector{donneesTaches(0), donneesTaches(1)});
 }
-BENCHMARK(BM_Taches1000Changes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Taches1000Changes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_TableauDeBord1000(benchmark::State& etat)
 {
   mesurer<EcranTableauDeBord>(etat, std::vector{donneesTableau(0)});
 }
-BENCHMARK(BM_TableauDeBord1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TableauDeBord1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_TableauDeBord1000Changes(benchmark::State& etat)
 {
   mesurer<EcranTableauDeBord>(etat, std::vector{donneesTableau(0), donneesTableau(1)});
 }
-BENCHMARK(BM_TableauDeBord1000Changes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TableauDeBord1000Changes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
 

@@ -4,11 +4,12 @@
 #include "api/client.h"
 #include "api/json.h"
 #include "api/tenzal.h"
+#include "cadre_bench.h"
+#include "ecrans/stock/stock.h"
+#include "ecrans/stock/stock_pieces.h"
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
-#include "ecrans/stock/stock.h"
-#include "ecrans/stock/stock_pieces.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
 #include "temps_bench.h"
@@ -67,13 +68,6 @@ QList<ArticleStock> articles(int n)
   return r;
 }
 
-void attendreMiseEnPage(QWidget* w)
-{
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  QCoreApplication::processEvents();
-  w->repaint();
-}
-
 void BM_Tableau2000(benchmark::State& etat)
 {
   const QList<ArticleStock> liste = articles(2000);
@@ -84,17 +78,20 @@ void BM_Tableau2000(benchmark::State& etat)
     auto* a = new stock::_Articles(std::nullopt, {}, &fenetre);
     a->resize(1280, 800);
     fenetre.show();
+    cadre::auRepos();
     QElapsedTimer chrono;
     chrono.start();
     a->definir(liste);
-    attendreMiseEnPage(&fenetre);
+    const bool ok = a->tableau() ? cadre::peindre(etat, fenetre, a->tableau()) : false;
     temps.noter(etat, chrono);
     if (!a->tableau())
       etat.SkipWithError("pas de tableau");
+    if (!ok)
+      break;
   }
   temps.publier(etat);
 }
-BENCHMARK(BM_Tableau2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Tableau2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_BasculeRedimensionnement2000(benchmark::State& etat)
 {
@@ -107,18 +104,21 @@ void BM_BasculeRedimensionnement2000(benchmark::State& etat)
     a->resize(1280, 800);
     fenetre.show();
     a->definir(liste);
-    attendreMiseEnPage(&fenetre);
+    if (!cadre::peindre(etat, fenetre, a->tableau()))
+      break;
     QElapsedTimer chrono;
     chrono.start();
     a->resize(800, 800); // rows, built at this first switch
-    attendreMiseEnPage(&fenetre);
+    const bool ok = a->liste() ? cadre::peindre(etat, fenetre, a->liste()) : false;
     temps.noter(etat, chrono);
     if (!a->liste())
       etat.SkipWithError("pas de lignes");
+    if (!ok)
+      break;
   }
   temps.publier(etat);
 }
-BENCHMARK(BM_BasculeRedimensionnement2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BasculeRedimensionnement2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 PieceFournisseur piece(int lignes)
 {
@@ -141,10 +141,12 @@ PieceFournisseur piece(int lignes)
   return PieceFournisseur::json(d.racine());
 }
 
-void frappe(benchmark::State& etat, QLineEdit* champ, QWidget* aRepeindre)
+void frappe(benchmark::State& etat, QLineEdit* champ, QWidget& fenetre, QWidget* cible)
 {
   int n = 0;
   Temps temps;
+  cadre::amenerEnVue(cible);
+  cadre::auRepos();
   for (auto _ : etat) {
     champ->setFocus();
     champ->end(false);
@@ -157,8 +159,10 @@ void frappe(benchmark::State& etat, QLineEdit* champ, QWidget* aRepeindre)
     QApplication::sendEvent(champ, &appui);
     QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier, texte);
     QApplication::sendEvent(champ, &relache);
-    attendreMiseEnPage(aRepeindre);
+    const bool ok = cadre::peindre(etat, fenetre, cible);
     temps.noter(etat, chrono);
+    if (!ok)
+      break;
     ++n;
   }
   temps.publier(etat);
@@ -183,7 +187,7 @@ void BM_FrappePiece200(benchmark::State& etat)
     services() = Services{};
     return;
   }
-  frappe(etat, editeurs[100]->champQuantite()->ligne(), editeurs[100]);
+  frappe(etat, editeurs[100]->champQuantite()->ligne(), ecran, editeurs[100]);
   services() = Services{};
 }
 BENCHMARK(BM_FrappePiece200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
@@ -195,7 +199,7 @@ void BM_FrappeChampSeul(benchmark::State& etat)
   auto* champ = new ChampNombre(QStringLiteral("Quantité reçue"), {.suffixe = QStringLiteral("m")}, &fenetre);
   champ->resize(300, 80);
   fenetre.show();
-  frappe(etat, champ->ligne(), champ);
+  frappe(etat, champ->ligne(), fenetre, champ);
 }
 BENCHMARK(BM_FrappeChampSeul)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 

@@ -3,8 +3,9 @@
 // answer read into models, without any widget.
 #include "api/json.h"
 #include "api/modeles.h"
-#include "socle/theme.h"
+#include "cadre_bench.h"
 #include "ecrans/travaux/ecran_travaux.h"
+#include "socle/theme.h"
 #include "widgets/carte_travail.h"
 
 #include <benchmark/benchmark.h>
@@ -101,13 +102,7 @@ struct Fenetre {
     colonne->setContentsMargins(0, 0, 0, 0);
     fenetre.resize(taille);
     fenetre.show();
-    QApplication::processEvents();
-  }
-  // Lays out what was added and paints the frame now.
-  void peindre()
-  {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    fenetre.repaint();
+    cadre::auRepos();
   }
 };
 
@@ -122,34 +117,56 @@ BENCHMARK(BM_LectureListe)->Unit(benchmark::kMillisecond);
 void BM_ListeJusquAuPremierCadre(benchmark::State& etat)
 {
   Fenetre f({1280, 800});
+  Temps temps;
   for (auto _ : etat) {
-    auto* vue = new ListeTravaux(lireListe(_liste()), false, {}, &f.fenetre);
+    ListeTravaux* vue = nullptr;
+    QElapsedTimer chrono;
+    chrono.start();
+    vue = new ListeTravaux(lireListe(_liste()), false, {}, &f.fenetre);
     f.colonne->addWidget(vue);
-    f.peindre();
-    etat.PauseTiming();
+    const bool ok = cadre::peindre(etat, f.fenetre, vue);
+    temps.noter(etat, chrono);
     delete vue;
-    QApplication::processEvents();
-    etat.ResumeTiming();
+    cadre::auRepos();
+    if (!ok)
+      break;
   }
+  temps.publier(etat);
 }
-BENCHMARK(BM_ListeJusquAuPremierCadre)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ListeJusquAuPremierCadre)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
+// One wheel notch over the list, then the frame; the list turns back at either end.
 void BM_ListeDefilement(benchmark::State& etat)
 {
   Fenetre f({1280, 800});
   auto* vue = new ListeTravaux(lireListe(_liste()), false, {}, &f.fenetre);
   f.colonne->addWidget(vue);
-  f.peindre();
+  if (!cadre::peindre(etat, f.fenetre, vue))
+    return;
   QScrollBar* barre = vue->verticalScrollBar();
+  QWidget* viewport = vue->viewport();
+  if (barre->maximum() <= 0)
+    return etat.SkipWithError("rien à faire défiler");
+  Temps temps;
   int sens = 1;
   for (auto _ : etat) {
-    if (barre->value() + 120 > barre->maximum() || barre->value() - 120 < 0)
+    if ((sens > 0 && barre->value() >= barre->maximum()) || (sens < 0 && barre->value() <= 0))
       sens = -sens;
-    barre->setValue(barre->value() + sens * 120);
-    f.peindre();
+    const int avant = barre->value();
+    QElapsedTimer chrono;
+    chrono.start();
+    const QPointF ou(200, 200);
+    QWheelEvent e(ou, viewport->mapToGlobal(ou), QPoint(), QPoint(0, -120 * sens), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &e);
+    const bool ok = cadre::peindreDefilement(etat, f.fenetre, vue, barre, avant);
+    temps.noter(etat, chrono);
+    if (!ok)
+      break;
   }
+  temps.publier(etat);
 }
-BENCHMARK(BM_ListeDefilement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListeDefilement)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_LectureTableau(benchmark::State& etat)
 {
@@ -161,17 +178,22 @@ BENCHMARK(BM_LectureTableau)->Unit(benchmark::kMillisecond);
 void BM_TableauJusquAuPremierCadre(benchmark::State& etat)
 {
   Fenetre f({1280, 800});
+  Temps temps;
   for (auto _ : etat) {
+    QElapsedTimer chrono;
+    chrono.start();
     auto* vue = new TableauProduction(lireTableau(_tableau()), QStringLiteral("tous"), {}, &f.fenetre);
     f.colonne->addWidget(vue);
-    f.peindre();
-    etat.PauseTiming();
+    const bool ok = cadre::peindre(etat, f.fenetre, vue->defilement());
+    temps.noter(etat, chrono);
     delete vue;
-    QApplication::processEvents();
-    etat.ResumeTiming();
+    cadre::auRepos();
+    if (!ok)
+      break;
   }
+  temps.publier(etat);
 }
-BENCHMARK(BM_TableauJusquAuPremierCadre)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TableauJusquAuPremierCadre)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // One wheel notch on the side-by-side board: the board moves sideways, then the frame.
 void BM_TableauDefilement(benchmark::State& etat)
@@ -179,21 +201,33 @@ void BM_TableauDefilement(benchmark::State& etat)
   Fenetre f({1280, 800});
   auto* vue = new TableauProduction(lireTableau(_tableau()), QStringLiteral("tous"), {}, &f.fenetre);
   f.colonne->addWidget(vue);
-  f.peindre();
+  if (!cadre::peindre(etat, f.fenetre, vue->defilement()))
+    return;
   QWidget* viewport = vue->defilement()->viewport();
   QScrollBar* barre = vue->defilement()->horizontalScrollBar();
-  int sens = -1;
+  if (barre->maximum() <= 0)
+    return etat.SkipWithError("rien à faire défiler");
+  Temps temps;
+  int sens = 1;
   for (auto _ : etat) {
-    if (barre->value() + 120 > barre->maximum() || barre->value() - 120 < 0)
+    if ((sens > 0 && barre->value() >= barre->maximum()) || (sens < 0 && barre->value() <= 0))
       sens = -sens;
-    const QPointF ou(200, 200);
-    QWheelEvent e(ou, viewport->mapToGlobal(ou), QPoint(), QPoint(0, -120 * sens), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
+    const int avant = barre->value();
+    QElapsedTimer chrono;
+    chrono.start();
+    // The wheel over the board's free space, away from the columns' own lists.
+    const QPointF ou(viewport->width() - 4, viewport->height() - 4);
+    QWheelEvent e(ou, viewport->mapToGlobal(ou), QPoint(), QPoint(0, -120 * sens), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &e);
-    f.peindre();
+    const bool ok = cadre::peindreDefilement(etat, f.fenetre, vue->defilement(), barre, avant);
+    temps.noter(etat, chrono);
+    if (!ok)
+      break;
   }
+  temps.publier(etat);
 }
-BENCHMARK(BM_TableauDefilement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableauDefilement)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 } // namespace
 

@@ -31,6 +31,7 @@ QLabel[role="libelle"] { color: @texteSecondaire; font-size: 13px; font-weight: 
 QLabel[role="titrePage"] { color: @primaire; font-size: 22px; font-weight: 600; }
 QLabel[role="titreSection"] { color: @texteSecondaire; font-size: 15px; font-weight: 600; }
 QLabel[role="erreur"] { color: @erreur; }
+QFrame[role="blocPoint"] { border-left: 3px solid @accent; }
 
 QPushButton {
   background: white; color: @primaire; border: 1px solid @primaire;

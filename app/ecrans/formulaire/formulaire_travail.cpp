@@ -7,8 +7,8 @@
 #include "ecrans/formulaire/formulaire_travail_elements.h"
 #include "ecrans/formulaire/formulaire_travail_enregistrement.h"
 #include "ecrans/formulaire/formulaire_travail_sections.h"
-#include "socle/navigation.h"
 #include "outils/format.h"
+#include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
@@ -304,8 +304,9 @@ QWidget* EcranFormulaireTravail::Etat::champRefuse(const formulaire::ChampRefuse
   QWidget* dans = ecran;
   if (champ.element) {
     dans = nullptr;
-    for (auto* carte : ecran->findChildren<formulaire::CarteElement*>())
-      if (carte->brouillon().get() == champ.element)
+    // The card may not be built yet: its list builds it.
+    for (auto* liste : ecran->findChildren<formulaire::ListeCartes*>())
+      if (formulaire::CarteElement* carte = liste->carte(champ.element))
         dans = carte;
   } else if (champ.point) {
     dans = nullptr;

@@ -7,15 +7,19 @@
 #include "widgets/communs.h"
 #include "widgets/texte.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace formulaire {
@@ -605,10 +609,18 @@ ListeCartes::ListeCartes(QWidget* parent) : QWidget(parent)
   setSizePolicy(politique);
 }
 
-CarteElement* ListeCartes::carte(const Brouillon* b) const
+CarteElement* ListeCartes::carte(const Brouillon* b)
 {
-  const auto p = cartes_.find(b);
-  return p == cartes_.end() ? nullptr : p->second;
+  const auto p = index_.find(b);
+  if (p == index_.end())
+    return nullptr;
+  const std::size_t i = p->second;
+  const bool nouvelle = !lignes_[i].carte;
+  CarteElement* c = nouvelle ? _construire(i) : lignes_[i].carte;
+  _mettreAJour(i);
+  if (nouvelle)
+    _placer(); // its place, before anyone scrolls to it
+  return c;
 }
 
 ListeCartes::Mesure& ListeCartes::_mesure(const CarteElement* c) const
@@ -639,6 +651,20 @@ int ListeCartes::_hauteur(const CarteElement* c, int largeur) const
   return h;
 }
 
+// A draft without its card counts at the height of the first built card at that width.
+int ListeCartes::_estimation(int largeur) const
+{
+  for (const Ligne& l : lignes_)
+    if (l.carte && !l.carte->isHidden())
+      return _hauteur(l.carte, largeur);
+  return 0;
+}
+
+int ListeCartes::_hauteurLigne(const Ligne& l, int largeur) const
+{
+  return l.carte ? _hauteur(l.carte, largeur) : _estimation(largeur);
+}
+
 void ListeCartes::_invalider(const CarteElement* c)
 {
   const auto m = mesures_.find(c);
@@ -654,10 +680,10 @@ int ListeCartes::heightForWidth(int largeur) const
       return hauteursTotal_[k];
   int total = 0;
   int visibles = 0;
-  for (const CarteElement* c : ordre_) {
-    if (c->isHidden())
+  for (const Ligne& l : lignes_) {
+    if (l.carte && l.carte->isHidden())
       continue;
-    total += _hauteur(c, largeur);
+    total += _hauteurLigne(l, largeur);
     ++visibles;
   }
   if (visibles > 1)
@@ -672,7 +698,7 @@ int ListeCartes::heightForWidth(int largeur) const
 QSize ListeCartes::sizeHint() const
 {
   int largeur = 0;
-  for (const CarteElement* c : ordre_)
+  for (const auto& [b, c] : cartes_)
     if (!c->isHidden())
       largeur = std::max(largeur, _mesure(c).indication.width());
   return {largeur, heightForWidth(width() > 0 ? width() : largeur)};
@@ -681,7 +707,7 @@ QSize ListeCartes::sizeHint() const
 QSize ListeCartes::minimumSizeHint() const
 {
   int largeur = 0;
-  for (const CarteElement* c : ordre_)
+  for (const auto& [b, c] : cartes_)
     if (!c->isHidden())
       largeur = std::max(largeur, _mesure(c).minimum.width());
   return {largeur, 0};
@@ -689,6 +715,11 @@ QSize ListeCartes::minimumSizeHint() const
 
 bool ListeCartes::eventFilter(QObject* objet, QEvent* evenement)
 {
+  if (zone_ && objet == zone_->viewport()) {
+    if (evenement->type() == QEvent::Resize)
+      _placerPlusTard();
+    return QWidget::eventFilter(objet, evenement);
+  }
   switch (evenement->type()) {
   case QEvent::LayoutRequest: // the card's own layout changed: it is measured again
   case QEvent::ShowToParent:
@@ -723,59 +754,155 @@ void ListeCartes::resizeEvent(QResizeEvent* evenement)
   _placer();
 }
 
-// Cards one below the other at their height for the list's width; only the cards whose place
-// changed are moved. The form's layout is told when the total changed.
+void ListeCartes::_placerPlusTard()
+{
+  if (placementPrevu_)
+    return;
+  placementPrevu_ = true;
+  QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+}
+
+// Follows the scroll area that holds the list: its scrolling and its size bring cards into view.
+void ListeCartes::_suivreZone()
+{
+  QScrollArea* zone = nullptr;
+  for (QWidget* p = parentWidget(); p && !zone; p = p->parentWidget())
+    zone = qobject_cast<QScrollArea*>(p);
+  if (zone && !zone->viewport()->isAncestorOf(this))
+    zone = nullptr; // in the area's frame, not its content: everything is built
+  if (zone == zone_)
+    return;
+  if (zone_)
+    zone_->viewport()->removeEventFilter(this);
+  disconnect(defilement_);
+  zone_ = zone;
+  if (!zone)
+    return;
+  zone->viewport()->installEventFilter(this);
+  defilement_ = connect(zone->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _placer(); });
+}
+
+// The part of the list in view of its scroll area, with one view above and one below; the whole
+// list outside a scroll area; nothing while the list is not shown.
+QRect ListeCartes::_vue() const
+{
+  if (!zone_)
+    return {0, 0, std::max(width(), 1), std::numeric_limits<int>::max() / 2};
+  if (!isVisible())
+    return {};
+  const QWidget* vue = zone_->viewport();
+  const QPoint origine = mapFrom(vue, QPoint(0, 0));
+  return {origine.x(), origine.y() - vue->height(), vue->width(), 3 * vue->height()};
+}
+
+CarteElement* ListeCartes::_construire(std::size_t i)
+{
+  Ligne& l = lignes_[i];
+  auto* c = new CarteElement(l.brouillon, this);
+  c->installEventFilter(this);
+  connect(c, &CarteElement::changement, this, &ListeCartes::changement);
+  connect(c, &CarteElement::designationModifiee, this, &ListeCartes::designationModifiee);
+  connect(c, &CarteElement::suppression, this, [this, c] { Q_EMIT suppression(c->brouillon()); });
+  cartes_.emplace(l.brouillon.get(), c);
+  l.carte = c;
+  l.aJour = false;
+  _mettreAJour(i);
+  c->show();
+  largeursTotal_[0] = largeursTotal_[1] = -1;
+  return c;
+}
+
+void ListeCartes::_mettreAJour(std::size_t i)
+{
+  Ligne& l = lignes_[i];
+  if (!l.carte || l.aJour)
+    return;
+  l.aJour = true;
+  l.carte->actualiser(l.entrees);
+  _invalider(l.carte);
+}
+
+// Cards one below the other at their height for the list's width; the drafts near the view get
+// their cards built and brought up to date first, then only the cards whose place changed are
+// moved. The form's layout is told when the total changed.
 void ListeCartes::_placer()
 {
+  if (enPlacement_)
+    return;
+  enPlacement_ = true;
+  placementPrevu_ = false;
+  _suivreZone();
   const int largeur = width();
-  int y = 0;
-  bool premiere = true;
-  for (CarteElement* c : ordre_) {
-    if (c->isHidden())
+  const QRect vue = _vue();
+  const QWidget* focus = QApplication::focusWidget();
+  std::vector<int> ys(lignes_.size(), 0);
+  // A card built or updated may take another height: the places are counted again.
+  for (int passe = 0; passe < 4; ++passe) {
+    bool change = false;
+    int y = 0;
+    bool premiere = true;
+    for (std::size_t i = 0; i < lignes_.size(); ++i) {
+      Ligne& l = lignes_[i];
+      if (l.carte && l.carte->isHidden())
+        continue;
+      if (!premiere)
+        y += ecart_;
+      premiere = false;
+      ys[i] = y;
+      int h = _hauteurLigne(l, largeur);
+      const bool enVue = i < toujours_ || (vue.isValid() && y <= vue.bottom() && y + h > vue.top()) ||
+                         (l.carte && focus && l.carte->isAncestorOf(focus));
+      if (enVue && (!l.carte || !l.aJour)) {
+        if (l.carte)
+          _mettreAJour(i);
+        else
+          _construire(i);
+        change = true;
+        h = _hauteurLigne(l, largeur);
+      }
+      y += h;
+    }
+    if (!change)
+      break;
+  }
+  for (std::size_t i = 0; i < lignes_.size(); ++i) {
+    CarteElement* c = lignes_[i].carte;
+    if (!c || c->isHidden())
       continue;
-    if (!premiere)
-      y += ecart_;
-    premiere = false;
-    const int h = _hauteur(c, largeur);
-    const QRect place(0, y, largeur, h);
+    const QRect place(0, ys[i], largeur, _hauteur(c, largeur));
     if (c->geometry() != place)
       c->setGeometry(place);
-    y += h;
   }
   const int total = heightForWidth(largeur);
   if (total != hauteurPlacee_) {
     hauteurPlacee_ = total;
     updateGeometry();
   }
+  enPlacement_ = false;
 }
 
 void ListeCartes::actualiser(const Brouillons& liste,
                              const std::function<EntreesCarte(const Brouillon&)>& entrees)
 {
-  std::vector<CarteElement*> ordre;
-  ordre.reserve(liste.size());
-  std::set<const Brouillon*> presents;
-  std::vector<CarteElement*> nouvelles;
-  for (std::size_t i = 0; i < liste.size(); ++i) {
-    const std::shared_ptr<Brouillon>& b = liste[i];
-    if (!b || !presents.insert(b.get()).second)
+  std::vector<Ligne> lignes;
+  lignes.reserve(liste.size());
+  std::map<const Brouillon*, std::size_t> index;
+  for (const std::shared_ptr<Brouillon>& b : liste) {
+    if (!b || index.count(b.get()))
       continue;
-    CarteElement* c = carte(b.get());
-    if (!c) {
-      c = new CarteElement(b, this);
-      c->installEventFilter(this);
-      connect(c, &CarteElement::changement, this, &ListeCartes::changement);
-      connect(c, &CarteElement::designationModifiee, this, &ListeCartes::designationModifiee);
-      connect(c, &CarteElement::suppression, this, [this, c] { Q_EMIT suppression(c->brouillon()); });
-      cartes_.emplace(b.get(), c);
-      nouvelles.push_back(c);
-    }
-    ordre.push_back(c);
+    Ligne l;
+    l.brouillon = b;
+    const auto c = cartes_.find(b.get());
+    l.carte = c == cartes_.end() ? nullptr : c->second;
+    l.entrees = entrees ? entrees(*b) : EntreesCarte{};
+    l.entrees.numero = static_cast<int>(lignes.size()) + 1;
+    index.emplace(b.get(), lignes.size());
+    lignes.push_back(std::move(l));
   }
 
   // Cards of drafts that left the list go after this turn.
   for (auto p = cartes_.begin(); p != cartes_.end();) {
-    if (presents.count(p->first)) {
+    if (index.count(p->first)) {
       ++p;
       continue;
     }
@@ -788,21 +915,86 @@ void ListeCartes::actualiser(const Brouillons& liste,
     p = cartes_.erase(p);
   }
 
-  for (std::size_t i = 0; i < ordre.size(); ++i) {
-    EntreesCarte e = entrees ? entrees(*ordre[i]->brouillon()) : EntreesCarte{};
-    e.numero = static_cast<int>(i) + 1;
-    ordre[i]->actualiser(e);
-  }
-
-  const bool changee = ordre != ordre_ || !nouvelles.empty();
-  ordre_ = std::move(ordre);
-  for (CarteElement* c : nouvelles)
-    c->show();
-  if (changee) {
-    // One placement for all the cards made or moved here.
+  bool changee = lignes.size() != lignes_.size();
+  for (std::size_t i = 0; !changee && i < lignes.size(); ++i)
+    changee = lignes[i].brouillon != lignes_[i].brouillon;
+  lignes_ = std::move(lignes);
+  index_ = std::move(index);
+  if (changee)
     largeursTotal_[0] = largeursTotal_[1] = -1;
-    _placer();
+  // The cards in view now, the others when they come into view.
+  _placer();
+}
+
+// The card (a direct child) that holds `w`, as its draft's place; -1 outside the cards.
+int ListeCartes::_indexDe(const QWidget* w) const
+{
+  while (w && w->parentWidget() != this)
+    w = w->parentWidget();
+  const auto* c = qobject_cast<const CarteElement*>(w);
+  if (!c)
+    return -1;
+  const auto p = index_.find(c->brouillon().get());
+  return p == index_.end() ? -1 : static_cast<int>(p->second);
+}
+
+namespace {
+
+bool _prendLeFocus(const QWidget* w)
+{
+  return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible() && !w->focusProxy();
+}
+
+} // namespace
+
+// The first field of a card that Tab reaches (the last one for back-tab).
+QWidget* ListeCartes::_premierChamp(QWidget* carte, bool suivant) const
+{
+  QWidget* trouve = nullptr;
+  for (QWidget* w = carte->nextInFocusChain(); w != carte && carte->isAncestorOf(w);
+       w = w->nextInFocusChain())
+    if (_prendLeFocus(w)) {
+      trouve = w;
+      if (suivant)
+        break;
+    }
+  return trouve;
+}
+
+// Tab and back-tab go from card to card in the list's order, building the next card when it was
+// not; past the last card (or before the first), on to what follows (or precedes) the list.
+bool ListeCartes::focusNextPrevChild(bool suivant)
+{
+  QWidget* focus = QApplication::focusWidget();
+  const int i = focus ? _indexDe(focus) : -1;
+  if (i < 0)
+    return QWidget::focusNextPrevChild(suivant);
+  CarteElement* c = lignes_[static_cast<std::size_t>(i)].carte;
+  const auto pas = [suivant](QWidget* w) {
+    return suivant ? w->nextInFocusChain() : w->previousInFocusChain();
+  };
+  for (QWidget* w = pas(focus); w != focus && c->isAncestorOf(w); w = pas(w))
+    if (_prendLeFocus(w))
+      return QWidget::focusNextPrevChild(suivant);
+  for (int j = i + (suivant ? 1 : -1); j >= 0 && j < nombre(); j += suivant ? 1 : -1) {
+    const Ligne& l = lignes_[static_cast<std::size_t>(j)];
+    if (l.carte && l.carte->isHidden())
+      continue;
+    CarteElement* autre = carte(l.brouillon.get());
+    if (QWidget* w = _premierChamp(autre, suivant)) {
+      if (zone_)
+        zone_->ensureWidgetVisible(w);
+      w->setFocus(suivant ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
   }
+  // Out of the list: the next field that is not one of the cards'.
+  for (QWidget* w = pas(focus); w && w != focus; w = pas(w))
+    if (!isAncestorOf(w) && _prendLeFocus(w) && w->window() == window()) {
+      w->setFocus(suivant ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  return QWidget::focusNextPrevChild(suivant);
 }
 
 } // namespace formulaire

@@ -9,6 +9,7 @@
 #include "ecrans/formulaire/formulaire_travail_calculs.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -24,6 +25,7 @@ class Etiquette;
 class LigneInterrupteur;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 template <typename T> class BoutonsChoix;
 
@@ -147,8 +149,13 @@ private:
 
 // The cards of one list of drafts, keyed by draft identity: a card is kept across updates (with
 // its inputs and focus), moved when the list is reordered, numbered by its place in the list;
-// the cards of drafts that left the list are deleted later (deleteLater), new drafts get new
-// cards. Cards are 10 px apart.
+// the cards of drafts that left the list are deleted later (deleteLater). Cards are 10 px apart.
+//
+// Only the cards near the view of the scroll area that holds the list are built (and the first
+// few, always); the other drafts are kept as data, at the height of a card measured at the same
+// width, until they come near the view, get the focus or are asked for. An update reaches the
+// built cards in view at once; the built cards out of view are brought up to date when they
+// come back into view, or are asked for. A list outside any scroll area builds every card.
 //
 // The list places its cards itself and keeps each card's height for the width: a change inside
 // one card measures that card again and moves the ones below it, and the form's layout hears of
@@ -161,8 +168,17 @@ public:
 
   // `entrees` gives each draft's inputs; the number is set from the draft's place in `liste`.
   void actualiser(const Brouillons& liste, const std::function<EntreesCarte(const Brouillon&)>& entrees);
-  CarteElement* carte(const Brouillon* b) const;
-  int nombre() const { return static_cast<int>(ordre_.size()); }
+  // The card of a draft of the list, built and brought up to date when it was not; null for a
+  // draft that is not in the list.
+  CarteElement* carte(const Brouillon* b);
+  int nombre() const { return static_cast<int>(lignes_.size()); }
+  // The draft at a place of the list, from 0.
+  const std::shared_ptr<Brouillon>& brouillon(int i) const
+  {
+    return lignes_[static_cast<std::size_t>(i)].brouillon;
+  }
+  // The cards built so far.
+  int construites() const { return static_cast<int>(cartes_.size()); }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -178,6 +194,7 @@ protected:
   bool event(QEvent* evenement) override;
   bool eventFilter(QObject* objet, QEvent* evenement) override;
   void resizeEvent(QResizeEvent* evenement) override;
+  bool focusNextPrevChild(bool suivant) override;
 
 private:
   // A card's height at up to two widths, and its size hints; `valide` false once it changed.
@@ -188,19 +205,41 @@ private:
     QSize indication;
     QSize minimum;
   };
+  // One draft of the list, its card when built.
+  struct Ligne {
+    std::shared_ptr<Brouillon> brouillon;
+    CarteElement* carte = nullptr;
+    EntreesCarte entrees;
+    bool aJour = false; // the card shows the last inputs
+  };
   Mesure& _mesure(const CarteElement* c) const;
   int _hauteur(const CarteElement* c, int largeur) const;
+  int _hauteurLigne(const Ligne& l, int largeur) const;
+  int _estimation(int largeur) const;
   void _invalider(const CarteElement* c);
   void _placer();
+  void _placerPlusTard();
+  void _suivreZone();
+  QRect _vue() const;
+  CarteElement* _construire(std::size_t i);
+  void _mettreAJour(std::size_t i);
+  int _indexDe(const QWidget* w) const;
+  QWidget* _premierChamp(QWidget* carte, bool suivant) const;
 
   static constexpr int ecart_ = 10;
+  static constexpr std::size_t toujours_ = 8; // the first cards, always built
+  std::vector<Ligne> lignes_;
+  std::map<const Brouillon*, std::size_t> index_;
   std::map<const Brouillon*, CarteElement*> cartes_;
-  std::vector<CarteElement*> ordre_;
   mutable std::map<const CarteElement*, Mesure> mesures_;
   // The total height at up to two widths; -1: to add up again.
   mutable int largeursTotal_[2] = {-1, -1};
   mutable int hauteursTotal_[2] = {0, 0};
-  int hauteurPlacee_ = -1; // the total the form's layout was last told of
+  int hauteurPlacee_ = -1;     // the total the form's layout was last told of
+  QPointer<QScrollArea> zone_; // the scroll area that holds the list
+  QMetaObject::Connection defilement_;
+  bool placementPrevu_ = false;
+  bool enPlacement_ = false;
 };
 
 } // namespace formulaire

@@ -288,7 +288,10 @@ void EcranTravail::_afficher()
       if (garde)
         static_cast<void>(garde->_sousTraiter(e));
     };
-  _remplacer(elements_, new SectionElements(t, {}, sousTraiter));
+  // The elements keep their rows while the job shows the same blocks: only the texts change.
+  if (!sectionElements_ || !sectionElements_->definir(t, static_cast<bool>(sousTraiter)))
+    sectionElements_ =
+        static_cast<SectionElements*>(_remplacer(elements_, new SectionElements(t, {}, sousTraiter)));
   _remplacer(matiere_, t.besoins_matiere.isEmpty() ? nullptr : new SectionMatiere(t));
 
   if (t.couts) {
@@ -327,10 +330,15 @@ void EcranTravail::_afficher()
   const bool devis = moi && (moi->peut(QStringLiteral("noter_devis")) || moi->peut(QStringLiteral("marquer_facture")) ||
                              moi->peut(QStringLiteral("voir_montants")));
   _remplacer(devis_, devis ? new SectionDevis(t) : nullptr);
-  _remplacer(historique_, new SectionHistorique(t, [garde] {
-                if (garde)
-                  static_cast<void>(garde->_commenter());
-              }));
+  // The history keeps its rows: only the texts that changed are set again.
+  if (sectionHistorique_)
+    sectionHistorique_->definir(t);
+  else
+    sectionHistorique_ =
+        static_cast<SectionHistorique*>(_remplacer(historique_, new SectionHistorique(t, [garde] {
+                                                     if (garde)
+                                                       static_cast<void>(garde->_commenter());
+                                                   })));
   contenu_->setUpdatesEnabled(true);
   pile_->setCurrentWidget(corps_);
   if (panneauErreur_)

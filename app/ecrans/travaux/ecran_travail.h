@@ -20,6 +20,8 @@ class QToolButton;
 class QVBoxLayout;
 class SectionBonsLivraison;
 class SectionCoutDeRevient;
+class SectionElements;
+class SectionHistorique;
 class SectionJustificatif;
 class SectionPlaques;
 class SectionPose;
@@ -111,4 +113,6 @@ private:
   QWidget* emplacementPose_;
   QWidget* devis_;
   QWidget* historique_;
+  SectionHistorique* sectionHistorique_ = nullptr;
+  SectionElements* sectionElements_ = nullptr;
 };

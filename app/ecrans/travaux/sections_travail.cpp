@@ -270,7 +270,25 @@ QStringList SectionElements::puces(const Travail& t)
 
 namespace {
 
-QWidget* _ligneElement(const ElementTravail& e, const SectionElements::SousTraiter& sousTraiter, QWidget* parent)
+QString _taille(const ElementTravail& e)
+{
+  QString taille = Format::dimensions(e.largeur_cm, e.hauteur_cm);
+  if (e.sans_impression)
+    taille += QStringLiteral(" · non imprimée");
+  if (e.ajoute_a_l_impression)
+    taille += QStringLiteral(" · ajouté à l’impression");
+  return taille;
+}
+
+// Sets a label's text only when it changed.
+void _texte(QObject* dans, const QString& nom, const QString& texte)
+{
+  if (auto* l = dans->findChild<QLabel*>(nom, Qt::FindDirectChildrenOnly); l && l->text() != texte)
+    l->setText(texte);
+}
+
+QWidget* _ligneElement(const ElementTravail& e, const SectionElements::SousTraiter& sousTraiter,
+                       const std::shared_ptr<QHash<qint64, ElementTravail>>& elements, QWidget* parent)
 {
   auto* w = new QWidget(parent);
   w->setObjectName(QStringLiteral("element_%1").arg(e.id));
@@ -296,16 +314,16 @@ QWidget* _ligneElement(const ElementTravail& e, const SectionElements::SousTrait
     b->setAccessibleName(QStringLiteral("Sous-traitance"));
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
-    QObject::connect(b, &QToolButton::clicked, b, [sousTraiter, e] { sousTraiter(e); });
+    const qint64 id = e.id;
+    QObject::connect(b, &QToolButton::clicked, b, [sousTraiter, elements, id] {
+      const auto trouve = elements->constFind(id);
+      if (trouve != elements->constEnd())
+        sousTraiter(*trouve); // the element as last shown
+    });
     ligne->addWidget(b);
   }
   c->addWidget(haut);
-  QString taille = Format::dimensions(e.largeur_cm, e.hauteur_cm);
-  if (e.sans_impression)
-    taille += QStringLiteral(" · non imprimée");
-  if (e.ajoute_a_l_impression)
-    taille += QStringLiteral(" · ajouté à l’impression");
-  c->addWidget(_libelle(taille, w, 15, true, 400, QStringLiteral("taille")));
+  c->addWidget(_libelle(_taille(e), w, 15, true, 400, QStringLiteral("taille")));
   if (e.estSousTraite())
     c->addWidget(_libelle(SectionElements::_sousTraitance(e), w, 13, true, 400, QStringLiteral("sousTraitance")));
   if (!e.notes.isEmpty())
@@ -338,6 +356,13 @@ SectionElements::SectionElements(const Travail& t, ParPoint parPoint, SousTraite
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   auto* s = new Section(titre(t), this);
+  section_ = s;
+  parPoint_ = static_cast<bool>(parPoint);
+  sousTraiter_ = static_cast<bool>(sousTraiter);
+  forme_ = _forme(t, parPoint_, sousTraiter_);
+  elements_ = std::make_shared<QHash<qint64, ElementTravail>>();
+  for (const ElementTravail& e : t.elements)
+    elements_->insert(e.id, e);
   racine->addWidget(s);
   const QList<PointDeVente> points = t.par_point_de_vente ? t.points_de_vente : QList<PointDeVente>{};
   const bool decision = _enCoursDeDecision(t);
@@ -348,8 +373,9 @@ SectionElements::SectionElements(const Travail& t, ParPoint parPoint, SousTraite
     idsPoints << p.id;
   for (const PointDeVente& p : points) {
     auto* bloc = new QFrame(s);
+    points_.insert(p.id, bloc);
     bloc->setObjectName(QStringLiteral("point_%1").arg(p.id));
-    bloc->setStyleSheet(QStringLiteral("#point_%1 { border-left: 3px solid %2; }").arg(p.id).arg(theme::hex(couleurs::accent)));
+    bloc->setProperty("role", QStringLiteral("blocPoint")); // the accent rule of the application's sheet
     auto* c = new QVBoxLayout(bloc);
     c->setContentsMargins(10, 0, 0, 0);
     c->setSpacing(6);
@@ -390,7 +416,7 @@ SectionElements::SectionElements(const Travail& t, ParPoint parPoint, SousTraite
     bool aucun = true;
     for (const ElementTravail& e : t.elements)
       if (e.point_de_vente == p.id) {
-        c->addWidget(_ligneElement(e, sousTraiter, bloc));
+        c->addWidget(lignes_[e.id] = _ligneElement(e, sousTraiter, elements_, bloc));
         aucun = false;
       }
     if (aucun)
@@ -407,7 +433,7 @@ SectionElements::SectionElements(const Travail& t, ParPoint parPoint, SousTraite
   if (!points.isEmpty() && !sans.isEmpty())
     s->ajouter(texteFiche(QStringLiteral("Sans point de vente"), s, _style(16, couleurs::texte, 600), QStringLiteral("sansPoint")));
   for (const ElementTravail* e : sans)
-    s->ajouter(_ligneElement(*e, sousTraiter, s));
+    s->ajouter(lignes_[e->id] = _ligneElement(*e, sousTraiter, elements_, s));
   if (t.temps_impression && !t.temps_impression->par_machine.isEmpty())
     s->ajouter(new TempsImpressionEstime(*t.temps_impression, false, s));
   const QStringList textes = puces(t);
@@ -437,6 +463,88 @@ SectionElements::SectionElements(const Travail& t, ParPoint parPoint, SousTraite
     ligne->addStretch(1);
     s->ajouter(aide);
   }
+}
+
+QString SectionElements::_forme(const Travail& t, bool parPoint, bool sousTraiter)
+{
+  QStringList f;
+  const QList<PointDeVente> points = t.par_point_de_vente ? t.points_de_vente : QList<PointDeVente>{};
+  const bool decision = _enCoursDeDecision(t);
+  f << QString::number(parPoint) + QString::number(sousTraiter) + QString::number(decision) +
+           QString::number(t.elements.isEmpty()) + t.statut;
+  const auto element = [&f](const ElementTravail& e) {
+    f << QStringLiteral("e%1:%2%3%4%5")
+             .arg(e.id)
+             .arg(e.imprime_le.has_value())
+             .arg(e.sous_traitee)
+             .arg(e.estSousTraite())
+             .arg(e.notes.isEmpty());
+  };
+  QList<qint64> idsPoints;
+  for (const PointDeVente& p : points)
+    idsPoints << p.id;
+  for (const PointDeVente& p : points) {
+    f << QStringLiteral("p%1:%2:%3:%4:%5")
+             .arg(p.id)
+             .arg(p.brief_decision)
+             .arg(cartes::itinerairePoint(_itineraire(p)).value_or(QString()))
+             .arg(_detailsPoint(p).has_value())
+             .arg(decision && !p.brief_motif.isEmpty() && p.brief_decision != u"approuve");
+    for (const ElementTravail& e : t.elements)
+      if (e.point_de_vente == p.id)
+        element(e);
+  }
+  f << QStringLiteral("sans");
+  for (const ElementTravail& e : t.elements)
+    if (!e.point_de_vente || !idsPoints.contains(*e.point_de_vente))
+      element(e);
+  if (t.temps_impression && !t.temps_impression->par_machine.isEmpty())
+    f << TempsImpressionEstime::valeur(*t.temps_impression, false) +
+             t.temps_impression->sans_vitesse.join(u',') +
+             QString::number(t.temps_impression->elements_non_estimes);
+  f << puces(t);
+  return f.join(QChar(0x1f));
+}
+
+bool SectionElements::definir(const Travail& t, bool sousTraiter)
+{
+  if (parPoint_ || sousTraiter != sousTraiter_ || _forme(t, parPoint_, sousTraiter_) != forme_)
+    return false;
+  if (section_->titre() && section_->titre()->text() != titre(t))
+    section_->titre()->setText(titre(t));
+  elements_->clear();
+  for (const ElementTravail& e : t.elements) {
+    elements_->insert(e.id, e);
+    QWidget* ligne = lignes_.value(e.id);
+    if (!ligne)
+      return false;
+    if (QWidget* haut = ligne->findChild<QLabel*>(QStringLiteral("designation"))->parentWidget()) {
+      _texte(haut, QStringLiteral("designation"), e.designation);
+      _texte(haut, QStringLiteral("quantite"), QStringLiteral("× %1").arg(e.quantite));
+    }
+    _texte(ligne, QStringLiteral("taille"), _taille(e));
+    if (e.estSousTraite())
+      _texte(ligne, QStringLiteral("sousTraitance"), _sousTraitance(e));
+    if (!e.notes.isEmpty())
+      _texte(ligne, QStringLiteral("notes"), e.notes);
+  }
+  if (t.par_point_de_vente)
+    for (const PointDeVente& p : t.points_de_vente) {
+      QWidget* bloc = points_.value(p.id);
+      if (!bloc)
+        return false;
+      if (auto* nom = bloc->findChild<QLabel*>(QStringLiteral("nomPoint")); nom && nom->text() != p.nom)
+        nom->setText(p.nom);
+      if (auto* b = bloc->findChild<QToolButton*>(QStringLiteral("itineraire"))) {
+        b->setToolTip(QStringLiteral("Itinéraire vers ") + p.nom);
+        b->setAccessibleName(b->toolTip());
+      }
+      if (const std::optional<QString> details = _detailsPoint(p))
+        _texte(bloc, QStringLiteral("detailsPoint"), *details);
+      _texte(bloc, QStringLiteral("correctionsPoint"),
+             QStringLiteral("Corrections demandées : « ") + p.brief_motif + QStringLiteral(" »"));
+    }
+  return true;
 }
 
 // --- material ---
@@ -701,23 +809,47 @@ SectionHistorique::SectionHistorique(const Travail& t, std::function<void()> com
     if (commenter)
       commenter();
   });
-  auto* s = new Section(QStringLiteral("historique"), this, 12, bouton);
-  racine->addWidget(s);
-  int i = 0;
-  for (const Evenement& e : ordonnes(t.historique)) {
-    auto* w = new QWidget(s);
-    w->setObjectName(QStringLiteral("evenement_%1").arg(i++));
-    auto* c = new QVBoxLayout(w);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(2);
+  section_ = new Section(QStringLiteral("historique"), this, 12, bouton);
+  racine->addWidget(section_);
+  definir(t);
+}
+
+void SectionHistorique::definir(const Travail& t)
+{
+  const QList<Evenement> evenements = ordonnes(t.historique);
+  std::size_t i = 0;
+  for (const Evenement& e : evenements) {
     QStringList haut;
     if (e.date)
       haut << Format::horodatage(*e.date);
     if (e.auteur)
       haut << e.auteur->nom;
-    c->addWidget(_libelle(haut.join(QStringLiteral(" · ")), w, 13, true, 400, QStringLiteral("quand")));
-    c->addWidget(_libelle(SectionHistorique::_texte(e), w, 15, false, 400, QStringLiteral("texte")));
-    s->ajouter(w);
+    const QString quand = haut.join(QStringLiteral(" · "));
+    const QString texte = SectionHistorique::_texte(e);
+    if (i < lignes_.size()) {
+      Ligne& l = lignes_[i];
+      if (l.quand->text() != quand)
+        l.quand->setText(quand);
+      if (l.texte->text() != texte)
+        l.texte->setText(texte);
+    } else {
+      auto* w = new QWidget(section_);
+      w->setObjectName(QStringLiteral("evenement_%1").arg(i));
+      auto* c = new QVBoxLayout(w);
+      c->setContentsMargins(0, 0, 0, 0);
+      c->setSpacing(2);
+      Ligne l{w, _libelle(quand, w, 13, true, 400, QStringLiteral("quand")),
+              _libelle(texte, w, 15, false, 400, QStringLiteral("texte"))};
+      c->addWidget(l.quand);
+      c->addWidget(l.texte);
+      section_->ajouter(w);
+      lignes_.push_back(l);
+    }
+    ++i;
+  }
+  while (lignes_.size() > i) {
+    delete lignes_.back().ligne;
+    lignes_.pop_back();
   }
 }
 

@@ -6,13 +6,17 @@
 #include "api/modeles.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class LecteurVocal;
+class QLabel;
 class QVBoxLayout;
 class Section;
 
@@ -50,10 +54,26 @@ public:
 
   SectionElements(const Travail& travail, ParPoint parPoint = {}, SousTraiter sousTraiter = {},
                   QWidget* parent = nullptr);
+  // Updates the texts in place when the job shows the same blocks as before (points, rows, tags,
+  // buttons, estimate and chips); answers false when its shape changed, to be built again.
+  bool definir(const Travail& travail, bool sousTraiter);
   static QString titre(const Travail& travail);
   static QStringList puces(const Travail& travail);
   static std::optional<QString> _detailsPoint(const PointDeVente& point);
   static QString _sousTraitance(const ElementTravail& element);
+
+private:
+  // What decides the section's widgets, as opposed to their texts.
+  static QString _forme(const Travail& travail, bool parPoint, bool sousTraiter);
+
+  Section* section_ = nullptr;
+  QString forme_;
+  bool parPoint_ = false;
+  bool sousTraiter_ = false;
+  // The elements the rows' buttons act on, by id, as last shown.
+  std::shared_ptr<QHash<qint64, ElementTravail>> elements_;
+  QHash<qint64, QWidget*> lignes_; // element rows by id
+  QHash<qint64, QWidget*> points_; // point blocks by id
 };
 
 // The material needs against the stock.
@@ -118,12 +138,23 @@ public:
   explicit SectionDevis(const Travail& travail, QWidget* parent = nullptr);
 };
 
-// The events, newest first, undated last; the "commenter" button.
+// The events, newest first, undated last; the "commenter" button. `definir` updates the rows in
+// place: the texts that changed, rows added or removed at the end.
 class SectionHistorique : public QWidget {
   Q_OBJECT
 
 public:
   SectionHistorique(const Travail& travail, std::function<void()> commenter, QWidget* parent = nullptr);
+  void definir(const Travail& travail);
   static QList<Evenement> ordonnes(const QList<Evenement>& evenements);
   static QString _texte(const Evenement& evenement);
+
+private:
+  struct Ligne {
+    QWidget* ligne;
+    QLabel* quand;
+    QLabel* texte;
+  };
+  Section* section_;
+  std::vector<Ligne> lignes_;
 };

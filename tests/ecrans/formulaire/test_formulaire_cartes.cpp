@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -175,6 +177,7 @@ private Q_SLOTS:
   void focusGarde();
   void liste();
   void listeCacheePuisMontree();
+  void listeLongue();
   void repartition();
   void captures();
 
@@ -797,6 +800,98 @@ void TestFormulaireCartes::listeCacheePuisMontree()
   QTRY_VERIFY(premiere->height() > hauteur);
   QTRY_COMPARE(deuxieme->y(), premiere->y() + premiere->height() + 10);
   QCOMPARE(premiere->height(), premiere->heightForWidth(liste->width()));
+}
+
+// A long list in a scroll area builds the cards near the view only, the others as they come
+// into view, are asked for, or are reached by Tab; the list keeps the height of every draft.
+void TestFormulaireCartes::listeLongue()
+{
+  FenetreTest fenetre({720, 800});
+  auto* zone = new QScrollArea;
+  zone->setWidgetResizable(true);
+  auto* liste = new ListeCartes;
+  zone->setWidget(liste);
+  fenetre.poser(zone);
+  QVERIFY(fenetre.montrer());
+  Brouillons brouillons;
+  for (int i = 0; i < 60; ++i) {
+    brouillons.push_back(std::make_shared<Brouillon>());
+    brouillons.back()->designation = QStringLiteral("Panneau %1").arg(i + 1);
+  }
+  EntreesCarte e = e_;
+  const auto entrees = [&e](const Brouillon&) { return e; };
+  liste->actualiser(brouillons, entrees);
+  QCoreApplication::processEvents();
+  const auto construite = [liste](const std::shared_ptr<Brouillon>& b) {
+    for (auto* c : liste->findChildren<CarteElement*>())
+      if (c->brouillon() == b)
+        return c;
+    return static_cast<CarteElement*>(nullptr);
+  };
+  QCOMPARE(liste->nombre(), 60);
+  QVERIFY(liste->construites() > 0);
+  QVERIFY(liste->construites() < 20);
+  QVERIFY(!construite(brouillons[59]));
+  CarteElement* premiere = construite(brouillons[0]);
+  QVERIFY(premiere);
+  // Every draft counts in the height: the view scrolls over all of them.
+  const int pas = premiere->height() + 10;
+  QVERIFY(liste->height() >= 60 * pas - 10 - pas / 2);
+
+  // Scrolled to the end: the last cards are built there, numbered and filled.
+  zone->verticalScrollBar()->setValue(zone->verticalScrollBar()->maximum());
+  QCoreApplication::processEvents();
+  CarteElement* derniere = construite(brouillons[59]);
+  QVERIFY(derniere);
+  QVERIFY(!derniere->visibleRegion().isEmpty());
+  QCOMPARE(enfant<QLabel>(derniere, "titreCarte")->text(), QStringLiteral("élément 60"));
+  QCOMPARE(ligne(derniere, "designation")->text(), QStringLiteral("Panneau 60"));
+  QCOMPARE(derniere->y() + derniere->height(), liste->height());
+
+  // An update reaches the cards in view at once, the first card when it is back in view.
+  brouillons[59]->designation = QStringLiteral("Panneau final");
+  brouillons[0]->designation = QStringLiteral("Panneau initial");
+  liste->actualiser(brouillons, entrees);
+  QCOMPARE(ligne(derniere, "designation")->text(), QStringLiteral("Panneau final"));
+  zone->verticalScrollBar()->setValue(0);
+  QCoreApplication::processEvents();
+  QCOMPARE(ligne(premiere, "designation")->text(), QStringLiteral("Panneau initial"));
+
+  // Asked for, a card far from the view is built at its place, in order.
+  QVERIFY(!construite(brouillons[30]));
+  CarteElement* milieu = liste->carte(brouillons[30].get());
+  QVERIFY(milieu);
+  QCOMPARE(ligne(milieu, "designation")->text(), QStringLiteral("Panneau 31"));
+  QCOMPARE(enfant<QLabel>(milieu, "titreCarte")->text(), QStringLiteral("élément 31"));
+  QVERIFY(milieu->y() > premiere->y());
+  QVERIFY(milieu->y() < derniere->y());
+
+  // A message on a field of a card out of view brings it into view.
+  signalerChamp(enfant<ChampTexte>(milieu, "largeur"), QStringLiteral("La largeur est obligatoire."));
+  QCoreApplication::processEvents();
+  QVERIFY(!enfant<ChampTexte>(milieu, "largeur")->visibleRegion().isEmpty());
+  QVERIFY(!capturer(zone, QStringLiteral("cartes_liste_longue")).isEmpty());
+
+  // Tab from the last field of a card goes on to the next card, built for it when it was not.
+  zone->verticalScrollBar()->setValue(0);
+  QCoreApplication::processEvents();
+  int i = 0;
+  while (construite(brouillons[static_cast<std::size_t>(i + 1)]))
+    ++i;
+  CarteElement* avant = construite(brouillons[static_cast<std::size_t>(i)]);
+  QWidget* dernierChamp = nullptr;
+  for (QWidget* w = avant->nextInFocusChain(); avant->isAncestorOf(w); w = w->nextInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible() && !w->focusProxy())
+      dernierChamp = w;
+  QVERIFY(dernierChamp);
+  dernierChamp->setFocus();
+  QTest::keyClick(dernierChamp, Qt::Key_Tab);
+  CarteElement* suivante = construite(brouillons[static_cast<std::size_t>(i + 1)]);
+  QVERIFY(suivante);
+  QVERIFY(suivante->isAncestorOf(QApplication::focusWidget()));
+  QCOMPARE(enfant<QLabel>(suivante, "titreCarte")->text(), QStringLiteral("élément %1").arg(i + 2));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  QVERIFY(avant->isAncestorOf(QApplication::focusWidget()));
 }
 
 void TestFormulaireCartes::repartition()

@@ -146,6 +146,8 @@ private Q_SLOTS:
   void enTete();
   void elements();
   void historiqueOrdonne();
+  void historiqueMisAJourEnPlace();
+  void elementsMisAJourEnPlace();
   void actualisationGardeSaisieEtFocus();
   void depotBat_data();
   void depotBat();
@@ -475,6 +477,76 @@ void TestEcranTravail::historiqueOrdonne()
   for (const Evenement& e : SectionHistorique::ordonnes(t.historique))
     textes << SectionHistorique::_texte(e);
   QCOMPARE(textes, (QStringList{"« Client relancé »", "BAT déposé", "→ BAT chez le client", "« sans date »"}));
+}
+
+// A reload keeps the history's rows: the changed texts are set again, rows come and go at the end.
+void TestEcranTravail::historiqueMisAJourEnPlace()
+{
+  Banc banc(8001);
+  QTRY_VERIFY(banc.charge());
+  const auto textes = [&banc] {
+    QStringList r;
+    for (int i = 0;; ++i) {
+      auto* ligne = banc.trouver<QWidget>(QStringLiteral("evenement_%1").arg(i));
+      if (!ligne)
+        return r;
+      r << ligne->findChild<QLabel*>(QStringLiteral("texte"))->text();
+    }
+  };
+  QCOMPARE(textes(),
+           (QStringList{"« Client relancé »", "BAT déposé", "→ BAT chez le client", "« sans date »"}));
+  QPointer<QWidget> premiere = banc.trouver<QWidget>(QStringLiteral("evenement_0"));
+  Travail t = *banc.ecran->travailAffiche();
+  Evenement nouveau;
+  nouveau.type = QStringLiteral("commentaire");
+  nouveau.message = QStringLiteral("Maquette validée");
+  nouveau.date = QDateTime::currentDateTime();
+  t.historique << nouveau;
+  banc.ecran->_maj(t);
+  QCOMPARE(textes(), (QStringList{"« Maquette validée »", "« Client relancé »", "BAT déposé",
+                                  "→ BAT chez le client", "« sans date »"}));
+  QVERIFY(premiere); // kept, not built again
+  QCOMPARE(banc.trouver<QWidget>(QStringLiteral("evenement_0")), premiere.data());
+  t.historique.clear();
+  banc.ecran->_maj(t);
+  QCOMPARE(textes(), QStringList{});
+  QVERIFY(banc.trouver<QWidget>(QStringLiteral("sectionHistorique")));
+}
+
+// A reload that changes texts only keeps the elements' rows and points; one that changes the blocks
+// builds the section again.
+void TestEcranTravail::elementsMisAJourEnPlace()
+{
+  Banc banc(8002);
+  QTRY_VERIFY(banc.charge());
+  Travail t = *banc.ecran->travailAffiche();
+  QVERIFY(t.elements.size() >= 2);
+  const qint64 id = t.elements.first().id;
+  QPointer<QWidget> ligne = banc.trouver<QWidget>(QStringLiteral("element_%1").arg(id));
+  QPointer<SectionElements> section = banc.trouver<SectionElements>(QStringLiteral("sectionElements"));
+  QVERIFY(ligne && section);
+  t.elements.first().designation = QStringLiteral("Kakémono corrigé");
+  t.elements.first().quantite = 7;
+  t.surface_totale = 14;
+  if (t.par_point_de_vente && !t.points_de_vente.isEmpty())
+    t.points_de_vente.first().nom = QStringLiteral("Agence renommée");
+  banc.ecran->_maj(t);
+  QVERIFY(ligne);
+  QVERIFY(section);
+  QCOMPARE(ligne->findChild<QLabel*>(QStringLiteral("designation"))->text(),
+           QStringLiteral("Kakémono corrigé"));
+  QCOMPARE(ligne->findChild<QLabel*>(QStringLiteral("quantite"))->text(), QStringLiteral("× 7"));
+  QVERIFY(section->findChild<Section*>()->titre()->text().startsWith(QStringLiteral("éléments · 14 m²")));
+  if (t.par_point_de_vente && !t.points_de_vente.isEmpty())
+    QVERIFY(banc.textes(QStringLiteral("nomPoint")).contains(QStringLiteral("Agence renommée")));
+
+  // An element gone: the section is built again, without its row.
+  t.elements.removeFirst();
+  banc.ecran->_maj(t);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(!section);
+  QVERIFY(!banc.trouver<QWidget>(QStringLiteral("element_%1").arg(id)));
+  QVERIFY(banc.trouver<SectionElements>(QStringLiteral("sectionElements")));
 }
 
 void TestEcranTravail::actualisationGardeSaisieEtFocus()
