@@ -1,4 +1,4 @@
-// The user's known folders, and writing a file through to the disk.
+// The user's known folders, writing a file through to the disk, and marking where it came from.
 #pragma once
 
 #include <QString>
@@ -19,5 +19,10 @@ std::optional<QString> documents();
 
 // Flushes an open file's data to the disk (fsync, FlushFileBuffers); false on failure.
 bool versDisque(QFile& fichier);
+
+// Marks a file written from the server's bytes as coming from the Internet, so that the system
+// opens it in its protected view (Windows: the Zone.Identifier stream with ZoneId=3, as browsers
+// write it; nothing elsewhere). A failure leaves the file as it is.
+void marquerVenuDInternet(const QString& chemin);
 
 } // namespace dossiers

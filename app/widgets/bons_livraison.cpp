@@ -80,7 +80,7 @@ QCoro::Task<void> imprimerBonLivraison(QWidget* contexte, BonLivraison bon)
   QPointer<QWidget> garde(contexte);
   afficherMessage(contexte, QStringLiteral("Préparation du bon de livraison…"));
   try {
-    const QByteArray octets = co_await services().tenzal->fichier(bon.url);
+    const QByteArray octets = co_await services().tenzal->fichier(bon.url, ClientApi::Contenu::Pdf);
     const bool ouvert = co_await fichiers::ouvrirFichier(octets, bon.nom_fichier);
     if (!garde)
       co_return;

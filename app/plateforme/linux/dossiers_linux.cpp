@@ -43,4 +43,6 @@ bool versDisque(QFile& fichier)
   return fichier.flush() && ::fsync(fichier.handle()) == 0;
 }
 
+void marquerVenuDInternet(const QString&) {}
+
 } // namespace dossiers
