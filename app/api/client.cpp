@@ -154,6 +154,21 @@ ClientApi::ClientApi(const QString& adresseBase, Delais delais)
 
 ClientApi::~ClientApi() = default;
 
+bool ClientApi::peutEtreArrive(std::exception_ptr echec)
+{
+  if (!echec)
+    return false;
+  try {
+    std::rethrow_exception(echec);
+  } catch (const ErreurApi& e) {
+    return !e.statut || *e.statut >= 500;
+  } catch (const json::ErreurLecture&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
 QUrl ClientApi::uri(const QString& chemin, const ClientApi::Parametres& requete) const
 {
   const QString complet = chemin.startsWith(u'/') ? chemin : QStringLiteral("/api/v1/") + chemin;

@@ -87,6 +87,11 @@ public:
   // POST "{}" with the long time limit.
   QCoro::Task<json::Document> postLong(QString chemin);
 
+  // Whether a failed change may still have been carried out by the server: no answer (connection
+  // cut, time-out), a server error, or a success whose body could not be read. A retry must then
+  // first ask the server what it holds.
+  static bool peutEtreArrive(std::exception_ptr echec);
+
   QUrl uri(const QString& chemin, const Parametres& requete = {}) const;
   Entetes entetes() const;
 

@@ -111,15 +111,7 @@ void SectionPlaques::_marquer(std::size_t index)
 
 bool SectionPlaques::peutEtreArrive(std::exception_ptr echec)
 {
-  try {
-    std::rethrow_exception(echec);
-  } catch (const ErreurApi& e) {
-    return !e.statut || *e.statut >= 500;
-  } catch (const json::ErreurLecture&) {
-    return true; // a success whose body could not be read
-  } catch (...) {
-  }
-  return false;
+  return ClientApi::peutEtreArrive(echec);
 }
 
 QCoro::Task<bool> SectionPlaques::_verifier()
