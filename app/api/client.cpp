@@ -1,14 +1,17 @@
 #include "api/client.h"
 
 #include <QCoroSignal>
-#include <QHttpMultiPart>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #ifndef TZ_ADRESSE_SERVEUR
@@ -44,6 +47,35 @@ std::optional<QString> detail(const json::Valeur& objet)
     return std::nullopt;
   return texte;
 }
+
+// A request body that can be read once only. Qt's HTTP layer sends a request again on a new
+// connection when the first one closed before any answer; with this body it cannot, and reports
+// ContentReSendError instead, so that a POST or PATCH reaches the server at most once.
+class CorpsUnique : public QIODevice {
+public:
+  explicit CorpsUnique(QByteArray octets) : octets_(std::move(octets)) { open(QIODevice::ReadOnly); }
+
+  bool isSequential() const override { return true; }
+  bool reset() override { return false; }
+  qint64 bytesAvailable() const override { return octets_.size() - lus_ + QIODevice::bytesAvailable(); }
+  bool atEnd() const override { return lus_ >= octets_.size() && QIODevice::bytesAvailable() == 0; }
+
+protected:
+  qint64 readData(char* donnees, qint64 taille) override
+  {
+    const qint64 n = std::min(taille, qint64(octets_.size()) - lus_);
+    if (n <= 0)
+      return lus_ >= octets_.size() ? -1 : 0;
+    std::memcpy(donnees, octets_.constData() + lus_, size_t(n));
+    lus_ += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+  QByteArray octets_;
+  qint64 lus_ = 0;
+};
 
 } // namespace
 
@@ -122,6 +154,21 @@ ClientApi::ClientApi(const QString& adresseBase, Delais delais)
 
 ClientApi::~ClientApi() = default;
 
+bool ClientApi::peutEtreArrive(std::exception_ptr echec)
+{
+  if (!echec)
+    return false;
+  try {
+    std::rethrow_exception(echec);
+  } catch (const ErreurApi& e) {
+    return !e.statut || *e.statut >= 500;
+  } catch (const json::ErreurLecture&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
 QUrl ClientApi::uri(const QString& chemin, const ClientApi::Parametres& requete) const
 {
   const QString complet = chemin.startsWith(u'/') ? chemin : QStringLiteral("/api/v1/") + chemin;
@@ -156,8 +203,7 @@ Entetes ClientApi::_entetesJson() const
 }
 
 QCoro::Task<ClientApi::Reponse> ClientApi::_executer(Methode methode, QUrl url, Entetes entetes,
-                                                     QByteArray corps, std::chrono::milliseconds limite,
-                                                     QHttpMultiPart* multipart)
+                                                     QByteArray corps, std::chrono::milliseconds limite)
 {
   QNetworkRequest requete(url);
   requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
@@ -166,17 +212,29 @@ QCoro::Task<ClientApi::Reponse> ClientApi::_executer(Methode methode, QUrl url, 
     requete.setRawHeader(nom, valeur);
   const std::optional<QString> jetonEnvoye = jeton;
 
+  // Everything but a GET is sent once: its body cannot be read a second time, and with its length
+  // given Qt streams it rather than keeping a copy it could send again.
   QNetworkReply* brute = nullptr;
+  CorpsUnique* unique = nullptr;
+  if (methode != Methode::Get) {
+    unique = new CorpsUnique(corps);
+    requete.setHeader(QNetworkRequest::ContentLengthHeader, qint64(corps.size()));
+    requete.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+  }
   switch (methode) {
   case Methode::Get: brute = reseau_->get(requete); break;
   case Methode::Post:
-    brute = multipart ? reseau_->post(requete, multipart) : reseau_->post(requete, corps);
+    brute = reseau_->sendCustomRequest(requete, "POST", unique);
     break;
-  case Methode::Patch: brute = reseau_->sendCustomRequest(requete, "PATCH", corps); break;
-  case Methode::Delete: brute = reseau_->deleteResource(requete); break;
+  case Methode::Patch:
+    brute = reseau_->sendCustomRequest(requete, "PATCH", unique);
+    break;
+  case Methode::Delete:
+    brute = reseau_->sendCustomRequest(requete, "DELETE", unique);
+    break;
   }
-  if (multipart)
-    multipart->setParent(brute);
+  if (unique)
+    unique->setParent(brute);
   QPointer<QNetworkReply> reponse(brute);
   auto nettoyage = qScopeGuard([reponse] {
     if (reponse)
@@ -234,7 +292,7 @@ QCoro::Task<ClientApi::Reponse> ClientApi::_executer(Methode methode, QUrl url, 
     throw ErreurApi(QString::fromUtf8(messages::pasDeConnexion));
   }
 
-  Reponse r{statutBrut.toInt(), reponse->readAll()};
+  Reponse r{statutBrut.toInt(), reponse->readAll(), reponse->rawHeader("Content-Type")};
   if (r.statut < 400)
     co_return r;
 
@@ -247,9 +305,9 @@ QCoro::Task<ClientApi::Reponse> ClientApi::_executer(Methode methode, QUrl url, 
 }
 
 QCoro::Task<json::Document> ClientApi::_envoyer(Methode methode, QUrl url, Entetes entetes, QByteArray corps,
-                                                std::chrono::milliseconds limite, QHttpMultiPart* multipart)
+                                                std::chrono::milliseconds limite)
 {
-  const Reponse r = co_await _executer(methode, std::move(url), std::move(entetes), std::move(corps), limite, multipart);
+  const Reponse r = co_await _executer(methode, std::move(url), std::move(entetes), std::move(corps), limite);
   if (r.statut == 204 || r.corps.isEmpty())
     co_return json::Document{};
   co_return json::Document::analyser(r.corps);
@@ -294,34 +352,75 @@ QByteArray nomDePartie(const QString& nom)
 QCoro::Task<json::Document> ClientApi::envoyerFichier(QString chemin, QString nomFichier, QByteArray octets,
                                                       Parametres champs)
 {
-  auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  for (const auto& [nom, valeur] : champs) {
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QByteArray("form-data; name=\"" + nomDePartie(nom) + "\""));
-    part.setBody(valeur.toUtf8());
-    multipart->append(part);
-  }
-  QHttpPart fichier;
-  fichier.setHeader(QNetworkRequest::ContentDispositionHeader,
-                    QByteArray("form-data; name=\"fichier\"; filename=\"" + nomDePartie(nomFichier) + "\""));
-  fichier.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-  fichier.setBody(octets);
-  multipart->append(fichier);
-  co_return co_await _envoyer(Methode::Post, uri(chemin), entetes(), {}, delais_.long_, multipart);
+  // The multipart body is built here, so that it goes through the same send-once path.
+  QByteArray limite = "tz-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) +
+                      QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+  QByteArray corps;
+  const auto partie = [&](const QByteArray& entetesPartie, const QByteArray& contenu) {
+    corps += "--" + limite + "\r\n" + entetesPartie + "\r\n" + contenu + "\r\n";
+  };
+  for (const auto& [nom, valeur] : champs)
+    partie("Content-Disposition: form-data; name=\"" + nomDePartie(nom) + "\"\r\n", valeur.toUtf8());
+  partie("Content-Disposition: form-data; name=\"fichier\"; filename=\"" + nomDePartie(nomFichier) +
+             "\"\r\nContent-Type: application/octet-stream\r\n",
+         octets);
+  corps += "--" + limite + "--\r\n";
+  Entetes e = entetes();
+  e.emplace_back("Content-Type", "multipart/form-data; boundary=" + limite);
+  co_return co_await _envoyer(Methode::Post, uri(chemin), std::move(e), std::move(corps), delais_.long_);
 }
 
-QCoro::Task<QByteArray> ClientApi::telecharger(QString chemin)
+void ClientApi::verifierContenu(Contenu attendu, const QByteArray& octets, const QByteArray& typeContenu)
+{
+  if (attendu == Contenu::Quelconque)
+    return;
+  const QByteArray type = typeContenu.split(';').constFirst().trimmed().toLower();
+  // A page or an API answer in place of the document: an error page, a proxy's page, "{"ok":true}".
+  const bool typeRefuse = type == "text/html" || type == "application/xhtml+xml" ||
+                          type == "application/json" || type.endsWith("+json");
+  bool bon = !octets.isEmpty() && !typeRefuse;
+  if (bon) {
+    switch (attendu) {
+    case Contenu::Quelconque:
+      break;
+    case Contenu::Pdf:
+      bon = octets.startsWith("%PDF-");
+      break;
+    case Contenu::Xlsx:
+      bon = octets.startsWith(QByteArray("PK\x03\x04", 4));
+      break;
+    case Contenu::Csv: {
+      QByteArray debut = octets.left(512);
+      if (debut.startsWith("\xEF\xBB\xBF"))
+        debut.remove(0, 3);
+      debut = debut.trimmed();
+      const QByteArray minuscules = debut.toLower();
+      bon = !debut.isEmpty() && !octets.contains('\0') && !minuscules.startsWith("<!doctype") &&
+            !minuscules.startsWith("<html") && !minuscules.startsWith("<?xml") && !debut.startsWith('{') &&
+            !debut.startsWith('[');
+      break;
+    }
+    }
+  }
+  if (!bon)
+    throw json::ErreurLecture("the download is not of the kind expected");
+}
+
+QCoro::Task<QByteArray> ClientApi::telecharger(QString chemin, Contenu attendu)
 {
   const Reponse r = co_await _executer(Methode::Get, uri(chemin), entetes(), {}, delais_.ordinaire);
-  co_return r.statut == 204 ? QByteArray{} : r.corps;
+  const QByteArray octets = r.statut == 204 ? QByteArray{} : r.corps;
+  verifierContenu(attendu, octets, r.type);
+  co_return octets;
 }
 
 QCoro::Task<QByteArray> ClientApi::telechargerApres(json::Ecrit corps)
 {
-  const Reponse r = co_await _executer(Methode::Post, uri(QStringLiteral("facturation/export/")), _entetesJson(),
-                                       corps.enTexte(), delais_.ordinaire);
-  co_return r.statut == 204 ? QByteArray{} : r.corps;
+  const Reponse r = co_await _executer(Methode::Post, uri(QStringLiteral("facturation/export/")),
+                                       _entetesJson(), corps.enTexte(), delais_.ordinaire);
+  const QByteArray octets = r.statut == 204 ? QByteArray{} : r.corps;
+  verifierContenu(Contenu::Xlsx, octets, r.type);
+  co_return octets;
 }
 
 QCoro::Task<json::Document> ClientApi::postLong(QString chemin)

@@ -19,7 +19,6 @@
 
 class QNetworkAccessManager;
 class QNetworkRequest;
-class QHttpMultiPart;
 
 // A failure of a server call, with a French message ready to show.
 class ErreurApi : public std::exception {
@@ -75,12 +74,23 @@ public:
   // Multipart POST: one text field per `champs` entry, then the file part "fichier".
   QCoro::Task<json::Document> envoyerFichier(QString chemin, QString nomFichier, QByteArray octets,
                                              Parametres champs = {});
+  // What a download must hold. Anything else (an HTML page, a JSON answer, nothing) is refused
+  // as an unreadable answer (json::ErreurLecture), before the caller writes anything.
+  enum class Contenu { Quelconque, Pdf, Xlsx, Csv };
   // Raw bytes of a GET: a path, or a server-relative file address.
-  QCoro::Task<QByteArray> telecharger(QString chemin);
-  // Raw bytes of the billing export POST.
+  QCoro::Task<QByteArray> telecharger(QString chemin, Contenu attendu = Contenu::Quelconque);
+  // Raw bytes of the billing export POST, an XLSX workbook.
   QCoro::Task<QByteArray> telechargerApres(json::Ecrit corps);
+  // Throws json::ErreurLecture when the bytes (and the Content-Type, when given) are not of
+  // that kind.
+  static void verifierContenu(Contenu attendu, const QByteArray& octets, const QByteArray& typeContenu);
   // POST "{}" with the long time limit.
   QCoro::Task<json::Document> postLong(QString chemin);
+
+  // Whether a failed change may still have been carried out by the server: no answer (connection
+  // cut, time-out), a server error, or a success whose body could not be read. A retry must then
+  // first ask the server what it holds.
+  static bool peutEtreArrive(std::exception_ptr echec);
 
   QUrl uri(const QString& chemin, const Parametres& requete = {}) const;
   Entetes entetes() const;
@@ -93,13 +103,13 @@ private:
   struct Reponse {
     int statut = 0;
     QByteArray corps;
+    QByteArray type; // Content-Type, as sent
   };
 
   QCoro::Task<Reponse> _executer(Methode methode, QUrl url, Entetes entetes, QByteArray corps,
-                                 std::chrono::milliseconds limite, QHttpMultiPart* multipart = nullptr);
+                                 std::chrono::milliseconds limite);
   QCoro::Task<json::Document> _envoyer(Methode methode, QUrl url, Entetes entetes, QByteArray corps,
-                                       std::chrono::milliseconds limite,
-                                       QHttpMultiPart* multipart = nullptr);
+                                       std::chrono::milliseconds limite);
   Entetes _entetesJson() const;
 
   QString base_;

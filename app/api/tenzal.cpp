@@ -363,17 +363,17 @@ QCoro::Task<Justificatif> Tenzal::justificatifEnvoye(qint64 travail)
 
 QCoro::Task<QByteArray> Tenzal::briefExcel(qint64 travail)
 {
-  return api.telecharger(_c("travaux/%1/brief/xlsx/", travail));
+  return api.telecharger(_c("travaux/%1/brief/xlsx/", travail), ClientApi::Contenu::Xlsx);
 }
 
 QCoro::Task<QByteArray> Tenzal::briefPdf(qint64 travail)
 {
-  return api.telecharger(_c("travaux/%1/brief/pdf/", travail));
+  return api.telecharger(_c("travaux/%1/brief/pdf/", travail), ClientApi::Contenu::Pdf);
 }
 
-QCoro::Task<QByteArray> Tenzal::fichier(QString adresse)
+QCoro::Task<QByteArray> Tenzal::fichier(QString adresse, ClientApi::Contenu attendu)
 {
-  return api.telecharger(std::move(adresse));
+  return api.telecharger(std::move(adresse), attendu);
 }
 
 QCoro::Task<QList<ColonneProduction>> Tenzal::production(QString filtre)
@@ -953,7 +953,8 @@ QCoro::Task<RapportMarges> Tenzal::rapportMarges(QDate du, QDate au)
 QCoro::Task<QByteArray> Tenzal::rapportMargesCsv(QDate du, QDate au)
 {
   return api.telecharger(QStringLiteral("rapports/marges/csv/?du=") + _jour(du) + QStringLiteral("&au=") +
-                         _jour(au));
+                             _jour(au),
+                         ClientApi::Contenu::Csv);
 }
 
 QCoro::Task<QList<TravailAFacturer>> Tenzal::travauxAFacturer(QList<qint64> clients, std::optional<QDate> du,

@@ -62,7 +62,8 @@ public:
   QCoro::Task<QByteArray> briefExcel(qint64 travail);
   QCoro::Task<QByteArray> briefPdf(qint64 travail);
   // A stored file named by a model; a server-relative address is taken from the server's root.
-  QCoro::Task<QByteArray> fichier(QString adresse);
+  QCoro::Task<QByteArray> fichier(QString adresse,
+                                  ClientApi::Contenu attendu = ClientApi::Contenu::Quelconque);
   QCoro::Task<QList<ColonneProduction>> production(QString filtre);
   QCoro::Task<Taches> taches();
   QCoro::Task<TableauDeBord> tableauDeBord();

@@ -6,7 +6,9 @@
 #include "socle/theme.h"
 #include "socle/session.h"
 
+#include <QCloseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Racine::Racine(Session& session, Tenzal& tenzal, Push& push)
@@ -83,3 +85,36 @@ TenzalApp::TenzalApp(Session& session, Tenzal& tenzal, Push& push, QWidget* pare
 }
 
 TenzalApp::~TenzalApp() = default;
+
+QCoro::Task<bool> TenzalApp::demanderFermeture()
+{
+  if (fermetureAccordee_)
+    co_return true;
+  QPointer<TenzalApp> garde(this);
+  const bool oui = co_await navigateur_->peutToutFermer();
+  if (!garde)
+    co_return false;
+  fermetureAccordee_ = oui;
+  co_return oui;
+}
+
+void TenzalApp::closeEvent(QCloseEvent* evenement)
+{
+  if (fermetureAccordee_) {
+    QWidget::closeEvent(evenement);
+    return;
+  }
+  // Asked first; the window closes once every page agreed.
+  evenement->ignore();
+  [](QPointer<TenzalApp> app) -> QCoro::Task<void> {
+    if (!app)
+      co_return;
+    const bool oui = co_await app->demanderFermeture();
+    // Closed again from the event loop: a close asked inside closeEvent would be ignored.
+    if (oui && app)
+      QTimer::singleShot(0, app, [app] {
+        if (app)
+          app->close();
+      });
+  }(this);
+}

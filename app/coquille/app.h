@@ -4,6 +4,7 @@
 
 #include "socle/navigation.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -49,7 +50,16 @@ public:
   CadreBureau* cadre() const { return cadre_; }
   Racine* racine() const { return racine_; }
 
+  // The window's close (its button, Alt+F4, the system's): every open page is asked first; true
+  // once they agreed, and from then on the window closes without asking again.
+  QCoro::Task<bool> demanderFermeture();
+  bool fermetureAccordee() const { return fermetureAccordee_; }
+
+protected:
+  void closeEvent(QCloseEvent* evenement) override;
+
 private:
+  bool fermetureAccordee_ = false;
   Navigateur* navigateur_;
   CadreBureau* cadre_;
   Racine* racine_;

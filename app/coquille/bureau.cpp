@@ -276,7 +276,7 @@ void BarreLaterale::reconstruire()
     for (Onglet o : onglets) {
       auto* e = new Entree(iconeOnglet(o, true), libelleLateral(o), contenuListe_);
       e->setObjectName(QStringLiteral("entree_%1").arg(libelleBas(o)));
-      connect(e, &QAbstractButton::clicked, this, [this, o] { aller(o); });
+      connect(e, &QAbstractButton::clicked, this, [this, o] { static_cast<void>(aller(o)); });
       liste_->insertWidget(position++, e);
       boutons_.emplace_back(o, e);
     }
@@ -298,11 +298,18 @@ void BarreLaterale::majSelection()
   }
 }
 
-void BarreLaterale::aller(Onglet onglet)
+QCoro::Task<void> BarreLaterale::aller(Onglet onglet)
 {
   majSelection(); // a checkable entry toggles itself on click: the selection follows the tab only
-  if (Navigateur* n = cleNavigation()) {
-    n->depilerJusquauPremier();
-    navigation().choisir(onglet);
-  }
+  Navigateur* n = cleNavigation();
+  if (!n)
+    co_return;
+  // The pages above the tab close first, each agreeing (photos not sent yet are asked about).
+  QPointer<BarreLaterale> garde(this);
+  const bool ferme = co_await n->fermerTout();
+  if (!ferme)
+    co_return;
+  navigation().choisir(onglet);
+  if (garde)
+    majSelection();
 }

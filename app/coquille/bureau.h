@@ -59,7 +59,7 @@ public:
 private:
   void reconstruire();
   void majSelection();
-  void aller(Onglet onglet);
+  QCoro::Task<void> aller(Onglet onglet);
 
   Session* session_;
   QVBoxLayout* liste_ = nullptr;

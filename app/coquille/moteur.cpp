@@ -46,6 +46,16 @@ _Racine _creerVueRacine(const QString& dossierAssets)
   return {std::move(application), vue};
 }
 
+// Closes the executable's window again once every page agreed.
+QCoro::Task<void> _fermerApresAccord(QPointer<TenzalApp> app, void* fenetre)
+{
+  if (!app)
+    co_return;
+  const bool oui = co_await app->demanderFermeture();
+  if (oui)
+    plateforme::redemanderFermeture(fenetre);
+}
+
 QString _chemin(const TzCaractere* texte)
 {
   if (!texte)
@@ -183,9 +193,20 @@ TZ_MOTEUR_API TzVue* tz_controleur_vue(TzControleur* controleur)
   return controleur ? controleur->vue.get() : nullptr;
 }
 
-TZ_MOTEUR_API int tz_controleur_message(TzControleur*, void*, uint32_t, uintptr_t, intptr_t, intptr_t*)
+TZ_MOTEUR_API int tz_controleur_message(TzControleur* controleur, void* fenetre, uint32_t message, uintptr_t,
+                                        intptr_t, intptr_t* resultat)
 {
-  return 0; // Qt receives the messages of its own windows directly
+  // Qt receives the messages of its own windows directly; the executable's window only offers its
+  // close, which waits until every open page agreed (photos not sent yet are asked about).
+  if (!controleur || !controleur->vue || !plateforme::estDemandeDeFermeture(message))
+    return 0;
+  auto* app = qobject_cast<TenzalApp*>(controleur->vue->racine);
+  if (!app || app->fermetureAccordee())
+    return 0;
+  static_cast<void>(_fermerApresAccord(app, fenetre));
+  if (resultat)
+    *resultat = 0;
+  return 1;
 }
 
 TZ_MOTEUR_API void tz_controleur_detruire(TzControleur* controleur)

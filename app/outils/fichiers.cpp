@@ -219,7 +219,8 @@ bool estOuvrable(const QString& nom)
       QStringLiteral(".png"), QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".gif"),
       QStringLiteral(".bmp"), QStringLiteral(".webp"), QStringLiteral(".tif"), QStringLiteral(".tiff"),
       QStringLiteral(".heic"),
-      // office files, without macros
+      // office files: they may carry macros, and every file written here is marked as coming
+      // from the Internet, so that the system opens them in its protected view
       QStringLiteral(".doc"), QStringLiteral(".docx"), QStringLiteral(".xls"), QStringLiteral(".xlsx"),
       QStringLiteral(".ppt"), QStringLiteral(".pptx"), QStringLiteral(".odt"), QStringLiteral(".ods"),
       QStringLiteral(".odp"),
@@ -253,6 +254,7 @@ QString copieTemporaire(const QByteArray& octets, const QString& nom, const QStr
   if (!fichier.open(QIODevice::WriteOnly) || fichier.write(octets) != octets.size() || !fichier.commit())
     throw ErreurFichier(QStringLiteral("Impossible d’écrire la copie temporaire de « ") + nom +
                         QStringLiteral(" » : ") + fichier.errorString());
+  dossiers::marquerVenuDInternet(chemin);
   return chemin;
 }
 
@@ -276,7 +278,9 @@ QCoro::Task<QString> enregistrerDansTelechargements(QByteArray octets, QString n
   if (!dossier)
     throw ErreurFichier(QStringLiteral("Aucun dossier Téléchargements ni Documents pour enregistrer « ") +
                         nom + QStringLiteral(" »."));
-  co_return _ecrireNouveau(*dossier, nomNettoye(nom), octets);
+  const QString chemin = _ecrireNouveau(*dossier, nomNettoye(nom), octets);
+  dossiers::marquerVenuDInternet(chemin);
+  co_return chemin;
 }
 
 QCoro::Task<QString> exporterFichier(QByteArray octets, QString nom, QString sujet)

@@ -153,13 +153,40 @@ QString Format::sansBlancs(const QString& texte)
   return propre;
 }
 
+namespace {
+
+// A double holds 15 significant decimal digits exactly: more would be sent as another number.
+constexpr int chiffresExacts = 15;
+
+// From the first non-zero digit to the last, the zeros that end a fractional part left out.
+int chiffresSignificatifs(const QString& nombre)
+{
+  QString chiffres;
+  const qsizetype point = nombre.indexOf(u'.');
+  QString entier = point < 0 ? nombre : nombre.left(point);
+  QString fraction = point < 0 ? QString() : nombre.mid(point + 1);
+  while (fraction.endsWith(u'0'))
+    fraction.chop(1);
+  for (const QChar c : entier + fraction)
+    if (c.isDigit())
+      chiffres += c;
+  qsizetype debut = 0;
+  while (debut < chiffres.size() && chiffres[debut] == u'0')
+    ++debut;
+  return int(chiffres.size() - debut);
+}
+
+} // namespace
+
 std::optional<double> Format::lire(const QString& texte)
 {
   QString propre = sansBlancs(texte);
   propre.replace(QLatin1Char(','), QLatin1Char('.'));
-  static const QRegularExpression forme(
-      QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+  // No exponent: a typed number is written out in full.
+  static const QRegularExpression forme(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
   if (!forme.match(propre).hasMatch())
+    return std::nullopt;
+  if (chiffresSignificatifs(propre) > chiffresExacts)
     return std::nullopt;
   bool ok = false;
   const double valeur = propre.toDouble(&ok);

@@ -30,7 +30,8 @@ public:
   // The text that pre-fills an input: at most three decimals, decimal comma, no grouping.
   static QString saisie(std::optional<double> valeur);
   // A typed number: every white space is ignored, the comma is the decimal point. None for a text
-  // that is not a finite decimal number.
+  // that is not a finite decimal number written out in full (no exponent), or that has more
+  // significant digits than a double holds exactly (15).
   static std::optional<double> lire(const QString& texte);
   // A typed whole number, read the same way (every white space ignored); none for a text that is
   // not one, or beyond what 64 bits hold.

@@ -27,4 +27,10 @@ std::uint32_t dpiMoniteur(void* moniteur);
 // Reopens the library's own output streams after the executable made a console.
 void resynchroniserSorties();
 
+// Whether a message of the executable's window asks it to close (WM_CLOSE: its button, Alt+F4,
+// the system); never on Linux, where the root view is the window itself.
+bool estDemandeDeFermeture(std::uint32_t message);
+// Asks the executable's window to close again, once the application agreed.
+void redemanderFermeture(void* fenetre);
+
 } // namespace plateforme

@@ -289,6 +289,11 @@ void Route::fermer(QVariant resultat)
   deleteLater();
 }
 
+QCoro::Task<bool> Route::peutFermer()
+{
+  co_return true;
+}
+
 void Route::terminer(std::any valeur)
 {
   if (etat_->finie)
@@ -331,6 +336,13 @@ PageTenzal::PageTenzal(const Constructeur& constructeur, bool pleineLargeur)
   contenu_ = constructeur(colonne_);
   static_cast<ColonneLecture*>(colonne_)->definirPage(contenu_);
   appliquerMode(false);
+}
+
+QCoro::Task<bool> PageTenzal::peutFermer()
+{
+  if (auto* surveillee = dynamic_cast<FermetureSurveillee*>(contenu_))
+    co_return co_await surveillee->peutFermer();
+  co_return true;
 }
 
 void PageTenzal::mousePressEvent(QMouseEvent* evenement)
@@ -480,6 +492,37 @@ void Navigateur::depilerJusquauPremier()
     }
     r->fermer();
   }
+}
+
+QCoro::Task<bool> Navigateur::peutToutFermer()
+{
+  if (question_)
+    co_return false;
+  QPointer<Navigateur> garde(this);
+  question_ = true;
+  const std::vector<QPointer<Route>> routes = routes_;
+  bool oui = true;
+  for (auto it = routes.rbegin(); oui && it != routes.rend(); ++it) {
+    if (!garde)
+      co_return false;
+    Route* r = *it;
+    if (!r || (!routes_.empty() && r == routes_.front()))
+      continue;
+    oui = co_await r->peutFermer();
+  }
+  if (garde)
+    question_ = false;
+  co_return oui&& garde;
+}
+
+QCoro::Task<bool> Navigateur::fermerTout()
+{
+  QPointer<Navigateur> garde(this);
+  const bool oui = co_await peutToutFermer();
+  if (!oui || !garde)
+    co_return false;
+  depilerJusquauPremier();
+  co_return true;
 }
 
 void Navigateur::retirer(Route* route)

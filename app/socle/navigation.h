@@ -77,6 +77,15 @@ private:
 };
 Navigation& navigation();
 
+// The content of a page whose closing would lose work (photos not sent yet) answers whether its
+// page may close, asking the user when it must. Closing every page at once goes through it.
+class FermetureSurveillee {
+public:
+  virtual ~FermetureSurveillee() = default;
+  // True when the page may close now; false keeps it as it is.
+  virtual QCoro::Task<bool> peutFermer() = 0;
+};
+
 // One entry of the navigator's stack: an opaque page, or a layer (dialog, sheet) above the page.
 class Route : public QWidget {
   Q_OBJECT
@@ -88,6 +97,8 @@ public:
   // Closes this route with a result (absent when dismissed).
   void fermer(QVariant resultat = {});
   bool estFermee() const { return etat_->finie; }
+  // Whether the route may close with the others (a logout, a tab change, the window's close).
+  virtual QCoro::Task<bool> peutFermer();
 
   // Busy while a request of its content runs: the user's ways back (Escape, the back arrow, the
   // mouse's back button, a close button) close nothing, and F5 reloads nothing, until the answer.
@@ -157,6 +168,8 @@ public:
   QWidget* contenu() const { return contenu_; }
   bool pleineLargeur() const { return pleineLargeur_; }
   void appliquerMode(bool bureau);
+  // Its content's answer, when the content watches its closing.
+  QCoro::Task<bool> peutFermer() override;
 
 protected:
   // The mouse's back button is one of the ways back (Escape is the window's).
@@ -184,6 +197,11 @@ public:
   void depiler(QVariant resultat = {});
   // Closes every route above the first.
   void depilerJusquauPremier();
+  // Asks every route above the first, the top one first, whether it may close: false at the first
+  // refusal (and while another such question is open), and nothing is closed.
+  QCoro::Task<bool> peutToutFermer();
+  // Closes every route above the first once each has agreed; answers whether it closed them.
+  QCoro::Task<bool> fermerTout();
 
   int profondeur() const { return static_cast<int>(routes_.size()); }
   Route* sommet() const;
@@ -206,6 +224,7 @@ private:
   void disposer();
   friend class Route;
   std::vector<QPointer<Route>> routes_;
+  bool question_ = false;
 };
 
 // The route that holds a widget, or null.

@@ -80,7 +80,7 @@ QCoro::Task<void> imprimerBonLivraison(QWidget* contexte, BonLivraison bon)
   QPointer<QWidget> garde(contexte);
   afficherMessage(contexte, QStringLiteral("Préparation du bon de livraison…"));
   try {
-    const QByteArray octets = co_await services().tenzal->fichier(bon.url);
+    const QByteArray octets = co_await services().tenzal->fichier(bon.url, ClientApi::Contenu::Pdf);
     const bool ouvert = co_await fichiers::ouvrirFichier(octets, bon.nom_fichier);
     if (!garde)
       co_return;
@@ -520,23 +520,76 @@ QCoro::Task<void> FormulaireBonLivraison::_enregistrer()
     co_return;
   QPointer<FormulaireBonLivraison> garde(this);
   json::Ecrit c = corps();
+  const QString client = clientNom_->texte().trimmed();
   _occuper(true);
   std::optional<BonLivraison> enregistre;
+  // A creation that may have reached the server is first looked for on the job: a retry never
+  // creates the note twice.
+  if (!bon_ && aVerifier_) {
+    std::exception_ptr echec;
+    try {
+      enregistre = co_await _retrouver(client);
+    } catch (...) {
+      echec = std::current_exception();
+    }
+    if (!garde)
+      co_return;
+    if (echec) {
+      _occuper(false);
+      afficherErreur(this, echec);
+      co_return;
+    }
+    aVerifier_ = false;
+    if (enregistre) {
+      fermerFormulaire(this, *enregistre);
+      co_return;
+    }
+  }
+  std::exception_ptr echec;
   try {
     if (bon_)
       enregistre = co_await tenzal->modifierBonLivraison(bon_->id, std::move(c));
     else
       enregistre = co_await tenzal->creerBonLivraison(travail_.id, std::move(c));
   } catch (...) {
-    if (garde) {
-      _occuper(false);
-      afficherErreur(this, std::current_exception());
-    }
-    co_return;
+    echec = std::current_exception();
   }
   if (!garde)
     co_return;
+  if (echec && !bon_ && ClientApi::peutEtreArrive(echec)) {
+    aVerifier_ = true;
+    try {
+      enregistre = co_await _retrouver(client);
+      if (garde)
+        aVerifier_ = false;
+    } catch (...) {
+    }
+    if (!garde)
+      co_return;
+    if (enregistre) {
+      fermerFormulaire(this, *enregistre);
+      co_return;
+    }
+  }
+  if (echec) {
+    _occuper(false);
+    afficherErreur(this, echec);
+    co_return;
+  }
   fermerFormulaire(this, *enregistre);
+}
+
+QCoro::Task<std::optional<BonLivraison>> FormulaireBonLivraison::_retrouver(QString client)
+{
+  const Travail t = co_await services().tenzal->travail(travail_.id);
+  std::optional<BonLivraison> trouve;
+  for (const BonLivraison& b : t.bons_livraison) {
+    const bool connu = std::any_of(travail_.bons_livraison.begin(), travail_.bons_livraison.end(),
+                                   [&b](const BonLivraison& a) { return a.id == b.id; });
+    if (!connu && b.client_nom.trimmed() == client)
+      trouve = b; // the latest such note
+  }
+  co_return trouve;
 }
 
 // --- section ---

@@ -61,6 +61,8 @@ public:
   // The request body, keys in the server's order.
   json::Ecrit corps() const;
   QCoro::Task<void> _enregistrer();
+  // After a creation whose answer was lost: must the job be read back before posting again.
+  bool aVerifier() const { return aVerifier_; }
 
   bool _enBloc() const;
   const QString& contenu() const { return contenu_; }
@@ -89,6 +91,9 @@ private:
   Travail travail_;
   std::optional<BonLivraison> bon_;
   bool occupe_ = false;
+  bool aVerifier_ = false;
+  // The note the server holds for that client and not known when the form opened, if any.
+  QCoro::Task<std::optional<BonLivraison>> _retrouver(QString client);
   QString contenu_;
   QSet<qint64> points_;
   QList<qint64> pointsInitiaux_;

@@ -54,6 +54,11 @@ const QColor _pale()
 
 // --- cache ---
 
+std::uint64_t ImageProtegee::epoqueCache()
+{
+  return _cache().epoque;
+}
+
 void ImageProtegee::memoriser(const QString& url, const QByteArray& octets)
 {
   auto& entrees = _cache().entrees;

@@ -86,6 +86,8 @@ public:
   // Empties the cache (the session's user changed). A download already running when it is
   // emptied fills its view but not the cache.
   static void viderCache();
+  // One more at each emptying: bytes got under an older value belong to a user who has gone.
+  static std::uint64_t epoqueCache();
 
   // Decodes the bytes no wider than `largeurMax`, proportions kept, and, when a box is given, at
   // the smallest size that fills it with that fit (a JPEG at the next eighth of its own size up,

@@ -232,6 +232,70 @@ private Q_SLOTS:
     QVERIFY(lecture);
   }
 
+  // A download is what it says it is: its first bytes, and the Content-Type when one is sent.
+  void contenus_data()
+  {
+    QTest::addColumn<int>("attendu");
+    QTest::addColumn<QByteArray>("octets");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<bool>("accepte");
+    const int pdf = int(ClientApi::Contenu::Pdf), xlsx = int(ClientApi::Contenu::Xlsx),
+              csv = int(ClientApi::Contenu::Csv), tout = int(ClientApi::Contenu::Quelconque);
+    const QByteArray zip("PK\x03\x04\x14\x00", 6);
+    QTest::newRow("pdf") << pdf << QByteArray("%PDF-1.7\n") << QByteArray("application/pdf") << true;
+    QTest::newRow("pdf en octets") << pdf << QByteArray("%PDF-1.4") << QByteArray("application/octet-stream")
+                                   << true;
+    QTest::newRow("pdf qui est une page")
+        << pdf << QByteArray("<html>") << QByteArray("application/pdf") << false;
+    QTest::newRow("pdf vide") << pdf << QByteArray() << QByteArray() << false;
+    QTest::newRow("pdf annoncé html") << pdf << QByteArray("%PDF-1.4") << QByteArray("text/html") << false;
+    QTest::newRow("xlsx") << xlsx << zip << QByteArray() << true;
+    QTest::newRow("xlsx json") << xlsx << QByteArray("{\"ok\":true}") << QByteArray("application/json")
+                               << false;
+    QTest::newRow("xlsx pdf") << xlsx << QByteArray("%PDF-1.4") << QByteArray() << false;
+    QTest::newRow("csv") << csv << QByteArray("Client;Marge\n") << QByteArray("text/csv; charset=utf-8")
+                         << true;
+    QTest::newRow("csv avec BOM") << csv
+                                  << QByteArray("\xEF\xBB\xBF"
+                                                "Client;Marge")
+                                  << QByteArray() << true;
+    QTest::newRow("csv page") << csv << QByteArray("\n<!doctype html>") << QByteArray("text/csv") << false;
+    QTest::newRow("csv binaire") << csv << QByteArray("a;b\0c", 5) << QByteArray() << false;
+    QTest::newRow("csv json") << csv << QByteArray("[1]") << QByteArray() << false;
+    QTest::newRow("quelconque vide") << tout << QByteArray() << QByteArray("text/html") << true;
+  }
+  void contenus()
+  {
+    QFETCH(int, attendu);
+    QFETCH(QByteArray, octets);
+    QFETCH(QByteArray, type);
+    QFETCH(bool, accepte);
+    bool refuse = false;
+    try {
+      ClientApi::verifierContenu(ClientApi::Contenu(attendu), octets, type);
+    } catch (const json::ErreurLecture&) {
+      refuse = true;
+    }
+    QCOMPARE(!refuse, accepte);
+  }
+
+  // Through the wire: a PDF download answered with an HTML page is refused as unreadable.
+  void telechargementPasUnPdf()
+  {
+    ClientApi client(serveur->adresse());
+    serveur->scripter(QByteArray(R"([{"statut":200,"corps":"<html>x</html>","type":"text/html"},)"
+                                 R"({"statut":200,"corps":"%PDF-1.4 a","type":"application/pdf"}])"));
+    bool lecture = false;
+    try {
+      attendre(client.telecharger(QStringLiteral("/media/a.pdf"), ClientApi::Contenu::Pdf));
+    } catch (const json::ErreurLecture&) {
+      lecture = true;
+    }
+    QVERIFY(lecture);
+    QCOMPARE(attendre(client.telecharger(QStringLiteral("/media/a.pdf"), ClientApi::Contenu::Pdf)),
+             QByteArray("%PDF-1.4 a"));
+  }
+
   void connexionRefusee()
   {
     QTcpServer libre;
@@ -243,6 +307,65 @@ private Q_SLOTS:
     QCOMPARE(e.message, QStringLiteral("Pas de connexion au serveur. Vérifiez le réseau puis réessayez."));
     QVERIFY(!e.statut);
     QVERIFY(e.erreurs.isEmpty());
+  }
+
+  // A server that reads a request and closes without answering: the request reached it once, and
+  // the failure is the transport error. Qt's HTTP layer would otherwise send it again.
+  void uneSeuleFois_data()
+  {
+    QTest::addColumn<QString>("methode");
+    QTest::addColumn<QString>("chemin");
+    QTest::newRow("POST action du flux") << "POST"
+                                         << "travaux/7/transitions/envoyer_devis/";
+    QTest::newRow("POST plaques") << "POST"
+                                  << "travaux/7/consommations/";
+    QTest::newRow("POST sans corps") << "POST vide"
+                                     << "travaux/7/transitions/valider/";
+    QTest::newRow("PATCH") << "PATCH"
+                           << "travaux/7/";
+    QTest::newRow("DELETE") << "DELETE"
+                            << "frais/3/";
+    QTest::newRow("fichier") << "FICHIER"
+                             << "travaux/7/fichiers/";
+  }
+  void uneSeuleFois()
+  {
+    QFETCH(QString, methode);
+    QFETCH(QString, chemin);
+    ClientApi client(serveur->adresse());
+    client.jeton = QStringLiteral("t");
+    // The second answer is there for a request sent again: it would then succeed.
+    serveur->scripter("[{\"fermer\":true}," + reponse(200, "{}") + "]");
+    const json::Ecrit corps = json::Ecrit::objet({{"feuilles", 2}});
+    const ErreurApi e = erreurDe([&] {
+      if (methode == u"POST")
+        attendre(client.post(chemin, corps));
+      else if (methode == u"POST vide")
+        attendre(client.post(chemin));
+      else if (methode == u"PATCH")
+        attendre(client.patch(chemin, corps));
+      else if (methode == u"DELETE")
+        attendre(client.supprimer(chemin));
+      else
+        attendre(client.envoyerFichier(chemin, QStringLiteral("a.jpg"), QByteArray(200000, 'x')));
+    });
+    QCOMPARE(e.message, QStringLiteral("Pas de connexion au serveur. Vérifiez le réseau puis réessayez."));
+    QVERIFY(!e.statut);
+    const auto requetes = serveur->requetes();
+    QCOMPARE(requetes.size(), size_t{1});
+    QCOMPARE(requetes[0].chemin, QStringLiteral("/api/v1/") + chemin);
+    if (methode == u"POST" || methode == u"PATCH")
+      QCOMPARE(requetes[0].corps, QByteArray("{\"feuilles\":2}"));
+    if (methode == u"FICHIER")
+      QVERIFY(requetes[0].corps.contains(QByteArray(200000, 'x')));
+  }
+
+  // A GET may still be sent again by Qt on a fresh connection: it changes nothing.
+  void getRenvoyable()
+  {
+    ClientApi client(serveur->adresse());
+    serveur->scripter("[{\"fermer\":true}," + reponse(200, "{\"a\":1}") + "]");
+    QCOMPARE(attendre(client.get(QStringLiteral("x/"))).racine()["a"].entier(), 1);
   }
 
   void delais()

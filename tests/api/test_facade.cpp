@@ -143,6 +143,7 @@ struct Cas {
   bool longue = false;    // the long time limit
   int statut = 200;
   QByteArray reponse;
+  QByteArray type;    // the answer's Content-Type; the test server's JSON when empty
   QString resultat;   // the answer as read
   bool objet = false; // an answer that is not an object fails the read
 
@@ -157,6 +158,11 @@ struct Cas {
     contenu = Contenu::Multipart;
     parties = p;
     longue = true;
+    return *this;
+  }
+  Cas& typeReponse(const QByteArray& t)
+  {
+    type = t;
     return *this;
   }
   Cas& limiteLongue()
@@ -244,11 +250,13 @@ QByteArrayList partiesDe(const QByteArray& corps, const QString& typeContenu)
 }
 
 // The answer the server gives next.
-QByteArray script(int statut, const QByteArray& corps, int delai = 0)
+QByteArray script(int statut, const QByteArray& corps, int delai = 0, const QByteArray& type = {})
 {
-  return json::Ecrit::liste({json::Ecrit::objet(
-                                {{"statut", statut}, {"corps", QString::fromUtf8(corps)}, {"delai", delai}})})
-      .enTexte();
+  json::Ecrit r =
+      json::Ecrit::objet({{"statut", statut}, {"corps", QString::fromUtf8(corps)}, {"delai", delai}});
+  if (!type.isEmpty())
+    r.inserer(QStringLiteral("type"), QString::fromLatin1(type));
+  return json::Ecrit::liste({r}).enTexte();
 }
 
 // Runs a row's call and writes down its result or its failure.
@@ -272,6 +280,8 @@ const QByteArray LISTE = R"([{"id":1},5,null,{"id":2}])";
 const QByteArray RESULTATS = R"({"count":2,"next":null,"results":[{"id":1},"x",{"id":2}]})";
 const QByteArray CARTE = R"({"titre":"Vitrine","client":3,"note":null,"é":[1,2.0]})";
 const QByteArray OCTETS = "%PDF-1.7 brut";
+const QByteArray CLASSEUR = "PK\x03\x04 brut"; // a workbook is a ZIP container
+const QByteArray TYPE_XLSX = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
 QByteArray id(qint64 n)
 {
@@ -397,12 +407,12 @@ std::vector<std::pair<const char*, Cas>> operationsDuServeur()
             .json("{}")
             .repond(R"({"id":1,"url":"/media/j/12.pdf"})", "/media/j/12.pdf")
             .doitEtreObjet());
-  ligne("briefExcel", cas("GET", "travaux/12/brief/xlsx/", [](Tenzal& t) {
-                        return lu(t.briefExcel(12));
-                      }).repond(OCTETS, "octets:" + OCTETS));
-  ligne("briefPdf", cas("GET", "travaux/12/brief/pdf/", [](Tenzal& t) {
-                      return lu(t.briefPdf(12));
-                    }).repond(OCTETS, "octets:" + OCTETS));
+  ligne("briefExcel", cas("GET", "travaux/12/brief/xlsx/", [](Tenzal& t) { return lu(t.briefExcel(12)); })
+                          .repond(CLASSEUR, "octets:" + CLASSEUR)
+                          .typeReponse(TYPE_XLSX));
+  ligne("briefPdf", cas("GET", "travaux/12/brief/pdf/", [](Tenzal& t) { return lu(t.briefPdf(12)); })
+                        .repond(OCTETS, "octets:" + OCTETS)
+                        .typeReponse("application/pdf"));
   ligne("fichier", cas("GET", "/media/bats/bat%201.pdf", [](Tenzal& t) {
                      return lu(t.fichier(QStringLiteral("/media/bats/bat 1.pdf")));
                    }).repond(OCTETS, "octets:" + OCTETS));
@@ -820,9 +830,11 @@ std::vector<std::pair<const char*, Cas>> operationsDuServeur()
             [](Tenzal& t) { return lu(t.rapportMarges(QDate(999, 1, 5), QDate(2026, 3, 31))); })
             .repond(R"({"totaux":{"libelle":"Total"}})", "Total")
             .doitEtreObjet());
-  ligne("rapportMargesCsv", cas("GET", "rapports/marges/csv/?du=2026-03-01&au=2026-03-31", [](Tenzal& t) {
-                              return lu(t.rapportMargesCsv(QDate(2026, 3, 1), QDate(2026, 3, 31)));
-                            }).repond("mois;marge\n2026-03;12", "octets:mois;marge\n2026-03;12"));
+  ligne("rapportMargesCsv",
+        cas("GET", "rapports/marges/csv/?du=2026-03-01&au=2026-03-31",
+            [](Tenzal& t) { return lu(t.rapportMargesCsv(QDate(2026, 3, 1), QDate(2026, 3, 31))); })
+            .repond("mois;marge\n2026-03;12", "octets:mois;marge\n2026-03;12")
+            .typeReponse("text/csv; charset=utf-8"));
   ligne("travauxAFacturer",
         cas("GET", "facturation/travaux/?clients=3%2C5&du=2026-03-01&etats=livre%2Cpose", [](Tenzal& t) {
           return lu(t.travauxAFacturer({3, 5}, QDate(2026, 3, 1), std::nullopt, {"livre", "pose"}));
@@ -832,7 +844,8 @@ std::vector<std::pair<const char*, Cas>> operationsDuServeur()
                                      return lu(t.exporterFacturation({12, 13}, true));
                                    })
                                    .json(R"({"travaux":[12,13],"detail":true})")
-                                   .repond(OCTETS, "octets:" + OCTETS));
+                                   .repond(CLASSEUR, "octets:" + CLASSEUR)
+                                   .typeReponse(TYPE_XLSX));
   return t;
 }
 
@@ -880,7 +893,7 @@ class TestFacade : public QObject {
   // The request sent and the answer read.
   void requeteEtReponse(const Cas& c)
   {
-    serveur->scripter(script(c.statut, c.reponse));
+    serveur->scripter(script(c.statut, c.reponse, 0, c.type));
     QCOMPARE(executer(c, *facade), c.resultat);
     verifierRequete(c);
   }
@@ -914,7 +927,7 @@ private Q_SLOTS:
 
     // The time limit: an answer 600 ms late passes the long limit (3 s), not the ordinary one (200 ms).
     serveur->reinitialiser();
-    serveur->scripter(script(c.statut, c.reponse, 600));
+    serveur->scripter(script(c.statut, c.reponse, 600, c.type));
     const QString tardif = executer(c, *facadePressee);
     if (c.longue)
       QCOMPARE(tardif, c.resultat);
@@ -1077,7 +1090,7 @@ private Q_SLOTS:
     ligne("exporterFacturation sans détail",
           cas("POST", "facturation/export/", [](Tenzal& t) { return lu(t.exporterFacturation({}, false)); })
               .json(R"({"travaux":[],"detail":false})")
-              .repond("", "octets:", 204));
+              .repond("", QStringLiteral("échec lecture"), 204)); // no workbook: unreadable
 
     // Saving: POST to the collection without an id, PATCH to the item with one.
     ligne("enregistrerType avec id",

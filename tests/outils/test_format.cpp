@@ -250,7 +250,15 @@ void TestFormat::lire_data()
   QTest::newRow("plus sign") << "+3" << optional<double>(3);
   QTest::newRow("leading point") << ",5" << optional<double>(0.5);
   QTest::newRow("trailing point") << "5," << optional<double>(5);
-  QTest::newRow("exponent") << "1,5e3" << optional<double>(1500);
+  QTest::newRow("exponent") << "1,5e3" << optional<double>();
+  QTest::newRow("exponent alone") << "1e5" << optional<double>();
+  QTest::newRow("30 digits") << "123456789012345678901234567890" << optional<double>();
+  QTest::newRow("16 digits") << "1234567890123,456" << optional<double>();
+  QTest::newRow("15 digits") << "123456789012,345" << optional<double>(123456789012.345);
+  QTest::newRow("15 digits and zeros after the comma")
+      << "999 999 999 999 999,000" << optional<double>(999999999999999.0);
+  QTest::newRow("16 digits with a zero") << "1000000000000000" << optional<double>();
+  QTest::newRow("leading zeros") << "0,000000000000000000012" << optional<double>(0.000000000000000000012);
   QTest::newRow("grouped with decimals") << "1 234,56" << optional<double>(1234.56);
   QTest::newRow("as Qt's French locale writes it")
       << QLocale(QLocale::French, QLocale::France).toString(1250.5, 'f', 1) << optional<double>(1250.5);

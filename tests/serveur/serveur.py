@@ -4,7 +4,9 @@
 Two uses in one process:
 - scripted answers for the HTTP client's tests: POST /__test__/script queues answers (status,
   headers, body, a delay before the headers, a body that stalls; "repeter" keeps an answer for every
-  request of its path), GET /__test__/requetes gives every
+  request of its path; "fermer" closes without answering; "traiter" lets the fixtures answer and
+  change their state, then withholds their answer: closed, sent after "delai", or replaced by the
+  scripted one when it has a "statut"), GET /__test__/requetes gives every
   request received, in order, with its headers in the order they came;
 - fixture answers for the screens and the demo: API paths answered from the JSON files under
   donnees/, with a little state (a login that issues a token, created, changed and deleted objects).
@@ -16,6 +18,7 @@ import argparse
 import base64
 import copy
 import importlib.util
+import io
 import json
 import os
 import re
@@ -179,12 +182,37 @@ class Gestionnaire(BaseHTTPRequestHandler):
                 if motif is None or re.fullmatch(motif, url.path):
                     reponse = r if r.get("repeter") else etat.script.pop(i)
                     break
+        if reponse is not None and reponse.get("traiter"):
+            # The fixture answers (and keeps what it changed), but the answer is withheld: the
+            # connection closes, or the answer comes after "delai" ms.
+            vrai, self.wfile = self.wfile, io.BytesIO()
+            try:
+                self._fixture(url, corps)
+            finally:
+                retenue, self.wfile = self.wfile.getvalue(), vrai
+            if reponse.get("fermer"):
+                self.close_connection = True
+                return
+            time.sleep(reponse.get("delai", 0) / 1000.0)
+            if "statut" in reponse:
+                # Another answer than the fixtures' (an unreadable success, say).
+                r = {k: v for k, v in reponse.items() if k not in ("delai", "traiter")}
+                return self._scriptee(r)
+            try:
+                self.wfile.write(retenue)
+            except OSError:
+                self.close_connection = True  # the client gave up first
+            return
         if reponse is not None:
             return self._scriptee(reponse)
         return self._fixture(url, corps)
 
     def _scriptee(self, r):
         time.sleep(r.get("delai", 0) / 1000.0)
+        if r.get("fermer"):
+            # The request was read; the connection closes without any answer.
+            self.close_connection = True
+            return
         if "corps_b64" in r:
             corps = base64.b64decode(r["corps_b64"])
         elif "json" in r:

@@ -256,6 +256,9 @@ void TestActionsFlux::corpsDeLaFeuille_data()
   QTest::newRow("deux virgules") << "2,450,5" << "" << true;
   QTest::newRow("pas un nombre") << "deux mille" << "" << true;
   QTest::newRow("infini") << "1e999" << "" << true;
+  QTest::newRow("exposant") << "1e5" << "" << true;
+  QTest::newRow("plus de chiffres qu’envoyables") << "123456789012345678901234567890" << "" << true;
+  QTest::newRow("douze chiffres et trois décimales") << "123456789012,345" << "123456789012.345" << false;
 }
 
 void TestActionsFlux::corpsDeLaFeuille()

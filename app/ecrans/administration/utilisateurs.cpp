@@ -454,6 +454,7 @@ public:
     identifiant->setObjectName(QStringLiteral("identifiantMotDePasse"));
     colonne->addWidget(identifiant);
     colonne->addSpacing(6);
+    motDePasse_ = motDePasse;
     mot_ = new QLabel(motDePasse, this);
     mot_->setObjectName(QStringLiteral("motDePasse"));
     mot_->setTextFormat(Qt::PlainText);
@@ -498,10 +499,26 @@ public:
       fermerFormulaire(this, true);
     });
   }
-  ~_DialogueMotDePasse() override { mot_->clear(); }
+  // However it closes, the password leaves the clipboards that still hold it (the selection too:
+  // the label's text can be selected).
+  ~_DialogueMotDePasse() override
+  {
+    mot_->clear();
+    if (QClipboard* pressePapiers = QGuiApplication::clipboard()) {
+      for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        if (mode == QClipboard::Selection && !pressePapiers->supportsSelection())
+          continue;
+        const QString tenu = pressePapiers->text(mode);
+        if (!tenu.isEmpty() && tenu == motDePasse_)
+          pressePapiers->clear(mode);
+      }
+    }
+    motDePasse_.fill(QChar(0));
+  }
 
 private:
   QLabel* mot_;
+  QString motDePasse_; // to recognise it on the clipboard once the label is cleared
 };
 
 } // namespace

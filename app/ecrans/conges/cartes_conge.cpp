@@ -116,7 +116,7 @@ namespace {
 class _Motif : public QWidget {
 public:
   _Motif(const QString& titre, const QString& sousTitre, const QString& libelle, bool obligatoire,
-         const QString& soumission, QWidget* parent)
+         const QString& soumission, const QString& texte, QWidget* parent)
       : QWidget(parent), obligatoire_(obligatoire)
   {
     setObjectName(QStringLiteral("dialogueMotif"));
@@ -136,6 +136,8 @@ public:
     const int ligne = champ_->zone()->fontMetrics().lineSpacing();
     champ_->zone()->setMinimumHeight(2 * ligne + 18);
     champ_->zone()->setMaximumHeight(4 * ligne + 18);
+    if (!texte.isEmpty())
+      champ_->definirTexte(texte);
     formulaire_->ajouterChamp(champ_);
     setFocusProxy(champ_->zone());
     connect(formulaire_, &Formulaire::soumettre, this, [this] {
@@ -161,10 +163,11 @@ private:
 } // namespace
 
 QCoro::Task<std::optional<QString>> demanderMotif(QWidget* contexte, QString soumission, QString libelle,
-                                                  bool obligatoire, QString sousTitre, QString titre)
+                                                  bool obligatoire, QString sousTitre, QString titre,
+                                                  QString texte)
 {
   const std::function<QWidget*(QWidget*)> constructeur = [=](QWidget* parent) -> QWidget* {
-    return new _Motif(titre, sousTitre, libelle, obligatoire, soumission, parent);
+    return new _Motif(titre, sousTitre, libelle, obligatoire, soumission, texte, parent);
   };
   co_return co_await afficherFormulaire<QString>(contexte, constructeur);
 }
@@ -454,11 +457,17 @@ QCoro::Task<> CarteCongeAApprouver::_decider(QPointer<CarteCongeAApprouver> cart
       approuver ? QStringLiteral("Commentaire (facultatif)") : QStringLiteral("Motif du refus");
   const QString titre =
       approuver ? QStringLiteral("Approuver ce congé ?") : QStringLiteral("Refuser ce congé ?");
+  // A reason whose sending failed is offered again, so that a retry does not retype it. The screen
+  // keeps it: a reload may replace the card meanwhile.
+  const QByteArray garde = QByteArrayLiteral("motifNonEnvoye_") + (approuver ? "approuver_" : "refuser_") +
+                           QByteArray::number(conge.id);
   const std::optional<QString> texte =
-      co_await demanderMotif(ancre, soumission, libelle, !approuver, sousTitre, titre);
+      co_await demanderMotif(ancre, soumission, libelle, !approuver, sousTitre, titre,
+                             ancre->property(garde.constData()).toString());
   // The decision typed belongs to the screen: it is still sent when a reload replaced the card.
   if (!texte || !ancre)
     co_return;
+  ancre->setProperty(garde.constData(), *texte);
   Tenzal* tenzal = services().tenzal;
   if (!tenzal)
     co_return;
@@ -480,6 +489,7 @@ QCoro::Task<> CarteCongeAApprouver::_decider(QPointer<CarteCongeAApprouver> cart
     carte->_definirOccupe(false);
   if (!ancre)
     co_return;
+  ancre->setProperty(garde.constData(), QVariant());
   afficherMessage(ancre, approuver ? QStringLiteral("Congé approuvé") : QStringLiteral("Congé refusé"));
   if (apres)
     co_await apres();

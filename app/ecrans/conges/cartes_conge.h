@@ -24,9 +24,10 @@ QWidget* etiquetteStatutConge(const Conge& conge, QWidget* parent = nullptr);
 QString joursConge(double jours);
 
 // Asks a reason or a comment; the text typed, trimmed (possibly empty), or none when dismissed.
-// A required text left empty is refused with "Le motif est obligatoire.".
+// A required text left empty is refused with "Le motif est obligatoire.". `texte` pre-fills it.
 QCoro::Task<std::optional<QString>> demanderMotif(QWidget* contexte, QString soumission, QString libelle,
-                                                  bool obligatoire, QString sousTitre, QString titre);
+                                                  bool obligatoire, QString sousTitre, QString titre,
+                                                  QString texte = {});
 
 // The widget that runs what a card starts (the form, the confirmation, the jobs dialog, the
 // reload): the nearest ancestor flagged "ancreConges", else the window. A card that a reload

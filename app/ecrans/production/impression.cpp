@@ -785,6 +785,7 @@ void EcranImpression::_actualiserAction()
                            QStringLiteral("blocage")));
     auto* bouton = new QPushButton(QStringLiteral("Démarrer l'impression"), cadre);
     bouton->setObjectName(QStringLiteral("demarrerImpression"));
+    bouton->setEnabled(!actionEnCours_);
     bouton->setProperty("role", QStringLiteral("plein"));
     bouton->setMinimumHeight(48);
     const ActionFlux a = *demarrer;
@@ -990,6 +991,7 @@ void EcranImpression::_actualiserFin()
                            cadre, QStringLiteral("font-size: 15px;"), QStringLiteral("texteFin")));
       auto* bouton = new QPushButton(terminer->libelle, cadre);
       bouton->setObjectName(QStringLiteral("terminerImpression"));
+      bouton->setEnabled(!actionEnCours_);
       bouton->setProperty("role", QStringLiteral("plein"));
       bouton->setMinimumHeight(48);
       QPointer<EcranImpression> garde(this);
@@ -1208,13 +1210,25 @@ QCoro::Task<void> EcranImpression::_annuler(qint64 element)
 
 QCoro::Task<void> EcranImpression::_agir(ActionFlux action)
 {
-  if (!travail_)
+  if (!travail_ || actionEnCours_)
     co_return;
   QPointer<EcranImpression> garde(this);
   const Travail t = *travail_;
   const QString code = action.code;
+  // One press, one request: the start and finish buttons wait for the answer.
+  const auto boutons = [this](bool actifs) {
+    for (QPushButton* b : findChildren<QPushButton*>())
+      if (b->objectName() == u"demarrerImpression" || b->objectName() == u"terminerImpression")
+        b->setEnabled(actifs);
+  };
+  actionEnCours_ = true;
+  boutons(false);
   const std::optional<Travail> r = co_await executerAction(this, t, action);
-  if (!garde || !r)
+  if (!garde)
+    co_return;
+  actionEnCours_ = false;
+  boutons(true);
+  if (!r)
     co_return;
   _remplacer(*r);
   fini_ = code == u"terminer_impression";

@@ -216,6 +216,7 @@ private:
   std::uint64_t generation_ = 0;
   bool fini_ = false;
   bool occupe_ = false;
+  bool actionEnCours_ = false; // a flow action sent, waiting for its answer
   std::map<qint64, qint64> copies_;
   std::map<qint64, double> consommations_;
   std::map<qint64, double> gaches_;

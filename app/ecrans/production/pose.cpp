@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -142,6 +143,8 @@ std::optional<QString> itinerairePose(const Travail& travail, const std::optiona
 EcranPose::EcranPose(qint64 travail, QWidget* parent) : QWidget(parent), id_(travail)
 {
   setObjectName(QStringLiteral("EcranPose"));
+  if (Session* session = services().session; session && session->moi())
+    utilisateur_ = session->moi()->id;
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(0);
@@ -274,7 +277,148 @@ EcranPose::EcranPose(qint64 travail, QWidget* parent) : QWidget(parent), id_(tra
   static_cast<void>(_charger());
 }
 
-EcranPose::~EcranPose() = default;
+namespace {
+
+// Photos of an installation whose session expired before they were sent.
+struct _PhotosGardees {
+  qint64 utilisateur = 0;
+  qint64 travail = 0;
+  QString reference;
+  std::vector<_Envoi> envois;          // prepared
+  std::vector<EcranPose::_Brut> bruts; // picked, not prepared yet
+};
+
+std::vector<_PhotosGardees>& _gardees()
+{
+  static std::vector<_PhotosGardees> g;
+  return g;
+}
+
+// At the next login: the same user gets the installation pages back, each offering its photos;
+// another user drops them all.
+void _surveillerConnexion()
+{
+  static QPointer<QObject> contexte;
+  Session* session = services().session;
+  if (contexte || !session)
+    return;
+  contexte = new QObject(session);
+  QObject::connect(session, &Session::change, contexte, [session] {
+    const std::optional<Moi>& moi = session->moi();
+    if (!moi)
+      return;
+    std::vector<_PhotosGardees>& g = _gardees();
+    std::erase_if(g, [&moi](const _PhotosGardees& p) { return p.utilisateur != moi->id; });
+    QList<qint64> travaux;
+    for (const _PhotosGardees& p : g)
+      if (!travaux.contains(p.travail))
+        travaux << p.travail;
+    if (contexte)
+      contexte->deleteLater();
+    // After the home screen is built for that user.
+    QTimer::singleShot(0, [travaux, utilisateur = moi->id] {
+      Session* s = services().session;
+      Navigateur* n = cleNavigation();
+      if (!s || !s->moi() || s->moi()->id != utilisateur || !n)
+        return;
+      for (const qint64 travail : travaux)
+        n->pousser(new PageTenzal([travail](QWidget* parent) { return new EcranPose(travail, parent); }));
+    });
+  });
+}
+
+} // namespace
+
+EcranPose::~EcranPose()
+{
+  // An expired session closes the page without asking: what was queued stays for that user.
+  Session* session = services().session;
+  const bool expire = session && !session->moi();
+  if (quitte_ || !expire || !utilisateur_ || (envois_.empty() && bruts_.empty()))
+    return;
+  _PhotosGardees p;
+  p.utilisateur = *utilisateur_;
+  p.travail = id_;
+  p.reference = travail_ ? travail_->reference : QString();
+  for (_Envoi& e : envois_) {
+    e.echoue = false;
+    p.envois.push_back(std::move(e));
+  }
+  for (_Brut& b : bruts_)
+    p.bruts.push_back(std::move(b));
+  _gardees().push_back(std::move(p));
+  _surveillerConnexion();
+}
+
+int EcranPose::photosGardees(qint64 utilisateur, qint64 travail)
+{
+  int n = 0;
+  for (const _PhotosGardees& p : _gardees())
+    if (p.utilisateur == utilisateur && p.travail == travail)
+      n += static_cast<int>(p.envois.size() + p.bruts.size());
+  return n;
+}
+
+QCoro::Task<bool> EcranPose::_reprendreGardees()
+{
+  if (gardeesProposees_ || !utilisateur_)
+    co_return false;
+  gardeesProposees_ = true;
+  Session* session = services().session;
+  if (!session || !session->moi() || session->moi()->id != *utilisateur_)
+    co_return false;
+  std::vector<_Envoi> envois;
+  std::vector<_Brut> bruts;
+  QString reference;
+  std::vector<_PhotosGardees>& g = _gardees();
+  for (auto it = g.begin(); it != g.end();) {
+    if (it->utilisateur == *utilisateur_ && it->travail == id_) {
+      reference = it->reference;
+      for (_Envoi& e : it->envois)
+        envois.push_back(std::move(e));
+      for (_Brut& b : it->bruts)
+        bruts.push_back(std::move(b));
+      it = g.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (envois.empty() && bruts.empty())
+    co_return false;
+  QPointer<EcranPose> garde(this);
+  if (reference.isEmpty() && travail_)
+    reference = travail_->reference;
+  QuestionConfirmation question;
+  question.titre = QStringLiteral("Photos en attente");
+  question.texte =
+      QStringLiteral("Photos en attente de l’installation ") + reference + QStringLiteral(" : les envoyer ?");
+  question.oui = QStringLiteral("Envoyer");
+  question.non = QStringLiteral("Ne pas envoyer");
+  const bool oui = co_await Dialogues::courant().confirmer(this, question);
+  if (!garde || !oui)
+    co_return false;
+  QList<quint64> ids;
+  for (_Envoi& e : envois) {
+    e.id = ++prochainEnvoi_;
+    ids << e.id;
+    envois_.push_back(std::move(e));
+  }
+  const quint64 lot = ++prochainLot_;
+  for (_Brut& b : bruts) {
+    b.lot = lot;
+    bruts_.push_back(std::move(b));
+  }
+  enAttente_ += static_cast<int>(bruts.size());
+  _afficher();
+  for (const quint64 id : ids) {
+    if (!garde)
+      co_return true;
+    co_await _envoyer(id);
+  }
+  if (garde)
+    co_await _preparerLot(lot);
+  co_return true;
+}
 
 QString EcranPose::rapport() const
 {
@@ -378,11 +522,14 @@ QCoro::Task<void> EcranPose::_charger()
   };
   // A later load, or a job answered by an action meanwhile, is newer: this answer is dropped.
   const std::function<void(Travail)> afficher = [this](Travail travail) {
+    const bool premier = !travail_;
     if (!travail_ && rapport_->texte().isEmpty())
       rapport_->definirTexte(travail.compte_rendu_pose);
     travail_ = std::move(travail);
     erreur_ = nullptr;
     _afficher();
+    if (premier)
+      static_cast<void>(_reprendreGardees());
   };
   const std::function<void(std::exception_ptr)> echouer = [this](std::exception_ptr echec) {
     echecChargement(this, !travail_, echec, erreur_, [this] { _montrerErreur(); });
@@ -935,18 +1082,36 @@ QCoro::Task<void> EcranPose::_prendrePhoto(QString moment, std::optional<qint64>
   }
   if (!garde || fichiers.empty())
     co_return;
-  int restants = static_cast<int>(fichiers.size());
-  enAttente_ += restants;
-  for (FichierChoisi& fichier : fichiers) {
+  // Picked files wait in `bruts_` until their turn: what an expired session closes stays kept.
+  const quint64 lot = ++prochainLot_;
+  for (FichierChoisi& fichier : fichiers)
+    bruts_.push_back(_Brut{lot, moment, point, std::move(fichier)});
+  enAttente_ += static_cast<int>(fichiers.size());
+  co_await _preparerLot(lot);
+}
+
+QCoro::Task<void> EcranPose::_preparerLot(quint64 lot)
+{
+  QPointer<EcranPose> garde(this);
+  for (;;) {
     if (!garde)
       co_return; // the page has gone: the rest of the pick is not sent
-    const QString segment = fichier.nom.split(u'\\').last();
+    // An expired session: the rest waits for the same user's next login.
+    if (Session* session = services().session; !session || !session->moi())
+      co_return;
+    auto it = std::find_if(bruts_.begin(), bruts_.end(), [lot](const _Brut& b) { return b.lot == lot; });
+    if (it == bruts_.end())
+      co_return;
+    _Brut brut = std::move(*it);
+    bruts_.erase(it);
+    const QString moment = brut.moment;
+    const std::optional<qint64> point = brut.point;
+    const QString segment = brut.fichier.nom.split(u'\\').last();
     const bool png = photos::estPng(segment);
-    std::optional<QByteArray> octets = co_await photos::preparer(std::move(fichier.octets), png);
+    std::optional<QByteArray> octets = co_await photos::preparer(std::move(brut.fichier.octets), png);
     if (!garde)
       co_return;
     --enAttente_;
-    --restants;
     if (!octets) {
       afficherMessage(this, photos::messageRefus({segment}), true);
       _afficher();
@@ -973,7 +1138,6 @@ QCoro::Task<void> EcranPose::_prendrePhoto(QString moment, std::optional<qint64>
     });
     co_await _envoyer(id);
   }
-  static_cast<void>(restants);
 }
 
 QCoro::Task<void> EcranPose::_envoyer(quint64 id)
@@ -991,6 +1155,7 @@ QCoro::Task<void> EcranPose::_envoyer(quint64 id)
   const QString nom = envoi->nom;
   const std::optional<qint64> point = envoi->point;
   std::optional<Photo> photo;
+  const std::uint64_t epoque = ImageProtegee::epoqueCache();
   try {
     photo = co_await tenzal->ajouterPhoto(travail, moment, octets, nom, point);
   } catch (...) {
@@ -1002,8 +1167,10 @@ QCoro::Task<void> EcranPose::_envoyer(quint64 id)
     _afficher();
     co_return;
   }
-  // Stored: its thumbnail shows from these bytes, without a download, even once the page has gone.
-  ImageProtegee::memoriser(photo->url, octets);
+  // Stored: its thumbnail shows from these bytes, without a download, even once the page has gone;
+  // but not for the next user when the one who sent it has gone meanwhile.
+  if (epoque == ImageProtegee::epoqueCache())
+    ImageProtegee::memoriser(photo->url, octets);
   if (!garde)
     co_return;
   std::erase_if(envois_, [id](const _Envoi& e) { return e.id == id; });
@@ -1044,6 +1211,29 @@ QCoro::Task<bool> EcranPose::_quitter()
   if (Route* r = routeDe(this))
     r->fermer();
   co_return true;
+}
+
+QCoro::Task<bool> EcranPose::peutFermer()
+{
+  QPointer<EcranPose> garde(this);
+  if (quitte_)
+    co_return !_nonEnvoyees(); // a question is already open
+  const int n = _nonEnvoyees();
+  if (n == 0)
+    co_return true;
+  QuestionConfirmation question;
+  question.titre = QStringLiteral("Quitter sans envoyer les photos ?");
+  question.texte = texteQuitter(n);
+  question.oui = QStringLiteral("Quitter");
+  question.non = QStringLiteral("Rester");
+  question.danger = true;
+  quitte_ = true; // one question at a time
+  const bool oui = co_await Dialogues::courant().confirmer(this, question);
+  if (!garde)
+    co_return true;
+  // Confirmed: the page closes with the others, and nothing is kept.
+  quitte_ = oui;
+  co_return oui;
 }
 
 QCoro::Task<void> EcranPose::_ouvrirFiche()

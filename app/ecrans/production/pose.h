@@ -5,6 +5,8 @@
 
 #include "api/modeles.h"
 #include "ecrans/production/pose_photos.h"
+#include "plateforme/dialogues.h"
+#include "socle/navigation.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -34,7 +36,7 @@ std::optional<QString> itinerairePose(const Travail& travail, const std::optiona
 QString numeroAppel(const QString& telephone);
 QUrl adresseAppel(const QString& telephone);
 
-class EcranPose : public QWidget {
+class EcranPose : public QWidget, public FermetureSurveillee {
   Q_OBJECT
 
 public:
@@ -71,9 +73,26 @@ public:
   QCoro::Task<void> _changerPhotosRapport(QString mode);
   QCoro::Task<void> _prendrePhoto(QString moment, std::optional<qint64> point);
   QCoro::Task<void> _envoyer(quint64 envoi);
+  QCoro::Task<void> _preparerLot(quint64 lot);
   void _choisirPoint(qint64 point);
   // Closes the page; asks first while photos would not be sent. Answers whether it closed.
   QCoro::Task<bool> _quitter();
+  // Closing with every page (a logout, a tab change, the window's close): the same question as
+  // leaving the page while photos are queued, failed or being prepared.
+  QCoro::Task<bool> peutFermer() override;
+  // Photos still queued when an expired session closed the page, kept in memory for that user and
+  // job until the same user logs in again in this run (another user's login drops them).
+  static int photosGardees(qint64 utilisateur, qint64 travail);
+  // Asks whether to send the photos kept for this user and job; answers whether they were queued.
+  QCoro::Task<bool> _reprendreGardees();
+
+  // A picked file waiting for its turn to be prepared and sent.
+  struct _Brut {
+    quint64 lot = 0; // the pick it came with
+    QString moment;
+    std::optional<qint64> point;
+    FichierChoisi fichier;
+  };
   // Replaces the page by the job screen, asking first in the same way.
   QCoro::Task<void> _ouvrirFiche();
 
@@ -104,11 +123,15 @@ private:
   bool occupe_ = false;
   std::optional<QDateTime> finLe_;
   std::vector<_Envoi> envois_;
+  std::vector<_Brut> bruts_;
   quint64 prochainEnvoi_ = 0;
+  quint64 prochainLot_ = 0;
   int enAttente_ = 0;
   std::optional<qint64> pointChoisi_;
   Panneau panneau_ = Panneau::aucun;
   bool quitte_ = false;
+  std::optional<qint64> utilisateur_; // who opened the page
+  bool gardeesProposees_ = false;
   QPointer<QWidget> routeSurveillee_;
 
   QStackedLayout* pile_;

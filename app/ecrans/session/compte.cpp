@@ -151,7 +151,14 @@ QCoro::Task<void> afficherCompte(QWidget* contexte)
       const bool oui = co_await confirmerDeconnexion(garde);
       if (!oui || !garde)
         co_return;
-      garde->fermer();
+      // Every open page may refuse (photos not sent yet): then nothing closes.
+      if (Navigateur* n = Navigateur::pour(garde)) {
+        const bool ferme = co_await n->fermerTout();
+        if (!ferme)
+          co_return;
+      }
+      if (garde)
+        garde->fermer();
       if (services().session)
         co_await services().session->deconnecter();
     }(garde);

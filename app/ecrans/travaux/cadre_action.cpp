@@ -329,4 +329,18 @@ void CadreActionTravail::definir(const Travail& t, const std::optional<Moi>& moi
     });
     b->addWidget(bouton);
   }
+  _appliquerOccupe();
+}
+
+void CadreActionTravail::definirOccupe(bool occupe)
+{
+  occupe_ = occupe;
+  _appliquerOccupe();
+}
+
+void CadreActionTravail::_appliquerOccupe()
+{
+  for (QPushButton* bouton : bas_->findChildren<QPushButton*>())
+    if (bouton->objectName().startsWith(QLatin1String("action_")))
+      bouton->setEnabled(!occupe_);
 }

@@ -66,9 +66,16 @@ public:
   static QString _libelleBouton(const ActionFlux& action);
 
   DepotBat* depot() const { return depot_; }
+  // While a change sent from the screen waits for its answer, the action buttons are disabled
+  // (the ones a reload rebuilds meanwhile too).
+  void definirOccupe(bool occupe);
+  bool occupe() const { return occupe_; }
 
 private:
+  void _appliquerOccupe();
+
   RappelsCadre rappels_;
+  bool occupe_ = false;
   CadreAction* cadre_;
   QWidget* haut_;
   QWidget* bas_;

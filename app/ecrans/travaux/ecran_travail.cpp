@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -400,8 +401,17 @@ void EcranTravail::_ouvrirMenu()
   menu->popup(boutonMenu_->mapToGlobal(QPoint(0, boutonMenu_->height())));
 }
 
+void EcranTravail::_occuperEnvoi(bool occupe)
+{
+  envoi_ = occupe;
+  cadre_->definirOccupe(occupe);
+  boutonMenu_->setEnabled(!occupe);
+}
+
 void EcranTravail::_choisir(const QString& valeur)
 {
+  if (envoi_)
+    return;
   if (documents_brief::choisirBrief(this, valeur, travail_))
     return;
   if (valeur == u"commentaire") {
@@ -430,7 +440,14 @@ void EcranTravail::_choisir(const QString& valeur)
 
 QCoro::Task<void> EcranTravail::_commenter()
 {
+  if (envoi_)
+    co_return;
   QPointer<EcranTravail> garde(this);
+  _occuperEnvoi(true);
+  const auto fin = qScopeGuard([garde] {
+    if (garde)
+      garde->_occuperEnvoi(false);
+  });
   const std::optional<QString> texte = co_await demanderTexte(this);
   if (!garde || !texte)
     co_return;
@@ -472,9 +489,14 @@ QCoro::Task<void> EcranTravail::_nouveauBonLivraison()
 
 QCoro::Task<void> EcranTravail::_revenir()
 {
-  if (!travail_)
+  if (!travail_ || envoi_)
     co_return;
   QPointer<EcranTravail> garde(this);
+  _occuperEnvoi(true);
+  const auto fin = qScopeGuard([garde] {
+    if (garde)
+      garde->_occuperEnvoi(false);
+  });
   const Travail t = *travail_;
   const std::optional<Travail> r = co_await revenirEnArriere(this, t);
   if (garde)
@@ -513,13 +535,20 @@ QCoro::Task<void> EcranTravail::_agir(ActionFlux action)
     co_await _ouvrirVue(static_cast<int>(Vue::pose));
     co_return;
   }
-  if (!travail_)
+  if (!travail_ || envoi_)
     co_return;
   QPointer<EcranTravail> garde(this);
+  // One press, one request: nothing else is sent from the frame or the menu until the answer.
+  _occuperEnvoi(true);
+  const auto fin = qScopeGuard([garde] {
+    if (garde)
+      garde->_occuperEnvoi(false);
+  });
   const Travail t = *travail_;
   const std::optional<Travail> r = co_await executerAction(this, t, action);
   if (!garde)
     co_return;
+  _occuperEnvoi(false);
   _maj(r);
   if (r && code == u"demarrer_impression")
     co_await _ouvrirVue(static_cast<int>(Vue::impression));

@@ -66,6 +66,9 @@ public:
 
   QToolButton* boutonMenu() const { return boutonMenu_; }
   CadreActionTravail* cadre() const { return cadre_; }
+  // A flow action, return or comment sent from the frame or the menu is waiting for its answer:
+  // the frame's actions and the menu are disabled until then.
+  bool envoiEnCours() const { return envoi_; }
   SectionPose* sectionPose() const { return pose_; }
   SectionJustificatif* sectionJustificatif() const { return justificatif_; }
   SectionBonsLivraison* sectionBonsLivraison() const { return bons_; }
@@ -82,11 +85,13 @@ private:
   void _afficher();
   void _montrerErreur();
   QWidget* _remplacer(QWidget* emplacement, QWidget* vue);
+  void _occuperEnvoi(bool occupe);
 
   qint64 id_;
   std::optional<Travail> travail_;
   std::exception_ptr erreur_;
   std::uint64_t generation_ = 0;
+  bool envoi_ = false;
 
   BarreDetail* barre_;
   QToolButton* boutonMenu_;

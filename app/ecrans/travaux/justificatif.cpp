@@ -163,17 +163,25 @@ QCoro::Task<void> SectionJustificatif::_partager()
 
 QCoro::Task<void> SectionJustificatif::_noterEnvoi()
 {
+  if (occupe_)
+    co_return;
   QPointer<SectionJustificatif> garde(this);
   std::function<QCoro::Task<void>()> recharger = recharger_;
+  // Disabled from the press until the answer and the reload: a second press posts nothing.
+  _occuper(true);
   try {
     co_await services().tenzal->justificatifEnvoye(travail_.id);
   } catch (...) {
-    if (garde)
+    if (garde) {
       afficherErreur(this, std::current_exception());
+      _occuper(false);
+    }
     co_return;
   }
   if (recharger)
     co_await recharger();
-  if (garde)
+  if (garde) {
+    _occuper(false);
     afficherMessage(this, QStringLiteral("Envoi du justificatif noté"));
+  }
 }

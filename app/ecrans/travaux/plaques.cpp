@@ -110,10 +110,63 @@ void SectionPlaques::_marquer(std::size_t index)
   l.coche->show();
 }
 
+bool SectionPlaques::peutEtreArrive(std::exception_ptr echec)
+{
+  return ClientApi::peutEtreArrive(echec);
+}
+
+QCoro::Task<bool> SectionPlaques::_verifier()
+{
+  QPointer<SectionPlaques> garde(this);
+  Tenzal* tenzal = services().tenzal;
+  if (!tenzal)
+    co_return false;
+  const qint64 travail = travail_.id;
+  // The job as the server now has it: a reload that drops the blocking reason removes the section.
+  std::function<QCoro::Task<void>()> recharger = recharger_;
+  if (recharger)
+    co_await recharger();
+  if (!garde)
+    co_return true;
+  for (std::size_t i = 0; i < lignes_.size(); ++i) {
+    if (lignes_[i].enregistree)
+      continue;
+    const qint64 article = lignes_[i].plaque.id;
+    PageMouvements page;
+    try {
+      page = co_await tenzal->mouvements(article, 1, QStringLiteral("sortie"));
+    } catch (...) {
+      if (garde)
+        afficherErreur(this, std::current_exception());
+      co_return false;
+    }
+    if (!garde)
+      co_return true;
+    for (const MouvementStock& m : page.mouvements) {
+      if (m.travail && m.travail->id == travail && m.article.id == article && m.note == noteConsommation) {
+        _marquer(i);
+        break;
+      }
+    }
+  }
+  aVerifier_ = false;
+  co_return true;
+}
+
 QCoro::Task<void> SectionPlaques::_enregistrer()
 {
   if (occupe_)
     co_return;
+  QPointer<SectionPlaques> garde(this);
+  if (aVerifier_) {
+    _occuper(true);
+    const bool verifie = co_await _verifier();
+    if (!garde)
+      co_return;
+    _occuper(false);
+    if (!verifie)
+      co_return;
+  }
   // Every line still to book is checked before the first request.
   struct Envoi {
     std::size_t index;
@@ -137,7 +190,6 @@ QCoro::Task<void> SectionPlaques::_enregistrer()
   Tenzal* tenzal = services().tenzal;
   if (!tenzal)
     co_return;
-  QPointer<SectionPlaques> garde(this);
   QPointer<QWidget> page(routeDe(this) ? static_cast<QWidget*>(routeDe(this)) : window());
   std::function<QCoro::Task<void>()> recharger = recharger_;
   const QString chemin = QStringLiteral("travaux/%1/consommations/").arg(travail_.id);
@@ -149,13 +201,38 @@ QCoro::Task<void> SectionPlaques::_enregistrer()
     corps.inserer(QStringLiteral("article"), static_cast<long long>(e.article));
     corps.inserer(QStringLiteral("quantite"), e.quantite);
     corps.inserer(QStringLiteral("note"), noteConsommation);
+    std::exception_ptr echec;
     try {
       co_await tenzal->api.post(chemin, std::move(corps));
     } catch (...) {
-      if (garde) {
-        afficherErreur(this, std::current_exception());
+      echec = std::current_exception();
+    }
+    if (echec) {
+      if (!garde)
+        co_return;
+      if (!peutEtreArrive(echec)) {
+        afficherErreur(this, echec);
         _occuper(false);
+        co_return;
       }
+      // The line may be booked: the server is asked before the user can save again.
+      aVerifier_ = true;
+      const bool verifie = co_await _verifier();
+      if (!garde) {
+        // The reload removed the section: the server holds every plate.
+        if (page)
+          afficherMessage(page, QStringLiteral("Plaques enregistrées et sorties du stock"));
+        co_return;
+      }
+      if (verifie) {
+        const bool toutes =
+            std::all_of(lignes_.begin(), lignes_.end(), [](const Ligne& l) { return l.enregistree; });
+        if (toutes)
+          afficherMessage(this, QStringLiteral("Plaques enregistrées et sorties du stock"));
+        else
+          afficherErreur(this, echec);
+      }
+      _occuper(false);
       co_return;
     }
     if (garde)

@@ -1,5 +1,6 @@
 // The plates used at finishing: one line per plate material of the job, each booked as a stock
-// consumption of the job. A line booked is marked and locked, and never sent again.
+// consumption of the job. A line booked is marked and locked, and never sent again; after a
+// failure that may have booked it, the server is asked before anything is sent again.
 #pragma once
 
 #include "api/modeles.h"
@@ -42,14 +43,24 @@ public:
   QPushButton* bouton() const { return bouton_; }
 
   QCoro::Task<void> _enregistrer();
+  // A request failed in a way that may have reached the server (no answer, a time-out, an
+  // unreadable or server-error answer): the lines are checked against the server before any is
+  // sent again.
+  bool aVerifier() const { return aVerifier_; }
+  // Whether that failure may have booked the line.
+  static bool peutEtreArrive(std::exception_ptr echec);
 
 private:
   void _occuper(bool occupe);
   void _marquer(std::size_t index);
+  // Reads the job back (its reload, then the stock journal of each line left) and marks the lines
+  // the server holds. False when it could not tell (its error shown).
+  QCoro::Task<bool> _verifier();
 
   Travail travail_;
   std::function<QCoro::Task<void>()> recharger_;
   bool occupe_ = false;
+  bool aVerifier_ = false;
   std::vector<Ligne> lignes_;
   QPushButton* bouton_;
 };

@@ -69,4 +69,6 @@ bool permissionsOrdinaires(QFile& fichier)
   return ::fchmod(fichier.handle(), static_cast<mode_t>(0666) & ~_umask()) == 0;
 }
 
+void marquerVenuDInternet(const QString&) {}
+
 } // namespace dossiers

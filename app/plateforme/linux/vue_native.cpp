@@ -36,4 +36,11 @@ void resynchroniserSorties()
   std::ios::sync_with_stdio(true);
 }
 
+bool estDemandeDeFermeture(std::uint32_t)
+{
+  return false;
+}
+
+void redemanderFermeture(void*) {}
+
 } // namespace plateforme

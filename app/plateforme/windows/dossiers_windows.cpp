@@ -12,6 +12,8 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <string>
+
 namespace {
 
 std::optional<QString> _dossierConnu(REFKNOWNFOLDERID genre)
@@ -63,6 +65,20 @@ bool versDisque(QFile& fichier)
 bool permissionsOrdinaires(QFile&)
 {
   return true; // a new file takes the folder's access rules
+}
+
+void marquerVenuDInternet(const QString& chemin)
+{
+  // The alternate data stream "<file>:Zone.Identifier"; replaced when a copy is written again.
+  const std::wstring flux = QDir::toNativeSeparators(chemin).toStdWString() + L":Zone.Identifier";
+  const HANDLE h =
+      CreateFileW(flux.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return;
+  static const char contenu[] = "[ZoneTransfer]\r\nZoneId=3\r\n";
+  DWORD ecrits = 0;
+  WriteFile(h, contenu, DWORD(sizeof contenu - 1), &ecrits, nullptr);
+  CloseHandle(h);
 }
 
 } // namespace dossiers

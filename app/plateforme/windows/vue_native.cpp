@@ -162,4 +162,15 @@ void resynchroniserSorties()
   std::cerr.clear();
 }
 
+bool estDemandeDeFermeture(std::uint32_t message)
+{
+  return message == WM_CLOSE;
+}
+
+void redemanderFermeture(void* fenetre)
+{
+  if (fenetre)
+    PostMessageW(static_cast<HWND>(fenetre), WM_CLOSE, 0, 0);
+}
+
 } // namespace plateforme

@@ -380,6 +380,9 @@ void TestAdministrationUtilisateurs::creerPuisMotDePasse()
   // Nothing on screen holds the password any more.
   for (QLabel* l : f->findChildren<QLabel*>())
     QVERIFY(!l->isVisible() || l->text() != motDePasse);
+  // Nor does the clipboard, once the dialog is gone.
+  QTRY_VERIFY(QGuiApplication::clipboard()->text() != motDePasse);
+  QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
   QGuiApplication::clipboard()->clear();
 }
 

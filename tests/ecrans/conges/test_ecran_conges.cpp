@@ -506,6 +506,39 @@ private Q_SLOTS:
     QCOMPARE(puces(e).at(3), QStringLiteral("à approuver · 2"));
   }
 
+  // A refusal that fails keeps its reason for the retry.
+  void motifGardeApresUnEchec()
+  {
+    auto m = ouvrir(QStringLiteral("demo"), OngletConges::aApprouver);
+    EcranConges* e = attendreEcran(*m);
+    serveur->scripter(QByteArray(
+        R"([{"chemin": "/api/v1/conges/5114/refuser/", "statut": 503, "json": {"detail": "Indisponible."}}])"));
+    cliquer(trouver<CarteCongeAApprouver>(e, QStringLiteral("carteCongeAApprouver_5114"))->boutonRefuser());
+    QWidget* dialogue = nullptr;
+    QTRY_VERIFY((dialogue = m->vue->findChild<QWidget*>(QStringLiteral("dialogueMotif"))));
+    ecrire(trouver<ChampTexte>(dialogue, QStringLiteral("motif")), QStringLiteral("Inventaire annuel"));
+    cliquer(trouver(dialogue, QStringLiteral("soumettre")));
+    QTRY_COMPARE(message(m->vue.get()),
+                 QStringLiteral("Le serveur rencontre un problème. Réessayez dans un instant."));
+    QTRY_VERIFY(trouver<CarteCongeAApprouver>(e, QStringLiteral("carteCongeAApprouver_5114"))
+                    ->boutonRefuser()
+                    ->isEnabled());
+    cliquer(trouver<CarteCongeAApprouver>(e, QStringLiteral("carteCongeAApprouver_5114"))->boutonRefuser());
+    QTRY_VERIFY((dialogue = m->vue->findChild<QWidget*>(QStringLiteral("dialogueMotif"))));
+    QCOMPARE(trouver<ChampTexte>(dialogue, QStringLiteral("motif"))->texte(),
+             QStringLiteral("Inventaire annuel"));
+    const std::size_t debut = serveur->requetes().size();
+    cliquer(trouver(dialogue, QStringLiteral("soumettre")));
+    QTRY_COMPARE(message(m->vue.get()), QStringLiteral("Congé refusé"));
+    QCOMPARE(
+        requetes(*serveur, QStringLiteral("POST"), QStringLiteral("conges/5114/refuser/"), debut).at(0).corps,
+        QByteArray(R"({"commentaire":"Inventaire annuel"})"));
+    // Sent: the next dialog for another leave starts empty.
+    cliquer(trouver<CarteCongeAApprouver>(e, QStringLiteral("carteCongeAApprouver_5112"))->boutonRefuser());
+    QTRY_VERIFY((dialogue = m->vue->findChild<QWidget*>(QStringLiteral("dialogueMotif"))));
+    QVERIFY(trouver<ChampTexte>(dialogue, QStringLiteral("motif"))->texte().isEmpty());
+  }
+
   void refusDecideMemeApresUnRechargement()
   {
     auto m = ouvrir(QStringLiteral("demo"), OngletConges::aApprouver);

@@ -127,6 +127,8 @@ private Q_SLOTS:
   void exportEnregistre();
   void dossierEnLectureSeule();
   void exportRefuse();
+  void exportIllisible_data();
+  void exportIllisible();
   void captures();
 };
 
@@ -541,6 +543,61 @@ void TestExportFacturation::exportRefuse()
   serveur->scripter(QByteArray(R"([{"chemin": "/api/v1/facturation/export/", "statut": 400, "json": {"detail": "Export impossible."}}])"));
   QTest::mouseClick(e->findChild<QPushButton*>("exporter"), Qt::LeftButton);
   QTRY_COMPARE(message(m.vue.get()), QStringLiteral("Export impossible."));
+  QCOMPARE(e->coches(), (QSet<qint64>{9401, 9403}));
+  QVERIFY(!e->occupe());
+  QVERIFY(e->findChild<QPushButton*>("exporter")->isEnabled());
+  QVERIFY(lanceur.ouverts.isEmpty());
+  QVERIFY(QDir(telechargements()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestExportFacturation::exportIllisible_data()
+{
+  QTest::addColumn<int>("statut");
+  QTest::addColumn<QByteArray>("corps");
+  QTest::addColumn<QByteArray>("type");
+  QTest::addColumn<bool>("accepte");
+  const QByteArray zip("PK\x03\x04\x14\x00"
+                       "classeur",
+                       14);
+  QTest::newRow("classeur") << 200 << zip
+                            << QByteArray("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")
+                            << true;
+  QTest::newRow("classeur sans type") << 200 << zip << QByteArray() << true;
+  QTest::newRow("page HTML") << 200 << QByteArray("<!DOCTYPE html><html><body>Maintenance</body></html>")
+                             << QByteArray("text/html; charset=utf-8") << false;
+  QTest::newRow("page HTML sans type")
+      << 200 << QByteArray("<html><body>Proxy</body></html>") << QByteArray() << false;
+  QTest::newRow("204") << 204 << QByteArray() << QByteArray() << false;
+  QTest::newRow("JSON") << 200 << QByteArray(R"({"ok":true})") << QByteArray("application/json") << false;
+  QTest::newRow("zip annoncé en JSON") << 200 << zip << QByteArray("application/json") << false;
+}
+
+// Only a workbook is saved: anything else is an unreadable answer, nothing is written or opened,
+// and the ticks stay.
+void TestExportFacturation::exportIllisible()
+{
+  QFETCH(int, statut);
+  QFETCH(QByteArray, corps);
+  QFETCH(QByteArray, type);
+  QFETCH(bool, accepte);
+  LanceurEnregistreur lanceur;
+  Monde m(serveur->adresse());
+  EcranExportFacturation* e = ouvrir(m);
+  json::Ecrit reponse = json::Ecrit::objet({{"chemin", "/api/v1/facturation/export/"},
+                                            {"statut", statut},
+                                            {"corps_b64", QString::fromLatin1(corps.toBase64())},
+                                            {"type", QString::fromLatin1(type)}});
+  serveur->scripter(json::Ecrit::liste({reponse}));
+  QTest::mouseClick(e->findChild<QPushButton*>("exporter"), Qt::LeftButton);
+  if (accepte) {
+    QTRY_VERIFY(message(m.vue.get()).startsWith(QStringLiteral("2 travaux exportés")));
+    const QStringList ecrits = QDir(telechargements()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(ecrits.size(), 1);
+    QCOMPARE(lire(QDir(telechargements()).filePath(ecrits[0])), corps);
+    QCOMPARE(lanceur.ouverts.size(), 1);
+    return;
+  }
+  QTRY_COMPARE(message(m.vue.get()), erreurGenerique);
   QCOMPARE(e->coches(), (QSet<qint64>{9401, 9403}));
   QVERIFY(!e->occupe());
   QVERIFY(e->findChild<QPushButton*>("exporter")->isEnabled());

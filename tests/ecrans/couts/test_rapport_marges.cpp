@@ -151,6 +151,8 @@ private Q_SLOTS:
   void csvDansDocuments();
   void csvDossierEnLectureSeule();
   void csvRefuse();
+  void csvIllisible_data();
+  void csvIllisible();
   void captures();
 };
 
@@ -575,6 +577,42 @@ void TestRapportMarges::csvRefuse()
   QCOMPARE(requetes(QStringLiteral("/api/v1/rapports/marges/csv/")).size(), std::size_t(1));
   QVERIFY(exporter->isEnabled());
   QVERIFY(!e->exportEnCours());
+  QVERIFY(lanceur.ouverts.isEmpty());
+  QVERIFY(QDir(telechargements()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestRapportMarges::csvIllisible_data()
+{
+  QTest::addColumn<int>("statut");
+  QTest::addColumn<QByteArray>("corps");
+  QTest::addColumn<QByteArray>("type");
+  QTest::newRow("page HTML") << 200 << QByteArray("<!DOCTYPE html>\n<html><body>Erreur</body></html>")
+                             << QByteArray("text/csv");
+  QTest::newRow("HTML annoncé") << 200 << QByteArray("Client;Marge\n") << QByteArray("text/html");
+  QTest::newRow("page HTML sans type") << 200 << QByteArray("  <html>") << QByteArray();
+  QTest::newRow("204") << 204 << QByteArray() << QByteArray();
+  QTest::newRow("vide") << 200 << QByteArray() << QByteArray("text/csv");
+  QTest::newRow("JSON") << 200 << QByteArray(R"({"ok":true})") << QByteArray("application/json");
+  QTest::newRow("JSON sans type") << 200 << QByteArray(R"({"ok":true})") << QByteArray();
+}
+
+// A CSV is non-empty text that is neither a page nor an API answer: otherwise nothing is written.
+void TestRapportMarges::csvIllisible()
+{
+  QFETCH(int, statut);
+  QFETCH(QByteArray, corps);
+  QFETCH(QByteArray, type);
+  LanceurEnregistreur lanceur;
+  Monde m(serveur->adresse());
+  EcranRapportMarges* e = ouvrir(m);
+  json::Ecrit reponse = json::Ecrit::objet({{"chemin", "/api/v1/rapports/marges/csv/"},
+                                            {"statut", statut},
+                                            {"corps_b64", QString::fromLatin1(corps.toBase64())},
+                                            {"type", QString::fromLatin1(type)}});
+  serveur->scripter(json::Ecrit::liste({reponse}));
+  QTest::mouseClick(e->findChild<QToolButton*>("exporterMarges"), Qt::LeftButton);
+  QTRY_COMPARE(message(m.vue.get()), erreurGenerique);
+  QTRY_VERIFY(!e->exportEnCours());
   QVERIFY(lanceur.ouverts.isEmpty());
   QVERIFY(QDir(telechargements()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

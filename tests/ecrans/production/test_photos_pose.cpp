@@ -70,6 +70,7 @@ private Q_SLOTS:
   void envoiEtMiseEnCache_data();
   void envoiEtMiseEnCache();
   void plusieursFichiersUnParUn();
+  void envoiFiniApresUnChangementDUtilisateur();
   void echecPuisReessai();
   void envoiPourUnAutrePointBloqueLaFin();
   void fichierIllisible();
@@ -131,6 +132,30 @@ void TestPhotosPose::envoiEtMiseEnCache()
   QVERIFY(boutonTerminer(e)->isEnabled());
   QVERIFY(!present(e, QStringLiteral("photosManquantes")));
   QCOMPARE(trouver<QLabel>(e, QStringLiteral("legendePoints"))->text(), QStringLiteral("points de vente · 2 / 2 photographiés"));
+}
+
+// An upload that ends after a logout and another user's login leaves nothing in that user's cache.
+void TestPhotosPose::envoiFiniApresUnChangementDUtilisateur()
+{
+  DialoguesTest dialogues;
+  dialogues.images.push_back({FichierChoisi{QStringLiteral("a.jpg"), imageDe({320, 240}, "jpeg")}});
+  serveur_->scripter(
+      QByteArray("[{\"chemin\": \"/api/v1/travaux/12301/photos/\", \"delai\": 1200, \"statut\": 201, "
+                 "\"json\": {\"id\": 12399, \"moment\": \"avant\", \"url\": \"medias/pose/12399.jpg\", "
+                 "\"point_de_vente\": 12311}}]"));
+  BancStock b(*serveur_, QStringLiteral("pose_poseur"));
+  EcranPose* e = ouvrirPose(b, 12301);
+  QVERIFY(e);
+  e->_choisirPoint(12311);
+  cliquerAjouter(e, QStringLiteral("photosAvant"));
+  QTRY_COMPARE(envoisPhotos(*serveur_, 12301).size(), std::size_t(1));
+  attendre(b.session->deconnecter());
+  attendre(b.session->connecter(QStringLiteral("pose_bureau"),
+                                QString::fromUtf8(qgetenv("TENZAL_MOT_DE_PASSE_DEMO"))));
+  // The answer has come: the upload left the queue.
+  QTRY_VERIFY_WITH_TIMEOUT(e->envois().empty(), 5000);
+  QVERIFY(!ImageProtegee::enCache(QStringLiteral("medias/pose/12399.jpg")));
+  QVERIFY(ImageProtegee::adressesEnCache().isEmpty());
 }
 
 void TestPhotosPose::plusieursFichiersUnParUn()

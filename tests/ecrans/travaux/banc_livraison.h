@@ -106,10 +106,10 @@ public:
   }
   QString telechargements() const { return maison_.filePath(QStringLiteral("Téléchargements")); }
 
-  void connecter(const QString& identifiant)
+  void connecter(const QString& identifiant, DelaisApi delais = {})
   {
     fermer();
-    client_ = std::make_unique<ClientApi>(serveur->adresse());
+    client_ = std::make_unique<ClientApi>(serveur->adresse(), delais);
     session_ = std::make_unique<Session>(*client_, std::make_shared<MoteurMemoire>());
     tenzal = std::make_unique<Tenzal>(*client_);
     services() = Services{session_.get(), tenzal.get(), nullptr};

@@ -91,6 +91,8 @@ private Q_SLOTS:
   void elementsEnvoieDesignationCachee();
   void modifierSansSeCiterSoiMeme();
   void echecGardeLaSaisie();
+  void creationPeutEtreArrivee_data();
+  void creationPeutEtreArrivee();
   void pdfNonOuvertVaDansTelechargements();
   void impressionEchoue();
   void menu();
@@ -493,6 +495,41 @@ void TestBonsLivraison::echecGardeLaSaisie()
   QVERIFY(formulaire(banc) == f);
   QCOMPARE(livreur->texte(), QStringLiteral("Ali"));
   QVERIFY(f->boutonSoumettre()->isEnabled());
+}
+
+void TestBonsLivraison::creationPeutEtreArrivee_data()
+{
+  QTest::addColumn<QByteArray>("reponse");
+  QTest::newRow("délai dépassé") << QByteArray(R"("delai": 1500)");
+  QTest::newRow("connexion coupée") << QByteArray(R"("fermer": true)");
+  QTest::newRow("succès illisible") << QByteArray(R"("statut": 201, "corps": "<html>OK</html>")");
+}
+
+// The server created the note but its answer was lost: the job is read back, the note found is
+// the one saved (printed, the form closed), and it is never posted a second time.
+void TestBonsLivraison::creationPeutEtreArrivee()
+{
+  QFETCH(QByteArray, reponse);
+  LanceurEnregistreur lanceur;
+  monde_.connecter(QStringLiteral("demo"),
+                   DelaisApi{std::chrono::milliseconds(500), std::chrono::milliseconds(3000)});
+  BancTravail banc(11204);
+  QTRY_VERIFY(banc.charge());
+  const qsizetype avant = banc.ecran->travailAffiche()->bons_livraison.size();
+  banc.ecran->_choisir(QStringLiteral("bon_livraison"));
+  FormulaireBonLivraison* f = nullptr;
+  QTRY_VERIFY((f = formulaire(banc)));
+  monde_.serveur->scripter("[{\"chemin\": \".*/travaux/11204/bons-livraison/\", \"traiter\": true, " +
+                           reponse + "}]");
+  f->boutonSoumettre()->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!formulaire(banc), 5000);
+  QTRY_COMPARE(lanceur.ouverts.size(), 1);
+  QTRY_COMPARE(banc.ecran->travailAffiche()->bons_livraison.size(), avant + 1);
+  QCOMPARE(
+      requetesVers(*monde_.serveur, QStringLiteral("POST"), QStringLiteral("travaux/11204/bons-livraison/"))
+          .size(),
+      1);
+  QCOMPARE(lanceur.ouverts[0].fileName(), banc.ecran->travailAffiche()->bons_livraison.last().nom_fichier);
 }
 
 void TestBonsLivraison::pdfNonOuvertVaDansTelechargements()

@@ -143,6 +143,7 @@ private Q_SLOTS:
   void cadre();
   void batPretCocheEtEnvoie();
   void demarrerImpressionAbandonnee();
+  void actionDirecteUneSeuleFois();
   void enTete();
   void elements();
   void historiqueOrdonne();
@@ -434,6 +435,32 @@ void TestEcranTravail::demarrerImpressionAbandonnee()
   QTest::qWait(150);
   QCOMPARE(banc.navigateur->profondeur(), 1);
   QVERIFY(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("travaux/8009/transitions/demarrer_impression/")).isEmpty());
+}
+
+// A double click on a direct action sends one transition: the frame and the menu wait for the answer.
+void TestEcranTravail::actionDirecteUneSeuleFois()
+{
+  Banc banc(8001);
+  QTRY_VERIFY(banc.charge());
+  serveur_->scripter(QByteArray(
+      R"([{"chemin": "/api/v1/travaux/8001/transitions/valider_bat/", "traiter": true, "delai": 600}])"));
+  auto* bouton = banc.trouver<QPushButton>(QStringLiteral("action_valider_bat"));
+  QTest::mouseClick(bouton, Qt::LeftButton);
+  QTest::mouseDClick(bouton, Qt::LeftButton);
+  bouton->click();
+  QVERIFY(banc.ecran->envoiEnCours());
+  QVERIFY(!bouton->isEnabled());
+  QVERIFY(!banc.ecran->boutonMenu()->isEnabled());
+  QTest::qWait(100); // laid out for the capture; the answer takes 600 ms
+  QVERIFY(banc.ecran->envoiEnCours());
+  QVERIFY(!capturer(&banc.fenetre, QStringLiteral("ecran_travail_action_en_cours")).isEmpty());
+  banc.ecran->_choisir(QStringLiteral("valider_bat")); // the menu's entry for the same action
+  QTRY_VERIFY(!banc.ecran->envoiEnCours());
+  QCOMPARE(
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("travaux/8001/transitions/valider_bat/"))
+          .size(),
+      1);
+  QVERIFY(banc.ecran->boutonMenu()->isEnabled());
 }
 
 void TestEcranTravail::enTete()

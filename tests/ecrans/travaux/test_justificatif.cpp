@@ -122,7 +122,13 @@ void TestJustificatif::noterEnvoiPuisRecharger()
   SectionJustificatif* s = banc.ecran->sectionJustificatif();
   const qsizetype chargements =
       requetesVers(*monde_.serveur, QStringLiteral("GET"), QStringLiteral("travaux/11204/")).size();
+  // A slow answer: a double click and a third press post once; the button waits for the answer.
+  monde_.serveur->scripter(
+      QByteArray(R"([{"chemin": ".*/justificatif/envoye/", "traiter": true, "delai": 400}])"));
+  QTest::mouseClick(s->boutonNoter(), Qt::LeftButton);
+  QTest::mouseDClick(s->boutonNoter(), Qt::LeftButton);
   s->boutonNoter()->click();
+  QVERIFY(!s->boutonNoter()->isEnabled());
   QTRY_COMPARE(banc.message(), QStringLiteral("Envoi du justificatif noté"));
   QCOMPARE(requetesVers(*monde_.serveur, QStringLiteral("POST"),
                         QStringLiteral("travaux/11204/justificatif/envoye/"))

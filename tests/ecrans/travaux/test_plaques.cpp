@@ -72,6 +72,8 @@ private Q_SLOTS:
   void saisieRefuseeAvantToutEnvoi();
   void echecSurLaDeuxiemeLignePuisReprise();
   void toutEnregistreRetireLaSection();
+  void echecPeutEtreArrive_data();
+  void echecPeutEtreArrive();
   void rechargementEchoueAnnonceQuandMeme();
   void saisieGardeeAuRechargement();
   void pageOccupeePendantLEnregistrement();
@@ -237,6 +239,50 @@ void TestPlaques::echecSurLaDeuxiemeLignePuisReprise()
   QTRY_COMPARE(requetesVers(*monde_.serveur, QStringLiteral("GET"), QStringLiteral("travaux/11201/")).size(),
                chargements + 2);
   QCOMPARE(articles(*monde_.serveur).size(), 4);
+}
+
+void TestPlaques::echecPeutEtreArrive_data()
+{
+  QTest::addColumn<QByteArray>("reponse");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("délai dépassé") << QByteArray(R"("delai": 1500)")
+                                 << QStringLiteral("Le serveur met trop de temps à répondre. Réessayez.");
+  QTest::newRow("connexion coupée") << QByteArray(R"("fermer": true)")
+                                    << QStringLiteral(
+                                           "Pas de connexion au serveur. Vérifiez le réseau puis réessayez.");
+  QTest::newRow("succès illisible") << QByteArray(R"("statut": 201, "corps": "<html>OK</html>")")
+                                    << QStringLiteral("Une erreur est survenue.");
+  QTest::newRow("erreur du serveur") << QByteArray(R"("statut": 502, "corps": "<html>Bad gateway</html>")")
+                                     << QStringLiteral(
+                                            "Le serveur rencontre un problème. Réessayez dans un instant.");
+}
+
+// The server booked line 1 but its answer was lost: the job is read back before anything is sent
+// again, line 1 shows as booked, and saving again never posts it a second time.
+void TestPlaques::echecPeutEtreArrive()
+{
+  QFETCH(QByteArray, reponse);
+  QFETCH(QString, message);
+  monde_.connecter(QStringLiteral("demo"),
+                   DelaisApi{std::chrono::milliseconds(500), std::chrono::milliseconds(3000)});
+  BancTravail banc(11201);
+  QTRY_VERIFY(banc.charge());
+  SectionPlaques* s = banc.ecran->sectionPlaques();
+  QVERIFY(s);
+  monde_.serveur->scripter("[{\"chemin\": \".*/" + chemin.toUtf8() + "\", \"traiter\": true, " + reponse +
+                           "}]");
+  s->bouton()->click();
+  QTRY_COMPARE(banc.message(), message);
+  QTRY_VERIFY(!s->occupe());
+  QVERIFY(!s->aVerifier());
+  QCOMPARE(articles(*monde_.serveur), (QList<qint64>{11401}));
+  QCOMPARE(enregistrees(s), (QList<bool>{true, false, false}));
+  QVERIFY(
+      !requetesVers(*monde_.serveur, QStringLiteral("GET"), QStringLiteral("stock/mouvements/")).isEmpty());
+
+  s->bouton()->click();
+  QTRY_COMPARE(banc.message(), QStringLiteral("Plaques enregistrées et sorties du stock"));
+  QCOMPARE(articles(*monde_.serveur), (QList<qint64>{11401, 11402, 11403}));
 }
 
 void TestPlaques::toutEnregistreRetireLaSection()

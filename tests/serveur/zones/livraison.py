@@ -33,6 +33,18 @@ def consommer(ctx, m, corps):
         return _commun.refus("La quantité doit être positive.")
     consommation = {"id": ctx.nouvel_id(), "article": article, "quantite": quantite, "note": corps.get("note", "")}
     t.setdefault("_consommations", []).append(consommation)
+    # The consumption is a movement of the stock journal, linked to the job.
+    plaque = next((e["plaque_detail"] for e in t.get("elements") or []
+                   if isinstance(e, dict) and (e.get("plaque_detail") or {}).get("id") == article), None)
+    u = ctx.utilisateur() or {}
+    ctx.donnees.setdefault("_stock/journal/", []).insert(0, {
+        "id": ctx.nouvel_id(), "date": "2026-12-19T10:00:00+01:00",
+        "article": {"id": article, "designation": (plaque or {}).get("designation", ""), "unite": "plaque",
+                    "stock": 0},
+        "type": "sortie", "type_libelle": "Consommation", "quantite": -float(quantite), "stock_apres": 0,
+        "utilisateur": {"id": u.get("id", 0), "nom": u.get("nom", "")},
+        "travail": {"id": t["id"], "reference": t.get("reference", ""), "titre": t.get("titre", "")},
+        "fournisseur": None, "document": "", "note": corps.get("note", ""), "cout_unitaire": None, "piece": None})
     plaques = {e["plaque_detail"]["id"] for e in t.get("elements") or [] if isinstance(e, dict) and e.get("plaque_detail")}
     saisies = {c["article"] for c in t["_consommations"]}
     if plaques <= saisies:
