@@ -34,7 +34,13 @@ void relierRechargement(QWidget* ecran, std::function<void()> recharger)
 {
   auto* raccourci = new QShortcut(QKeySequence(QKeySequence::Refresh), ecran);
   raccourci->setContext(Qt::WidgetWithChildrenShortcut);
-  QObject::connect(raccourci, &QShortcut::activated, ecran, std::move(recharger));
+  QObject::connect(raccourci, &QShortcut::activated, ecran, recharger);
+  // The record's detail bar shows the same reload.
+  if (auto* barre = ecran->findChild<BarreDetail*>(QString(), Qt::FindDirectChildrenOnly)) {
+    QToolButton* actualiser = boutonActualiser(barre, false);
+    QObject::connect(actualiser, &QToolButton::clicked, ecran, std::move(recharger));
+    barre->ajouterAction(actualiser);
+  }
 }
 
 void relierActualisation(QWidget* ecran, std::function<void()> actualiser)

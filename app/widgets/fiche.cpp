@@ -90,9 +90,9 @@ void RangeeFiche::paintEvent(QPaintEvent*)
 
 namespace {
 
-class _LienSource : public QLabel {
+class _LienSource : public TexteMultiligne {
 public:
-  _LienSource(QUrl adresse, QWidget* parent) : QLabel(parent), adresse_(std::move(adresse))
+  _LienSource(QUrl adresse, QWidget* parent) : TexteMultiligne(parent), adresse_(std::move(adresse))
   {
     setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;").arg(theme::hex(couleurs::primaire)));
     setCursor(Qt::PointingHandCursor);
@@ -111,7 +111,7 @@ protected:
     if (evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter || evenement->key() == Qt::Key_Space)
       static_cast<void>(Lanceur::courant().ouvrir(adresse_));
     else
-      QLabel::keyPressEvent(evenement);
+      TexteMultiligne::keyPressEvent(evenement);
   }
 
 private:
@@ -128,7 +128,7 @@ Section* sectionSources(const QString& titre, const QStringList& lignes, QWidget
   for (const QString& ligne : lignes) {
     const QUrl adresse(ligne, QUrl::StrictMode);
     const bool lien = Lanceur::estLienWeb(adresse);
-    QLabel* l = lien ? new _LienSource(adresse, s) : new QLabel(s);
+    QLabel* l = lien ? new _LienSource(adresse, s) : new TexteMultiligne(s);
     l->setObjectName(QStringLiteral("source_%1").arg(i++));
     l->setProperty("lien", lien);
     l->setTextFormat(Qt::PlainText);

@@ -120,7 +120,7 @@ EcranAdministration::EcranAdministration(bool integre, VueAdmin vue, QWidget* pa
   if (!integre_) {
     auto* fermer = new QToolButton(entete_);
     fermer->setObjectName(QStringLiteral("fermerAdministration"));
-    fermer->setProperty("role", QStringLiteral("icone"));
+    definirRole(fermer, Role::icone);
     fermer->setIcon(qicone(Icone::Fermer, Qt::white, 24));
     fermer->setIconSize(QSize(24, 24));
     fermer->setFixedSize(40, 40);

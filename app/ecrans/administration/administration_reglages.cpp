@@ -124,7 +124,7 @@ QPushButton* _bouton(const QString& texte, const QString& nom, QWidget* parent)
 {
   auto* b = new QPushButton(texte, parent);
   b->setObjectName(nom);
-  b->setProperty("role", QStringLiteral("plein"));
+  definirRole(b, Role::plein);
   b->setCursor(Qt::PointingHandCursor);
   return b;
 }
@@ -139,7 +139,7 @@ public:
     colonne->setContentsMargins(20, 20, 20, 16);
     colonne->setSpacing(14);
     auto* t = new QLabel(titre, this);
-    t->setProperty("role", QStringLiteral("titreSection"));
+    definirRole(t, Role::titreSection);
     colonne->addWidget(t);
     auto* choix = new QTimeEdit(this);
     choix->setObjectName(QStringLiteral("choixHeure"));
@@ -152,10 +152,10 @@ public:
     boutons->addStretch(1);
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
     annuler->setObjectName(QStringLiteral("annulerChoix"));
-    annuler->setProperty("role", QStringLiteral("texte"));
+    definirRole(annuler, Role::texte);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("validerChoix"));
-    ok->setProperty("role", QStringLiteral("plein"));
+    definirRole(ok, Role::plein);
     ok->setDefault(true);
     boutons->addWidget(annuler);
     boutons->addWidget(ok);

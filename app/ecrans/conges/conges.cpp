@@ -14,6 +14,7 @@
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"
+#include "widgets/boutons.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -275,10 +276,13 @@ QWidget* EcranConges::_construirePage(QWidget* parent, const DonneesConges& d)
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(0);
   entete_ = new EnTeteBleu(QStringLiteral("congés"), page);
+  auto* actualiser = boutonActualiser(entete_);
+  connect(actualiser, &QToolButton::clicked, this, [this] { static_cast<void>(recharger()); });
+  entete_->ajouterAction(actualiser);
   if (approbateur_) {
     auto* ajouter = new QToolButton(entete_);
     ajouter->setObjectName(QStringLiteral("saisirPourQuelquun"));
-    ajouter->setProperty("role", QStringLiteral("icone"));
+    definirRole(ajouter, Role::icone);
     ajouter->setIcon(qicone(Icone::Plus, Qt::white, 24));
     ajouter->setIconSize(QSize(24, 24));
     ajouter->setFixedSize(40, 40);
@@ -291,7 +295,7 @@ QWidget* EcranConges::_construirePage(QWidget* parent, const DonneesConges& d)
   if (!integre_) {
     auto* fermer = new QToolButton(entete_);
     fermer->setObjectName(QStringLiteral("fermerConges"));
-    fermer->setProperty("role", QStringLiteral("icone"));
+    definirRole(fermer, Role::icone);
     fermer->setIcon(qicone(Icone::Fermer, Qt::white, 24));
     fermer->setIconSize(QSize(24, 24));
     fermer->setFixedSize(40, 40);
@@ -495,7 +499,7 @@ QWidget* EcranConges::_mesConges(QWidget* parent, const DonneesConges& d)
   auto* demande = new QPushButton(qicone(Icone::CalendrierValide, Qt::white, 20),
                                   QStringLiteral("Demander un congé"), vue);
   demande->setObjectName(QStringLiteral("demanderConge"));
-  demande->setProperty("role", QStringLiteral("plein"));
+  definirRole(demande, Role::plein);
   demande->setCursor(Qt::PointingHandCursor);
   connect(demande, &QPushButton::clicked, this, [this] { static_cast<void>(demander()); });
   colonne->addWidget(demande);

@@ -28,7 +28,7 @@ EcranChoixMagasin::EcranChoixMagasin(std::optional<qint64> client, QWidget* pare
   auto* entete = new EnTeteBleu(QStringLiteral("choisir un magasin"), this);
   auto* fermer = new QToolButton(entete);
   fermer->setObjectName(QStringLiteral("fermer"));
-  fermer->setProperty("role", QStringLiteral("icone"));
+  definirRole(fermer, Role::icone);
   fermer->setIcon(qicone(Icone::Fermer, Qt::white, 24));
   fermer->setIconSize(QSize(24, 24));
   fermer->setFixedSize(40, 40);

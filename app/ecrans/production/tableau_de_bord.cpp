@@ -4,6 +4,7 @@
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
+#include "socle/mise_en_page.h"
 #include "ecrans/administration/administration.h"
 #include "ecrans/couts/acces_couts.h"
 #include "ecrans/couts/facturation.h"
@@ -241,6 +242,10 @@ EcranTableauDeBord::EcranTableauDeBord(QWidget* parent) : QWidget(parent)
   auto* f5 = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
   f5->setContext(Qt::WidgetWithChildrenShortcut);
   connect(f5, &QShortcut::activated, this, [this] { static_cast<void>(_actualiser()); });
+  suivreMiseEnPage(this, [this] {
+    if (bureau_ != estEnModeBureau(this))
+      _construireEnTete();
+  });
 }
 
 QCoro::Task<> EcranTableauDeBord::_actualiser()
@@ -299,6 +304,9 @@ void EcranTableauDeBord::_construireEnTete()
   connect(cloche, &QAbstractButton::clicked, this, [this] {
     navigation().choisir(Onglet::alertes);
   });
+  auto* actualiser = boutonActualiser(nouvelle);
+  connect(actualiser, &QToolButton::clicked, this, [this] { static_cast<void>(_actualiser()); });
+  nouvelle->ajouterAction(actualiser);
   nouvelle->ajouterAction(cloche);
 
   auto* utilisateur = new QPushButton(nouvelle);

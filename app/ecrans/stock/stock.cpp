@@ -11,6 +11,7 @@
 #include "ecrans/stock/stock_saisies.h"
 #include "outils/format.h"
 #include "widgets/communs.h"
+#include "widgets/boutons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -749,6 +750,10 @@ EcranStock::EcranStock(std::optional<qint64> article, bool integre, QWidget* par
   auto* recharger = new QShortcut(QKeySequence(QKeySequence::Refresh), this);
   recharger->setContext(Qt::WidgetWithChildrenShortcut);
   connect(recharger, &QShortcut::activated, this, &EcranStock::_actualiser);
+  suivreMiseEnPage(this, [this] {
+    if (note_)
+      note_->setVisible(ModeBureau::de(this));
+  });
   if (!integre_) {
     auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     echap->setContext(Qt::WidgetWithChildrenShortcut);
@@ -785,10 +790,13 @@ void EcranStock::_construire(QWidget* parent)
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(0);
   entete_ = new EnTeteBleu(QStringLiteral("stock"), corps_);
+  auto* actualiser = boutonActualiser(entete_);
+  connect(actualiser, &QToolButton::clicked, this, &EcranStock::_actualiser);
+  entete_->ajouterAction(actualiser);
   if (!integre_) {
     auto* fermer = new QToolButton(entete_);
     fermer->setObjectName(QStringLiteral("fermer"));
-    fermer->setProperty("role", QStringLiteral("icone"));
+    definirRole(fermer, Role::icone);
     fermer->setIcon(qicone(Icone::Fermer, Qt::white, 24));
     fermer->setIconSize(QSize(24, 24));
     fermer->setFixedSize(40, 40);

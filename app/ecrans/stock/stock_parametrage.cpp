@@ -4,6 +4,7 @@
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/theme.h"
+#include "socle/mise_en_page.h"
 #include "ecrans/stock/stock.h"
 #include "outils/format.h"
 #include "plateforme/dialogues.h"
@@ -375,7 +376,7 @@ void EditeurType::_construire()
     if (!_aLUnite()) {
       auto* retirer = new QPushButton(QStringLiteral("Retirer"), boite);
       retirer->setObjectName(QStringLiteral("retirerFormat"));
-      retirer->setProperty("role", QStringLiteral("texte"));
+      definirRole(retirer, Role::texte);
       const int index = static_cast<int>(i);
       connect(retirer, &QPushButton::clicked, this, [this, index] {
         QTimer::singleShot(0, this, [this, index] { _retirer(index); });
@@ -404,7 +405,7 @@ void EditeurType::_construire()
   c->addSpacing(10);
   enregistrer_ = new QPushButton(QStringLiteral("Enregistrer"), dynamique_);
   enregistrer_->setObjectName(QStringLiteral("enregistrerType"));
-  enregistrer_->setProperty("role", QStringLiteral("plein"));
+  definirRole(enregistrer_, Role::plein);
   enregistrer_->setEnabled(!occupe_);
   connect(enregistrer_, &QPushButton::clicked, this, [this] { static_cast<void>(_enregistrer()); });
   c->addWidget(enregistrer_);
@@ -412,7 +413,7 @@ void EditeurType::_construire()
   if (type_) {
     supprimer_ = new QPushButton(QStringLiteral("Retirer ce type du stock"), dynamique_);
     supprimer_->setObjectName(QStringLiteral("supprimerType"));
-    supprimer_->setProperty("role", QStringLiteral("texte"));
+    definirRole(supprimer_, Role::texte);
     supprimer_->setEnabled(!occupe_);
     connect(supprimer_, &QPushButton::clicked, this, [this] { static_cast<void>(_supprimer()); });
     c->addWidget(supprimer_);
@@ -769,7 +770,7 @@ void ParametrageStock::_choisir(qint64 id)
     auto* barre = new BarreDetail(type ? QStringLiteral("type de matière") : QStringLiteral("nouveau type"), {}, w);
     auto* retour = new QToolButton(barre);
     retour->setObjectName(QStringLiteral("retour"));
-    retour->setProperty("role", QStringLiteral("icone"));
+    definirRole(retour, Role::icone);
     retour->setIcon(qicone(Icone::Retour, QColor::fromRgba(couleurs::texteSecondaire), 24));
     retour->setIconSize({24, 24});
     retour->setFixedSize(44, 44);
@@ -937,7 +938,7 @@ ListeFournisseurs::ListeFournisseurs(QWidget* parent) : QWidget(parent)
         flux->addWidget(compte, 1);
         auto* ajouter = new QPushButton(qicone(Icone::Plus, Qt::white, 20), QStringLiteral("Ajouter un fournisseur"), tete);
         ajouter->setObjectName(QStringLiteral("ajouterFournisseur"));
-        ajouter->setProperty("role", QStringLiteral("plein"));
+        definirRole(ajouter, Role::plein);
         ajouter->setMinimumHeight(42);
         connect(ajouter, &QPushButton::clicked, this, [this] { static_cast<void>(_ouvrir(std::nullopt)); });
         flux->addWidget(ajouter);
@@ -962,7 +963,7 @@ ListeFournisseurs::ListeFournisseurs(QWidget* parent) : QWidget(parent)
           col->addWidget(boite);
         }
         col->addStretch(1);
-        centre->setAlignment(contenu, Qt::AlignHCenter);
+        etirerColonne(centre, contenu);
         zone->setWidget(cadre);
         return zone;
       },

@@ -5,6 +5,7 @@
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
+#include "socle/mise_en_page.h"
 #include "ecrans/stock/stock.h"
 #include "ecrans/stock/stock_saisies.h"
 #include "outils/fichiers.h"
@@ -605,7 +606,7 @@ EcranPiece::EcranPiece(PieceFournisseur piece, QWidget* parent)
                                 {}, this);
   auto* retour = new QToolButton(barre);
   retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", QStringLiteral("icone"));
+  definirRole(retour, Role::icone);
   retour->setIcon(qicone(Icone::Retour, QColor::fromRgba(couleurs::texteSecondaire), 24));
   retour->setIconSize({24, 24});
   retour->setFixedSize(44, 44);
@@ -622,7 +623,7 @@ EcranPiece::EcranPiece(PieceFournisseur piece, QWidget* parent)
   if (piece_.aVerifier()) {
     menu_ = new QPushButton(QStringLiteral("⋮"), barre);
     menu_->setObjectName(QStringLiteral("plusDActions"));
-    menu_->setProperty("role", QStringLiteral("icone"));
+    definirRole(menu_, Role::icone);
     menu_->setToolTip(QStringLiteral("Plus d’actions"));
     menu_->setAccessibleName(QStringLiteral("Plus d’actions"));
     menu_->setFixedSize(44, 44);
@@ -646,7 +647,7 @@ EcranPiece::EcranPiece(PieceFournisseur piece, QWidget* parent)
   dansBas->setContentsMargins(16, 12, 16, 12);
   entrer_ = new QPushButton(barreBas_);
   entrer_->setObjectName(QStringLiteral("entrerEnStock"));
-  entrer_->setProperty("role", QStringLiteral("plein"));
+  definirRole(entrer_, Role::plein);
   entrer_->setCursor(Qt::PointingHandCursor);
   connect(entrer_, &QPushButton::clicked, this, [this] { static_cast<void>(_receptionner()); });
   dansBas->addWidget(entrer_);
@@ -1300,7 +1301,7 @@ ListePieces::ListePieces(Rappel apres, QWidget* parent) : QWidget(parent), apres
           c->addSpacing(18);
         }
         c->addStretch(1);
-        centre->setAlignment(contenu, Qt::AlignHCenter);
+        etirerColonne(centre, contenu);
         zone->setWidget(cadre);
         return zone;
       },

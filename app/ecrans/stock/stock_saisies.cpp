@@ -43,12 +43,12 @@ QString styleSecondaire(int pixels = 13)
   return QStringLiteral("color: %1; font-size: %2px;").arg(theme::hex(couleurs::texteSecondaire)).arg(pixels);
 }
 
-QPushButton* bouton(const QString& libelle, const QString& nom, const QString& role, QWidget* parent)
+QPushButton* bouton(const QString& libelle, const QString& nom, std::optional<Role> role, QWidget* parent)
 {
   auto* b = new QPushButton(libelle, parent);
   b->setObjectName(nom);
-  if (!role.isEmpty())
-    b->setProperty("role", role);
+  if (role)
+    definirRole(b, *role);
   b->setCursor(Qt::PointingHandCursor);
   return b;
 }
@@ -58,7 +58,7 @@ QToolButton* boutonRetour(QWidget* page, QWidget* parent)
 {
   auto* retour = new QToolButton(parent);
   retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", QStringLiteral("icone"));
+  definirRole(retour, Role::icone);
   retour->setIcon(qicone(Icone::Retour, QColor::fromRgba(couleurs::texteSecondaire), 24));
   retour->setIconSize({24, 24});
   retour->setFixedSize(44, 44);
@@ -236,14 +236,14 @@ _FicheArticle::_FicheArticle(const ArticleStock& a, QWidget* parent) : QWidget(p
     connect(b, &QPushButton::clicked, this, [this, code] { fermerFormulaire(this, code); });
   };
   if (machine) {
-    auto* b = bouton(QStringLiteral("Mise en machine"), QStringLiteral("machine"), QStringLiteral("plein"), this);
+    auto* b = bouton(QStringLiteral("Mise en machine"), QStringLiteral("machine"), Role::plein, this);
     b->setIcon(qicone(Icone::MiseAJour, Qt::white, 20));
     action(b, QStringLiteral("machine"));
     colonne->addWidget(b);
   }
   if (gerer) {
     auto* r = bouton(QStringLiteral("Réception fournisseur"), QStringLiteral("reception"),
-                     machine ? QString() : QStringLiteral("plein"), this);
+                     machine ? std::nullopt : std::optional<Role>(Role::plein), this);
     r->setIcon(qicone(Icone::Plus, machine ? QColor::fromRgba(couleurs::primaire) : QColor(Qt::white), 20));
     action(r, QStringLiteral("reception"));
     colonne->addWidget(r);
@@ -266,7 +266,7 @@ _FicheArticle::_FicheArticle(const ArticleStock& a, QWidget* parent) : QWidget(p
   historique->setIcon(qicone(Icone::Horloge, QColor::fromRgba(couleurs::primaire), 20));
   action(historique, QStringLiteral("mouvements"));
   colonne->addWidget(historique);
-  auto* fermer = bouton(QStringLiteral("Fermer"), QStringLiteral("fermerFiche"), QStringLiteral("texte"), this);
+  auto* fermer = bouton(QStringLiteral("Fermer"), QStringLiteral("fermerFiche"), Role::texte, this);
   connect(fermer, &QPushButton::clicked, this, [this] { fermerFormulaire(this); });
   colonne->addWidget(fermer);
 }
@@ -1007,7 +1007,7 @@ EcranInventaire::EcranInventaire(QList<ArticleStock> articles, QWidget* parent)
                          .arg(theme::hex(couleurs::bordure)));
   auto* dansBas = new QVBoxLayout(bas);
   dansBas->setContentsMargins(16, 12, 16, 12);
-  bouton_ = ::bouton(QString(), QStringLiteral("enregistrerInventaire"), QStringLiteral("plein"), bas);
+  bouton_ = ::bouton(QString(), QStringLiteral("enregistrerInventaire"), Role::plein, bas);
   connect(bouton_, &QPushButton::clicked, this, [this] { static_cast<void>(_enregistrer()); });
   dansBas->addWidget(bouton_);
   colonne->addWidget(bas);

@@ -40,7 +40,7 @@ QLabel* _libelle(const QString& texte, QWidget* parent, int taille, bool seconda
   f.setWeight(static_cast<QFont::Weight>(poids));
   l->setFont(f);
   if (secondaire)
-    l->setProperty("role", QStringLiteral("secondaire"));
+    definirRole(l, Role::secondaire);
   l->setObjectName(nom);
   return l;
 }
