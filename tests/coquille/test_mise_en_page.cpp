@@ -183,6 +183,39 @@ private Q_SLOTS:
     }
   }
 
+  // The same with the bank as the home tab: crossing 1000 px both ways, and a record opened from it
+  // while the list reloads behind.
+  void pucesDeLOnglet()
+  {
+    Monde m(serveur->adresse());
+    connecter(m, QStringLiteral("demo"));
+    navigation().choisir(Onglet::vehicules);
+    EcranVehicules* e = nullptr;
+    QTRY_VERIFY((e = qobject_cast<EcranVehicules*>(visible(m.vue.get(), QStringLiteral("EcranVehicules")))) &&
+                e->liste() && !e->chargeur()->etat().chargement);
+    QTRY_VERIFY(e->puces()->height() >= 30);
+    const int hauteur = e->puces()->height();
+    for (const int largeur : {900, 1280, 999, 1920}) {
+      m.vue->resize(largeur, 800);
+      QTRY_COMPARE(m.barreLaterale(), largeur >= 1000);
+      if (largeur < 1000) // the tab is not among the narrow window's own: pushed as a bank
+        continue;
+      navigation().choisir(Onglet::vehicules);
+      QTRY_VERIFY(
+          (e = qobject_cast<EcranVehicules*>(visible(m.vue.get(), QStringLiteral("EcranVehicules")))));
+      QTRY_COMPARE(e->puces()->height(), hauteur);
+      QTRY_VERIFY(e->liste() && !e->liste()->lignes().isEmpty());
+      QTest::mouseClick(e->liste()->lignes()[0], Qt::LeftButton);
+      QTRY_VERIFY(m.vue->findChild<EcranVehicule*>() && !e->isVisible());
+      actualisation().notifier();
+      QTRY_VERIFY(!e->chargeur()->etat().chargement);
+      Navigateur::pour(m.vue.get())->depilerJusquauPremier();
+      QTRY_VERIFY(e->isVisible());
+      QTRY_COMPARE(e->puces()->height(), hauteur);
+      capturer(e, QStringLiteral("mise_en_page_puces_onglet_%1").arg(largeur));
+    }
+  }
+
   // The full-screen photo is black with a white bar text; the job menu's danger entry is red; the
   // dashboard header at each size.
   void captures()
