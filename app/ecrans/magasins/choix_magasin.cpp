@@ -8,6 +8,7 @@
 #include "socle/services.h"
 #include "socle/theme.h"
 #include "widgets/communs.h"
+#include "widgets/boutons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +37,12 @@ EcranChoixMagasin::EcranChoixMagasin(std::optional<qint64> client, QWidget* pare
   fermer->setAccessibleName(QStringLiteral("Fermer"));
   fermer->setCursor(Qt::PointingHandCursor);
   connect(fermer, &QToolButton::clicked, this, &EcranChoixMagasin::_fermer);
+  auto* actualiser = boutonActualiser(entete);
+  connect(actualiser, &QToolButton::clicked, this, [this] {
+    if (chargeur_)
+      static_cast<void>(chargeur_->recharger());
+  });
+  entete->ajouterAction(actualiser);
   entete->ajouterAction(fermer);
 
   compte_ = new QLabel(entete);
