@@ -210,7 +210,7 @@ public:
 protected:
   bool eventFilter(QObject* objet, QEvent* evenement) override
   {
-    if (evenement->type() != QEvent::Polish || dedans_ || !qobject_cast<QPushButton*>(objet))
+    if (evenement->type() != QEvent::Polish || objet == enCours_ || !qobject_cast<QPushButton*>(objet))
       return false;
     auto* w = static_cast<QWidget*>(objet);
     if (!w->property(_hauteurCode).isValid()) {
@@ -219,15 +219,16 @@ protected:
       w->setProperty(_hauteurCode, w->minimumHeight());
     }
     // Styled now, then the code's height back.
-    dedans_ = true;
+    QObject* avant = enCours_;
+    enCours_ = w;
     QCoreApplication::sendEvent(w, evenement);
-    dedans_ = false;
+    enCours_ = avant;
     _rendreHauteur(w);
     return true;
   }
 
 private:
-  bool dedans_ = false;
+  QObject* enCours_ = nullptr; // the button whose styling runs now
 };
 
 } // namespace
