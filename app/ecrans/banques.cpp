@@ -62,7 +62,13 @@ void fermerPage(QWidget* widget)
 
 void relierRechargement(QWidget* ecran, std::function<void()> recharger)
 {
-  definirRechargement(ecran, std::move(recharger));
+  definirRechargement(ecran, recharger);
+  // The record's detail bar shows the same reload.
+  if (auto* barre = ecran->findChild<BarreDetail*>(QString(), Qt::FindDirectChildrenOnly)) {
+    QToolButton* actualiser = boutonActualiser(barre, false);
+    QObject::connect(actualiser, &QToolButton::clicked, ecran, std::move(recharger));
+    barre->ajouterAction(actualiser);
+  }
 }
 
 void relierActualisation(QWidget* ecran, std::function<void()> actualiser)

@@ -1,5 +1,6 @@
 #include "plateforme/dialogues.h"
 
+#include "socle/theme.h"
 #include "widgets/couches.h"
 
 #include <QCoroSignal>
@@ -121,10 +122,10 @@ QCoro::Task<bool> Dialogues::confirmer(QWidget* contexte, QuestionConfirmation q
     boutons->addStretch(1);
     auto* non = new QPushButton(question.non, vue);
     non->setObjectName(QStringLiteral("non"));
-    non->setProperty("role", QStringLiteral("texte"));
+    definirRole(non, Role::texte);
     auto* oui = new QPushButton(question.oui, vue);
     oui->setObjectName(QStringLiteral("oui"));
-    oui->setProperty("role", question.danger ? QStringLiteral("danger") : QStringLiteral("plein"));
+    definirRole(oui, question.danger ? Role::danger : Role::plein);
     QObject::connect(non, &QPushButton::clicked, vue, [vue] { fermerFormulaire(vue, false); });
     QObject::connect(oui, &QPushButton::clicked, vue, [vue] { fermerFormulaire(vue, true); });
     boutons->addWidget(non);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QSvgRenderer>
@@ -52,6 +53,9 @@ QPushButton[role="texte"]:hover { background: @teinte; }
 QPushButton[role="texte"]:disabled { color: @desactive; }
 QPushButton[role="icone"], QToolButton[role="icone"] { background: transparent; border: none; padding: 0px; min-height: 0px; }
 QPushButton[role="icone"]:hover, QToolButton[role="icone"]:hover { background: rgba(255, 255, 255, 40); }
+
+QWidget[role="photo"] { background: black; border: none; }
+QWidget[role="photo"] QLabel { color: white; font-size: 15px; }
 
 QCheckBox, QRadioButton { color: @texte; spacing: 8px; }
 QCheckBox[focus="true"], QRadioButton[focus="true"] { color: @primaire; }
@@ -138,6 +142,97 @@ QCalendarWidget QWidget#qt_calendar_navigationbar { background: @primaire; }
 QCalendarWidget QToolButton { color: white; background: transparent; border: none; padding: 6px; font-weight: 600; }
 QCalendarWidget QAbstractItemView { selection-background-color: @primaire; selection-color: white; }
 )";
+
+} // namespace
+
+QString nomRole(Role role)
+{
+  switch (role) {
+  case Role::plein:
+    return QStringLiteral("plein");
+  case Role::danger:
+    return QStringLiteral("danger");
+  case Role::texte:
+    return QStringLiteral("texte");
+  case Role::icone:
+    return QStringLiteral("icone");
+  case Role::puce:
+    return QStringLiteral("puce");
+  case Role::secondaire:
+    return QStringLiteral("secondaire");
+  case Role::aide:
+    return QStringLiteral("aide");
+  case Role::libelle:
+    return QStringLiteral("libelle");
+  case Role::titrePage:
+    return QStringLiteral("titrePage");
+  case Role::titreSection:
+    return QStringLiteral("titreSection");
+  case Role::erreur:
+    return QStringLiteral("erreur");
+  case Role::photo:
+    return QStringLiteral("photo");
+  case Role::blocPoint:
+    return QStringLiteral("blocPoint");
+  }
+  return {};
+}
+
+void definirRole(QWidget* widget, Role role)
+{
+  if (!widget)
+    return;
+  const QString nom = nomRole(role);
+  if (widget->property("role").toString() == nom)
+    return;
+  widget->setProperty("role", nom);
+  if (role == Role::photo)
+    widget->setAttribute(Qt::WA_StyledBackground, true);
+  if (widget->testAttribute(Qt::WA_WState_Polished))
+    theme::repolir(widget);
+}
+
+namespace {
+
+// The sheet's button rule sets every button's minimum height when the button is styled, over the
+// one its code set before (a 46 px search bar, a 48 px "Envoyer au client"): the height the code
+// set is kept and given back after each styling.
+const char* const _hauteurCode = "_tz_hauteurCode";
+
+void _rendreHauteur(QWidget* w)
+{
+  const QVariant h = w->property(_hauteurCode);
+  if (h.isValid() && w->minimumHeight() != h.toInt())
+    w->setMinimumHeight(h.toInt());
+}
+
+class _GardeHauteurs : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* objet, QEvent* evenement) override
+  {
+    if (evenement->type() != QEvent::Polish || objet == enCours_ || !qobject_cast<QPushButton*>(objet))
+      return false;
+    auto* w = static_cast<QWidget*>(objet);
+    if (!w->property(_hauteurCode).isValid()) {
+      if (w->minimumHeight() <= 0)
+        return false;
+      w->setProperty(_hauteurCode, w->minimumHeight());
+    }
+    // Styled now, then the code's height back.
+    QObject* avant = enCours_;
+    enCours_ = w;
+    QCoreApplication::sendEvent(w, evenement);
+    enCours_ = avant;
+    _rendreHauteur(w);
+    return true;
+  }
+
+private:
+  QObject* enCours_ = nullptr; // the button whose styling runs now
+};
 
 } // namespace
 
@@ -270,17 +365,38 @@ QString feuilleDeStyle()
   const QString flecheInactive = assets.filePath(QStringLiteral("icones/chevron_bas_inactif.png"));
   if (dossierAssets().isEmpty() || !QFile::exists(fleche) || !QFile::exists(flecheInactive))
     return feuille;
-  return feuille +
-         QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center "
-                        "right; width: 28px; border: none; }\n"
-                        "QComboBox::down-arrow { image: url(\"%1\"); width: 14px; height: 14px; }\n"
-                        "QComboBox::down-arrow:disabled { image: url(\"%2\"); }\n")
-             .arg(fleche, flecheInactive);
+  QString s = feuille +
+              QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center "
+                             "right; width: 28px; border: none; }\n"
+                             "QComboBox::down-arrow { image: url(\"%1\"); width: 14px; height: 14px; }\n"
+                             "QComboBox::down-arrow:disabled { image: url(\"%2\"); }\n")
+                  .arg(fleche, flecheInactive);
+  // The up and down buttons of the time fields, which the sheet's frame leaves blank.
+  const QString haut = assets.filePath(QStringLiteral("icones/chevron_haut.png"));
+  const QString hautInactif = assets.filePath(QStringLiteral("icones/chevron_haut_inactif.png"));
+  if (QFile::exists(haut) && QFile::exists(hautInactif))
+    s += QStringLiteral("QTimeEdit { padding-right: 28px; }\nQTimeEdit:focus { padding-right: 27px; }\n"
+                        "QTimeEdit::up-button, QTimeEdit::down-button { subcontrol-origin: border; "
+                        "width: 24px; border: none; background: transparent; }\n"
+                        "QTimeEdit::up-button { subcontrol-position: top right; }\n"
+                        "QTimeEdit::down-button { subcontrol-position: bottom right; }\n"
+                        "QTimeEdit::up-button:hover, QTimeEdit::down-button:hover { background: %5; }\n"
+                        "QTimeEdit::up-arrow { image: url(\"%1\"); width: 12px; height: 12px; }\n"
+                        "QTimeEdit::up-arrow:disabled, QTimeEdit::up-arrow:off { image: url(\"%2\"); }\n"
+                        "QTimeEdit::down-arrow { image: url(\"%3\"); width: 12px; height: 12px; }\n"
+                        "QTimeEdit::down-arrow:disabled, QTimeEdit::down-arrow:off { image: url(\"%4\"); }\n")
+             .arg(haut, hautInactif, fleche, flecheInactive, _hex(couleurs::teinte));
+  return s;
 }
 
 void appliquer(QApplication& application)
 {
   GardeSaisie::installer(application);
+  static _GardeHauteurs* garde = nullptr;
+  if (!garde) {
+    garde = new _GardeHauteurs(&application);
+    application.installEventFilter(garde);
+  }
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
     QApplication::setStyle(style);
   QApplication::setPalette(palette());
@@ -294,6 +410,7 @@ void repolir(QWidget* widget)
     return;
   widget->style()->unpolish(widget);
   widget->style()->polish(widget);
+  _rendreHauteur(widget);
   widget->update();
 }
 

@@ -10,6 +10,32 @@
 class QApplication;
 class QWidget;
 
+// The roles the style sheet knows: the only ones a widget can be given, through `definirRole`.
+enum class Role {
+  // buttons
+  plein,  // filled with the primary colour
+  danger, // filled with the error red
+  texte,  // a text button without a frame
+  icone,  // an icon button without a frame
+  puce,   // a chip of a choice
+  // labels
+  secondaire,
+  aide,
+  libelle,
+  titrePage,
+  titreSection,
+  erreur,
+  // the full-screen photo page and its parts: black, with white texts
+  photo,
+  // frames: a point of sale's block, with the accent rule on its left
+  blocPoint,
+};
+
+// Gives a widget a role of the style sheet and styles it again when it already was.
+void definirRole(QWidget* widget, Role role);
+// The role's name as the style sheet writes it ("plein").
+QString nomRole(Role role);
+
 namespace couleurs {
 inline constexpr QRgb primaire = 0xFF14729A;
 inline constexpr QRgb accent = 0xFF1C90BF;

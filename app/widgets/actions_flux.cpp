@@ -297,7 +297,7 @@ FeuilleAction::FeuilleAction(Travail travail, ActionFlux action, Tenzal* tenzal,
   ajouterChamp(panneauErreur_);
 
   if (danger) {
-    boutonSoumettre()->setProperty("role", QStringLiteral("danger"));
+    definirRole(boutonSoumettre(), Role::danger);
     // Disabled, it must not look ready.
     boutonSoumettre()->setStyleSheet(QStringLiteral("QPushButton:disabled { background: %1; border-color: %1; "
                                                     "color: white; }")

@@ -249,7 +249,7 @@ FormulaireBonLivraison::FormulaireBonLivraison(const Travail& travail, std::opti
       sous->setTextFormat(Qt::PlainText);
       sous->setContentsMargins(26, 0, 0, 0);
       if (deja.isEmpty())
-        sous->setProperty("role", QStringLiteral("secondaire"));
+        definirRole(sous, Role::secondaire);
       else
         sous->setStyleSheet(styleAlerte);
       sous->setProperty("dejaLivre", !deja.isEmpty());
@@ -261,7 +261,7 @@ FormulaireBonLivraison::FormulaireBonLivraison(const Travail& travail, std::opti
     if (t.points_de_vente.size() >= 2) {
       tout_ = new QPushButton(this);
       tout_->setObjectName(QStringLiteral("toutCocher"));
-      tout_->setProperty("role", QStringLiteral("texte"));
+      definirRole(tout_, Role::texte);
       tout_->setCursor(Qt::PointingHandCursor);
       connect(tout_, &QPushButton::clicked, this, [this] { toutBasculer(); });
       auto* ligne = new QWidget(this);
@@ -666,7 +666,7 @@ void SectionBonsLivraison::definir(const Travail& travail)
     auto bouton = [rangee, ligne](Icone i, const QString& infobulle, const QString& nom) {
       auto* b = new QToolButton(rangee);
       b->setObjectName(nom);
-      b->setProperty("role", QStringLiteral("icone"));
+      definirRole(b, Role::icone);
       b->setIcon(qicone(i, QColor::fromRgba(couleurs::primaire), 22));
       b->setIconSize(QSize(22, 22));
       b->setFixedSize(40, 40);

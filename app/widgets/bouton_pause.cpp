@@ -56,7 +56,7 @@ BoutonPause::BoutonPause(Travail travail, Rappel rappel, QWidget* parent)
   dansPanneau->addLayout(ligne);
   reprendre_ = new QPushButton(qicone(Icone::Lecture, Qt::white, 20), QStringLiteral("Reprendre"), panneau_);
   reprendre_->setObjectName(QStringLiteral("reprendre"));
-  reprendre_->setProperty("role", QStringLiteral("plein"));
+  definirRole(reprendre_, Role::plein);
   reprendre_->setIconSize(QSize(20, 20));
   reprendre_->setCursor(Qt::PointingHandCursor);
   connect(reprendre_, &QPushButton::clicked, this, [this] { static_cast<void>(_basculer()); });

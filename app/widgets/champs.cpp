@@ -51,7 +51,7 @@ LibelleObligatoire::LibelleObligatoire(const QString& libelle, QWidget* parent)
     : QLabel(parent), libelle_(libelle)
 {
   setObjectName(QStringLiteral("libelleObligatoire"));
-  setProperty("role", QStringLiteral("libelle"));
+  definirRole(this, Role::libelle);
   setTextFormat(Qt::RichText);
   setText(libelle.toHtmlEscaped() + QStringLiteral("<span style=\"color:%1\"> *</span>").arg(_rouge()));
   setAccessibleName(libelle + QStringLiteral(", obligatoire"));
@@ -78,7 +78,7 @@ ChampTexte::ChampTexte(const Decoration& decoration, QWidget* parent, bool plusi
   } else {
     auto* l = new QLabel(decoration.libelle, this);
     l->setObjectName(QStringLiteral("libelleChamp"));
-    l->setProperty("role", QStringLiteral("libelle"));
+    definirRole(l, Role::libelle);
     l->setTextFormat(Qt::PlainText);
     libelle_ = l;
   }
@@ -105,7 +105,7 @@ ChampTexte::ChampTexte(const Decoration& decoration, QWidget* parent, bool plusi
     if (!decoration.suffixe.isEmpty()) {
       suffixe_ = new QLabel(decoration.suffixe, ligne_);
       suffixe_->setObjectName(QStringLiteral("suffixe"));
-      suffixe_->setProperty("role", QStringLiteral("secondaire"));
+      definirRole(suffixe_, Role::secondaire);
       suffixe_->setAttribute(Qt::WA_TransparentForMouseEvents);
       ligne_->installEventFilter(this);
       _placerSuffixe();
@@ -114,7 +114,7 @@ ChampTexte::ChampTexte(const Decoration& decoration, QWidget* parent, bool plusi
   if (!decoration.aide.isEmpty()) {
     aide_ = new TexteMultiligne(decoration.aide, this);
     aide_->setObjectName(QStringLiteral("aideChamp"));
-    aide_->setProperty("role", QStringLiteral("aide"));
+    definirRole(aide_, Role::aide);
     colonne->addWidget(aide_);
   }
 }
@@ -308,7 +308,7 @@ public:
     colonne->setContentsMargins(20, 20, 20, 16);
     colonne->setSpacing(14);
     auto* t = new QLabel(titre, this);
-    t->setProperty("role", QStringLiteral("titreSection"));
+    definirRole(t, Role::titreSection);
     colonne->addWidget(t);
     controle->setParent(this);
     colonne->addWidget(controle);
@@ -317,10 +317,10 @@ public:
     boutons->addStretch(1);
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
     annuler->setObjectName(QStringLiteral("annulerChoix"));
-    annuler->setProperty("role", QStringLiteral("texte"));
+    definirRole(annuler, Role::texte);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("validerChoix"));
-    ok->setProperty("role", QStringLiteral("plein"));
+    definirRole(ok, Role::plein);
     ok->setDefault(true);
     boutons->addWidget(annuler);
     boutons->addWidget(ok);
@@ -356,7 +356,7 @@ ChampDate::ChampDate(const QString& libelle, std::optional<QDateTime> valeur, bo
   calendrier_->setFixedSize(20, 20);
   effacer_ = new QToolButton(ligne);
   effacer_->setObjectName(QStringLiteral("effacer"));
-  effacer_->setProperty("role", QStringLiteral("icone"));
+  definirRole(effacer_, Role::icone);
   effacer_->setToolTip(QStringLiteral("Effacer"));
   effacer_->setAccessibleName(QStringLiteral("Effacer"));
   effacer_->setIcon(qicone(Icone::Fermer, QColor::fromRgba(couleurs::texteSecondaire), 20));
@@ -687,7 +687,7 @@ void BoutonsChoixBase::_construire(const QStringList& libelles)
   for (int i = 0; i < libelles.size(); ++i) {
     auto* puce = new QPushButton(libelles[i], this);
     puce->setObjectName(QStringLiteral("puce%1").arg(i));
-    puce->setProperty("role", QStringLiteral("puce"));
+    definirRole(puce, Role::puce);
     puce->setCheckable(true);
     puce->setMinimumHeight(40);
     puce->setAccessibleName(libelles[i]);
@@ -750,12 +750,12 @@ Formulaire::Formulaire(const QString& titre, const OptionsFormulaire& options, Q
   colonne->setContentsMargins(24, 24, 24, 20);
   colonne->setSpacing(6);
 
-  auto* t = new QLabel(titre, contenu_);
+  auto* t = new TexteMultiligne(titre, contenu_);
   t->setObjectName(QStringLiteral("titreFormulaire"));
   t->setWordWrap(true);
   colonne->addWidget(t);
   if (!options.sousTitre.isEmpty()) {
-    auto* st = new QLabel(options.sousTitre, contenu_);
+    auto* st = new TexteMultiligne(options.sousTitre, contenu_);
     st->setObjectName(QStringLiteral("sousTitreFormulaire"));
     st->setWordWrap(true);
     colonne->addWidget(st);
@@ -775,7 +775,7 @@ Formulaire::Formulaire(const QString& titre, const OptionsFormulaire& options, Q
   colonne->addLayout(actions_);
   soumettre_ = new QPushButton(options.libelleSoumission, contenu_);
   soumettre_->setObjectName(QStringLiteral("soumettre"));
-  soumettre_->setProperty("role", QStringLiteral("plein"));
+  definirRole(soumettre_, Role::plein);
   soumettre_->setProperty("confirmation", true); // Enter in its layer presses it
   actions_->addWidget(soumettre_);
   annuler_ = new QPushButton(QStringLiteral("Annuler"), contenu_);

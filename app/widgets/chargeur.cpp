@@ -1,5 +1,7 @@
 #include "widgets/chargeur.h"
 
+#include "widgets/texte.h"
+
 #include "api/client.h"
 #include "socle/theme.h"
 #include "widgets/icones.h"
@@ -84,7 +86,7 @@ ErreurChargement::ErreurChargement(std::exception_ptr echec, std::function<void(
                                QColor::fromRgba(couleurs::texteSecondaire), 40, devicePixelRatioF()));
   icone->setFixedSize(40, 40);
   colonne->addWidget(icone, 0, Qt::AlignHCenter);
-  texte_ = new QLabel(texte, this);
+  texte_ = new TexteMultiligne(texte, this);
   texte_->setObjectName(QStringLiteral("texteErreurChargement"));
   texte_->setTextFormat(Qt::PlainText);
   texte_->setWordWrap(true);

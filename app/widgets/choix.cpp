@@ -31,7 +31,7 @@ ChampChoix::ChampChoix(const QString& libelle, bool obligatoire, QWidget* parent
   colonne->setSpacing(4);
   libelle_ = new QLabel(this);
   libelle_->setObjectName(QStringLiteral("libelleChamp"));
-  libelle_->setProperty("role", QStringLiteral("libelle"));
+  definirRole(libelle_, Role::libelle);
   libelle_->setVisible(!libelle.isEmpty());
   colonne->addWidget(libelle_);
   liste_ = new QComboBox(this);
@@ -42,7 +42,7 @@ ChampChoix::ChampChoix(const QString& libelle, bool obligatoire, QWidget* parent
   colonne->addWidget(liste_);
   aide_ = new TexteMultiligne(this);
   aide_->setObjectName(QStringLiteral("aideChamp"));
-  aide_->setProperty("role", QStringLiteral("aide"));
+  definirRole(aide_, Role::aide);
   aide_->hide();
   colonne->addWidget(aide_);
   erreur_ = new TexteMultiligne(this);
@@ -189,7 +189,7 @@ LigneInterrupteur::LigneInterrupteur(const QString& titre, const QString& sousTi
   textes->addWidget(titre_);
   sousTitre_ = new TexteMultiligne(sousTitre, this);
   sousTitre_->setObjectName(QStringLiteral("sousTitreInterrupteur"));
-  sousTitre_->setProperty("role", QStringLiteral("secondaire"));
+  definirRole(sousTitre_, Role::secondaire);
   sousTitre_->setTextFormat(Qt::PlainText);
   sousTitre_->setVisible(!sousTitre.isEmpty());
   textes->addWidget(sousTitre_);

@@ -146,12 +146,12 @@ BarreDetail::BarreDetail(const QString& titre, const QString& legende, QWidget* 
   ligne_ = new QHBoxLayout(this);
   ligne_->setContentsMargins(16, 0, 8, 0);
   ligne_->setSpacing(4);
-  titre_ = new QLabel(titre, this);
+  titre_ = new TexteLigne(titre, this);
   titre_->setObjectName(QStringLiteral("titreBarre"));
   titre_->setTextFormat(Qt::PlainText);
   titre_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   ligne_->addWidget(titre_, 1);
-  legende_ = new QLabel(this);
+  legende_ = new TexteLigne(this);
   legende_->setObjectName(QStringLiteral("legendeBarre"));
   legende_->setTextFormat(Qt::PlainText);
   ligne_->addWidget(legende_, 0, Qt::AlignVCenter);
@@ -198,7 +198,7 @@ QAbstractButton* BarreDetail::ajouterRetour()
 {
   auto* retour = new QToolButton(this);
   retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", QStringLiteral("icone"));
+  definirRole(retour, Role::icone);
   retour->setIcon(qicone(Icone::Retour, QColor::fromRgba(couleurs::texteSecondaire), 24));
   retour->setIconSize({24, 24});
   retour->setFixedSize(44, 44);
@@ -307,7 +307,7 @@ CadreAction::CadreAction(const QString& titre, QWidget* parent) : QFrame(parent)
   colonne_->setContentsMargins(16, 14, 16, 16);
   colonne_->setSpacing(10);
   if (!titre.isEmpty()) {
-    auto* t = new QLabel(titre, this);
+    auto* t = new TexteMultiligne(titre, this);
     t->setObjectName(QStringLiteral("titreCadre"));
     t->setTextFormat(Qt::PlainText);
     t->setWordWrap(true);
@@ -330,12 +330,12 @@ Confirmation::Confirmation(const QString& titre, const QString& texte, QWidget* 
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(16, 14, 16, 14);
   colonne->setSpacing(4);
-  auto* t = new QLabel(titre, this);
+  auto* t = new TexteMultiligne(titre, this);
   t->setObjectName(QStringLiteral("titreConfirmation"));
   t->setTextFormat(Qt::PlainText);
   t->setWordWrap(true);
   colonne->addWidget(t);
-  auto* x = new QLabel(texte, this);
+  auto* x = new TexteMultiligne(texte, this);
   x->setObjectName(QStringLiteral("texteConfirmation"));
   x->setTextFormat(Qt::PlainText);
   x->setWordWrap(true);
@@ -344,19 +344,19 @@ Confirmation::Confirmation(const QString& titre, const QString& texte, QWidget* 
 
 // --- Pastille and Etiquette ---
 
-Pastille::Pastille(const QString& texte, QWidget* parent) : QLabel(texte, parent)
+Pastille::Pastille(const QString& texte, QWidget* parent) : TexteLigne(texte, parent)
 {
   setObjectName(QStringLiteral("pastille"));
   setTextFormat(Qt::PlainText);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 Etiquette::Etiquette(const QString& texte, TonEtiquette ton, QWidget* parent)
-    : QLabel(texte, parent), ton_(ton)
+    : TexteLigne(texte, parent), ton_(ton)
 {
   setObjectName(QStringLiteral("etiquette"));
   setTextFormat(Qt::PlainText);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 QString Etiquette::nomTon() const
@@ -497,7 +497,7 @@ Compteur::Compteur(int valeur, int total, bool actif, QWidget* parent)
   ligne->addWidget(valeurLabel_, 1);
   plus_ = new QPushButton(QStringLiteral("+"), this);
   plus_->setObjectName(QStringLiteral("ajouter"));
-  plus_->setProperty("role", QStringLiteral("plein"));
+  definirRole(plus_, Role::plein);
   plus_->setAccessibleName(QStringLiteral("Ajouter un exemplaire imprimé"));
   plus_->setMinimumHeight(44);
   ligne->addWidget(plus_);
@@ -583,7 +583,7 @@ Vide::Vide(const QString& texte, Icone icone, QWidget* parent) : QWidget(parent)
   i->setPixmap(pixmapIcone(icone, QColor::fromRgba(couleurs::desactive), 48, devicePixelRatioF()));
   i->setFixedSize(48, 48);
   colonne->addWidget(i, 0, Qt::AlignHCenter);
-  texte_ = new QLabel(texte, this);
+  texte_ = new TexteMultiligne(texte, this);
   texte_->setObjectName(QStringLiteral("texteVide"));
   texte_->setTextFormat(Qt::PlainText);
   texte_->setWordWrap(true);

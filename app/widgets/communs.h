@@ -9,6 +9,7 @@
 #include "widgets/chargeur.h"
 #include "widgets/couches.h"
 #include "widgets/icones.h"
+#include "widgets/texte.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -150,7 +151,7 @@ public:
 };
 
 // A small neutral tag.
-class Pastille : public QLabel {
+class Pastille : public TexteLigne {
   Q_OBJECT
 
 public:
@@ -160,7 +161,7 @@ public:
 enum class TonEtiquette { danger, alerte, succes, plein };
 
 // A status tag coloured by its tone.
-class Etiquette : public QLabel {
+class Etiquette : public TexteLigne {
   Q_OBJECT
   Q_PROPERTY(QString ton READ nomTon)
 

@@ -1,5 +1,7 @@
 #include "widgets/couches.h"
 
+#include "widgets/texte.h"
+
 #include "api/client.h"
 #include "socle/theme.h"
 #include "widgets/icones.h"
@@ -255,7 +257,7 @@ BarreMessage::BarreMessage(QWidget* hote, const QString& texte, bool erreur) : Q
   icone->setFixedSize(20, 20);
   icone->setProperty("icone", erreur ? QStringLiteral("erreur") : QStringLiteral("validation"));
   ligne->addWidget(icone, 0, Qt::AlignTop);
-  texte_ = new QLabel(texte, this);
+  texte_ = new TexteMultiligne(texte, this);
   texte_->setObjectName(QStringLiteral("texteMessage"));
   texte_->setWordWrap(true);
   texte_->setTextFormat(Qt::PlainText);

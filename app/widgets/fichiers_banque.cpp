@@ -6,6 +6,7 @@
 #include "outils/fichiers.h"
 #include "plateforme/dialogues.h"
 #include "widgets/image_protegee.h"
+#include "widgets/texte.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -111,7 +112,8 @@ namespace {
 
 QLabel* _texte(const QString& texte, int taille, QRgb couleur, QWidget* parent, int poids = QFont::Normal)
 {
-  auto* l = new QLabel(texte, parent);
+  auto* l = new TexteMultiligne(texte, parent);
+  l->setWordWrap(false);
   l->setTextFormat(Qt::PlainText);
   QFont police = l->font();
   police.setPixelSize(taille);
@@ -248,7 +250,7 @@ QWidget* SectionFichiersBanque::_ligne(const FichierVehicule& fichier)
   if (editable_) {
     auto* gerer = new QToolButton(ligne);
     gerer->setObjectName(QStringLiteral("gererFichier"));
-    gerer->setProperty("role", QStringLiteral("icone"));
+    definirRole(gerer, Role::icone);
     gerer->setIcon(qicone(Icone::PointsVerticaux, QColor::fromRgba(couleurs::texteSecondaire), 22));
     gerer->setIconSize({22, 22});
     gerer->setFixedSize(40, 40);
@@ -436,7 +438,7 @@ _FormulaireFichier::_FormulaireFichier(FichierVehicule fichier, OperationsBanque
 
   supprimer_ = new QPushButton(QStringLiteral("Supprimer"), this);
   supprimer_->setObjectName(QStringLiteral("supprimerFichier"));
-  supprimer_->setProperty("role", QStringLiteral("texte"));
+  definirRole(supprimer_, Role::texte);
   supprimer_->setStyleSheet(QStringLiteral("QPushButton { color: %1; } QPushButton:disabled { color: %2; }")
                                 .arg(theme::hex(couleurs::erreur), theme::hex(couleurs::desactive)));
   supprimer_->setIcon(qicone(Icone::Corbeille, QColor::fromRgba(couleurs::erreur), 20));

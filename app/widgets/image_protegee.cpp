@@ -5,6 +5,7 @@
 #include "socle/services.h"
 #include "socle/theme.h"
 #include "widgets/icones.h"
+#include "widgets/texte.h"
 
 #include <QBuffer>
 #include <QContextMenuEvent>
@@ -423,10 +424,14 @@ void ImageProtegee::contextMenuEvent(QContextMenuEvent* evenement)
 PhotoPleinEcran::PhotoPleinEcran(const QString& url, const QString& titre, QWidget* parent) : QWidget(parent)
 {
   setObjectName(QStringLiteral("photoPleinEcran"));
+  // Black with white texts through the style sheet's role, which a palette alone would not
+  // withstand.
   setAutoFillBackground(true);
   QPalette noir = palette();
   noir.setColor(QPalette::Window, Qt::black);
+  noir.setColor(QPalette::WindowText, Qt::white);
   setPalette(noir);
+  definirRole(this, Role::photo);
   setFocusPolicy(Qt::StrongFocus);
 
   auto* colonne = new QVBoxLayout(this);
@@ -437,13 +442,14 @@ PhotoPleinEcran::PhotoPleinEcran(const QString& url, const QString& titre, QWidg
   barre->setObjectName(QStringLiteral("barrePhoto"));
   barre->setAutoFillBackground(true);
   barre->setPalette(noir);
+  definirRole(barre, Role::photo);
   barre->setFixedHeight(56);
   auto* ligne = new QHBoxLayout(barre);
   ligne->setContentsMargins(6, 0, 16, 0);
   ligne->setSpacing(8);
   auto* retour = new QToolButton(barre);
   retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", QStringLiteral("icone"));
+  definirRole(retour, Role::icone);
   retour->setIcon(qicone(Icone::Retour, Qt::white, 24));
   retour->setIconSize({24, 24});
   retour->setFixedSize(44, 44);
@@ -452,9 +458,8 @@ PhotoPleinEcran::PhotoPleinEcran(const QString& url, const QString& titre, QWidg
   retour->setAccessibleName(QStringLiteral("Retour"));
   connect(retour, &QToolButton::clicked, this, &PhotoPleinEcran::_fermer);
   ligne->addWidget(retour);
-  titre_ = new QLabel(titre, barre);
+  titre_ = new TexteLigne(titre, barre);
   titre_->setObjectName(QStringLiteral("titrePhoto"));
-  titre_->setStyleSheet(QStringLiteral("color: white; font-size: 15px;"));
   titre_->setTextFormat(Qt::PlainText);
   titre_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   ligne->addWidget(titre_, 1);
@@ -464,6 +469,7 @@ PhotoPleinEcran::PhotoPleinEcran(const QString& url, const QString& titre, QWidg
   vue_->setObjectName(QStringLiteral("visionneuse"));
   vue_->setAutoFillBackground(true);
   vue_->setPalette(noir);
+  definirRole(vue_, Role::photo);
   vue_->setAttribute(Qt::WA_AcceptTouchEvents);
   vue_->grabGesture(Qt::PinchGesture);
   vue_->installEventFilter(this);

@@ -102,7 +102,7 @@ PlageDates::PlageDates(const OptionsPlage& options, QWidget* parent) : QWidget(p
   resume_ = new TexteMultiligne(this);
   resume_->setObjectName(QStringLiteral("resumePlage"));
   resume_->setWordWrap(true);
-  resume_->setProperty("role", QStringLiteral("secondaire"));
+  definirRole(resume_, Role::secondaire);
   colonne->addWidget(resume_);
 
   calendrier_ = new QCalendarWidget(this);
@@ -136,7 +136,7 @@ PlageDates::PlageDates(const OptionsPlage& options, QWidget* parent) : QWidget(p
   erreur_ = new TexteMultiligne(this);
   erreur_->setObjectName(QStringLiteral("erreurPlage"));
   erreur_->setWordWrap(true);
-  erreur_->setProperty("role", QStringLiteral("erreur"));
+  definirRole(erreur_, Role::erreur);
   erreur_->hide();
   colonne->addWidget(erreur_);
 
@@ -145,10 +145,10 @@ PlageDates::PlageDates(const OptionsPlage& options, QWidget* parent) : QWidget(p
   boutons->addStretch(1);
   annuler_ = new QPushButton(QStringLiteral("Annuler"), this);
   annuler_->setObjectName(QStringLiteral("annulerPlage"));
-  annuler_->setProperty("role", QStringLiteral("texte"));
+  definirRole(annuler_, Role::texte);
   valider_ = new QPushButton(QStringLiteral("OK"), this);
   valider_->setObjectName(QStringLiteral("validerPlage"));
-  valider_->setProperty("role", QStringLiteral("plein"));
+  definirRole(valider_, Role::plein);
   boutons->addWidget(annuler_);
   boutons->addWidget(valider_);
   colonne->addLayout(boutons);

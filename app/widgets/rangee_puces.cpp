@@ -2,6 +2,7 @@
 
 #include "widgets/communs.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
 RangeePuces::RangeePuces(const QString& nom, QWidget* parent) : QScrollArea(parent)
@@ -17,6 +18,35 @@ RangeePuces::RangeePuces(const QString& nom, QWidget* parent) : QScrollArea(pare
   dansRangee->setSpacing(8);
   dansRangee->addStretch(1);
   setWidget(rangee_);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  rangee_->installEventFilter(this);
+}
+
+// The height is the chips' own, asked whenever it is needed: chips built while the screen was
+// hidden are not laid out yet, and a height fixed then would stay a strip.
+QSize RangeePuces::sizeHint() const
+{
+  const QSize s = rangee_->sizeHint();
+  return {s.width(), s.height() + 2};
+}
+
+QSize RangeePuces::minimumSizeHint() const
+{
+  return {0, sizeHint().height()};
+}
+
+bool RangeePuces::eventFilter(QObject* objet, QEvent* evenement)
+{
+  if (objet == rangee_ && evenement->type() == QEvent::LayoutRequest)
+    updateGeometry();
+  return QScrollArea::eventFilter(objet, evenement);
+}
+
+void RangeePuces::showEvent(QShowEvent* evenement)
+{
+  QScrollArea::showEvent(evenement);
+  rangee_->layout()->invalidate();
+  updateGeometry();
 }
 
 void RangeePuces::definir(const std::vector<std::pair<QString, QString>>& puces)
@@ -33,7 +63,8 @@ void RangeePuces::definir(const std::vector<std::pair<QString, QString>>& puces)
     puces_ << puce;
     valeurs_.push_back(valeur);
   }
-  setFixedHeight(rangee_->sizeHint().height() + 2);
+  rangee->invalidate();
+  updateGeometry();
 }
 
 void RangeePuces::definirActive(const QString& valeur)

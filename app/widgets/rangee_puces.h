@@ -23,9 +23,15 @@ public:
   void definirActive(const QString& valeur);
   QList<OngletEnTete*> puces() const { return puces_; }
   OngletEnTete* puce(const QString& valeur) const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
   void touchee(const QString& valeur);
+
+protected:
+  bool eventFilter(QObject* objet, QEvent* evenement) override;
+  void showEvent(QShowEvent* evenement) override;
 
 private:
   QWidget* rangee_;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -21,6 +22,9 @@ private Q_SLOTS:
   void palette();
   void feuilleDeStyle();
   void boutons();
+  void roles();
+  void hauteursDonnees_data();
+  void hauteursDonnees();
   void logo();
 };
 
@@ -94,6 +98,76 @@ void TestTheme::boutons()
   QCOMPARE(plein->grab().toImage().pixelColor(0, 0), QColor::fromRgba(couleurs::primaire));
   // Filled and outlined buttons are as wide as their place.
   QCOMPARE(plein->width(), fenetre.width());
+}
+
+// Every role a widget can be given is one the style sheet reads, and the setter styles the widget
+// again when it already was.
+void TestTheme::roles()
+{
+  const QString feuille = qApp->styleSheet();
+  for (const Role r :
+       {Role::plein, Role::danger, Role::texte, Role::icone, Role::puce, Role::secondaire, Role::aide,
+        Role::libelle, Role::titrePage, Role::titreSection, Role::erreur, Role::photo})
+    QVERIFY2(feuille.contains(QStringLiteral("[role=\"%1\"]").arg(nomRole(r))), qPrintable(nomRole(r)));
+
+  FenetreTest fenetre({400, 200});
+  auto* bouton = new QPushButton(QStringLiteral("Exporter en Excel"));
+  bouton->setFocusPolicy(Qt::NoFocus);
+  fenetre.poser(bouton);
+  QVERIFY(fenetre.montrer());
+  const auto milieu = [bouton] { return bouton->grab().toImage().pixelColor(6, bouton->height() / 2); };
+  QCOMPARE(milieu(), QColor(Qt::white));
+  definirRole(bouton, Role::plein); // after polish
+  QCOMPARE(bouton->property("role").toString(), QStringLiteral("plein"));
+  QCOMPARE(milieu(), QColor::fromRgba(couleurs::primaire));
+  definirRole(bouton, Role::danger);
+  QCOMPARE(milieu(), QColor::fromRgba(couleurs::erreur));
+
+  // A black page keeps its black under the application's sheet.
+  auto* page = new QWidget;
+  definirRole(page, Role::photo);
+  page->setFixedHeight(40);
+  fenetre.poser(page);
+  QTRY_VERIFY(page->isVisible());
+  QCOMPARE(page->grab().toImage().pixelColor(10, 10), QColor(Qt::black));
+}
+
+void TestTheme::hauteursDonnees_data()
+{
+  QTest::addColumn<int>("hauteur");
+  QTest::addColumn<bool>("fixe");
+  QTest::addColumn<bool>("plein");
+  QTest::newRow("barre de recherche, 46 fixe") << 46 << true << false;
+  QTest::newRow("envoyer au client, 48 au moins") << 48 << false << true;
+  QTest::newRow("examiner, 44 au moins") << 44 << false << false;
+}
+
+// A height set in code holds against the sheet's button rule, before and after the button is styled
+// again.
+void TestTheme::hauteursDonnees()
+{
+  QFETCH(int, hauteur);
+  QFETCH(bool, fixe);
+  QFETCH(bool, plein);
+  FenetreTest fenetre({400, 300});
+  auto* bouton = new QPushButton(QStringLiteral("Envoyer au client"));
+  if (plein)
+    definirRole(bouton, Role::plein);
+  if (fixe)
+    bouton->setFixedHeight(hauteur);
+  else
+    bouton->setMinimumHeight(hauteur);
+  auto* hote = new QWidget;
+  auto* ligne = new QHBoxLayout(hote);
+  ligne->addWidget(bouton, 0, Qt::AlignVCenter);
+  fenetre.poser(hote);
+  QVERIFY(fenetre.montrer());
+  QCOMPARE(bouton->height(), hauteur);
+  theme::repolir(bouton);
+  bouton->setFocus();
+  QCoreApplication::processEvents();
+  QCOMPARE(bouton->minimumHeight(), hauteur);
+  QCOMPARE(bouton->height(), hauteur);
 }
 
 void TestTheme::logo()

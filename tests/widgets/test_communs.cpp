@@ -3,10 +3,12 @@
 #include "support/fenetre_test.h"
 #include "socle/theme.h"
 #include "widgets/communs.h"
+#include "widgets/fiche.h"
 #include "widgets/texte.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -56,6 +58,8 @@ private Q_SLOTS:
   void texteMultiligne();
   void texteLimite_data();
   void texteLimite();
+  void motLong_data();
+  void motLong();
   void galerie();
 };
 
@@ -359,11 +363,16 @@ void TestCommuns::texteMultiligne()
   QVERIFY(fenetre.montrer());
   for (const int largeur : {120, 300})
     QCOMPARE(texteMultiligne->heightForWidth(largeur), reference->heightForWidth(largeur));
-  // Asked again before any layout pass, at the widths it remembers.
+  // Asked again before any layout pass, at the widths it remembers: it answers as a label that
+  // never answered before. (At 120 px some changes leave a word wider than the text, which a
+  // QLabel lets overflow and a TexteMultiligne breaks, hence a new TexteMultiligne as reference.)
   changement(*texteMultiligne);
-  changement(*reference);
+  auto* neuf = new TexteMultiligne(texte);
+  fenetre.poser(neuf);
+  changement(*neuf);
+  neuf->ensurePolished();
   for (const int largeur : {300, 120})
-    QCOMPARE(texteMultiligne->heightForWidth(largeur), reference->heightForWidth(largeur));
+    QCOMPARE(texteMultiligne->heightForWidth(largeur), neuf->heightForWidth(largeur));
 }
 
 void TestCommuns::texteLimite_data()
@@ -423,6 +432,100 @@ void TestCommuns::ligneValeurEtVide()
   QCOMPARE(vide->texte(), QStringLiteral("Aucun article"));
   QCOMPARE(vide->findChild<QLabel*>(QStringLiteral("texteVide"))->palette().color(QPalette::WindowText),
            c(couleurs::texteSecondaire));
+}
+
+using Fabrique = std::function<QWidget*(const QString&)>;
+
+void TestCommuns::motLong_data()
+{
+  QTest::addColumn<Fabrique>("fabrique");
+  QTest::addColumn<bool>("uneLigne"); // cut with an ellipsis rather than wrapped
+  QTest::newRow("texte multiligne") << Fabrique([](const QString& t) { return new TexteMultiligne(t); })
+                                    << false;
+  QTest::newRow("texte de fiche") << Fabrique([](const QString& t) { return texteFiche(t, nullptr); })
+                                  << false;
+  QTest::newRow("valeur d’une ligne")
+      << Fabrique([](const QString& t) { return new LigneValeur(QStringLiteral("Motif"), t); }) << false;
+  QTest::newRow("titre de section") << Fabrique([](const QString& t) { return new Section(t); }) << false;
+  QTest::newRow("cadre d’action") << Fabrique([](const QString& t) { return new CadreAction(t); }) << false;
+  QTest::newRow("confirmation") << Fabrique([](const QString& t) { return new Confirmation(t, t); }) << false;
+  QTest::newRow("liste vide") << Fabrique([](const QString& t) { return new Vide(t); }) << false;
+  QTest::newRow("sources") << Fabrique([](const QString& t) {
+    return sectionSources(QStringLiteral("sources"), {t}, nullptr);
+  }) << false;
+  QTest::newRow("pastille") << Fabrique([](const QString& t) { return new Pastille(t); }) << true;
+  QTest::newRow("étiquette") << Fabrique([](const QString& t) {
+    return new Etiquette(t, TonEtiquette::alerte);
+  }) << true;
+  QTest::newRow("titre de barre") << Fabrique([](const QString& t) { return new BarreDetail(t, t); }) << true;
+}
+
+// A word of 300 characters never makes its page wider than the window: a wrapped text breaks inside
+// it, a one-line text is cut with an ellipsis and shows it whole in its tooltip.
+void TestCommuns::motLong()
+{
+  QFETCH(Fabrique, fabrique);
+  QFETCH(bool, uneLigne);
+  QString mot;
+  for (int i = 0; i < 30; ++i)
+    mot += QStringLiteral("Fichier%1_").arg(i, 2, 10, QLatin1Char('0'));
+  QCOMPARE(mot.size(), 300);
+  FenetreTest fenetre({900, 700});
+  auto* zone = new QScrollArea;
+  zone->setWidgetResizable(true);
+  zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* page = new QWidget;
+  auto* colonne = new QVBoxLayout(page);
+  colonne->setContentsMargins(16, 16, 16, 16);
+  QWidget* w = fabrique(mot);
+  auto* ligne = new QWidget;
+  auto* dansLigne = new QHBoxLayout(ligne);
+  dansLigne->setContentsMargins(0, 0, 0, 0);
+  dansLigne->addWidget(w, 1);
+  dansLigne->addWidget(new QPushButton(QStringLiteral("Modifier")));
+  colonne->addWidget(ligne);
+  colonne->addStretch(1);
+  zone->setWidget(page);
+  fenetre.poser(zone);
+  QVERIFY(fenetre.montrer());
+  QTRY_VERIFY(page->width() <= zone->viewport()->width());
+  QVERIFY(page->minimumSizeHint().width() <= 900);
+  QVERIFY(w->mapTo(page, QPoint(w->width(), 0)).x() <= page->width());
+  capturer(zone, QStringLiteral("mot_long_") +
+                     QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+  if (uneLigne) {
+    QList<TexteLigne*> coupes;
+    for (TexteLigne* t : w->findChildren<TexteLigne*>())
+      if (t->coupe())
+        coupes << t;
+    if (auto* t = dynamic_cast<TexteLigne*>(w); t && t->coupe())
+      coupes << t;
+    QVERIFY(!coupes.isEmpty());
+    for (TexteLigne* t : coupes) {
+      QCOMPARE(t->text(), mot);
+      QCOMPARE(t->toolTip(), mot);
+    }
+    return;
+  }
+  // A text limited to a few lines ends its last line with "…", the whole text in its tooltip.
+  for (QLabel* l : w->findChildren<QLabel*>())
+    if (auto* t = dynamic_cast<TexteLimite*>(l); t && t->texteComplet() == mot) {
+      QVERIFY(t->coupe());
+      QVERIFY(t->text().endsWith(QChar(0x2026)));
+      QCOMPARE(t->toolTip(), mot);
+      return;
+    }
+  // The word is drawn on several lines: the text is taller than two lines, and whole.
+  QLabel* texte = nullptr;
+  for (QLabel* l : w->findChildren<QLabel*>())
+    if (l->text() == mot)
+      texte = l;
+  if (!texte)
+    texte = qobject_cast<QLabel*>(w);
+  QVERIFY(texte);
+  QCOMPARE(texte->text(), mot);
+  QVERIFY(texte->height() > 2 * texte->fontMetrics().lineSpacing() ||
+          texte->maximumHeight() <= 2 * texte->fontMetrics().lineSpacing() + 2);
 }
 
 // One page made of every component, to look at.

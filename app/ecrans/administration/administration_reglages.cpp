@@ -142,7 +142,7 @@ QPushButton* _bouton(const QString& texte, const QString& nom, QWidget* parent)
 {
   auto* b = new QPushButton(texte, parent);
   b->setObjectName(nom);
-  b->setProperty("role", QStringLiteral("plein"));
+  definirRole(b, Role::plein);
   b->setCursor(Qt::PointingHandCursor);
   return b;
 }

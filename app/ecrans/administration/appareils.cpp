@@ -113,7 +113,7 @@ QWidget* _Appareils::_construire(QWidget* parent, const QList<AppareilConnecte>&
     rangee->addLayout(textes, 1);
     auto* deconnecter = new QPushButton(QStringLiteral("Déconnecter"), ligne);
     deconnecter->setObjectName(QStringLiteral("deconnecter_%1").arg(a.id));
-    deconnecter->setProperty("role", QStringLiteral("texte"));
+    definirRole(deconnecter, Role::texte);
     deconnecter->setCursor(Qt::PointingHandCursor);
     connect(deconnecter, &QPushButton::clicked, this, [this, a] { _deconnecter(a); });
     rangee->addWidget(deconnecter, 0, Qt::AlignVCenter);

@@ -156,7 +156,7 @@ QWidget* _Utilisateurs::_construire(QWidget* parent, const _DonneesUtilisateurs&
   auto* ajouter = new QPushButton(qicone(Icone::AjoutPersonne, Qt::white, 20),
                                   QStringLiteral("Ajouter un utilisateur"), entete);
   ajouter->setObjectName(QStringLiteral("ajouterUtilisateur"));
-  ajouter->setProperty("role", QStringLiteral("plein"));
+  definirRole(ajouter, Role::plein);
   ajouter->setMinimumHeight(42);
   ajouter->setCursor(Qt::PointingHandCursor);
   connect(ajouter, &QPushButton::clicked, this, [this] { _ouvrir(std::nullopt); });
@@ -438,7 +438,7 @@ public:
     colonne->setSpacing(0);
     auto* titre = new QLabel(QStringLiteral("Mot de passe provisoire"), this);
     titre->setObjectName(QStringLiteral("titreMotDePasse"));
-    titre->setProperty("role", QStringLiteral("titrePage"));
+    definirRole(titre, Role::titrePage);
     colonne->addWidget(titre);
     colonne->addSpacing(14);
     auto* consigne = new TexteMultiligne(QStringLiteral("Communiquez-le à ") + compte.nom +
@@ -481,10 +481,10 @@ public:
         new QPushButton(qicone(Icone::Copier, QColor::fromRgba(couleurs::primaire), 18),
                         QStringLiteral("Copier"), this);
     copier->setObjectName(QStringLiteral("copierMotDePasse"));
-    copier->setProperty("role", QStringLiteral("texte"));
+    definirRole(copier, Role::texte);
     auto* note2 = new QPushButton(QStringLiteral("C’est noté"), this);
     note2->setObjectName(QStringLiteral("noteMotDePasse"));
-    note2->setProperty("role", QStringLiteral("texte"));
+    definirRole(note2, Role::texte);
     boutons->addWidget(copier);
     boutons->addWidget(note2);
     colonne->addLayout(boutons);

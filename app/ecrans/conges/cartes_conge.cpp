@@ -243,7 +243,7 @@ CarteConge::CarteConge(const Conge& conge, ApresChangementConge apres, QWidget* 
     if (conge.peut_modifier) {
       modifier_ = new QPushButton(QStringLiteral("Modifier"), this);
       modifier_->setObjectName(QStringLiteral("modifierConge"));
-      modifier_->setProperty("role", "texte");
+      definirRole(modifier_, Role::texte);
       modifier_->setCursor(Qt::PointingHandCursor);
       connect(modifier_, &QPushButton::clicked, this,
               [this] { static_cast<void>(_modifier(ancreConges(this), conge_, apres_)); });
@@ -252,7 +252,7 @@ CarteConge::CarteConge(const Conge& conge, ApresChangementConge apres, QWidget* 
     if (conge.peut_annuler) {
       annuler_ = new QPushButton(QStringLiteral("Annuler"), this);
       annuler_->setObjectName(QStringLiteral("annulerConge"));
-      annuler_->setProperty("role", "texte");
+      definirRole(annuler_, Role::texte);
       annuler_->setCursor(Qt::PointingHandCursor);
       connect(annuler_, &QPushButton::clicked, this,
               [this] { static_cast<void>(_annuler(ancreConges(this), conge_, apres_)); });
@@ -391,7 +391,7 @@ CarteCongeAApprouver::CarteCongeAApprouver(const Conge& conge, ApresChangementCo
   refuser_->setCursor(Qt::PointingHandCursor);
   approuver_ = new QPushButton(QStringLiteral("Approuver"), this);
   approuver_->setObjectName(QStringLiteral("approuverConge"));
-  approuver_->setProperty("role", "plein");
+  definirRole(approuver_, Role::plein);
   approuver_->setCursor(Qt::PointingHandCursor);
   boutons->addWidget(refuser_, 1);
   boutons->addWidget(approuver_, 1);

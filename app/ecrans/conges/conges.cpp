@@ -15,6 +15,7 @@
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"
+#include "widgets/boutons.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -276,6 +277,9 @@ QWidget* EcranConges::_construirePage(QWidget* parent, const DonneesConges& d)
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(0);
   entete_ = new EnTeteBleu(QStringLiteral("congés"), page);
+  auto* actualiser = boutonActualiser(entete_);
+  connect(actualiser, &QToolButton::clicked, this, [this] { static_cast<void>(recharger()); });
+  entete_->ajouterAction(actualiser);
   if (approbateur_) {
     auto* ajouter = boutonEnTete(Icone::Plus, QStringLiteral("Saisir un congé pour quelqu’un"),
                                  QStringLiteral("saisirPourQuelquun"), entete_);
@@ -480,7 +484,7 @@ QWidget* EcranConges::_mesConges(QWidget* parent, const DonneesConges& d)
   auto* demande = new QPushButton(qicone(Icone::CalendrierValide, Qt::white, 20),
                                   QStringLiteral("Demander un congé"), vue);
   demande->setObjectName(QStringLiteral("demanderConge"));
-  demande->setProperty("role", QStringLiteral("plein"));
+  definirRole(demande, Role::plein);
   demande->setCursor(Qt::PointingHandCursor);
   connect(demande, &QPushButton::clicked, this, [this] { static_cast<void>(demander()); });
   colonne->addWidget(demande);

@@ -350,7 +350,9 @@ GrillePlanning::GrillePlanning(const PlanningConges& planning, QWidget* parent) 
   defilement_->setFixedHeight(hauteur_ + barre);
   defilement_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   defilement_->setMaximumWidth(jours_->width() + 2);
-  rangee->addWidget(defilement_, 1, Qt::AlignTop);
+  // The days follow the names at once; what the column has left stays white after them.
+  rangee->addWidget(defilement_, 1000, Qt::AlignTop);
+  rangee->addStretch(1);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -401,7 +403,7 @@ QToolButton* _fleche(bool suivant, QWidget* parent)
 {
   auto* b = new QToolButton(parent);
   b->setObjectName(suivant ? QStringLiteral("moisSuivant") : QStringLiteral("moisPrecedent"));
-  b->setProperty("role", QStringLiteral("icone"));
+  definirRole(b, Role::icone);
   b->setIcon(qicone(suivant ? Icone::ChevronDroite : Icone::ChevronGauche,
                     QColor::fromRgba(couleurs::primaire), 22));
   b->setIconSize(QSize(22, 22));

@@ -52,7 +52,7 @@ QToolButton* _fleche(bool suivante, QWidget* parent, QRgb couleur = couleurs::pr
 {
   auto* b = new QToolButton(parent);
   b->setObjectName(suivante ? QStringLiteral("anneeSuivante") : QStringLiteral("anneePrecedente"));
-  b->setProperty("role", QStringLiteral("icone"));
+  definirRole(b, Role::icone);
   b->setIcon(qicone(suivante ? Icone::ChevronDroite : Icone::ChevronGauche, QColor::fromRgba(couleur), 22));
   b->setIconSize(QSize(22, 22));
   b->setFixedSize(36, 36);

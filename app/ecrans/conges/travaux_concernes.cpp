@@ -118,7 +118,7 @@ QCoro::Task<> signalerTravauxConcernes(QWidget* contexte, Conge conge)
     colonne->setSpacing(12);
     auto* titre = new QLabel(QStringLiteral("Pendant ce congé"), vue);
     titre->setObjectName(QStringLiteral("titreTravauxConcernes"));
-    titre->setProperty("role", "titrePage");
+    definirRole(titre, Role::titrePage);
     colonne->addWidget(titre);
     auto* defilement = new QScrollArea(vue);
     defilement->setFrameShape(QFrame::NoFrame);
@@ -143,7 +143,7 @@ QCoro::Task<> signalerTravauxConcernes(QWidget* contexte, Conge conge)
     boutons->addStretch(1);
     auto* ok = new QPushButton(QStringLiteral("OK"), vue);
     ok->setObjectName(QStringLiteral("okTravauxConcernes"));
-    ok->setProperty("role", "texte");
+    definirRole(ok, Role::texte);
     ok->setCursor(Qt::PointingHandCursor);
     QObject::connect(ok, &QPushButton::clicked, vue, [vue] { fermerFormulaire(vue, true); });
     boutons->addWidget(ok);

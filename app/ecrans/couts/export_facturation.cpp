@@ -6,6 +6,9 @@
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/theme.h"
+#include "socle/mise_en_page.h"
+#include "outils/fichiers.h"
+#include "outils/format.h"
 #include "widgets/boutons.h"
 #include "widgets/champ_recherche.h"
 #include "widgets/chargeur.h"
@@ -371,7 +374,7 @@ public:
 
     toutDecocher_ = new QPushButton(QStringLiteral("Tout décocher"), formulaire_);
     toutDecocher_->setObjectName(QStringLiteral("toutDecocherClients"));
-    toutDecocher_->setProperty("role", QStringLiteral("texte"));
+    definirRole(toutDecocher_, Role::texte);
     connect(toutDecocher_, &QPushButton::clicked, this, [this] {
       choisis_.clear();
       _actualiser();
@@ -517,6 +520,12 @@ EcranExportFacturation::EcranExportFacturation(bool integre, QWidget* parent) : 
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(0);
   entete_ = new EnTeteBleu(QStringLiteral("export"), this);
+  auto* actualiser = boutonActualiser(entete_);
+  connect(actualiser, &QToolButton::clicked, this, [this] {
+    if (chargeur_)
+      static_cast<void>(chargeur_->recharger());
+  });
+  entete_->ajouterAction(actualiser);
   if (!integre_) {
     QToolButton* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);
     connect(fermer, &QToolButton::clicked, this, [this] {
@@ -549,6 +558,14 @@ EcranExportFacturation::EcranExportFacturation(bool integre, QWidget* parent) : 
   auto* dansCorps = new QVBoxLayout(corps);
   dansCorps->setContentsMargins(0, 12, 0, 24);
   dansCorps->setSpacing(12);
+  // Centred 1000 px wide once the list has more room.
+  suivreMiseEnPage(
+      corps,
+      [corps, dansCorps] {
+        const int marge = corps->width() > 1000 ? (corps->width() - 1000) / 2 : 0;
+        dansCorps->setContentsMargins(marge, 12, marge, 24);
+      },
+      {}, true);
   auto* filtres = new Section(QStringLiteral("filtres"), corps, 10);
   champClients_ = new ChampTexte(decorationChamp(QStringLiteral("Clients")), filtres);
   champClients_->setObjectName(QStringLiteral("champClients"));
@@ -607,7 +624,7 @@ EcranExportFacturation::EcranExportFacturation(bool integre, QWidget* parent) : 
   exporter_ = new BoutonAttente(qicone(Icone::Telechargement, Qt::white, 20),
                                 QStringLiteral("Exporter en Excel"), Qt::white, barre);
   exporter_->setObjectName(QStringLiteral("exporter"));
-  exporter_->setProperty("rempli", true);
+  definirRole(exporter_, Role::plein);
   connect(exporter_, &QPushButton::clicked, this, [this] { static_cast<void>(_exporter()); });
   dansBarre->addWidget(exporter_);
   colonne->addWidget(barre);

@@ -446,6 +446,12 @@ EcranRapportMarges::EcranRapportMarges(std::optional<QDate> aujourdhui, QWidget*
   exporter_ = boutonEnTete(Icone::Telechargement, QStringLiteral("Exporter pour un tableur"),
                            QStringLiteral("exporterMarges"), entete_);
   connect(exporter_, &QToolButton::clicked, this, [this] { static_cast<void>(_exporter()); });
+  auto* actualiser = boutonActualiser(entete_);
+  connect(actualiser, &QToolButton::clicked, this, [this] {
+    if (chargeur_)
+      static_cast<void>(chargeur_->recharger());
+  });
+  entete_->ajouterAction(actualiser);
   entete_->ajouterAction(exporter_);
   QToolButton* fermer =
       boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);

@@ -329,7 +329,7 @@ QWidget* ReglagesCouts::_construire(QWidget* parent, const DonneesReglagesCouts&
   // 5. The one save of the view.
   enregistrer_ = new QPushButton(QStringLiteral("Enregistrer les coûts"), contenu);
   enregistrer_->setObjectName(QStringLiteral("enregistrerCouts"));
-  enregistrer_->setProperty("role", QStringLiteral("plein"));
+  definirRole(enregistrer_, Role::plein);
   enregistrer_->setCursor(Qt::PointingHandCursor);
   enregistrer_->setMinimumHeight(44);
   enregistrer_->setMinimumWidth(250);

@@ -146,7 +146,7 @@ EcranFormulaireTravail::EcranFormulaireTravail(std::optional<Travail> travail, Q
   boutons->setSpacing(8);
   e.principal = new QPushButton(e.barreBoutons);
   e.principal->setObjectName(QStringLiteral("enregistrer"));
-  e.principal->setProperty("role", QStringLiteral("plein"));
+  definirRole(e.principal, Role::plein);
   e.principal->setCursor(Qt::PointingHandCursor);
   e.secondaire = new QPushButton(e.barreBoutons);
   e.secondaire->setObjectName(QStringLiteral("enregistrerAutrement"));

@@ -106,7 +106,7 @@ CarteElement::CarteElement(std::shared_ptr<Brouillon> brouillon, QWidget* parent
   tete->addStretch(1);
   supprimer_ = new QPushButton(QStringLiteral("Supprimer"), this);
   supprimer_->setObjectName(QStringLiteral("supprimer"));
-  supprimer_->setProperty("role", QStringLiteral("texte"));
+  definirRole(supprimer_, Role::texte);
   supprimer_->setCursor(Qt::PointingHandCursor);
   supprimer_->hide();
   tete->addWidget(supprimer_);
@@ -161,7 +161,7 @@ CarteElement::CarteElement(std::shared_ptr<Brouillon> brouillon, QWidget* parent
   // 8. Finishings.
   libelleFinitions_ = new QLabel(QStringLiteral("Finitions"), this);
   libelleFinitions_->setObjectName(QStringLiteral("libelleFinitions"));
-  libelleFinitions_->setProperty("role", QStringLiteral("libelle"));
+  definirRole(libelleFinitions_, Role::libelle);
   colonne->addWidget(libelleFinitions_);
   finitions_ = new BoutonsChoix<QString>(
       _optionsFinitions(), {}, [this](const QString& code) { _toucherFinition(code); }, false, this);
@@ -183,7 +183,7 @@ CarteElement::CarteElement(std::shared_ptr<Brouillon> brouillon, QWidget* parent
   resume_->setSizePolicy(politique);
   for (QLabel** l : {&resumeSurface_, &resumeMetres_, &resumePlaques_}) {
     *l = new QLabel(resume_);
-    (*l)->setProperty("role", QStringLiteral("secondaire"));
+    definirRole(*l, Role::secondaire);
     (*l)->setTextFormat(Qt::RichText);
     resume_->layout()->addWidget(*l);
   }
@@ -460,7 +460,7 @@ SousTraitance::SousTraitance(std::shared_ptr<Brouillon> brouillon, QWidget* pare
 
   libelleFinitions_ = new QLabel(QStringLiteral("Finitions sous-traitées"), this);
   libelleFinitions_->setObjectName(QStringLiteral("libelleFinitionsSousTraitees"));
-  libelleFinitions_->setProperty("role", QStringLiteral("libelle"));
+  definirRole(libelleFinitions_, Role::libelle);
   colonne->addWidget(libelleFinitions_);
   // One chip per finishing; those the element does not have are hidden.
   finitions_ = new BoutonsChoix<QString>(

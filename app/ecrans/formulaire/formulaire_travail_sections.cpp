@@ -48,19 +48,20 @@ const std::vector<std::pair<QString, QString>>& _types()
   return types;
 }
 
-QLabel* _texte(const QString& texte, QWidget* parent, const QString& nom, const char* role = "secondaire")
+QLabel* _texte(const QString& texte, QWidget* parent, const QString& nom,
+               std::optional<Role> role = Role::secondaire)
 {
   auto* l = new TexteMultiligne(texte, parent);
   l->setObjectName(nom);
   l->setTextFormat(Qt::PlainText);
   if (role)
-    l->setProperty("role", QString::fromLatin1(role));
+    definirRole(l, *role);
   return l;
 }
 
 QLabel* _legende(const QString& texte, QWidget* parent)
 {
-  return _texte(texte, parent, QStringLiteral("legende"), "libelle");
+  return _texte(texte, parent, QStringLiteral("legende"), Role::libelle);
 }
 
 QPushButton* _bouton(const QString& texte, QWidget* parent, const QString& nom,
@@ -145,7 +146,7 @@ public:
     formulaire_->ajouterChamp(
         _texte(QStringLiteral("Délai de livraison ou de pose après la validation du BAT, en jours "
                               "ouvrables (vide : pas d’échéance automatique)."),
-               formulaire_, QStringLiteral("aideDelais"), "aide"));
+               formulaire_, QStringLiteral("aideDelais"), Role::aide));
     auto* rangee = new QWidget(formulaire_);
     auto* ligne = new QHBoxLayout(rangee);
     ligne->setContentsMargins(0, 0, 0, 0);
@@ -560,7 +561,7 @@ QWidget* EcranFormulaireTravail::Etat::construirePoints(QWidget* parent)
   avertissementOrphelins =
       _texte(QStringLiteral(
                  "Éléments sans point de vente : supprimez-les, ou recréez-les dans leur point de vente."),
-             sectionPoints, QStringLiteral("orphelins"), nullptr);
+             sectionPoints, QStringLiteral("orphelins"), std::nullopt);
   avertissementOrphelins->setStyleSheet(
       QStringLiteral("color: %1;").arg(QColor::fromRgba(couleurs::alerte).name()));
   sectionPoints->ajouter(avertissementOrphelins);
@@ -580,10 +581,10 @@ BlocPoint* EcranFormulaireTravail::Etat::nouveauBloc(const std::shared_ptr<Broui
   auto* tete = new QHBoxLayout;
   bloc->entete = new QLabel(bloc);
   bloc->entete->setObjectName(QStringLiteral("entetePoint"));
-  bloc->entete->setProperty("role", QStringLiteral("titreSection"));
+  definirRole(bloc->entete, Role::titreSection);
   tete->addWidget(bloc->entete, 1);
   bloc->supprimer = _bouton(QStringLiteral("Supprimer"), bloc, QStringLiteral("supprimerPoint"));
-  bloc->supprimer->setProperty("role", QStringLiteral("texte"));
+  definirRole(bloc->supprimer, Role::texte);
   bloc->supprimer->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(couleurs::erreur).name()));
   tete->addWidget(bloc->supprimer);
   colonne->addLayout(tete);
@@ -602,14 +603,14 @@ BlocPoint* EcranFormulaireTravail::Etat::nouveauBloc(const std::shared_ptr<Broui
   bloc->adresse->definirTexte(p->adresse);
   colonne->addWidget(bloc->adresse);
   bloc->aideAdresse = _texte(QStringLiteral("Facultative : l’itinéraire suit le lien Maps du magasin."), bloc,
-                             QStringLiteral("aideAdresse"), "aide");
+                             QStringLiteral("aideAdresse"), Role::aide);
   colonne->addWidget(bloc->aideAdresse);
   OptionsDecoration contact;
   contact.exemple = QStringLiteral("Nom et téléphone");
   bloc->contact = _champ(QStringLiteral("Contact sur place"), bloc, QStringLiteral("contactPoint"), contact);
   bloc->contact->definirTexte(p->contact);
   colonne->addWidget(bloc->contact);
-  bloc->compte = _texte(QString(), bloc, QStringLiteral("comptePoint"), "libelle");
+  bloc->compte = _texte(QString(), bloc, QStringLiteral("comptePoint"), Role::libelle);
   colonne->addWidget(bloc->compte);
   bloc->cartes = new ListeCartes(bloc);
   bloc->cartes->setObjectName(QStringLiteral("cartesPoint"));
@@ -715,12 +716,12 @@ void EcranFormulaireTravail::Etat::actualiserMagasin(BlocPoint* bloc, bool actio
     ligne->addLayout(textes, 1);
     if (actions) {
       auto* changer = _bouton(QStringLiteral("Changer"), bande, QStringLiteral("changerMagasin"));
-      changer->setProperty("role", QStringLiteral("texte"));
+      definirRole(changer, Role::texte);
       QObject::connect(changer, &QPushButton::clicked, ecran, choisir);
       ligne->addWidget(changer);
       auto* retirer = new QToolButton(bande);
       retirer->setObjectName(QStringLiteral("retirerMagasin"));
-      retirer->setProperty("role", QStringLiteral("icone"));
+      definirRole(retirer, Role::icone);
       retirer->setIcon(qicone(Icone::Fermer, QColor::fromRgba(couleurs::texteSecondaire), 20));
       retirer->setToolTip(QStringLiteral("Retirer le magasin"));
       retirer->setAccessibleName(QStringLiteral("Retirer le magasin"));
@@ -985,7 +986,7 @@ void EcranFormulaireTravail::Etat::actualiserResume()
       if (l.genre == LigneResume::Genre::valeur) {
         w = new LigneValeur(l.libelle, l.valeur, true, parent);
       } else if (l.genre == LigneResume::Genre::texte) {
-        w = _texte(l.libelle, parent, QString(), nullptr);
+        w = _texte(l.libelle, parent, QString(), std::nullopt);
         if (l.couleur)
           w->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(l.couleur).name()));
       } else {
@@ -993,8 +994,8 @@ void EcranFormulaireTravail::Etat::actualiserResume()
         auto* colonne = new QVBoxLayout(w);
         colonne->setContentsMargins(0, 0, 0, 0);
         colonne->setSpacing(2);
-        colonne->addWidget(_texte(l.libelle, w, QStringLiteral("designationBesoin"), nullptr));
-        auto* etat = _texte(l.valeur, w, QStringLiteral("etatBesoin"), nullptr);
+        colonne->addWidget(_texte(l.libelle, w, QStringLiteral("designationBesoin"), std::nullopt));
+        auto* etat = _texte(l.valeur, w, QStringLiteral("etatBesoin"), std::nullopt);
         etat->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(l.couleur).name()));
         colonne->addWidget(etat);
       }
@@ -1059,7 +1060,7 @@ QWidget* EcranFormulaireTravail::Etat::construireDevis(QWidget* parent)
   texteConseil->setObjectName(QStringLiteral("texteConseil"));
   ligne->addWidget(texteConseil, 1);
   auto* reprendre = _bouton(QStringLiteral("Reprendre"), ligneConseil, QStringLiteral("reprendreConseil"));
-  reprendre->setProperty("role", QStringLiteral("texte"));
+  definirRole(reprendre, Role::texte);
   QObject::connect(reprendre, &QPushButton::clicked, ecran, [this] {
     if (!conseil)
       return;
@@ -1380,7 +1381,7 @@ void EcranFormulaireTravail::Etat::actualiserVocal()
   rangee->addWidget(lecteur, 1);
   auto* supprimer = new QToolButton(ligne);
   supprimer->setObjectName(QStringLiteral("supprimerVocal"));
-  supprimer->setProperty("role", QStringLiteral("icone"));
+  definirRole(supprimer, Role::icone);
   supprimer->setIcon(qicone(Icone::Fermer, QColor::fromRgba(couleurs::erreur), 22));
   supprimer->setToolTip(QStringLiteral("Supprimer le message vocal"));
   supprimer->setAccessibleName(QStringLiteral("Supprimer le message vocal"));

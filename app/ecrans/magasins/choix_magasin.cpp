@@ -9,6 +9,7 @@
 #include "socle/theme.h"
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
+#include "widgets/boutons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,12 @@ EcranChoixMagasin::EcranChoixMagasin(std::optional<qint64> client, QWidget* pare
   auto* entete = new EnTeteBleu(QStringLiteral("choisir un magasin"), this);
   auto* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete);
   connect(fermer, &QToolButton::clicked, this, &EcranChoixMagasin::_fermer);
+  auto* actualiser = boutonActualiser(entete);
+  connect(actualiser, &QToolButton::clicked, this, [this] {
+    if (chargeur_)
+      static_cast<void>(chargeur_->recharger());
+  });
+  entete->ajouterAction(actualiser);
   entete->ajouterAction(fermer);
 
   compte_ = new QLabel(entete);

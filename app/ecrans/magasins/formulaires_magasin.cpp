@@ -133,7 +133,7 @@ FormulaireMagasin::FormulaireMagasin(std::optional<Magasin> magasin, QStringList
 
   bouton_ = new QPushButton(magasin_ ? QStringLiteral("Enregistrer") : QStringLiteral("Ajouter le magasin"), contenu);
   bouton_->setObjectName(QStringLiteral("enregistrer"));
-  bouton_->setProperty("role", QStringLiteral("plein"));
+  definirRole(bouton_, Role::plein);
   bouton_->setCursor(Qt::PointingHandCursor);
   connect(bouton_, &QPushButton::clicked, this, &FormulaireMagasin::_enregistrer);
   auto* marge = new QVBoxLayout;

@@ -231,7 +231,7 @@ LigneMagasin::LigneMagasin(const MagasinResume& magasin, QWidget* parent)
   if (!magasin.nom.isEmpty()) {
     auto* carte = new QToolButton(this);
     carte->setObjectName(QStringLiteral("ouvrirCarte"));
-    carte->setProperty("role", QStringLiteral("icone"));
+    definirRole(carte, Role::icone);
     carte->setIcon(qicone(Icone::Carte, QColor::fromRgba(couleurs::primaire), 22));
     carte->setIconSize(QSize(22, 22));
     carte->setFixedSize(40, 40);
@@ -317,6 +317,9 @@ EcranMagasins::EcranMagasins(bool integre, QWidget* parent) : QWidget(parent), i
   colonne->setSpacing(0);
 
   auto* entete = new EnTeteBleu(QStringLiteral("magasins"), this);
+  auto* actualiser = boutonActualiser(entete);
+  connect(actualiser, &QToolButton::clicked, this, &EcranMagasins::_actualiser);
+  entete->ajouterAction(actualiser);
   if (_peutModifier()) {
     auto* nouveau = boutonEnTete(Icone::Plus, QStringLiteral("Nouveau magasin"), QStringLiteral("nouveauMagasin"), entete);
     connect(nouveau, &QToolButton::clicked, this, &EcranMagasins::_nouveau);

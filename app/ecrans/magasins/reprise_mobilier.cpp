@@ -160,7 +160,7 @@ public:
                              QLatin1Char('.'));
       pas->setObjectName(QStringLiteral("pasEncoreMesure"));
       pas->setWordWrap(true);
-      pas->setProperty("role", QStringLiteral("secondaire"));
+      definirRole(pas, Role::secondaire);
       ajouterChamp(pas);
     }
 
@@ -198,7 +198,7 @@ private:
     colonne->addWidget(boite);
     auto* detail = new QLabel(ligne);
     detail->setObjectName(QStringLiteral("detailPiece"));
-    detail->setProperty("role", QStringLiteral("secondaire"));
+    definirRole(detail, Role::secondaire);
     detail->setContentsMargins(26, 0, 0, 0);
     colonne->addWidget(detail);
     e.detail = detail;

@@ -3,6 +3,7 @@
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
+#include "socle/theme.h"
 #include "ecrans/conges/conges.h"
 #include "ecrans/production/colonne_cartes.h"
 #include "ecrans/production/machines.h"
@@ -61,7 +62,8 @@ Bloc::Bloc(const QString& titre, int espacement, QWidget* parent)
   setStyleSheet(QStringLiteral("Bloc { background: white; border: 1px solid #D3E4EC; border-radius: 8px; }"));
   colonne_->setContentsMargins(16, 14, 16, 14);
   colonne_->setSpacing(0);
-  colonne_->addWidget(label(titre, this, QStringLiteral("color: #4D6B78; font-size: 11pt; letter-spacing: 1px;"),
+  colonne_->addWidget(label(titre, this,
+                            QStringLiteral("color: #4D6B78; font-size: 11px; letter-spacing: 1px;"),
                             QStringLiteral("titreBloc")));
 }
 
@@ -259,7 +261,8 @@ void remplirAApprouver(Bloc* b, const QList<TravailCarte>& travaux)
     r->setContentsMargins(0, 0, 0, 0);
     auto* textes = new QVBoxLayout;
     textes->setSpacing(2);
-    textes->addWidget(label(blocs::premiereLigne(t), ligne, QStringLiteral("color: #14729A; font-size: 11pt; letter-spacing: 1px;"),
+    textes->addWidget(label(blocs::premiereLigne(t), ligne,
+                            QStringLiteral("color: #14729A; font-size: 11px; letter-spacing: 1px;"),
                             QStringLiteral("premiereLigne")));
     textes->addWidget(label(t.titre, ligne, QStringLiteral("font-weight: 500;"), QStringLiteral("titre")));
     textes->addWidget(label(blocs::ligneClient(t, montants), ligne, styleSecondaire(13), QStringLiteral("client")));
@@ -369,7 +372,7 @@ void remplirAbsents(Bloc* b, const QList<Conge>& absents, qint64 aApprouver, Rec
   if (aApprouver > 0) {
     auto* demandes = new QPushButton(blocs::demandesConges(aApprouver), boutons);
     demandes->setObjectName(QStringLiteral("demandesConges"));
-    demandes->setProperty("role", QStringLiteral("plein"));
+    definirRole(demandes, Role::plein);
     QObject::connect(demandes, &QPushButton::clicked, demandes, [garde, recharger] {
       static_cast<void>(ouvrirLesConges(garde, OngletConges::aApprouver, recharger));
     });
@@ -480,7 +483,7 @@ void remplirAlertesStock(Bloc* b, const QList<ArticleStock>& articles)
   }
   auto* tout = new QPushButton(QStringLiteral("Voir tout le stock"), b);
   tout->setObjectName(QStringLiteral("voirToutLeStock"));
-  tout->setProperty("role", QStringLiteral("texte"));
+  definirRole(tout, Role::texte);
   tout->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed); // at the start of the line, not centred
   QObject::connect(tout, &QPushButton::clicked, tout, [tout] {
     if (Navigateur* n = Navigateur::pour(tout))

@@ -474,6 +474,9 @@ EcranImpression::EcranImpression(qint64 travail, QWidget* parent)
   barre_->setObjectName(QStringLiteral("barreImpression"));
   barre_->definirDebut(::boutonRetour(this, barre_));
   brief_ = new BoutonBrief(std::nullopt, barre_);
+  auto* actualiser = boutonActualiser(barre_, false);
+  connect(actualiser, &QToolButton::clicked, this, [this] { static_cast<void>(_charger()); });
+  barre_->ajouterAction(actualiser);
   barre_->ajouterAction(brief_);
   colonne->addWidget(barre_);
 
@@ -786,7 +789,7 @@ void EcranImpression::_actualiserAction()
     auto* bouton = new QPushButton(QStringLiteral("Démarrer l'impression"), cadre);
     bouton->setObjectName(QStringLiteral("demarrerImpression"));
     bouton->setEnabled(!actionEnCours_);
-    bouton->setProperty("role", QStringLiteral("plein"));
+    definirRole(bouton, Role::plein);
     bouton->setMinimumHeight(48);
     const ActionFlux a = *demarrer;
     connect(bouton, &QPushButton::clicked, this, [garde, a] {
@@ -992,7 +995,7 @@ void EcranImpression::_actualiserFin()
       auto* bouton = new QPushButton(terminer->libelle, cadre);
       bouton->setObjectName(QStringLiteral("terminerImpression"));
       bouton->setEnabled(!actionEnCours_);
-      bouton->setProperty("role", QStringLiteral("plein"));
+      definirRole(bouton, Role::plein);
       bouton->setMinimumHeight(48);
       QPointer<EcranImpression> garde(this);
       const ActionFlux a = *terminer;

@@ -197,7 +197,7 @@ _ElementImprime::_ElementImprime(DonneesImprime donnees, QWidget* parent) : QFra
   haut->addWidget(etiquette_, 0, Qt::AlignTop);
   options_ = new QToolButton(this);
   options_->setObjectName(QStringLiteral("optionsElement"));
-  options_->setProperty("role", QStringLiteral("icone"));
+  definirRole(options_, Role::icone);
   options_->setToolTip(QStringLiteral("Options"));
   options_->setAccessibleName(QStringLiteral("Options"));
   options_->setIcon(qicone(Icone::PointsVerticaux, QColor::fromRgba(couleurs::texteSecondaire), 22));
@@ -383,7 +383,7 @@ _ElementAImprimer::_ElementAImprimer(DonneesAImprimer donnees, QWidget* parent) 
   }
   confirmer_ = new QPushButton(this);
   confirmer_->setObjectName(QStringLiteral("confirmerElement"));
-  confirmer_->setProperty("role", QStringLiteral("plein"));
+  definirRole(confirmer_, Role::plein);
   confirmer_->setStyleSheet(QStringLiteral("font-size: 17px;"));
   confirmer_->setMinimumHeight(48);
   connect(confirmer_, &QPushButton::clicked, this, [this] {

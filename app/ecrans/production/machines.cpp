@@ -4,6 +4,7 @@
 #include "api/tenzal.h"
 #include "socle/services.h"
 #include "socle/session.h"
+#include "socle/theme.h"
 #include "ecrans/stock/stock_saisies.h"
 #include "outils/format.h"
 #include "widgets/boutons.h"
@@ -135,13 +136,13 @@ _CarteMachine::_CarteMachine(const Machine& m, bool tap, bool encres, QWidget* p
   auto* c = new QVBoxLayout(this);
   c->setContentsMargins(14, 12, 14, 12);
   c->setSpacing(4);
-  c->addWidget(etiquette(m.nom_court, this, QStringLiteral("font-size: 15pt; font-weight: 500;"),
+  c->addWidget(etiquette(m.nom_court, this, QStringLiteral("font-size: 15px; font-weight: 500;"),
                          QStringLiteral("nomMachine")));
   c->addWidget(etiquette(QStringLiteral("● ") + etat.carte, this,
-                         QStringLiteral("font-size: 13pt; color: %1;").arg(couleur(etat.couleur)),
+                         QStringLiteral("font-size: 13px; color: %1;").arg(couleur(etat.couleur)),
                          QStringLiteral("etatMachine")));
   if (!m.note_statut.isEmpty() && m.statut != QLatin1String("ok") && !m.statut.isEmpty()) {
-    auto* note = etiquette({}, this, QStringLiteral("font-size: 13pt; color: %1;").arg(couleur(secondaire)),
+    auto* note = etiquette({}, this, QStringLiteral("font-size: 13px; color: %1;").arg(couleur(secondaire)),
                            QStringLiteral("noteMachine"));
     note->setWordWrap(true);
     // Two lines at most: the text is cut by its length, the label by its height.
@@ -151,15 +152,17 @@ _CarteMachine::_CarteMachine(const Machine& m, bool tap, bool encres, QWidget* p
     note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 4);
     c->addWidget(note);
   }
-  c->addWidget(etiquette(QString::number(m.file_attente), this,
-                         QStringLiteral("font-size: 22pt; font-weight: 300; color: %1;").arg(couleur(primaire)),
-                         QStringLiteral("fileMachine")));
+  c->addWidget(
+      etiquette(QString::number(m.file_attente), this,
+                QStringLiteral("font-size: 22px; font-weight: 300; color: %1;").arg(couleur(primaire)),
+                QStringLiteral("fileMachine")));
   c->addWidget(etiquette(m.file_attente <= 1 ? QStringLiteral("travail en file d'attente")
                                              : QStringLiteral("travaux en file d'attente"),
-                         this, QStringLiteral("font-size: 12pt;"), QStringLiteral("libelleFile")));
+                         this, QStringLiteral("font-size: 12px;"), QStringLiteral("libelleFile")));
   if (m.minutes_en_file && *m.minutes_en_file > 0)
-    c->addWidget(etiquette(QStringLiteral("≈ ") + Format::minutes(*m.minutes_en_file) + QStringLiteral(" d’impression"),
-                           this, QStringLiteral("font-size: 12pt;"), QStringLiteral("minutesMachine")));
+    c->addWidget(etiquette(QStringLiteral("≈ ") + Format::minutes(*m.minutes_en_file) +
+                               QStringLiteral(" d’impression"),
+                           this, QStringLiteral("font-size: 12px;"), QStringLiteral("minutesMachine")));
   if (encres) {
     encres_ = new QPushButton(qicone(Icone::Goutte, QColor::fromRgb(primaire), 18),
                               QStringLiteral("encres et pièces"), this);
@@ -230,8 +233,9 @@ _Choix::_Choix(const QString& libelle, QRgb c, QWidget* parent) : QAbstractButto
   r->setContentsMargins(14, 10, 14, 10);
   r->setSpacing(10);
   auto* point = etiquette(QStringLiteral("●"), this, QStringLiteral("color: %1;").arg(couleur(c)));
-  auto* texte = etiquette(libelle, this, QStringLiteral("font-size: 16pt;"));
-  coche_ = etiquette(QStringLiteral("✓"), this, QStringLiteral("font-size: 16pt; color: %1;").arg(couleur(primaire)));
+  auto* texte = etiquette(libelle, this, QStringLiteral("font-size: 16px;"));
+  coche_ = etiquette(QStringLiteral("✓"), this,
+                     QStringLiteral("font-size: 16px; color: %1;").arg(couleur(primaire)));
   for (QLabel* l : {point, texte, coche_})
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
   r->addWidget(point);
@@ -338,7 +342,7 @@ void _FeuilleEtat::_actualiser()
     bloc->setVisible(!ok);
   const bool panne = statut_ == QLatin1String("panne");
   boutonSoumettre()->setText(panne ? QStringLiteral("Signaler la panne") : QStringLiteral("Enregistrer"));
-  boutonSoumettre()->setProperty("role", panne ? QStringLiteral("danger") : QStringLiteral("plein"));
+  definirRole(boutonSoumettre(), panne ? Role::danger : Role::plein);
   boutonSoumettre()->style()->unpolish(boutonSoumettre());
   boutonSoumettre()->style()->polish(boutonSoumettre());
 }
@@ -394,12 +398,14 @@ _FeuilleEncres::_FeuilleEncres(Machine machine, Tenzal* tenzal, QWidget* parent)
   auto* c = new QVBoxLayout(this);
   c->setContentsMargins(20, 20, 20, 12);
   c->setSpacing(10);
-  c->addWidget(etiquette(QStringLiteral("encres et pièces · ") + machine_.nom_court.toLower(), this,
-                         QStringLiteral("color: %1; font-size: 13pt; letter-spacing: 1px;").arg(couleur(primaire)),
-                         QStringLiteral("titreEncres")));
-  c->addWidget(texteFiche(QStringLiteral("Touchez ce que vous venez de mettre en machine : cartouche, tête ou "
-                                         "cartouche de maintenance changée, bouteille ou bidon versé."),
-                          this));
+  c->addWidget(
+      etiquette(QStringLiteral("encres et pièces · ") + machine_.nom_court.toLower(), this,
+                QStringLiteral("color: %1; font-size: 13px; letter-spacing: 1px;").arg(couleur(primaire)),
+                QStringLiteral("titreEncres")));
+  c->addWidget(
+      texteFiche(QStringLiteral("Touchez ce que vous venez de mettre en machine : cartouche, tête ou "
+                                "cartouche de maintenance changée, bouteille ou bidon versé."),
+                 this));
   zone_ = new QVBoxLayout;
   zone_->setContentsMargins(0, 0, 0, 0);
   zone_->setSpacing(0);
@@ -461,7 +467,7 @@ QCoro::Task<> _FeuilleEncres::_charger()
       r->setContentsMargins(0, 10, 0, 10);
       auto* textes = new QVBoxLayout;
       textes->setSpacing(2);
-      textes->addWidget(etiquette(a.designation, ligne, QStringLiteral("font-size: 15pt; font-weight: 500;"),
+      textes->addWidget(etiquette(a.designation, ligne, QStringLiteral("font-size: 15px; font-weight: 500;"),
                                   QStringLiteral("designation")));
       textes->addWidget(etiquette(QStringLiteral("en stock : ") + Format::quantite(a.stock, a.unite), ligne,
                                   styleSecondaire(13), QStringLiteral("enStock")));
@@ -514,6 +520,12 @@ EcranMachines::EcranMachines(QWidget* parent) : QWidget(parent)
   colonne->setSpacing(0);
   auto* barre = new BarreDetail(QStringLiteral("machines"), {}, this);
   barre->definirDebut(boutonRetour(this, barre));
+  auto* actualiser = boutonActualiser(barre, false);
+  connect(actualiser, &QToolButton::clicked, this, [this] {
+    if (chargeur_)
+      static_cast<void>(chargeur_->recharger());
+  });
+  barre->ajouterAction(actualiser);
   colonne->addWidget(barre);
   chargeur_ = new Chargeur<QList<Machine>>(
       [] { return services().tenzal->machines(); },

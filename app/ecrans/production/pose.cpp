@@ -4,6 +4,7 @@
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
+#include "socle/theme.h"
 #include "ecrans/travaux/ecran_travail.h"
 #include "ecrans/travaux/sections_travail.h"
 #include "outils/cartes.h"
@@ -13,6 +14,7 @@
 #include "plateforme/photos.h"
 #include "widgets/bouton_pause.h"
 #include "widgets/chargement_ecran.h"
+#include "widgets/boutons.h"
 #include "widgets/communs.h"
 #include "widgets/fiche.h"
 #include "widgets/image_protegee.h"
@@ -80,7 +82,7 @@ QPushButton* _bouton(const QString& libelle, const QString& nom, bool plein, QWi
   auto* b = new QPushButton(libelle, parent);
   b->setObjectName(nom);
   if (plein)
-    b->setProperty("role", QStringLiteral("plein"));
+    definirRole(b, Role::plein);
   b->setMinimumHeight(44);
   return b;
 }
@@ -192,7 +194,7 @@ EcranPose::EcranPose(qint64 travail, QWidget* parent) : QWidget(parent), id_(tra
     auto* cm = static_cast<QVBoxLayout*>(blocMode_->layout());
     cm->setContentsMargins(16, 0, 16, 0);
     auto* legende = new QLabel(QStringLiteral("Photos du justificatif"), blocMode_);
-    legende->setProperty("role", QStringLiteral("libelle"));
+    definirRole(legende, Role::libelle);
     cm->addWidget(legende);
     QPointer<EcranPose> garde(this);
     std::vector<std::pair<QString, QString>> options{{QStringLiteral("avant_apres"), QStringLiteral("Avant et après")},
@@ -243,7 +245,7 @@ EcranPose::EcranPose(qint64 travail, QWidget* parent) : QWidget(parent), id_(tra
     f.setWeight(QFont::Medium);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
     legendeRapport_->setFont(f);
-    legendeRapport_->setProperty("role", QStringLiteral("secondaire"));
+    definirRole(legendeRapport_, Role::secondaire);
     cr->addWidget(legendeRapport_);
     rapport_ = new ChampTexte(
         decorationChamp({}, {.exemple = QStringLiteral("Ex. : pose OK, petit pli reprise côté droit, client satisfait")}),
@@ -259,7 +261,7 @@ EcranPose::EcranPose(qint64 travail, QWidget* parent) : QWidget(parent), id_(tra
     terminer_ = _bouton(QStringLiteral("Pose terminée"), QStringLiteral("terminerPose"), true, rapport);
     cr->addWidget(terminer_);
     manque_ = _texte({}, rapport, QStringLiteral("photosManquantes"));
-    manque_->setProperty("role", QStringLiteral("erreur"));
+    definirRole(manque_, Role::erreur);
     cr->addWidget(manque_);
     c->addWidget(rapport);
     QPointer<EcranPose> garde(this);
@@ -555,6 +557,9 @@ void EcranPose::_montrerErreur()
   c->setContentsMargins(0, 0, 0, 0);
   auto* barre = new BarreDetail(QStringLiteral("pose"), {}, page);
   barre->ajouterRetour();
+  auto* actualiser = boutonActualiser(barre, false);
+  connect(actualiser, &QToolButton::clicked, this, [this] { static_cast<void>(_charger()); });
+  barre->ajouterAction(actualiser);
   c->addWidget(barre);
   QPointer<EcranPose> garde(this);
   auto* erreur = new ErreurChargement(
@@ -737,7 +742,7 @@ void EcranPose::_afficherEtape()
     if (!aa) {
       auto* aide = _texte(QStringLiteral("Les photos de pose se prennent une fois la pose démarrée."), boite,
                           QStringLiteral("aideDemarrer"));
-      aide->setProperty("role", QStringLiteral("secondaire"));
+      definirRole(aide, Role::secondaire);
       c->addWidget(aide);
     }
     auto* demarrer = _bouton(QStringLiteral("Démarrer la pose"), QStringLiteral("demarrerPose"), true, boite);
@@ -834,7 +839,7 @@ QWidget* EcranPose::_enTete()
   ligne->setSpacing(4);
   auto* retour = new QToolButton(bande);
   retour->setObjectName(QStringLiteral("retourPose"));
-  retour->setProperty("role", QStringLiteral("icone"));
+  definirRole(retour, Role::icone);
   retour->setIcon(qicone(Icone::Retour, Qt::white, 24));
   retour->setIconSize({24, 24});
   retour->setFixedSize(44, 44);

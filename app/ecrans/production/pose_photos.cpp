@@ -1,6 +1,7 @@
 #include "ecrans/production/pose_photos.h"
 
 #include "outils/cartes.h"
+#include "socle/theme.h"
 #include "widgets/communs.h"
 #include "widgets/image_protegee.h"
 #include "widgets/texte.h"
@@ -94,7 +95,7 @@ public:
     if (envoi.echoue) {
       auto* bouton = new QToolButton(this);
       bouton->setObjectName(QStringLiteral("reessayerEnvoi"));
-      bouton->setProperty("role", QStringLiteral("icone"));
+      definirRole(bouton, Role::icone);
       bouton->setIcon(qicone(Icone::MiseAJour, Qt::white, 28));
       bouton->setIconSize({28, 28});
       bouton->setToolTip(QStringLiteral("Réessayer l’envoi"));
@@ -222,7 +223,7 @@ _Photos::_Photos(const QString& titre, const QList<Photo>& photos, const std::ve
   if (photos.isEmpty() && envois.empty() && !ajouter) {
     auto* vide = new QLabel(QStringLiteral("Aucune photo."), this);
     vide->setObjectName(QStringLiteral("aucunePhoto"));
-    vide->setProperty("role", QStringLiteral("secondaire"));
+    definirRole(vide, Role::secondaire);
     colonne->addWidget(vide);
     return;
   }
@@ -314,7 +315,7 @@ public:
       auto* l = new TexteMultiligne(*lieu, this);
       l->setObjectName(QStringLiteral("lieuPoint"));
       l->setTextFormat(Qt::PlainText);
-      l->setProperty("role", QStringLiteral("secondaire"));
+      definirRole(l, Role::secondaire);
       l->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
       textes->addWidget(l);
     }
@@ -322,7 +323,7 @@ public:
     if (const std::optional<QString> route = itineraireDuPoint(point)) {
       auto* bouton = new QToolButton(this);
       bouton->setObjectName(QStringLiteral("itinerairePoint"));
-      bouton->setProperty("role", QStringLiteral("icone"));
+      definirRole(bouton, Role::icone);
       bouton->setIcon(qicone(Icone::Carte, QColor::fromRgba(primaire), 22));
       bouton->setIconSize({22, 22});
       bouton->setToolTip(QStringLiteral("Itinéraire vers ") + point.nom);

@@ -4,6 +4,7 @@
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
+#include "socle/mise_en_page.h"
 #include "ecrans/couts/acces_couts.h"
 #include "ecrans/production/blocs_tableau.h"
 #include "ecrans/production/chargement.h"
@@ -227,6 +228,10 @@ EcranTableauDeBord::EcranTableauDeBord(QWidget* parent) : QWidget(parent)
   if (Session* s = services().session)
     connect(s, &Session::change, this, [this] { _construireEnTete(); });
   definirRechargement(this, [this] { static_cast<void>(_actualiser()); });
+  suivreMiseEnPage(this, [this] {
+    if (bureau_ != estEnModeBureau(this))
+      _construireEnTete();
+  });
 }
 
 QCoro::Task<> EcranTableauDeBord::_actualiser()
@@ -282,6 +287,9 @@ void EcranTableauDeBord::_construireEnTete()
   connect(cloche, &QAbstractButton::clicked, this, [this] {
     navigation().choisir(Onglet::alertes);
   });
+  auto* actualiser = boutonActualiser(nouvelle);
+  connect(actualiser, &QToolButton::clicked, this, [this] { static_cast<void>(_actualiser()); });
+  nouvelle->ajouterAction(actualiser);
   nouvelle->ajouterAction(cloche);
 
   auto* utilisateur = new QPushButton(nouvelle);

@@ -5,6 +5,7 @@
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
+#include "socle/theme.h"
 #include "ecrans/conges/cartes_conge.h"
 #include "ecrans/production/blocs_tableau.h"
 #include "ecrans/production/chargement.h"
@@ -12,6 +13,7 @@
 #include "ecrans/production/machines.h"
 #include "widgets/carte_travail.h"
 #include "widgets/communs.h"
+#include "widgets/boutons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,6 +91,22 @@ QCoro::Task<_DonneesTaches> EcranTaches::_charger()
   co_return _DonneesTaches{std::move(t), m.value_or(QList<Machine>{})};
 }
 
+namespace {
+
+// The body's side margins, which centre it at most 900 px wide in the pages' width.
+void _centrer(QWidget* ecran, QHBoxLayout* centre)
+{
+  if (!centre)
+    return;
+  const int largeur = largeurPages(ecran);
+  const int marge = largeur > 932 ? (largeur - 900) / 2 : 16;
+  const QMargins marges(marge, 16, marge, 16);
+  if (centre->contentsMargins() != marges)
+    centre->setContentsMargins(marges);
+}
+
+} // namespace
+
 EcranTaches::EcranTaches(QWidget* parent) : QWidget(parent)
 {
   setObjectName(QStringLiteral("EcranTaches"));
@@ -105,6 +123,7 @@ EcranTaches::EcranTaches(QWidget* parent) : QWidget(parent)
   colonne->addWidget(chargeur_);
   connect(&actualisation(), &Actualisation::notifie, this, [this] { static_cast<void>(_actualiser()); });
   definirRechargement(this, [this] { static_cast<void>(_actualiser()); });
+  suivreMiseEnPage(this, [this] { _centrer(this, centre_); }, {}, true);
 }
 
 EcranTaches::~EcranTaches() = default;
@@ -134,6 +153,9 @@ QWidget* EcranTaches::_construire(QWidget* parent, const _DonneesTaches&)
   connect(cloche_, &QAbstractButton::clicked, this, [this] {
     navigation().choisir(Onglet::alertes);
   });
+  auto* actualiser = boutonActualiser(entete);
+  connect(actualiser, &QToolButton::clicked, this, [this] { static_cast<void>(_actualiser()); });
+  entete->ajouterAction(actualiser);
   entete->ajouterAction(cloche_);
   salut_ = new QPushButton(entete);
   salut_->setObjectName(QStringLiteral("salut"));
@@ -204,7 +226,7 @@ void EcranTaches::_construireCorps()
   machines->setContentsMargins(0, 8, 0, 0);
   machines->setSpacing(12);
   auto* titre = new QLabel(QStringLiteral("machines"), sectionMachines_);
-  titre->setProperty("role", QStringLiteral("titreSection"));
+  definirRole(titre, Role::titreSection);
   titre->setObjectName(QStringLiteral("titreMachines"));
   machines->addWidget(titre);
   GrilleMachines::Recharger recharger = [garde]() -> QCoro::Task<> {
@@ -281,11 +303,7 @@ void EcranTaches::_actualiserVue()
   }
 
   // The body stays: its parts are updated in place, so the scroll position stays too.
-  const int largeur = largeurPages(this);
-  const int marge = largeur > 932 ? (largeur - 900) / 2 : 16;
-  const QMargins marges(marge, 16, marge, 16);
-  if (centre_->contentsMargins() != marges)
-    centre_->setContentsMargins(marges);
+  _centrer(this, centre_);
   _actualiserConges(onglet_ == OngletTaches::aFaire ? t.conges_a_approuver : QList<Conge>{});
   const QList<TravailCarte>& travaux = travauxDe(t, onglet_);
   vide_->definirTexte(texteVide(onglet_));

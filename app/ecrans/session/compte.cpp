@@ -48,7 +48,7 @@ QCoro::Task<bool> confirmerDeconnexion(QWidget* contexte)
     c->setContentsMargins(24, 24, 24, 20);
     c->setSpacing(12);
     auto* titre = new QLabel(QStringLiteral("Se déconnecter ?"), w);
-    titre->setProperty("role", "titrePage");
+    definirRole(titre, Role::titrePage);
     c->addWidget(titre);
     auto* texte = new QLabel(QStringLiteral("Vous ne recevrez plus les notifications sur cet appareil."), w);
     texte->setWordWrap(true);
@@ -57,10 +57,10 @@ QCoro::Task<bool> confirmerDeconnexion(QWidget* contexte)
     boutons->addStretch(1);
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), w);
     annuler->setObjectName(QStringLiteral("annulerDeconnexion"));
-    annuler->setProperty("role", "texte");
+    definirRole(annuler, Role::texte);
     auto* confirmer = new QPushButton(QStringLiteral("Se déconnecter"), w);
     confirmer->setObjectName(QStringLiteral("confirmerDeconnexion"));
-    confirmer->setProperty("role", "plein");
+    definirRole(confirmer, Role::plein);
     QObject::connect(annuler, &QPushButton::clicked, w, [w] { fermerFormulaire(w, false); });
     QObject::connect(confirmer, &QPushButton::clicked, w, [w] { fermerFormulaire(w, true); });
     boutons->addWidget(annuler);
@@ -102,7 +102,7 @@ QCoro::Task<void> afficherCompte(QWidget* contexte)
   colonne->addWidget(nom);
   auto* role = new QLabel(moi.roleNom + QStringLiteral(" · identifiant ") + moi.username, contenu);
   role->setObjectName(QStringLiteral("roleCompte"));
-  role->setProperty("role", "secondaire");
+  definirRole(role, Role::secondaire);
   colonne->addWidget(role);
   colonne->addSpacing(6);
 
@@ -120,11 +120,11 @@ QCoro::Task<void> afficherCompte(QWidget* contexte)
   auto* version = new QLabel(ligneVersion(QString()), contenu);
   version->setObjectName(QStringLiteral("ligneVersion"));
   version->setAlignment(Qt::AlignCenter);
-  version->setProperty("role", "secondaire");
+  definirRole(version, Role::secondaire);
   colonne->addWidget(version);
   auto* confidentialite = new QPushButton(QStringLiteral("Confidentialité"), contenu);
   confidentialite->setObjectName(QStringLiteral("confidentialite"));
-  confidentialite->setProperty("role", "texte");
+  definirRole(confidentialite, Role::texte);
   colonne->addWidget(confidentialite, 0, Qt::AlignHCenter);
   feuille->definirContenu(contenu);
 

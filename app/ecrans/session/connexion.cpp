@@ -129,7 +129,7 @@ EcranConnexion::EcranConnexion(Session& session, QWidget* parent) : QWidget(pare
 
   bouton_ = new QPushButton(QStringLiteral("Se connecter"), carte);
   bouton_->setObjectName(QStringLiteral("seConnecter"));
-  bouton_->setProperty("role", "plein");
+  definirRole(bouton_, Role::plein);
   bouton_->setMinimumHeight(44);
   auto* dansBouton = new QHBoxLayout(bouton_);
   dansBouton->setContentsMargins(0, 0, 0, 0);
@@ -268,14 +268,14 @@ EcranMotDePasse::EcranMotDePasse(Session& session, bool obligatoire, QWidget* pa
 
   enregistrer_ = new QPushButton(QStringLiteral("Enregistrer le mot de passe"), colonneW);
   enregistrer_->setObjectName(QStringLiteral("enregistrerMotDePasse"));
-  enregistrer_->setProperty("role", "plein");
+  definirRole(enregistrer_, Role::plein);
   enregistrer_->setMinimumHeight(44);
   colonne->addSpacing(6);
   colonne->addWidget(enregistrer_);
   if (obligatoire_) {
     deconnecter_ = new QPushButton(QStringLiteral("Ce n’est pas mon compte : se déconnecter"), colonneW);
     deconnecter_->setObjectName(QStringLiteral("pasMonCompte"));
-    deconnecter_->setProperty("role", "texte");
+    definirRole(deconnecter_, Role::texte);
     colonne->addWidget(deconnecter_);
     connect(deconnecter_, &QPushButton::clicked, this, [this] { session_.deconnecter(); });
   }

@@ -9,6 +9,7 @@
 #include "socle/session.h"
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
+#include "widgets/boutons.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -166,6 +167,9 @@ EcranNotifications::EcranNotifications(QWidget* parent) : QWidget(parent)
   toutLire_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: 1px solid white; "
                                           "padding: 6px 12px; }"));
   connect(toutLire_, &QPushButton::clicked, this, [this] { _toutLire(); });
+  auto* actualiser = boutonActualiser(entete_);
+  connect(actualiser, &QToolButton::clicked, this, &EcranNotifications::_actualiser);
+  entete_->ajouterAction(actualiser);
   entete_->ajouterAction(toutLire_);
   colonne->addWidget(entete_);
 

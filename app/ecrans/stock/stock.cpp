@@ -12,6 +12,7 @@
 #include "outils/format.h"
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
+#include "widgets/boutons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -774,6 +775,10 @@ EcranStock::EcranStock(std::optional<qint64> article, bool integre, QWidget* par
   colonne->addWidget(chargeur_);
   // The desktop's form of pulling the list down (Escape is the window's way back).
   definirRechargement(this, [this] { _actualiser(); });
+  suivreMiseEnPage(this, [this] {
+    if (note_)
+      note_->setVisible(ModeBureau::de(this));
+  });
   connect(&actualisation(), &Actualisation::notifie, this, &EcranStock::_actualiser);
   if (services().session)
     connect(services().session, &Session::change, this, [this] {
@@ -802,6 +807,9 @@ void EcranStock::_construire(QWidget* parent)
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(0);
   entete_ = new EnTeteBleu(QStringLiteral("stock"), corps_);
+  auto* actualiser = boutonActualiser(entete_);
+  connect(actualiser, &QToolButton::clicked, this, &EcranStock::_actualiser);
+  entete_->ajouterAction(actualiser);
   if (!integre_) {
     auto* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);
     connect(fermer, &QToolButton::clicked, this, [this] {

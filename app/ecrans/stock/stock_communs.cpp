@@ -1,6 +1,7 @@
 #include "ecrans/stock/stock_communs.h"
 
 #include "socle/theme.h"
+#include "socle/mise_en_page.h"
 #include "widgets/boutons.h"
 #include "widgets/champs.h"
 #include "widgets/couches.h"
@@ -41,12 +42,12 @@ QLabel* titreSection(const QString& t, QWidget* parent)
   return l;
 }
 
-QPushButton* bouton(const QString& libelle, const QString& nom, const QString& role, QWidget* parent)
+QPushButton* bouton(const QString& libelle, const QString& nom, std::optional<Role> role, QWidget* parent)
 {
   auto* b = new QPushButton(libelle, parent);
   b->setObjectName(nom);
-  if (!role.isEmpty())
-    b->setProperty("role", role);
+  if (role)
+    definirRole(b, *role);
   b->setCursor(Qt::PointingHandCursor);
   return b;
 }
@@ -69,9 +70,12 @@ ColonneCentree colonneCentree(QWidget* parent, int espacement)
   return {zone, contenu, colonne, centre, cadre};
 }
 
-QScrollArea* ColonneCentree::poser() const
+QScrollArea* ColonneCentree::poser(bool pleineLargeur) const
 {
-  centre->setAlignment(contenu, Qt::AlignHCenter);
+  if (pleineLargeur)
+    etirerColonne(centre, contenu);
+  else
+    centre->setAlignment(contenu, Qt::AlignHCenter);
   zone->setWidget(cadre);
   return zone;
 }

@@ -2,12 +2,14 @@
 // centred column of their lists, and the request run of their forms and pages.
 #pragma once
 
+#include "socle/theme.h"
 #include "widgets/fiche.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class Formulaire;
 class QFrame;
@@ -28,7 +30,7 @@ QLabel* texte(const QString& t, QWidget* parent, const QString& style = {});
 // A section title: 13 px, weight 500, letter spacing 2.6, secondary colour.
 QLabel* titreSection(const QString& t, QWidget* parent);
 // A button with that object name and, when given, that role.
-QPushButton* bouton(const QString& libelle, const QString& nom, const QString& role, QWidget* parent);
+QPushButton* bouton(const QString& libelle, const QString& nom, std::optional<Role> role, QWidget* parent);
 
 // A scroll area holding a column centred at most 900 px wide, with 16 px at least on each side,
 // 16 above and 32 below.
@@ -38,8 +40,9 @@ struct ColonneCentree {
   QVBoxLayout* colonne;
   QHBoxLayout* centre;
   QWidget* cadre;
-  // Once the column is filled: centred, and given to the scroll area.
-  QScrollArea* poser() const;
+  // Once the column is filled: centred (as wide as its maximum for a list), and given to the
+  // scroll area.
+  QScrollArea* poser(bool pleineLargeur = false) const;
 };
 ColonneCentree colonneCentree(QWidget* parent, int espacement);
 // The bordered box of a list's rows, one pixel apart; its layout goes to `dans`.

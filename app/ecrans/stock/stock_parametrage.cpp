@@ -1,6 +1,10 @@
 #include "ecrans/stock/stock_parametrage.h"
 
 #include "api/tenzal.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/theme.h"
+#include "socle/mise_en_page.h"
 #include "ecrans/stock/stock.h"
 #include "ecrans/stock/stock_communs.h"
 #include "outils/format.h"
@@ -357,7 +361,7 @@ void EditeurType::_construire()
     if (!_aLUnite()) {
       auto* retirer = new QPushButton(QStringLiteral("Retirer"), boite);
       retirer->setObjectName(QStringLiteral("retirerFormat"));
-      retirer->setProperty("role", QStringLiteral("texte"));
+      definirRole(retirer, Role::texte);
       const int index = static_cast<int>(i);
       connect(retirer, &QPushButton::clicked, this, [this, index] {
         QTimer::singleShot(0, this, [this, index] { _retirer(index); });
@@ -386,7 +390,7 @@ void EditeurType::_construire()
   c->addSpacing(10);
   enregistrer_ = new QPushButton(QStringLiteral("Enregistrer"), dynamique_);
   enregistrer_->setObjectName(QStringLiteral("enregistrerType"));
-  enregistrer_->setProperty("role", QStringLiteral("plein"));
+  definirRole(enregistrer_, Role::plein);
   enregistrer_->setEnabled(!occupe_);
   connect(enregistrer_, &QPushButton::clicked, this, [this] { static_cast<void>(_enregistrer()); });
   c->addWidget(enregistrer_);
@@ -394,7 +398,7 @@ void EditeurType::_construire()
   if (type_) {
     supprimer_ = new QPushButton(QStringLiteral("Retirer ce type du stock"), dynamique_);
     supprimer_->setObjectName(QStringLiteral("supprimerType"));
-    supprimer_->setProperty("role", QStringLiteral("texte"));
+    definirRole(supprimer_, Role::texte);
     supprimer_->setEnabled(!occupe_);
     connect(supprimer_, &QPushButton::clicked, this, [this] { static_cast<void>(_supprimer()); });
     c->addWidget(supprimer_);
@@ -898,7 +902,7 @@ ListeFournisseurs::ListeFournisseurs(QWidget* parent) : QWidget(parent)
         flux->addWidget(compte, 1);
         auto* ajouter = new QPushButton(qicone(Icone::Plus, Qt::white, 20), QStringLiteral("Ajouter un fournisseur"), tete);
         ajouter->setObjectName(QStringLiteral("ajouterFournisseur"));
-        ajouter->setProperty("role", QStringLiteral("plein"));
+        definirRole(ajouter, Role::plein);
         ajouter->setMinimumHeight(42);
         connect(ajouter, &QPushButton::clicked, this, [this] { static_cast<void>(_ouvrir(std::nullopt)); });
         flux->addWidget(ajouter);
@@ -918,7 +922,7 @@ ListeFournisseurs::ListeFournisseurs(QWidget* parent) : QWidget(parent)
           col->addWidget(boite);
         }
         col->addStretch(1);
-        return colonne.poser();
+        return colonne.poser(true);
       },
       this);
   c->addWidget(chargeur_);

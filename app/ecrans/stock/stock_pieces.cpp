@@ -1,6 +1,11 @@
 #include "ecrans/stock/stock_pieces.h"
 
 #include "api/tenzal.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
+#include "socle/theme.h"
+#include "socle/mise_en_page.h"
 #include "ecrans/stock/stock.h"
 #include "ecrans/stock/stock_communs.h"
 #include "ecrans/stock/stock_saisies.h"
@@ -597,7 +602,7 @@ EcranPiece::EcranPiece(PieceFournisseur piece, QWidget* parent)
   if (piece_.aVerifier()) {
     menu_ = new QPushButton(QStringLiteral("⋮"), barre);
     menu_->setObjectName(QStringLiteral("plusDActions"));
-    menu_->setProperty("role", QStringLiteral("icone"));
+    definirRole(menu_, Role::icone);
     menu_->setToolTip(QStringLiteral("Plus d’actions"));
     menu_->setAccessibleName(QStringLiteral("Plus d’actions"));
     menu_->setFixedSize(44, 44);
@@ -621,7 +626,7 @@ EcranPiece::EcranPiece(PieceFournisseur piece, QWidget* parent)
   dansBas->setContentsMargins(16, 12, 16, 12);
   entrer_ = new QPushButton(barreBas_);
   entrer_->setObjectName(QStringLiteral("entrerEnStock"));
-  entrer_->setProperty("role", QStringLiteral("plein"));
+  definirRole(entrer_, Role::plein);
   entrer_->setCursor(Qt::PointingHandCursor);
   connect(entrer_, &QPushButton::clicked, this, [this] { static_cast<void>(_receptionner()); });
   dansBas->addWidget(entrer_);
@@ -1246,7 +1251,7 @@ ListePieces::ListePieces(Rappel apres, QWidget* parent) : QWidget(parent), apres
           c->addSpacing(18);
         }
         c->addStretch(1);
-        return colonne.poser();
+        return colonne.poser(true);
       },
       this);
   colonne->addWidget(chargeur_);

@@ -185,14 +185,14 @@ _FicheArticle::_FicheArticle(const ArticleStock& a, QWidget* parent) : QWidget(p
     connect(b, &QPushButton::clicked, this, [this, code] { fermerFormulaire(this, code); });
   };
   if (machine) {
-    auto* b = bouton(QStringLiteral("Mise en machine"), QStringLiteral("machine"), QStringLiteral("plein"), this);
+    auto* b = bouton(QStringLiteral("Mise en machine"), QStringLiteral("machine"), Role::plein, this);
     b->setIcon(qicone(Icone::MiseAJour, Qt::white, 20));
     action(b, QStringLiteral("machine"));
     colonne->addWidget(b);
   }
   if (gerer) {
     auto* r = bouton(QStringLiteral("Réception fournisseur"), QStringLiteral("reception"),
-                     machine ? QString() : QStringLiteral("plein"), this);
+                     machine ? std::nullopt : std::optional<Role>(Role::plein), this);
     r->setIcon(qicone(Icone::Plus, machine ? QColor::fromRgba(couleurs::primaire) : QColor(Qt::white), 20));
     action(r, QStringLiteral("reception"));
     colonne->addWidget(r);
@@ -215,7 +215,7 @@ _FicheArticle::_FicheArticle(const ArticleStock& a, QWidget* parent) : QWidget(p
   historique->setIcon(qicone(Icone::Horloge, QColor::fromRgba(couleurs::primaire), 20));
   action(historique, QStringLiteral("mouvements"));
   colonne->addWidget(historique);
-  auto* fermer = bouton(QStringLiteral("Fermer"), QStringLiteral("fermerFiche"), QStringLiteral("texte"), this);
+  auto* fermer = bouton(QStringLiteral("Fermer"), QStringLiteral("fermerFiche"), Role::texte, this);
   connect(fermer, &QPushButton::clicked, this, [this] { fermerFormulaire(this); });
   colonne->addWidget(fermer);
 }
@@ -943,7 +943,7 @@ EcranInventaire::EcranInventaire(QList<ArticleStock> articles, QWidget* parent)
                          .arg(theme::hex(couleurs::bordure)));
   auto* dansBas = new QVBoxLayout(bas);
   dansBas->setContentsMargins(16, 12, 16, 12);
-  bouton_ = ::bouton(QString(), QStringLiteral("enregistrerInventaire"), QStringLiteral("plein"), bas);
+  bouton_ = ::bouton(QString(), QStringLiteral("enregistrerInventaire"), Role::plein, bas);
   connect(bouton_, &QPushButton::clicked, this, [this] { static_cast<void>(_enregistrer()); });
   dansBas->addWidget(bouton_);
   colonne->addWidget(bas);

@@ -309,7 +309,7 @@ void CadreActionTravail::definir(const Travail& t, const std::optional<Moi>& moi
     }
     auto* bouton = new QPushButton(_libelleBouton(a), bas_);
     bouton->setObjectName(QStringLiteral("action_") + a.code);
-    bouton->setProperty("role", QStringLiteral("plein"));
+    definirRole(bouton, Role::plein);
     bouton->setCursor(Qt::PointingHandCursor);
     connect(bouton, &QPushButton::clicked, this, [this, a] {
       if (rappels_.agir)

@@ -80,7 +80,7 @@ QCoro::Task<void> exporterBriefExcel(QWidget* contexte, Travail travail)
 BoutonBrief::BoutonBrief(const std::optional<Travail>& travail, QWidget* parent) : QToolButton(parent)
 {
   setObjectName(QStringLiteral("boutonBrief"));
-  setProperty("role", QStringLiteral("icone"));
+  definirRole(this, Role::icone);
   // The app bars of pushed pages are white: the icon takes the bar's text colour.
   setIcon(qicone(Icone::Imprimante, QColor::fromRgba(couleurs::texteSecondaire), 24));
   setToolTip(QStringLiteral("Imprimer ou exporter le brief"));

@@ -251,7 +251,7 @@ QWidget* _decisionPoint(const PointDeVente& p, bool occupe, std::function<void(c
     rangee->setSpacing(8);
     auto* approuver = new QPushButton(QStringLiteral("Approuver"), w);
     approuver->setObjectName(QStringLiteral("approuverPoint"));
-    approuver->setProperty("role", QStringLiteral("plein"));
+    definirRole(approuver, Role::plein);
     auto* corriger = new QPushButton(QStringLiteral("À corriger…"), w);
     corriger->setObjectName(QStringLiteral("corrigerPoint"));
     for (QPushButton* b : {approuver, corriger}) {
@@ -279,7 +279,7 @@ QWidget* _decisionPoint(const PointDeVente& p, bool occupe, std::function<void(c
                     1);
   auto* annuler = new QPushButton(QStringLiteral("Annuler la décision"), w);
   annuler->setObjectName(QStringLiteral("annulerDecision"));
-  annuler->setProperty("role", QStringLiteral("texte"));
+  definirRole(annuler, Role::texte);
   annuler->setProperty("decisionBrief", true);
   annuler->setEnabled(!occupe);
   annuler->setCursor(Qt::PointingHandCursor);
@@ -396,7 +396,7 @@ private:
     if (!parPoint || (approuver && approuver->blocages.isEmpty())) {
       auto* b = new QPushButton(QStringLiteral("Approuver le brief"), bas_);
       b->setObjectName(QStringLiteral("approuverBrief"));
-      b->setProperty("role", QStringLiteral("plein"));
+      definirRole(b, Role::plein);
       b->setProperty("decisionBrief", true);
       b->setEnabled(!occupe);
       QObject::connect(b, &QPushButton::clicked, b, decider(QStringLiteral("approuver_brief")));
@@ -462,7 +462,7 @@ QWidget* _resultat(const EcranBrief::Resultat& r, std::function<void()> retour, 
   c->addWidget(message);
   auto* bouton = new QPushButton(QStringLiteral("Retour"), colonne);
   bouton->setObjectName(QStringLiteral("retourResultat"));
-  bouton->setProperty("role", QStringLiteral("plein"));
+  definirRole(bouton, Role::plein);
   bouton->setMinimumWidth(160);
   QObject::connect(bouton, &QPushButton::clicked, w, retour);
   c->addSpacing(6);
@@ -771,6 +771,12 @@ EcranBrief::EcranBrief(qint64 travail, QWidget* parent) : QWidget(parent), id_(t
   barre->setObjectName(QStringLiteral("barreBrief"));
   barre->definirDebut(boutonRetour(this, barre));
   boutonBrief_ = new BoutonBrief(std::nullopt, barre);
+  auto* actualiser = boutonActualiser(barre, false);
+  connect(actualiser, &QToolButton::clicked, this, [this] {
+    if (chargeur_)
+      static_cast<void>(chargeur_->recharger());
+  });
+  barre->ajouterAction(actualiser);
   barre->ajouterAction(boutonBrief_);
   colonne->addWidget(barre);
 

@@ -125,6 +125,9 @@ EcranTravail::EcranTravail(qint64 travail, QWidget* parent) : QWidget(parent), i
   // The bar is white: the dots take its text colour.
   boutonMenu_->setIcon(qicone(Icone::PointsVerticaux, QColor::fromRgba(couleurs::texteSecondaire), 24));
   connect(boutonMenu_, &QToolButton::clicked, this, &EcranTravail::_ouvrirMenu);
+  auto* actualiser = boutonActualiser(barre_, false);
+  connect(actualiser, &QToolButton::clicked, this, [this] { static_cast<void>(_charger()); });
+  barre_->ajouterAction(actualiser);
   barre_->ajouterAction(boutonMenu_);
   colonne->addWidget(barre_);
 
@@ -378,7 +381,7 @@ QList<EcranTravail::EntreeMenu> EcranTravail::entreesMenu() const
 
 void EcranTravail::_ouvrirMenu()
 {
-  auto* menu = new QMenu(this);
+  auto* menu = new MenuActions(this);
   menu->setObjectName(QStringLiteral("menuPlusDActions"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
   for (const EntreeMenu& e : entreesMenu()) {
@@ -395,7 +398,7 @@ void EcranTravail::_ouvrirMenu()
       a = menu->addAction(e.libelle);
     a->setData(e.valeur);
     a->setObjectName(QStringLiteral("entree_") + e.valeur);
-    a->setProperty("danger", e.danger);
+    MenuActions::marquerDanger(a, e.danger);
   }
   connect(menu, &QMenu::triggered, this, [this](QAction* a) { _choisir(a->data().toString()); });
   menu->popup(boutonMenu_->mapToGlobal(QPoint(0, boutonMenu_->height())));

@@ -9,6 +9,7 @@
 #include "outils/format.h"
 #include "widgets/carte_travail.h"
 #include "widgets/communs.h"
+#include "widgets/boutons.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -290,7 +291,7 @@ void TableauProduction::_construire()
   resume_ = new QLabel(texte);
   resume_->setObjectName(QStringLiteral("resumeTableau"));
   resume_->setWordWrap(true);
-  resume_->setProperty("role", QStringLiteral("secondaire"));
+  definirRole(resume_, Role::secondaire);
   if (coteACote_) {
     colonne->setContentsMargins(16, 12, 0, 0);
     colonne->setSpacing(10);
@@ -397,6 +398,14 @@ EcranTravaux::EcranTravaux(bool departSurTableau, QWidget* parent)
     connect(session, &Session::change, this, [this, session] {
       cloche_->definirNombre(static_cast<int>(session->nonLues()));
     });
+  auto* actualiser = boutonActualiser(entete_);
+  connect(actualiser, &QToolButton::clicked, this, [this] {
+    if (auto* l = chargeurListe())
+      static_cast<void>(l->recharger());
+    else if (auto* b = chargeurTableau())
+      static_cast<void>(b->recharger());
+  });
+  entete_->ajouterAction(actualiser);
   entete_->ajouterAction(cloche_);
 
   // The mode toggle.

@@ -57,7 +57,7 @@ SectionJustificatif::SectionJustificatif(const Travail& travail, std::function<Q
   envoyer_ =
       new QPushButton(qicone(Icone::Partage, Qt::white, 20), QStringLiteral("Envoyer au client"), boutons);
   envoyer_->setObjectName(QStringLiteral("envoyerJustificatif"));
-  envoyer_->setProperty("role", QStringLiteral("plein"));
+  definirRole(envoyer_, Role::plein);
   envoyer_->setCursor(Qt::PointingHandCursor);
   envoyer_->setMinimumHeight(48);
   connect(envoyer_, &QPushButton::clicked, this, [this] { static_cast<void>(_partager()); });
@@ -66,7 +66,7 @@ SectionJustificatif::SectionJustificatif(const Travail& travail, std::function<Q
 
   noter_ = new QPushButton(QStringLiteral("Déjà envoyé autrement ? Noter l’envoi"), section);
   noter_->setObjectName(QStringLiteral("noterEnvoi"));
-  noter_->setProperty("role", QStringLiteral("texte"));
+  definirRole(noter_, Role::texte);
   noter_->setCursor(Qt::PointingHandCursor);
   connect(noter_, &QPushButton::clicked, this, [this] { static_cast<void>(_noterEnvoi()); });
   auto* ligneNoter = new QWidget(section);

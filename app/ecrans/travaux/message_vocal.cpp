@@ -85,13 +85,13 @@ EnregistreurVocal::EnregistreurVocal(Rappel rappel, const QString& libelle, QWid
   boutons->addStretch(1);
   annuler_ = new QPushButton(QStringLiteral("Annuler"), panneau_);
   annuler_->setObjectName(QStringLiteral("annulerEnregistrement"));
-  annuler_->setProperty("role", QStringLiteral("texte"));
+  definirRole(annuler_, Role::texte);
   annuler_->setCursor(Qt::PointingHandCursor);
   connect(annuler_, &QPushButton::clicked, this, [this] { _arreter(false); });
   boutons->addWidget(annuler_);
   terminer_ = new QPushButton(qicone(Icone::Stop, Qt::white, 18), QStringLiteral("Terminer"), panneau_);
   terminer_->setObjectName(QStringLiteral("terminerEnregistrement"));
-  terminer_->setProperty("role", QStringLiteral("plein"));
+  definirRole(terminer_, Role::plein);
   terminer_->setCursor(Qt::PointingHandCursor);
   connect(terminer_, &QPushButton::clicked, this, [this] { _terminer(); });
   boutons->addWidget(terminer_);
@@ -270,7 +270,7 @@ LecteurVocal::LecteurVocal(std::optional<QString> url, std::optional<QByteArray>
   dansBoite->addWidget(indicateur_, 0, Qt::AlignCenter);
   bouton_ = new QToolButton(boite);
   bouton_->setObjectName(QStringLiteral("basculerVocal"));
-  bouton_->setProperty("role", QStringLiteral("icone"));
+  definirRole(bouton_, Role::icone);
   bouton_->setIconSize(QSize(36, 36));
   bouton_->setFixedSize(48, 48);
   bouton_->setCursor(Qt::PointingHandCursor);

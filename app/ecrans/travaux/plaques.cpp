@@ -84,7 +84,7 @@ SectionPlaques::SectionPlaques(const Travail& travail, std::function<QCoro::Task
   }
   bouton_ = new QPushButton(QStringLiteral("Enregistrer les plaques"), section);
   bouton_->setObjectName(QStringLiteral("enregistrerPlaques"));
-  bouton_->setProperty("role", QStringLiteral("plein"));
+  definirRole(bouton_, Role::plein);
   bouton_->setCursor(Qt::PointingHandCursor);
   connect(bouton_, &QPushButton::clicked, this, [this] { static_cast<void>(_enregistrer()); });
   section->ajouter(bouton_);

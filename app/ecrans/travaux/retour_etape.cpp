@@ -171,7 +171,7 @@ FeuilleRetour::FeuilleRetour(Travail travail, Tenzal* tenzal, QWidget* parent)
   auto* legende =
       new QLabel(QStringLiteral("revenir à · étape actuelle : ") + travail_.statut_libelle.toLower());
   legende->setObjectName(QStringLiteral("etapeActuelle"));
-  legende->setProperty("role", QStringLiteral("libelle"));
+  definirRole(legende, Role::libelle);
   ajouterChamp(legende);
 
   auto* liste = new QWidget;

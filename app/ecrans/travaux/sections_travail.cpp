@@ -40,7 +40,7 @@ QLabel* _libelle(const QString& texte, QWidget* parent, int taille, bool seconda
   f.setWeight(static_cast<QFont::Weight>(poids));
   l->setFont(f);
   if (secondaire)
-    l->setProperty("role", QStringLiteral("secondaire"));
+    definirRole(l, Role::secondaire);
   l->setObjectName(nom);
   return l;
 }
@@ -375,7 +375,7 @@ SectionElements::SectionElements(const Travail& t, ParPoint parPoint, SousTraite
     auto* bloc = new QFrame(s);
     points_.insert(p.id, bloc);
     bloc->setObjectName(QStringLiteral("point_%1").arg(p.id));
-    bloc->setProperty("role", QStringLiteral("blocPoint")); // the accent rule of the application's sheet
+    definirRole(bloc, Role::blocPoint); // the accent rule of the application's sheet
     auto* c = new QVBoxLayout(bloc);
     c->setContentsMargins(10, 0, 0, 0);
     c->setSpacing(6);

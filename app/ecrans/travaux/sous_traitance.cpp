@@ -208,7 +208,7 @@ void FormulaireSousTraitance::_construire()
       b->setObjectName(QStringLiteral("finition_") + code);
       b->setCheckable(true);
       b->setChecked(finitions_.contains(code));
-      b->setProperty("role", QStringLiteral("puce"));
+      definirRole(b, Role::puce);
       b->setProperty("choisi", finitions_.contains(code));
       b->setCursor(Qt::PointingHandCursor);
       const QString cc = code;

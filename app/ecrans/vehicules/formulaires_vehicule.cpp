@@ -101,7 +101,7 @@ FormulaireVehicule::FormulaireVehicule(std::optional<Vehicule> vehicule, QWidget
   dimensions->ajouter(
       _champ(QStringLiteral("hauteur"), QStringLiteral("Hauteur"), dimensions, {}, 1, false, QStringLiteral("mm")));
   auto* libelleFiabilite = new QLabel(QStringLiteral("Fiabilité des dimensions"), dimensions);
-  libelleFiabilite->setProperty("role", QStringLiteral("libelle"));
+  definirRole(libelleFiabilite, Role::libelle);
   dimensions->ajouter(libelleFiabilite);
   fiabilites_ = new BoutonsChoix<QString>(
       _options(fiabilitesVehicule()), {fiabilite_}, [this](const QString& code) { _choisirFiabilite(code); }, true,
@@ -118,7 +118,7 @@ FormulaireVehicule::FormulaireVehicule(std::optional<Vehicule> vehicule, QWidget
 
   bouton_ = new QPushButton(vehicule_ ? QStringLiteral("Enregistrer") : QStringLiteral("Ajouter le véhicule"), contenu);
   bouton_->setObjectName(QStringLiteral("enregistrer"));
-  bouton_->setProperty("role", QStringLiteral("plein"));
+  definirRole(bouton_, Role::plein);
   bouton_->setCursor(Qt::PointingHandCursor);
   connect(bouton_, &QPushButton::clicked, this, &FormulaireVehicule::_enregistrer);
   auto* marge = new QVBoxLayout;

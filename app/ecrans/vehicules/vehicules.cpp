@@ -274,6 +274,9 @@ EcranVehicules::EcranVehicules(bool integre, QWidget* parent) : QWidget(parent),
   colonne->setSpacing(0);
 
   entete_ = new EnTeteBleu(QStringLiteral("véhicules"), this);
+  auto* actualiser = boutonActualiser(entete_);
+  connect(actualiser, &QToolButton::clicked, this, &EcranVehicules::_actualiser);
+  entete_->ajouterAction(actualiser);
   if (_peutModifier()) {
     auto* nouveau = boutonEnTete(Icone::Plus, QStringLiteral("Nouveau véhicule"), QStringLiteral("nouveauVehicule"),
                                  entete_);

@@ -8,6 +8,8 @@
 #include "support/multipart.h"
 #include "widgets/image_protegee.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -150,12 +152,21 @@ void TestPhotosPose::envoiFiniApresUnChangementDUtilisateur()
   cliquerAjouter(e, QStringLiteral("photosAvant"));
   QTRY_COMPARE(envoisPhotos(*serveur_, 12301).size(), std::size_t(1));
   attendre(b.session->deconnecter());
+  const std::size_t avantConnexion = serveur_->requetes().size();
   attendre(b.session->connecter(QStringLiteral("pose_bureau"),
                                 QString::fromUtf8(qgetenv("TENZAL_MOT_DE_PASSE_DEMO"))));
   // The answer has come: the upload left the queue.
   QTRY_VERIFY_WITH_TIMEOUT(e->envois().empty(), 5000);
   QVERIFY(!ImageProtegee::enCache(QStringLiteral("medias/pose/12399.jpg")));
-  QVERIFY(ImageProtegee::adressesEnCache().isEmpty());
+  // What the cache holds, the new user downloaded (the open page shows the job's photos again).
+  const std::vector<RequeteRecue> recues = serveur_->requetes();
+  for (const QString& adresse : ImageProtegee::adressesEnCache()) {
+    const bool telechargee = std::any_of(recues.begin() + std::ptrdiff_t(avantConnexion), recues.end(),
+                                         [&](const RequeteRecue& r) {
+                                           return r.methode == QLatin1String("GET") && r.chemin.endsWith(adresse);
+                                         });
+    QVERIFY2(telechargee, qPrintable(adresse));
+  }
 }
 
 void TestPhotosPose::plusieursFichiersUnParUn()
