@@ -1,6 +1,6 @@
 #include "ecrans/couts/section_cout.h"
 
-#include "ecrans/travaux/sous_traitance.h"
+#include "widgets/sous_traitance.h"
 
 #include "socle/navigation.h"
 #include "socle/services.h"

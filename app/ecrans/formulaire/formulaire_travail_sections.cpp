@@ -2,10 +2,10 @@
 
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "ecrans/conges/alerte_poseurs.h"
+#include "widgets/alerte_poseurs.h"
 #include "ecrans/magasins/choix_magasin.h"
 #include "ecrans/magasins/magasins.h"
-#include "ecrans/travaux/message_vocal.h"
+#include "widgets/message_vocal.h"
 #include "ecrans/magasins/reprise_mobilier.h"
 #include "outils/format.h"
 #include "socle/services.h"

@@ -5,7 +5,7 @@
 #include "socle/services.h"
 #include "socle/session.h"
 #include "ecrans/travaux/ecran_travail.h"
-#include "ecrans/travaux/sections_travail.h"
+#include "widgets/sections_travail.h"
 #include "outils/cartes.h"
 #include "outils/format.h"
 #include "plateforme/dialogues.h"

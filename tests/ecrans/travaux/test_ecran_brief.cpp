@@ -6,7 +6,7 @@
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
-#include "ecrans/travaux/documents_brief.h"
+#include "widgets/documents_brief.h"
 #include "ecrans/travaux/travaux.h"
 #include "outils/format.h"
 #include "support/attente.h"
