@@ -6,7 +6,6 @@
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
-#include "ecrans/administration/administration.h"
 #include "ecrans/couts/couts_machines.h"
 #include "ecrans/couts/formulaires_couts.h"
 #include "outils/format.h"
@@ -462,11 +461,9 @@ QCoro::Task<> SectionCoutDeRevient::_machines()
 QCoro::Task<> SectionCoutDeRevient::_parametres()
 {
   QPointer<SectionCoutDeRevient> garde(this);
-  Navigateur* navigateur = Navigateur::pour(this);
-  if (!navigateur)
+  if (!Navigateur::pour(this))
     co_return;
-  auto* page = new PageTenzal([](QWidget* parent) { return new EcranAdministration(false, VueAdmin::couts, parent); });
-  co_await navigateur->pousserEtAttendre(page);
+  co_await ouvrirReglagesCouts(this);
   if (garde && charger_)
     charger_();
 }

@@ -5,7 +5,6 @@
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
-#include "ecrans/formulaire/formulaire_travail.h"
 #include "widgets/documents_brief.h"
 #include "widgets/sections_travail.h"
 #include "widgets/sous_traitance.h"
@@ -1230,7 +1229,7 @@ QCoro::Task<void> EcranImpression::_ajouterElement()
     co_return;
   QPointer<EcranImpression> garde(this);
   const Travail t = *travail_;
-  const bool enregistre = co_await modifierTravail(this, t);
+  const bool enregistre = co_await ouvrirFormulaireTravail(this, t);
   if (!garde || !enregistre)
     co_return;
   actualisation().notifier();

@@ -4,7 +4,6 @@
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
-#include "ecrans/travaux/ecran_travail.h"
 #include "widgets/sections_travail.h"
 #include "outils/cartes.h"
 #include "outils/format.h"
@@ -1082,5 +1081,5 @@ QCoro::Task<void> EcranPose::_ouvrirFiche()
     co_return;
   quitte_ = true;
   const qint64 id = id_;
-  n2->remplacer(route, new PageTenzal([id](QWidget* parent) -> QWidget* { return new EcranTravail(id, parent); }));
+  n2->remplacer(route, pageTravail(id));
 }

@@ -5,8 +5,6 @@
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
-#include "ecrans/couts/section_cout.h"
-#include "ecrans/formulaire/formulaire_travail.h"
 #include "widgets/bat.h"
 #include "ecrans/travaux/cadre_action.h"
 #include "widgets/documents_brief.h"
@@ -296,7 +294,7 @@ void EcranTravail::_afficher()
 
   if (t.couts) {
     if (!cout_) {
-      cout_ = new SectionCoutDeRevient(
+      cout_ = blocCoutTravail(
           t,
           [garde](const Travail& n) {
             if (garde)
@@ -308,7 +306,7 @@ void EcranTravail::_afficher()
           });
       _remplacer(emplacementCout_, cout_);
     } else {
-      cout_->definir(t);
+      actualiserBlocCout(cout_, t);
     }
   } else if (cout_) {
     _remplacer(emplacementCout_, nullptr);
@@ -449,7 +447,7 @@ QCoro::Task<void> EcranTravail::_modifier()
     co_return;
   QPointer<EcranTravail> garde(this);
   const Travail t = *travail_;
-  const bool enregistre = co_await modifierTravail(this, t);
+  const bool enregistre = co_await ouvrirFormulaireTravail(this, t);
   if (garde && enregistre)
     co_await _charger();
 }

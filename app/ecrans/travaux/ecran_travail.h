@@ -19,7 +19,6 @@ class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
 class SectionBonsLivraison;
-class SectionCoutDeRevient;
 class SectionJustificatif;
 class SectionPlaques;
 class SectionPose;
@@ -105,7 +104,7 @@ private:
   QWidget* elements_;
   QWidget* matiere_;
   QWidget* emplacementCout_;
-  SectionCoutDeRevient* cout_ = nullptr;
+  QWidget* cout_ = nullptr;
   QWidget* brief_;
   SectionPose* pose_ = nullptr;
   QWidget* emplacementPose_;
