@@ -1,4 +1,5 @@
-// The bodies of the navigator's "open this" functions: they build the screens of every area.
+// The bodies of the navigator's "open this" functions and of the views one area embeds from
+// another: they build the screens of every area.
 #include "socle/navigation.h"
 
 #include "api/modeles.h"

@@ -104,7 +104,7 @@ private:
   QWidget* elements_;
   QWidget* matiere_;
   QWidget* emplacementCout_;
-  QWidget* cout_ = nullptr;
+  QWidget* cout_ = nullptr; // the cost price block, built by the shell
   QWidget* brief_;
   SectionPose* pose_ = nullptr;
   QWidget* emplacementPose_;
