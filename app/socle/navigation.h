@@ -1,9 +1,10 @@
 // Moving around the application: the home tabs, the views of a job, the refresh and current-tab
-// notifiers, the navigator with its stack of pages and layers, and the ways to open a job or the
-// target of a notification.
+// notifiers, the navigator with its stack of pages and layers, the ways to open a job, a
+// notification's target or another area's screen, and the views one area embeds from another.
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -16,10 +17,16 @@
 #include <optional>
 #include <vector>
 
+struct ArticleStock;
+struct Conge;
+struct ElementRepris;
+struct Magasin;
+struct MagasinChoisi;
 struct Moi;
 struct Services;
 class Route;
 Route* routeDuDessus(const QWidget* fenetre);
+struct Travail;
 
 enum class Onglet {
   tableau,
@@ -34,6 +41,7 @@ enum class Onglet {
   alertes
 };
 enum class Vue { fiche, brief, impression, pose };
+enum class OngletConges { mesConges, absences, planning, aApprouver, soldes };
 
 QString libelleLateral(Onglet onglet); // side-bar label
 QString libelleBas(Onglet onglet);     // bottom-bar label
@@ -260,6 +268,38 @@ PageTenzal* pageTravail(qint64 travail, Vue vue = Vue::fiche);
 void ouvrirOnglet(QWidget* contexte, Onglet onglet);
 // Opens the current user's account sheet.
 void ouvrirCompte(QWidget* contexte);
+// Pushes the leave screen on one of its tabs; completes when its page closes.
+QCoro::Task<QVariant> ouvrirOngletConges(QWidget* contexte, OngletConges onglet);
+// Pushes the stock screen, on an item when given.
+void ouvrirStock(QWidget* contexte, std::optional<qint64> article = std::nullopt);
+// Opens the form that puts an ink item in a machine; true once it is saved.
+QCoro::Task<bool> ouvrirMiseEnMachine(QWidget* contexte, const ArticleStock& article);
+// Pushes the margin report.
+void ouvrirRapportMarges(QWidget* contexte);
+// Pushes the administration on its cost settings; completes when its page closes.
+QCoro::Task<QVariant> ouvrirReglagesCouts(QWidget* contexte);
+// Opens the work-order form on a job; true once it is saved.
+QCoro::Task<bool> ouvrirFormulaireTravail(QWidget* contexte, const Travail& travail);
+// Pushes the store chooser for a client; answers the choice, none when the page is left without one.
+QCoro::Task<std::optional<MagasinChoisi>> ouvrirChoixMagasin(QWidget* contexte, std::optional<qint64> client);
+// Opens the furniture picker over stores (the chosen one first, then its brand-wide entry); answers
+// the chosen elements (maybe none), none when it is cancelled.
+QCoro::Task<std::optional<QList<ElementRepris>>> ouvrirRepriseMobilier(QWidget* contexte,
+                                                                       const QList<Magasin>& magasins);
+
+// Views of one area that another embeds, built by the shell.
+// The cost settings, as the administration shows them.
+QWidget* vueReglagesCouts(QWidget* parent);
+// The cost price block of a job's screen: `maj` takes the job the block changed, `charger` reloads
+// it; `actualiserBlocCout` updates the block in place from a reloaded job.
+QWidget* blocCoutTravail(const Travail& travail, std::function<void(const Travail&)> maj,
+                         std::function<void()> charger);
+void actualiserBlocCout(QWidget* bloc, const Travail& travail);
+// The compact card of a leave waiting for a decision: a tap opens the leave screen, then awaits
+// `apres`.
+QWidget* carteCongeAApprouver(const Conge& conge, std::function<QCoro::Task<>()> apres, QWidget* parent);
+// The line of one absent person, as the leave screen shows it.
+QWidget* ligneAbsence(const Conge& conge, QWidget* parent);
 // Opens the target of a notification; does nothing without a navigator, an id or a user.
 void ouvrirCible(const QString& evenement, std::optional<qint64> cibleId,
                  const std::optional<QString>& cibleType, QWidget* contexte = nullptr);

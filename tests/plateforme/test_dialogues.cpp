@@ -8,7 +8,7 @@
 #include "ecrans/production/pose_commun.h"
 #include "ecrans/stock/stock.h"
 #include "ecrans/stock/stock_pieces.h"
-#include "ecrans/travaux/bat.h"
+#include "widgets/bat.h"
 #include "ecrans/travaux/ecran_travail.h"
 #include "plateforme/dialogues.h"
 #include "plateforme/photos.h"

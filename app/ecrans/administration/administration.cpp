@@ -8,7 +8,6 @@
 #include "ecrans/administration/appareils.h"
 #include "ecrans/administration/matrice.h"
 #include "ecrans/administration/utilisateurs.h"
-#include "ecrans/couts/reglages_couts.h"
 #include "plateforme/dialogues.h"
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
@@ -208,7 +207,7 @@ QWidget* EcranAdministration::_construireVue(VueAdmin vue)
   case VueAdmin::notifications:
     return new admin::_Matrice(false, this);
   case VueAdmin::couts:
-    return new ReglagesCouts(this);
+    return vueReglagesCouts(this);
   case VueAdmin::appareils:
     return new admin::_Appareils(this);
   case VueAdmin::entreprise:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "api/modeles.h"
+#include "socle/navigation.h" // OngletConges
 
 #include <QCoroTask>
 #include <QPointer>
@@ -18,8 +19,6 @@ class OngletEnTete;
 class QScrollArea;
 class QVBoxLayout;
 template <typename T> class Chargeur;
-
-enum class OngletConges { mesConges, absences, planning, aApprouver, soldes };
 
 // The tab of the leave screen that a notification opens.
 OngletConges ongletCongesPour(const QString& evenement, const std::optional<Moi>& moi);

@@ -55,11 +55,6 @@ QString styleTexte(int taille, QRgb couleur, int poids = 400)
 
 } // namespace
 
-bool peutPreparerFacturation(const Moi& moi)
-{
-  return moi.peut(QStringLiteral("marquer_facture"));
-}
-
 std::optional<std::pair<QDate, QDate>> datesPeriode(Periode periode, QDate aujourdhui,
                                                     std::optional<PlageJours> plage)
 {

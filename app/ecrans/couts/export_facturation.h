@@ -24,8 +24,6 @@ class QPushButton;
 class QVBoxLayout;
 template <typename T> class Chargeur;
 
-bool peutPreparerFacturation(const Moi& moi);
-
 enum class Periode { toutes, mois, moisPrecedent, annee, autre };
 // First and last day of a period for a given today; none for every date. `autre` is the custom
 // range (none without one).

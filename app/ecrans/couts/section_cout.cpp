@@ -1,12 +1,11 @@
 #include "ecrans/couts/section_cout.h"
 
-#include "ecrans/travaux/sous_traitance.h"
+#include "widgets/sous_traitance.h"
 
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
-#include "ecrans/administration/administration.h"
 #include "ecrans/couts/couts_machines.h"
 #include "ecrans/couts/formulaires_couts.h"
 #include "outils/format.h"
@@ -457,11 +456,9 @@ QCoro::Task<> SectionCoutDeRevient::_machines()
 QCoro::Task<> SectionCoutDeRevient::_parametres()
 {
   QPointer<SectionCoutDeRevient> garde(this);
-  Navigateur* navigateur = Navigateur::pour(this);
-  if (!navigateur)
+  if (!Navigateur::pour(this))
     co_return;
-  auto* page = new PageTenzal([](QWidget* parent) { return new EcranAdministration(false, VueAdmin::couts, parent); });
-  co_await navigateur->pousserEtAttendre(page);
+  co_await ouvrirReglagesCouts(this);
   if (garde && charger_)
     charger_();
 }

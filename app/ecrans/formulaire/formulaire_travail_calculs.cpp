@@ -1,6 +1,6 @@
 #include "ecrans/formulaire/formulaire_travail_calculs.h"
 
-#include "ecrans/travaux/sous_traitance.h"
+#include "widgets/sous_traitance.h"
 
 #include "api/tenzal.h"
 #include "outils/format.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ecrans/formulaire/formulaire_travail_calculs.h"
-#include "ecrans/travaux/message_vocal.h"
+#include "widgets/message_vocal.h"
 
 #include <QCoroTask>
 #include <QDate>

@@ -2,12 +2,11 @@
 
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "ecrans/conges/alerte_poseurs.h"
-#include "ecrans/magasins/choix_magasin.h"
-#include "ecrans/magasins/magasins.h"
-#include "ecrans/travaux/message_vocal.h"
-#include "ecrans/magasins/reprise_mobilier.h"
+#include "widgets/alerte_poseurs.h"
+#include "widgets/message_vocal.h"
 #include "outils/format.h"
+#include "outils/mobilier.h"
+#include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/theme.h"
 #include "widgets/choix.h"
@@ -817,7 +816,7 @@ QCoro::Task<void> EcranFormulaireTravail::Etat::choisirMagasin(std::shared_ptr<B
 {
   QPointer<EcranFormulaireTravail> garde(ecran);
   const std::optional<qint64> client = f.saisie.client;
-  std::optional<MagasinChoisi> choix = co_await ::choisirMagasin(ecran, client);
+  std::optional<MagasinChoisi> choix = co_await ouvrirChoixMagasin(ecran, client);
   if (!garde || !choix)
     co_return;
   const MagasinCourt s = MagasinCourt::resume(choix->magasin);
@@ -852,7 +851,7 @@ QCoro::Task<void> EcranFormulaireTravail::Etat::choisirMagasin(std::shared_ptr<B
       lus << m;
     }
     if (garde)
-      repris = co_await choisirMobilierAReprendre(ecran, lus);
+      repris = co_await ouvrirRepriseMobilier(ecran, lus);
   } catch (...) {
     echec = std::current_exception();
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "api/modeles.h"
+#include "outils/mobilier.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -19,11 +20,6 @@ class ListeMagasins;
 class OngletEnTete;
 class QLabel;
 class QScrollArea;
-
-struct MagasinChoisi {
-  MagasinResume magasin;
-  std::optional<MagasinResume> enseigne; // the brand-wide entry with measured furniture
-};
 
 class EcranChoixMagasin : public QWidget {
   Q_OBJECT

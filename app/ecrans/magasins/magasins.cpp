@@ -162,11 +162,6 @@ bool magasinCorrespond(const MagasinResume& magasin, const QString& recherche)
   return correspond(texteRecherche(magasin), motsRecherche(recherche));
 }
 
-qint64 mobilierMesure(const MagasinResume& m)
-{
-  return m.nb_tg + m.nb_cp + m.nb_ac + m.nb_vitrines + m.nb_murs;
-}
-
 // --- search field ---
 
 ChampRechercheMagasins::ChampRechercheMagasins(QWidget* parent)

@@ -4,6 +4,7 @@
 
 #include "api/modeles.h"
 #include "ecrans/banques.h"
+#include "outils/mobilier.h"
 #include "widgets/champ_recherche.h"
 #include "widgets/liste_groupee.h"
 
@@ -69,8 +70,6 @@ bool magasinCorrespond(const MagasinResume& magasin, const QString& recherche);
 QString texteRecherche(const MagasinResume& magasin);
 using banques::correspond;
 using banques::motsRecherche;
-// The sum of the store's measured-furniture counts.
-qint64 mobilierMesure(const MagasinResume& magasin);
 
 // --- the views of the store pages ---
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "api/modeles.h"
+#include "outils/mobilier.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -11,18 +12,6 @@
 #include <optional>
 
 class QWidget;
-
-// One printable element made from a measured part of a piece of furniture.
-struct ElementRepris {
-  QString designation;
-  double largeur = 0; // cm, margin included
-  double hauteur = 0; // cm, margin included
-  QString notes;
-  QString partie; // the part's name, lower case
-  qint64 quantite = 1;
-
-  bool operator==(const ElementRepris&) const = default;
-};
 
 // The elements of one piece: one per part measured in both width and height, `majoration` cm
 // added to each side; `magasin` is the store's title quoted in the notes.

@@ -4,10 +4,8 @@
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
-#include "ecrans/conges/conges.h"
 #include "ecrans/production/colonne_cartes.h"
 #include "ecrans/production/machines.h"
-#include "ecrans/stock/stock.h"
 #include "outils/format.h"
 #include "widgets/carte_travail.h"
 #include "widgets/communs.h"
@@ -345,7 +343,7 @@ QCoro::Task<> ouvrirLesConges(QPointer<QWidget> contexte, OngletConges onglet, R
 {
   if (!contexte)
     co_return;
-  co_await ouvrirConges(contexte, onglet);
+  co_await ouvrirOngletConges(contexte, onglet);
   if (contexte && recharger)
     co_await recharger();
 }
@@ -363,7 +361,7 @@ void remplirAbsents(Bloc* b, const QList<Conge>& absents, qint64 aApprouver, Rec
   if (absents.isEmpty())
     b->ajouter(label(QStringLiteral("Personne n'est en congé aujourd'hui."), b, {}, QStringLiteral("personneAbsent")));
   for (const Conge& c : absents)
-    b->ajouter(new LigneAbsence(c, b));
+    b->ajouter(ligneAbsence(c, b));
   auto* boutons = new QWidget(b);
   auto* r = new QHBoxLayout(boutons);
   r->setContentsMargins(0, 8, 0, 0);
@@ -475,19 +473,13 @@ void remplirAlertesStock(Bloc* b, const QList<ArticleStock>& articles)
     ligne->textes()->addLayout(r);
     ligne->textes()->addWidget(separateur(ligne));
     const qint64 id = a.id;
-    QObject::connect(ligne, &QAbstractButton::clicked, ligne, [ligne, id] {
-      if (Navigateur* n = Navigateur::pour(ligne))
-        n->pousser(new PageTenzal([id](QWidget* p) { return new EcranStock(id, false, p); }));
-    });
+    QObject::connect(ligne, &QAbstractButton::clicked, ligne, [ligne, id] { ouvrirStock(ligne, id); });
     b->ajouter(ligne);
   }
   auto* tout = new QPushButton(QStringLiteral("Voir tout le stock"), b);
   tout->setObjectName(QStringLiteral("voirToutLeStock"));
   definirRole(tout, Role::texte);
   tout->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed); // at the start of the line, not centred
-  QObject::connect(tout, &QPushButton::clicked, tout, [tout] {
-    if (Navigateur* n = Navigateur::pour(tout))
-      n->pousser(new PageTenzal([](QWidget* p) { return new EcranStock(std::nullopt, false, p); }));
-  });
+  QObject::connect(tout, &QPushButton::clicked, tout, [tout] { ouvrirStock(tout); });
   b->ajouter(tout);
 }

@@ -5,10 +5,9 @@
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
-#include "ecrans/formulaire/formulaire_travail.h"
-#include "ecrans/travaux/documents_brief.h"
-#include "ecrans/travaux/sections_travail.h"
-#include "ecrans/travaux/sous_traitance.h"
+#include "widgets/documents_brief.h"
+#include "widgets/sections_travail.h"
+#include "widgets/sous_traitance.h"
 #include "outils/calculs.h"
 #include "outils/format.h"
 #include "plateforme/dialogues.h"
@@ -1244,7 +1243,7 @@ QCoro::Task<void> EcranImpression::_ajouterElement()
     co_return;
   QPointer<EcranImpression> garde(this);
   const Travail t = *travail_;
-  const bool enregistre = co_await modifierTravail(this, t);
+  const bool enregistre = co_await ouvrirFormulaireTravail(this, t);
   if (!garde || !enregistre)
     co_return;
   actualisation().notifier();

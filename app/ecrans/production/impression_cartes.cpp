@@ -2,7 +2,7 @@
 
 #include "socle/theme.h"
 #include "ecrans/production/machines.h"
-#include "ecrans/travaux/sous_traitance.h"
+#include "widgets/sous_traitance.h"
 #include "outils/format.h"
 #include "widgets/boutons.h"
 #include "widgets/communs.h"

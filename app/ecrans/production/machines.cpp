@@ -4,8 +4,9 @@
 #include "api/tenzal.h"
 #include "socle/services.h"
 #include "socle/session.h"
+#include "outils/droits.h"
+#include "socle/navigation.h"
 #include "socle/theme.h"
-#include "ecrans/stock/stock_saisies.h"
 #include "outils/format.h"
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
@@ -196,7 +197,7 @@ void GrilleMachines::definirMachines(QList<Machine> liste)
   cartes_.clear();
   const std::optional<Moi> moi = moiCourant();
   const bool etat = moi && moi->peut(QStringLiteral("etat_machines"));
-  const bool encres = moi && stock_saisies::peutMettreEnMachine(*moi);
+  const bool encres = moi && peutMettreEnMachine(*moi);
   int i = 0;
   for (const Machine& m : liste) {
     auto* carte = new _CarteMachine(m, etat, encres, this);
@@ -492,7 +493,7 @@ QCoro::Task<> _FeuilleEncres::_charger()
 QCoro::Task<> _FeuilleEncres::_mettre(ArticleStock article)
 {
   QPointer<_FeuilleEncres> garde(this);
-  const bool fait = co_await stock_saisies::mettreEnMachine(this, std::move(article));
+  const bool fait = co_await ouvrirMiseEnMachine(this, article);
   if (garde && fait)
     co_await _charger();
 }

@@ -5,8 +5,7 @@
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
-#include "ecrans/travaux/ecran_travail.h"
-#include "ecrans/travaux/sections_travail.h"
+#include "widgets/sections_travail.h"
 #include "outils/cartes.h"
 #include "outils/format.h"
 #include "plateforme/dialogues.h"
@@ -1268,5 +1267,5 @@ QCoro::Task<void> EcranPose::_ouvrirFiche()
     co_return;
   quitte_ = true;
   const qint64 id = id_;
-  n2->remplacer(route, new PageTenzal([id](QWidget* parent) -> QWidget* { return new EcranTravail(id, parent); }));
+  n2->remplacer(route, pageTravail(id));
 }

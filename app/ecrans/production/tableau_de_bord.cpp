@@ -4,8 +4,8 @@
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
+#include "outils/droits.h"
 #include "socle/mise_en_page.h"
-#include "ecrans/couts/acces_couts.h"
 #include "ecrans/production/blocs_tableau.h"
 #include "ecrans/production/chargement.h"
 #include "outils/format.h"
@@ -255,7 +255,7 @@ void EcranTableauDeBord::_construireEnTete()
   const std::optional<Moi> moi = moiCourant();
   if (moi && peutVoirMarges(*moi)) {
     auto* b = boutonEnTete(Icone::Colonnes, QStringLiteral("Rapport des marges"), QStringLiteral("actionMarges"), nouvelle);
-    connect(b, &QToolButton::clicked, this, [this] { pousserRapportMarges(this); });
+    connect(b, &QToolButton::clicked, this, [this] { ouvrirRapportMarges(this); });
     nouvelle->ajouterAction(b);
   }
   if (moi && peutPreparerFacturation(*moi) && !bureau) {

@@ -6,7 +6,6 @@
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
-#include "ecrans/conges/cartes_conge.h"
 #include "ecrans/production/blocs_tableau.h"
 #include "ecrans/production/chargement.h"
 #include "ecrans/production/colonne_cartes.h"
@@ -243,17 +242,17 @@ void EcranTaches::_construireCorps()
 void EcranTaches::_actualiserConges(const QList<Conge>& liste)
 {
   QPointer<EcranTaches> garde(this);
-  ApresChangementConge recharger = [garde]() -> QCoro::Task<> {
+  std::function<QCoro::Task<>()> recharger = [garde]() -> QCoro::Task<> {
     if (garde)
       co_await garde->chargeur_->recharger();
   };
   // A card stays while its leave shows the same; the others are made again.
-  QList<std::pair<QString, CarteCongeAApprouver*>> anciennes = std::move(cartesConges_);
+  QList<std::pair<QString, QWidget*>> anciennes = std::move(cartesConges_);
   cartesConges_.clear();
   auto* lignes = static_cast<QVBoxLayout*>(conges_->layout());
   for (const Conge& conge : liste) {
     const QString signature = blocs::signature(conge);
-    CarteCongeAApprouver* carte = nullptr;
+    QWidget* carte = nullptr;
     for (auto i = anciennes.begin(); i != anciennes.end(); ++i)
       if (i->first == signature) {
         carte = i->second;
@@ -261,7 +260,7 @@ void EcranTaches::_actualiserConges(const QList<Conge>& liste)
         break;
       }
     if (!carte) {
-      carte = new CarteCongeAApprouver(conge, recharger, true, conges_);
+      carte = carteCongeAApprouver(conge, recharger, conges_);
       carte->show();
     }
     cartesConges_.append({signature, carte});

@@ -13,7 +13,6 @@ class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
-class CarteCongeAApprouver;
 class ColonneCartesTravail;
 class GrilleMachines;
 class OngletEnTete;
@@ -65,7 +64,7 @@ private:
   // The body, made once with the view.
   QHBoxLayout* centre_ = nullptr;
   QWidget* conges_ = nullptr;
-  QList<std::pair<QString, CarteCongeAApprouver*>> cartesConges_; // with what each shows
+  QList<std::pair<QString, QWidget*>> cartesConges_; // with what each shows
   Vide* vide_ = nullptr;
   ColonneCartesTravail* cartes_ = nullptr;
   QWidget* sectionMachines_ = nullptr;

@@ -4,6 +4,7 @@
 #include "ecrans/stock/stock.h"
 #include "ecrans/stock/stock_communs.h"
 #include "ecrans/stock/stock_pieces.h"
+#include "outils/droits.h"
 #include "outils/format.h"
 #include "socle/mise_en_page.h"
 #include "socle/navigation.h"
@@ -53,11 +54,6 @@ QString motifPertes()
 } // namespace
 
 namespace stock_saisies {
-
-bool peutMettreEnMachine(const Moi& moi)
-{
-  return moi.peut(QStringLiteral("imprimer")) || moi.peut(QStringLiteral("gerer_stock"));
-}
 
 QCoro::Task<bool> mettreEnMachine(QWidget* contexte, ArticleStock article)
 {
@@ -132,7 +128,7 @@ _FicheArticle::_FicheArticle(const ArticleStock& a, QWidget* parent) : QWidget(p
   const bool couts = droitCourant(QStringLiteral("voir_couts"));
   const Session* s = services().session;
   const bool machine =
-      a.forme == QLatin1String("encre") && s && s->moi() && stock_saisies::peutMettreEnMachine(*s->moi());
+      a.forme == QLatin1String("encre") && s && s->moi() && peutMettreEnMachine(*s->moi());
 
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(20, 20, 20, 16);

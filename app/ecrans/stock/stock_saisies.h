@@ -26,8 +26,6 @@ class QVBoxLayout;
 template <typename T> class BoutonsChoix;
 
 namespace stock_saisies {
-// Whether the put-on-machine entry is offered to that user.
-bool peutMettreEnMachine(const Moi& moi);
 // Opens the put-on-machine form of an ink or machine part; true when an entry was saved.
 QCoro::Task<bool> mettreEnMachine(QWidget* contexte, ArticleStock article);
 } // namespace stock_saisies

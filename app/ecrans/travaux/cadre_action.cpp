@@ -1,7 +1,7 @@
 #include "ecrans/travaux/cadre_action.h"
 
 #include "socle/theme.h"
-#include "ecrans/travaux/bat.h"
+#include "widgets/bat.h"
 #include "ecrans/travaux/ecran_travail.h"
 #include "outils/format.h"
 #include "widgets/actions_flux.h"

@@ -5,17 +5,15 @@
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
-#include "ecrans/couts/section_cout.h"
-#include "ecrans/formulaire/formulaire_travail.h"
-#include "ecrans/travaux/bat.h"
+#include "widgets/bat.h"
 #include "ecrans/travaux/cadre_action.h"
-#include "ecrans/travaux/documents_brief.h"
+#include "widgets/documents_brief.h"
 #include "ecrans/travaux/justificatif.h"
-#include "ecrans/travaux/message_vocal.h"
+#include "widgets/message_vocal.h"
 #include "ecrans/travaux/plaques.h"
 #include "ecrans/travaux/retour_etape.h"
-#include "ecrans/travaux/sections_travail.h"
-#include "ecrans/travaux/sous_traitance.h"
+#include "widgets/sections_travail.h"
+#include "widgets/sous_traitance.h"
 #include "widgets/actions_flux.h"
 #include "widgets/bons_livraison.h"
 #include "widgets/boutons.h"
@@ -300,7 +298,7 @@ void EcranTravail::_afficher()
 
   if (t.couts) {
     if (!cout_) {
-      cout_ = new SectionCoutDeRevient(
+      cout_ = blocCoutTravail(
           t,
           [garde](const Travail& n) {
             if (garde)
@@ -312,7 +310,7 @@ void EcranTravail::_afficher()
           });
       _remplacer(emplacementCout_, cout_);
     } else {
-      cout_->definir(t);
+      actualiserBlocCout(cout_, t);
     }
   } else if (cout_) {
     _remplacer(emplacementCout_, nullptr);
@@ -474,7 +472,7 @@ QCoro::Task<void> EcranTravail::_modifier()
     co_return;
   QPointer<EcranTravail> garde(this);
   const Travail t = *travail_;
-  const bool enregistre = co_await modifierTravail(this, t);
+  const bool enregistre = co_await ouvrirFormulaireTravail(this, t);
   if (garde && enregistre)
     co_await _charger();
 }

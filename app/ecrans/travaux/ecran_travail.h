@@ -112,7 +112,7 @@ private:
   QWidget* elements_;
   QWidget* matiere_;
   QWidget* emplacementCout_;
-  SectionCoutDeRevient* cout_ = nullptr;
+  QWidget* cout_ = nullptr; // the cost price block, built by the shell
   QWidget* brief_;
   SectionPose* pose_ = nullptr;
   QWidget* emplacementPose_;

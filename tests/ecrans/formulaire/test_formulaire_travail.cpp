@@ -3,7 +3,7 @@
 #include "ecrans/formulaire/formulaire_travail.h"
 #include "ecrans/formulaire/formulaire_travail_elements.h"
 #include "ecrans/magasins/magasins.h"
-#include "ecrans/travaux/message_vocal.h"
+#include "widgets/message_vocal.h"
 #include "ecrans/travaux/travaux.h"
 #include "support/audio_test.h"
 #include "support/fenetre_test.h"

@@ -3,8 +3,11 @@
 // the refresh notification of a decision whose screen has gone, and captures at two widths.
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "ecrans/travaux/bat.h"
-#include "ecrans/travaux/documents_brief.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
+#include "widgets/bat.h"
+#include "widgets/documents_brief.h"
 #include "ecrans/travaux/travaux.h"
 #include "outils/format.h"
 #include "socle/navigation.h"

@@ -1,4 +1,4 @@
-#include "ecrans/travaux/sous_traitance.h"
+#include "widgets/sous_traitance.h"
 
 #include "api/tenzal.h"
 #include "socle/services.h"

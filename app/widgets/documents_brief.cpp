@@ -1,4 +1,4 @@
-#include "ecrans/travaux/documents_brief.h"
+#include "widgets/documents_brief.h"
 
 #include "api/tenzal.h"
 #include "socle/services.h"

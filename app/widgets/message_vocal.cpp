@@ -1,4 +1,4 @@
-#include "ecrans/travaux/message_vocal.h"
+#include "widgets/message_vocal.h"
 
 #include "api/tenzal.h"
 #include "outils/fichiers.h"

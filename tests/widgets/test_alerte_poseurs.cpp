@@ -1,5 +1,5 @@
 // The installers-on-leave warning: one line per leave, in the order given.
-#include "ecrans/conges/alerte_poseurs.h"
+#include "widgets/alerte_poseurs.h"
 #include "support/fenetre_test.h"
 #include "socle/theme.h"
 

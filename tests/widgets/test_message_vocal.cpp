@@ -2,7 +2,7 @@
 // moved by the test; the player's download against the local server.
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "ecrans/travaux/message_vocal.h"
+#include "widgets/message_vocal.h"
 #include "outils/fichiers.h"
 #include "socle/services.h"
 #include "support/attente.h"

@@ -1,4 +1,4 @@
-#include "ecrans/travaux/bat.h"
+#include "widgets/bat.h"
 
 #include "api/tenzal.h"
 #include "socle/services.h"

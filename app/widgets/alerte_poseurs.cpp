@@ -1,4 +1,4 @@
-#include "ecrans/conges/alerte_poseurs.h"
+#include "widgets/alerte_poseurs.h"
 
 #include "socle/theme.h"
 #include "widgets/icones.h"
