@@ -1,9 +1,6 @@
 #include "ecrans/production/tableau_de_bord.h"
 
 #include "api/tenzal.h"
-#include "socle/navigation.h"
-#include "socle/services.h"
-#include "socle/session.h"
 #include "ecrans/administration/administration.h"
 #include "ecrans/couts/acces_couts.h"
 #include "ecrans/couts/facturation.h"
@@ -13,6 +10,10 @@
 #include "ecrans/session/compte.h"
 #include "ecrans/vehicules/vehicules.h"
 #include "outils/format.h"
+#include "outils/horloge.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
 
@@ -306,7 +307,7 @@ void EcranTableauDeBord::_construireEnTete()
   utilisateur->setFlat(true);
   utilisateur->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; text-align: left; border: none; padding: 0; }"));
   if (moi)
-    utilisateur->setText(tableau::ligneUtilisateur(*moi, QDate::currentDate()) + QStringLiteral(" ⌄"));
+    utilisateur->setText(tableau::ligneUtilisateur(*moi, horloge::aujourdhui()) + QStringLiteral(" ⌄"));
   connect(utilisateur, &QPushButton::clicked, this, [this] { static_cast<void>(afficherCompte(this)); });
   nouvelle->ajouterLigne(utilisateur);
   auto* recherche = new QPushButton(QStringLiteral("Rechercher un travail, un client…"), nouvelle);
@@ -323,7 +324,7 @@ void EcranTableauDeBord::_construireEnTete()
 
   auto* colonne = static_cast<QVBoxLayout*>(layout());
   if (entete_) {
-    colonne->replaceWidget(entete_, nouvelle);
+    delete colonne->replaceWidget(entete_, nouvelle); // the old item is ours to delete
     entete_->deleteLater();
   } else {
     colonne->insertWidget(0, nouvelle);
