@@ -102,6 +102,21 @@ std::vector<RequeteRecue> ServeurTest::requetes()
   return r;
 }
 
+ServeurTest::EtatScript ServeurTest::etatScript()
+{
+  EtatScript e;
+  const QByteArray texte = controle("GET", "/__test__/envoyees");
+  if (texte.isEmpty()) {
+    e.enAttente = -1; // no answer from the server: never taken as done
+    return e;
+  }
+  const json::Document doc = json::Document::analyser(texte);
+  e.envoyees = static_cast<int>(doc["envoyees"].taille());
+  e.enCours = static_cast<int>(doc["en_cours"].entier());
+  e.enAttente = static_cast<int>(doc["en_attente"].entier());
+  return e;
+}
+
 CertificatTest::CertificatTest()
 {
   QTemporaryDir tmp;

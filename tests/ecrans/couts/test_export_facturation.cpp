@@ -1,9 +1,10 @@
 // The billing export against the local server's billing fixtures (jobs 9401 to 9404 of two
 // clients), with Downloads in a temporary home: ticks, sums, the saved spreadsheet.
 #include "api/tenzal.h"
-#include "socle/navigation.h"
 #include "ecrans/couts/export_facturation.h"
 #include "outils/format.h"
+#include "outils/horloge.h"
+#include "socle/navigation.h"
 #include "support/attente.h"
 #include "support/fenetre_test.h"
 #include "support/lanceur_test.h"
@@ -453,7 +454,8 @@ void TestExportFacturation::exportEnregistre()
   QFile xlsx(QStringLiteral(TZ_SOURCES "/tests/serveur/donnees/couts/export.xlsx"));
   QVERIFY(xlsx.open(QIODevice::ReadOnly));
   const QByteArray attendu = xlsx.readAll();
-  const QString nom = QStringLiteral("Facturation ") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString nom =
+      QStringLiteral("Facturation ") + horloge::aujourdhui().toString(QStringLiteral("yyyy-MM-dd"));
 
   QTest::mouseClick(e->findChild<QPushButton*>("exporter"), Qt::LeftButton);
   QTRY_COMPARE(message(m.vue.get()), QStringLiteral("2 travaux exportés : ") + nom + QStringLiteral(".xlsx dans Téléchargements."));

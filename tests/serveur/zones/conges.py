@@ -7,6 +7,7 @@ handles, by person id). Dates in them may be written "{A}-03-10" (the current ye
 {A+1}) or "{J+2}" (today plus two days), so that they stay current."""
 
 import datetime
+import os
 import re
 
 import _commun
@@ -22,7 +23,9 @@ JETON = re.compile(r"\{(A|J)([+-]\d+)?\}")
 
 
 def _aujourdhui():
-    return datetime.date.today()
+    # The day the test program fixed for its whole run, so that a run across midnight agrees on it.
+    fixe = os.environ.get("TENZAL_AUJOURDHUI")
+    return datetime.date.fromisoformat(fixe) if fixe else datetime.date.today()
 
 
 def _resoudre(valeur):
