@@ -26,6 +26,11 @@ ServeurTest::ServeurTest(const Options& options) : processus_(std::make_unique<Q
   if (!options.donnees.isEmpty())
     arguments << QStringLiteral("--donnees") << options.donnees;
   processus_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // The server keeps the machine's clock when the test runs under a faked one (libfaketime), whose
+  // preloaded library disturbs Python's threads.
+  QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+  environnement.remove(QStringLiteral("LD_PRELOAD"));
+  processus_->setProcessEnvironment(environnement);
   processus_->start(QStringLiteral(TZ_PYTHON), arguments);
   if (!processus_->waitForStarted(10000))
     return;

@@ -276,7 +276,7 @@ def modifier(ctx, m, corps):
         c["statut"] = "en_attente"
     u = ctx.utilisateur() or {}
     c.setdefault("modifications", []).append(
-        {"le": datetime.datetime.now().isoformat(timespec="seconds"), "par": u.get("nom", ""), "avant": avant})
+        {"le": _commun.maintenant().replace(tzinfo=None).isoformat(timespec="seconds"), "par": u.get("nom", ""), "avant": avant})
     return 200, _complet(ctx, c)
 
 
@@ -350,7 +350,7 @@ def corriger(ctx, m, corps):
     u = ctx.utilisateur() or {}
     _store(ctx, "corrections", []).append(
         {"id": ctx.nouvel_id(), "personne": personne, "annee": annee, "jours": jours, "motif": motif,
-         "par": _personne(ctx, u.get("id")), "le": datetime.datetime.now().isoformat(timespec="seconds")})
+         "par": _personne(ctx, u.get("id")), "le": _commun.maintenant().replace(tzinfo=None).isoformat(timespec="seconds")})
     return 200, _solde(ctx, personne, annee)
 
 
