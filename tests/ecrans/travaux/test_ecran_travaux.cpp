@@ -113,10 +113,14 @@ private Q_SLOTS:
     services() = Services{session_.get(), tenzal_.get(), nullptr};
     attendre(session_->connecter(QStringLiteral("demo"), QString::fromUtf8(qgetenv("TENZAL_MOT_DE_PASSE_DEMO"))));
   }
+  // Ends what the test started: its requests in flight, then the screens (which may ask again as
+  // they close), so that no coroutine outlives the test.
   void cleanup()
   {
+    terminerRequetes();
     for (QWidget* w : QApplication::topLevelWidgets())
       delete w;
+    terminerRequetes();
     services() = Services{};
     tenzal_.reset();
     session_.reset();
