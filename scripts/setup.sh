@@ -15,6 +15,8 @@ PAQUETS=(
   qcoro-qt6-dev libsimdjson-dev nlohmann-json3-dev qtkeychain-qt6-dev
   libbenchmark-dev
   python3 openssl ca-certificates
+  # the tests run once with the clock started just before midnight (libfaketime)
+  faketime libfaketime
   dbus dbus-x11 gnome-keyring libsecret-tools
   xvfb xauth x11-utils
   fonts-dejavu-core fontconfig

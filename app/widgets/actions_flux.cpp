@@ -1,4 +1,5 @@
 #include "widgets/actions_flux.h"
+#include "outils/horloge.h"
 
 #include "api/client.h"
 #include "api/tenzal.h"
@@ -204,7 +205,7 @@ FeuilleAction::FeuilleAction(Travail travail, ActionFlux action, Tenzal* tenzal,
   aide_ = findChild<QLabel*>(QStringLiteral("sousTitreFormulaire"));
 
   // Initial values of every field of the action, the hidden ones included.
-  const QDateTime maintenant = QDateTime::currentDateTime();
+  const QDateTime maintenant = horloge::maintenant();
   QMap<QString, QString> initiales;
   for (const QString& code : action_.champs) {
     if (estDate(code)) {

@@ -1,4 +1,5 @@
 #include "widgets/bons_livraison.h"
+#include "outils/horloge.h"
 
 #include "api/tenzal.h"
 #include "socle/services.h"
@@ -196,7 +197,7 @@ FormulaireBonLivraison::FormulaireBonLivraison(const Travail& travail, std::opti
       if (points_.contains(p.id))
         pointsInitiaux_ << p.id;
   }
-  debut_ = e && e->date_du ? e->date_du->date() : QDate::currentDate();
+  debut_ = e && e->date_du ? e->date_du->date() : horloge::aujourdhui();
   fin_ = e ? _jour(e->date_au) : std::nullopt;
 
   designation_ = new ChampTexte(

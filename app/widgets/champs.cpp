@@ -1,4 +1,5 @@
 #include "widgets/champs.h"
+#include "outils/horloge.h"
 
 #include "widgets/choix.h"
 #include "widgets/communs.h"
@@ -466,7 +467,7 @@ QCoro::Task<> ChampDate::choisir()
     co_return;
   choixEnCours_ = true;
   QPointer<ChampDate> garde(this);
-  const QDateTime maintenant = QDateTime::currentDateTime();
+  const QDateTime maintenant = horloge::maintenant();
   const QDate premiere = bornes_ ? bornes_->first : premiereDate(maintenant);
   const QDate derniere = bornes_ ? bornes_->second : derniereDate(maintenant);
   QDate initiale = valeur_ ? valeur_->date() : maintenant.date();

@@ -2,6 +2,8 @@
 
 #include "socle/theme.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -195,7 +197,9 @@ const char* _figure(Icone icone)
 
 } // namespace
 
-QPixmap pixmapIcone(Icone icone, const QColor& couleur, int taille, qreal ratio)
+namespace {
+
+QPixmap _dessiner(Icone icone, const QColor& couleur, int taille, qreal ratio)
 {
   QString figure = QString::fromLatin1(_figure(icone));
   figure.replace(QLatin1String("\"C\""), QLatin1Char('"') + couleur.name(QColor::HexRgb) + QLatin1Char('"'));
@@ -215,13 +219,64 @@ QPixmap pixmapIcone(Icone icone, const QColor& couleur, int taille, qreal ratio)
   return pixmap;
 }
 
+// One drawing per icon, colour, size and ratio, shared by every widget that shows it: a pixmap
+// drawn again would bring a new cache key, and Qt's pixmap cache would fill with copies of it.
+struct CleIcone {
+  Icone icone;
+  QRgb couleur;
+  int taille;
+  qreal ratio;
+  bool operator==(const CleIcone&) const = default;
+};
+
+size_t qHash(const CleIcone& c, size_t graine = 0)
+{
+  return qHashMulti(graine, static_cast<int>(c.icone), c.couleur, c.taille, c.ratio);
+}
+
+struct Dessins {
+  QHash<CleIcone, QPixmap> pixmaps;
+  QHash<CleIcone, QIcon> icones;
+};
+
+Dessins& _dessins()
+{
+  static Dessins* dessins = [] {
+    auto* d = new Dessins;
+    // Emptied with the application, while the pixmaps can still be freed.
+    qAddPostRoutine([] {
+      _dessins().pixmaps.clear();
+      _dessins().icones.clear();
+    });
+    return d;
+  }();
+  return *dessins;
+}
+
+} // namespace
+
+QPixmap pixmapIcone(Icone icone, const QColor& couleur, int taille, qreal ratio)
+{
+  const CleIcone cle{icone, couleur.rgba(), taille, ratio};
+  QHash<CleIcone, QPixmap>& pixmaps = _dessins().pixmaps;
+  const auto deja = pixmaps.constFind(cle);
+  if (deja != pixmaps.constEnd())
+    return *deja;
+  return pixmaps.insert(cle, _dessiner(icone, couleur, taille, ratio)).value();
+}
+
 QIcon qicone(Icone icone, const QColor& couleur, int taille)
 {
+  const CleIcone cle{icone, couleur.rgba(), taille, 0.0};
+  QHash<CleIcone, QIcon>& icones = _dessins().icones;
+  const auto deja = icones.constFind(cle);
+  if (deja != icones.constEnd())
+    return *deja;
   QIcon resultat;
   for (const qreal ratio : {1.0, 2.0}) {
     resultat.addPixmap(pixmapIcone(icone, couleur, taille, ratio), QIcon::Normal);
     resultat.addPixmap(pixmapIcone(icone, QColor::fromRgba(couleurs::desactive), taille, ratio),
                        QIcon::Disabled);
   }
-  return resultat;
+  return icones.insert(cle, resultat).value();
 }

@@ -1,4 +1,5 @@
 #include "widgets/plage_dates.h"
+#include "outils/horloge.h"
 
 #include "socle/theme.h"
 #include "widgets/champs.h"
@@ -163,7 +164,7 @@ PlageDates::PlageDates(const OptionsPlage& options, QWidget* parent) : QWidget(p
   }
   _actualiser();
   calendrier_->setSelectedDate(
-      jourDebut_.value_or(qBound(options_.premiere, QDate::currentDate(), options_.derniere)));
+      jourDebut_.value_or(qBound(options_.premiere, horloge::aujourdhui(), options_.derniere)));
   setFocusProxy(debut_->ligne());
 }
 

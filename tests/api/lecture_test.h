@@ -2,31 +2,17 @@
 #pragma once
 
 #include "api/json.h"
+#include "support/fuseau.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QTest>
-
-#include <ctime>
 
 // The model read by `fabrique` from the JSON text (the document lives during the read only).
 template <class F> auto lireJson(const QByteArray& texte, F&& fabrique)
 {
   const json::Document document = json::Document::analyser(texte);
   return fabrique(document.racine());
-}
-
-// Sets the local time zone of the process, for tests of local-time rules. Where the C library
-// does not take zone names from TZ, the zone stays the system's: tests compare instants, and the
-// tests of a given zone's days check that the zone took first.
-inline void fixerFuseau(const char* fuseau)
-{
-  qputenv("TZ", fuseau);
-#ifdef _WIN32
-  _tzset();
-#else
-  tzset();
-#endif
 }
 
 // True when the local zone skips midnight of 4 November 2018 (São Paulo's summer time start), so

@@ -132,10 +132,19 @@ private Q_SLOTS:
     QCOMPARE(entrees.size(), json::Document::analyser(copie).racine().entrees().size());
   }
 
-  // Objects of many keys: each key once, in order, replaced in place, found and removed.
+  // Objects of many keys: each key once, in order, replaced in place, found and removed; at the
+  // size where lookups start going through the index, and far beyond.
+  void grandObjet_data()
+  {
+    QTest::addColumn<int>("n");
+    QTest::newRow("seize clés") << 16;
+    QTest::newRow("dix-sept clés") << 17;
+    QTest::newRow("vingt mille clés") << 20000;
+  }
+
   void grandObjet()
   {
-    constexpr int n = 20000;
+    QFETCH(int, n);
     json::Ecrit o = json::Ecrit::objet();
     for (int i = 0; i < n; ++i)
       o.inserer(QStringLiteral("c%1").arg(i), i);
@@ -143,13 +152,20 @@ private Q_SLOTS:
     QCOMPARE(o.cles().size(), std::size_t(n));
     QCOMPARE(o.cles()[7], QStringLiteral("c7"));
     QCOMPARE(o.valeur(QStringLiteral("c7"))->texte(), QStringLiteral("sept"));
-    QCOMPARE(o.valeur(QStringLiteral("c19999"))->entier(), 19999);
-    QVERIFY(!o.contient(QStringLiteral("c20000")));
+    QCOMPARE(o.valeur(QStringLiteral("c%1").arg(n - 1))->entier(), n - 1);
+    QVERIFY(!o.contient(QStringLiteral("c%1").arg(n)));
     o.retirer(QStringLiteral("c10"));
     QVERIFY(!o.contient(QStringLiteral("c10")));
     QCOMPARE(o.valeur(QStringLiteral("c11"))->entier(), 11);
     o.inserer(QStringLiteral("c10"), 10);
     QCOMPARE(o.cles().back(), QStringLiteral("c10"));
+    // Every key still finds its own value once the removed one is back.
+    for (int i = 0; i < n; ++i) {
+      if (i == 7)
+        continue;
+      const json::Ecrit* v = o.valeur(QStringLiteral("c%1").arg(i));
+      QVERIFY2(v && v->entier() == i, qPrintable(QStringLiteral("c%1").arg(i)));
+    }
     const json::Ecrit copie = o;
     o.inserer(QStringLiteral("c0"), -1);
     QCOMPARE(copie.valeur(QStringLiteral("c0"))->entier(), 0);

@@ -29,8 +29,12 @@ private Q_SLOTS:
     QCOMPARE(b.total, 0.0);
     QVERIFY(b.complet);
     QVERIFY(b.sans_cout.isEmpty());
-    QVERIFY(BilanCout::vide().complet);
-    QCOMPARE(&BilanCout::vide(), &BilanCout::vide());
+    // The shared default reads as an empty, complete statement.
+    const BilanCout& defaut = BilanCout::vide();
+    QVERIFY(defaut.complet);
+    QVERIFY(defaut.lignes.isEmpty());
+    QCOMPARE(defaut.total, 0.0);
+    QVERIFY(defaut.sans_cout.isEmpty());
   }
 
   void bilan()

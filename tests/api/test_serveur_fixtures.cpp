@@ -4,6 +4,7 @@
 #include "api/client.h"
 #include "api/modeles.h"
 #include "api/tenzal.h"
+#include "outils/horloge.h"
 #include "support/attente.h"
 #include "support/serveur_test.h"
 
@@ -181,12 +182,12 @@ const std::vector<Lecture>& lectures()
       {"congés",
        {"conges/demandes", "conges/droits", "conges/feries", "conges/travaux", "conges/corrections"},
        [](Connexion& c) -> QCoro::Task<void> {
-         const int annee = QDate::currentDate().year();
+         const int annee = horloge::aujourdhui().year();
          co_await c.tenzal.absences(true);
          co_await c.tenzal.congesAApprouver();
          co_await c.tenzal.soldeConges(1, annee);
          co_await c.tenzal.soldesConges(annee);
-         co_await c.tenzal.planningConges(QDate::currentDate());
+         co_await c.tenzal.planningConges(horloge::aujourdhui());
        }},
       {"pièces et types de matière",
        {"stock/pieces", "stock/types"},
@@ -219,7 +220,7 @@ const std::vector<Lecture>& lectures()
          const QStringList etats{QStringLiteral("facture")};
          if ((co_await c.tenzal.travauxAFacturer(clients, std::nullopt, std::nullopt, etats)).size() != 1)
            throw json::ErreurLecture("travaux facturés d’un client mal filtrés");
-        }},
+       }},
       {"réglages des coûts",
        {"couts/roles", "couts/parametres"},
        [](Connexion& c) -> QCoro::Task<void> {

@@ -6,14 +6,15 @@
 #include "coquille/app.h"
 #include "coquille/bureau.h"
 #include "coquille/push.h"
-#include "socle/services.h"
-#include "socle/session.h"
 #include "ecrans/formulaire/formulaire_travail.h"
 #include "ecrans/session/connexion.h"
 #include "plateforme/dialogues.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "support/attente.h"
 #include "support/fenetre_test.h"
 #include "support/monde_test.h"
+#include "support/rendu_test.h"
 #include "support/serveur_test.h"
 #include "widgets/couches.h"
 
@@ -139,7 +140,7 @@ private Q_SLOTS:
       return w;
     });
     m.vue->navigateur()->pousser(page);
-    QTest::qWait(1);
+    QTRY_VERIFY(page->contenu()->isVisible());
     QVERIFY(page->contenu()->width() <= 1040);
     m.vue->resize(999, 800);
     QTRY_VERIFY(!m.barreLaterale());
@@ -225,20 +226,38 @@ private Q_SLOTS:
     Monde m(serveur->adresse());
     attendre(m.session.demarrer());
     m.connecter("demo");
+    QTRY_VERIFY(m.accueil());
     QTest::qWait(50);
     QVERIFY(!capturer(m.vue.get(), "accueil_bureau").isEmpty());
+    verifierRendu(m.vue.get(), 1280);
     m.vue->resize(900, 700);
+    QTRY_VERIFY(!m.barreLaterale());
     QTest::qWait(50);
     QVERIFY(!capturer(m.vue.get(), "accueil_etroit").isEmpty());
+    verifierRendu(m.vue.get(), 900);
 
     // The login screen and the forced password change.
     Monde autre(serveur->adresse());
     attendre(autre.session.demarrer());
+    QTRY_COMPARE(autre.ecran(), QStringLiteral("EcranConnexion"));
     QTest::qWait(20);
     QVERIFY(!capturer(autre.vue.get(), "connexion").isEmpty());
+    verifierRendu(autre.vue.get(), 1280);
     autre.connecter("nouveau");
     QTest::qWait(20);
     QVERIFY(!capturer(autre.vue.get(), "mot_de_passe_obligatoire").isEmpty());
+    verifierRendu(autre.vue.get(), 1280);
+    autre.vue->resize(900, 700);
+    verifierRendu(autre.vue.get(), 900);
+  }
+
+  // Nothing wider than the window, no text or button label cut, at that width.
+  static void verifierRendu(QWidget* vue, int largeur)
+  {
+    QTRY_COMPARE(vue->width(), largeur);
+    const QStringList defauts = defautsDeRendu(vue);
+    QVERIFY2(defauts.isEmpty(),
+             qPrintable(QString::number(largeur) + QStringLiteral(" px :\n") + defauts.join(u'\n')));
   }
 
   void banniereDeMiseAJour_data()

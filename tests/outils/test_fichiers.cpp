@@ -311,10 +311,14 @@ private Q_SLOTS:
     QFile::setPermissions(telechargements(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QFile essai(QDir(telechargements()).filePath(QStringLiteral("essai")));
     if (essai.open(QIODevice::WriteOnly)) {
+      // The rights do not bind an administrator: /proc is a folder that no one can add a file to.
       essai.remove();
       QFile::setPermissions(telechargements(),
                             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-      QSKIP("les droits ne s’appliquent pas ici (administrateur)");
+      QFile proc(QStringLiteral("/proc/tenzal-essai"));
+      if (!QFileInfo(QStringLiteral("/proc")).isDir() || proc.open(QIODevice::WriteOnly))
+        QSKIP("aucun dossier en lecture seule ici");
+      dossiersUtilisateur(QStringLiteral("/proc"), QStringLiteral("$HOME/Documents"));
     }
     QVERIFY_THROWS_EXCEPTION(fichiers::ErreurFichier, attendre(fichiers::enregistrerDansTelechargements(
                                                           "x", QStringLiteral("bon.pdf"))));

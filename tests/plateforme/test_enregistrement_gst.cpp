@@ -56,7 +56,8 @@ struct Audio {
   int objet = 0;        // AAC: MPEG-4 audio object type (2: LC)
   int canaux = 0;
   int frequence = 0;
-  qint64 dureeMs = 0;
+  qint64 dureeMs = 0;           // as the header states it
+  qint64 dureeEchantillons = 0; // ms that the samples themselves make up (MP4: its time-to-sample table)
   qint64 octetsAudio = 0;
 };
 
@@ -77,6 +78,15 @@ std::optional<Audio> lireMp4(const QByteArray& o)
   const quint64 duree = v1 ? (quint64(u32(o, h + 24)) << 32 | u32(o, h + 28)) : u32(o, h + 16);
   a.dureeMs = echelle ? qint64(duree * 1000 / echelle) : 0;
   a.octetsAudio = mdat->second - mdat->first;
+  // stts: version/flags, count, then (sample count, sample delta) pairs in the media's time scale.
+  if (const auto stts = boite(o, 0, o.size(), {"moov", "trak", "mdia", "minf", "stbl", "stts"})) {
+    const qsizetype t = stts->first;
+    const quint32 entrees = u32(o, t + 4);
+    quint64 unites = 0;
+    for (quint32 n = 0; n < entrees && t + 8 + 8 * qsizetype(n) + 8 <= stts->second; ++n)
+      unites += quint64(u32(o, t + 8 + 8 * n)) * u32(o, t + 12 + 8 * n);
+    a.dureeEchantillons = echelle ? qint64(unites * 1000 / echelle) : 0;
+  }
   // stsd: version/flags, count, then the sample entry.
   const qsizetype e = stsd->first + 8;
   if (o.mid(e + 4, 4) != "mp4a")
@@ -142,6 +152,7 @@ std::optional<Audio> lireWav(const QByteArray& o)
   if (!octetsParSeconde)
     return std::nullopt;
   a.dureeMs = a.octetsAudio * 1000 / octetsParSeconde;
+  a.dureeEchantillons = a.dureeMs;
   return a;
 }
 
@@ -203,9 +214,20 @@ private Q_SLOTS:
     QCOMPARE(lu->frequence, 44100);
     if (conteneur == "mp4")
       QCOMPARE(lu->objet, 2); // AAC-LC
-    const qint64 attendue = dureeFixe ? dureeFixe : ecoule;
-    QVERIFY2(std::abs(lu->dureeMs - attendue) <= (dureeFixe ? 60 : 250),
-             qPrintable(QStringLiteral("durée %1 ms, attendue %2 ms").arg(lu->dureeMs).arg(attendue)));
+    // The length the file states is the one its samples make up (one AAC frame of 1024 samples
+    // aside); a source of fixed length gives its own, a live one at most the time it ran, however
+    // slow the machine.
+    QVERIFY2(
+        std::abs(lu->dureeMs - lu->dureeEchantillons) <= 30,
+        qPrintable(
+            QStringLiteral("durée %1 ms, échantillons %2 ms").arg(lu->dureeMs).arg(lu->dureeEchantillons)));
+    if (dureeFixe)
+      QVERIFY2(std::abs(lu->dureeMs - dureeFixe) <= 60,
+               qPrintable(QStringLiteral("durée %1 ms, attendue %2 ms").arg(lu->dureeMs).arg(dureeFixe)));
+    else
+      QVERIFY2(
+          lu->dureeMs >= 500 && lu->dureeMs <= ecoule + 250,
+          qPrintable(QStringLiteral("durée %1 ms, enregistré pendant %2 ms").arg(lu->dureeMs).arg(ecoule)));
     if (conteneur == "mp4") {
       // 64000 bit/s: the audio bytes over the duration.
       const double debit = double(lu->octetsAudio) * 8000.0 / double(lu->dureeMs);

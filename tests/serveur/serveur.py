@@ -4,10 +4,11 @@
 Two uses in one process:
 - scripted answers for the HTTP client's tests: POST /__test__/script queues answers (status,
   headers, body, a delay before the headers, a body that stalls; "repeter" keeps an answer for every
-  request of its path; "fermer" closes without answering; "traiter" lets the fixtures answer and
-  change their state, then withholds their answer: closed, sent after "delai", or replaced by the
-  scripted one when it has a "statut"), GET /__test__/requetes gives every
-  request received, in order, with its headers in the order they came;
+  request of its path; "requete" names the query it answers; "fermer" closes without answering;
+  "traiter" lets the fixtures answer and change their state, then withholds their answer: closed,
+  sent after "delai", or replaced by the scripted one when it has a "statut"), GET /__test__/requetes
+  gives every request received, in order, with its headers in the order they came, and GET
+  /__test__/envoyees the scripted answers sent whole so far and those still waiting for their request;
 - fixture answers for the screens and the demo: API paths answered from the JSON files under
   donnees/, with a little state (a login that issues a token, created, changed and deleted objects).
 
@@ -92,6 +93,8 @@ class Etat:
     def reinitialiser(self):
         self.script = []
         self.requetes = []
+        self.envoyees = []  # the scripted answers sent whole, in the order they ended
+        self.en_cours = 0  # scripted answers being sent
         self.jetons = {}  # token -> account identifier
         self.donnees = {}  # API path (without /api/v1/) -> JSON value
         self.prochain_id = 100000
@@ -131,6 +134,17 @@ def mot_de_passe_demo():
             return json.load(f).get("mot_de_passe_demo")
     except OSError:
         return None
+
+
+def _meme_requete(attendue, requete):
+    """A scripted answer's "requete": absent for any query; a text is a pattern the whole query
+    string matches; an object lists parameters that must have those values (null: absent)."""
+    if attendue is None:
+        return True
+    if isinstance(attendue, str):
+        return re.fullmatch(attendue, requete) is not None
+    valeurs = {k: v[-1] for k, v in parse_qs(requete, keep_blank_values=True).items()}
+    return all(valeurs.get(k) == v for k, v in attendue.items())
 
 
 class Gestionnaire(BaseHTTPRequestHandler):
@@ -179,33 +193,48 @@ class Gestionnaire(BaseHTTPRequestHandler):
             reponse = None
             for i, r in enumerate(etat.script):
                 motif = r.get("chemin")
-                if motif is None or re.fullmatch(motif, url.path):
+                if (motif is None or re.fullmatch(motif, url.path)) and _meme_requete(r.get("requete"), url.query):
                     reponse = r if r.get("repeter") else etat.script.pop(i)
                     break
-        if reponse is not None and reponse.get("traiter"):
-            # The fixture answers (and keeps what it changed), but the answer is withheld: the
-            # connection closes, or the answer comes after "delai" ms.
-            vrai, self.wfile = self.wfile, io.BytesIO()
-            try:
-                self._fixture(url, corps)
-            finally:
-                retenue, self.wfile = self.wfile.getvalue(), vrai
-            if reponse.get("fermer"):
-                self.close_connection = True
-                return
-            time.sleep(reponse.get("delai", 0) / 1000.0)
-            if "statut" in reponse:
-                # Another answer than the fixtures' (an unreadable success, say).
-                r = {k: v for k, v in reponse.items() if k not in ("delai", "traiter")}
-                return self._scriptee(r)
-            try:
-                self.wfile.write(retenue)
-            except OSError:
-                self.close_connection = True  # the client gave up first
-            return
+            if reponse is not None:
+                etat.en_cours += 1
         if reponse is not None:
-            return self._scriptee(reponse)
+            try:
+                if reponse.get("traiter"):
+                    return self._retenir(url, corps, reponse)
+                return self._scriptee(reponse)
+            finally:
+                try:
+                    self.wfile.flush()
+                except OSError:
+                    pass
+                with etat.verrou:
+                    etat.en_cours -= 1
+                    etat.envoyees.append({"chemin": self.path, "statut": reponse.get("statut", 200),
+                                          "moment": time.time()})
         return self._fixture(url, corps)
+
+    def _retenir(self, url, corps, reponse):
+        # The fixture answers (and keeps what it changed), but the answer is withheld: the
+        # connection closes, or the answer comes after "delai" ms.
+        vrai, self.wfile = self.wfile, io.BytesIO()
+        try:
+            self._fixture(url, corps)
+        finally:
+            retenue, self.wfile = self.wfile.getvalue(), vrai
+        if reponse.get("fermer"):
+            self.close_connection = True
+            return
+        time.sleep(reponse.get("delai", 0) / 1000.0)
+        if "statut" in reponse:
+            # Another answer than the fixtures' (an unreadable success, say).
+            r = {k: v for k, v in reponse.items() if k not in ("delai", "traiter")}
+            return self._scriptee(r)
+        try:
+            self.wfile.write(retenue)
+        except OSError:
+            self.close_connection = True  # the client gave up first
+        return
 
     def _scriptee(self, r):
         time.sleep(r.get("delai", 0) / 1000.0)
@@ -255,6 +284,10 @@ class Gestionnaire(BaseHTTPRequestHandler):
                 return self._envoyer(200, {"ok": True})
             if chemin == "/__test__/requetes":
                 return self._envoyer(200, etat.requetes)
+            if chemin == "/__test__/envoyees":
+                attente = sum(1 for r in etat.script if not r.get("repeter"))
+                return self._envoyer(200, {"envoyees": etat.envoyees, "en_cours": etat.en_cours,
+                                           "en_attente": attente})
             if chemin == "/__test__/reinitialiser":
                 etat.reinitialiser()
                 return self._envoyer(200, {"ok": True})

@@ -4,14 +4,15 @@
 
 #include "api/client.h"
 #include "api/tenzal.h"
+#include "coquille/accueil.h"
 #include "coquille/app.h"
 #include "coquille/bureau.h"
-#include "coquille/accueil.h"
 #include "coquille/push.h"
 #include "socle/services.h"
 #include "socle/session.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
+#include "support/fin_requetes.h"
 
 #include <QTest>
 
@@ -24,9 +25,13 @@ struct Monde {
     vue->resize(1280, 800);
     vue->show();
   }
+  // Ends what the test started: its requests in flight, then the screens (which may send a last
+  // request as they close), so that no coroutine outlives the test.
   ~Monde()
   {
+    terminerRequetes(client);
     vue.reset();
+    terminerRequetes(client);
     services() = Services{};
   }
   QString ecran() const { return vue->racine()->ecran() ? vue->racine()->ecran()->objectName() : QString(); }

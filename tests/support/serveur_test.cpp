@@ -26,6 +26,11 @@ ServeurTest::ServeurTest(const Options& options) : processus_(std::make_unique<Q
   if (!options.donnees.isEmpty())
     arguments << QStringLiteral("--donnees") << options.donnees;
   processus_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // The server keeps the machine's clock when the test runs under a faked one (libfaketime), whose
+  // preloaded library disturbs Python's threads.
+  QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+  environnement.remove(QStringLiteral("LD_PRELOAD"));
+  processus_->setProcessEnvironment(environnement);
   processus_->start(QStringLiteral(TZ_PYTHON), arguments);
   if (!processus_->waitForStarted(10000))
     return;
@@ -100,6 +105,21 @@ std::vector<RequeteRecue> ServeurTest::requetes()
     r.push_back(std::move(q));
   }
   return r;
+}
+
+ServeurTest::EtatScript ServeurTest::etatScript()
+{
+  EtatScript e;
+  const QByteArray texte = controle("GET", "/__test__/envoyees");
+  if (texte.isEmpty()) {
+    e.enAttente = -1; // no answer from the server: never taken as done
+    return e;
+  }
+  const json::Document doc = json::Document::analyser(texte);
+  e.envoyees = static_cast<int>(doc["envoyees"].taille());
+  e.enCours = static_cast<int>(doc["en_cours"].entier());
+  e.enAttente = static_cast<int>(doc["en_attente"].entier());
+  return e;
 }
 
 CertificatTest::CertificatTest()

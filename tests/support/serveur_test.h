@@ -39,13 +39,23 @@ public:
 
   // Queues answers: a JSON list of objects with "statut", "entetes", "corps" or "json",
   // "delai" (ms before the headers), "bloquer_corps" (ms of stall after half the body),
-  // "goutte" ({"octets": n, "ms": t}: the body n bytes at a time, t ms apart), "chemin" (regex).
+  // "goutte" ({"octets": n, "ms": t}: the body n bytes at a time, t ms apart), "chemin" (regex on
+  // the path), "requete" (regex on the whole query string, or an object of parameters that must
+  // have those values, null for an absent one), "repeter" (kept for every matching request).
   void scripter(const QByteArray& listeJson);
   void scripter(const json::Ecrit& liste) { scripter(liste.enTexte()); }
   // Replaces or adds fixture values: {"path/": value}.
   void donnees(const json::Ecrit& objet);
   std::vector<RequeteRecue> requetes();
   void reinitialiser();
+
+  // The server's record of its scripted answers.
+  struct EtatScript {
+    int envoyees = 0;  // sent whole since the last reset
+    int enCours = 0;   // being sent (a delay, a stall)
+    int enAttente = 0; // queued, waiting for their request ("repeter" ones aside)
+  };
+  EtatScript etatScript();
 
 private:
   QByteArray controle(const QByteArray& methode, const QByteArray& chemin, const QByteArray& corps = {});

@@ -2,10 +2,11 @@
 // action takes, what the input sheet sends, what it shows on a refusal, and the refresh notices.
 #include "api/client.h"
 #include "api/tenzal.h"
+#include "outils/format.h"
+#include "outils/horloge.h"
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
-#include "outils/format.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
 #include "support/fenetre_test.h"
@@ -279,7 +280,7 @@ void TestActionsFlux::corpsDeLaFeuille()
   QCOMPARE(qobject_cast<ChampTexte*>(f->champ(QStringLiteral("devis_numero")))->texte(), QStringLiteral("D-118"));
   auto* date = qobject_cast<ChampDate*>(f->champ(QStringLiteral("devis_date")));
   QVERIFY(date);
-  QCOMPARE(date->texte(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+  QCOMPARE(date->texte(), horloge::aujourdhui().toString(QStringLiteral("dd/MM/yyyy")));
   if (montant != QLatin1String("=")) {
     champMontant->ligne()->selectAll();
     champMontant->ligne()->del();
@@ -300,7 +301,7 @@ void TestActionsFlux::corpsDeLaFeuille()
   QVERIFY(suivi->value());
   const auto r = envois(*serveur_, QStringLiteral("/transitions/envoyer_devis/"));
   QCOMPARE(r.size(), size_t{1});
-  const QString aujourdhui = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString aujourdhui = horloge::aujourdhui().toString(QStringLiteral("yyyy-MM-dd"));
   QByteArray attendu = R"({"devis_numero":"D-118","devis_date":")" + aujourdhui.toUtf8() + '"';
   if (!envoye.isEmpty())
     attendu += R"(,"devis_montant_ht":")" + envoye.toUtf8() + '"';
@@ -348,7 +349,7 @@ void TestActionsFlux::montantsSansLeDroit()
   QTRY_VERIFY(suivi->has_value());
   const auto r = envois(*serveur_, QStringLiteral("/transitions/") + code + u'/');
   QCOMPARE(r.size(), size_t{1});
-  corps.replace("<jour>", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+  corps.replace("<jour>", horloge::aujourdhui().toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
   QCOMPARE(r[0].corps, corps);
 }
 

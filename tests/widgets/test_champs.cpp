@@ -1,7 +1,8 @@
 // Form fields: reading numbers, the required star, the form's buttons, the date field and its
 // pickers, the choice chips.
-#include "support/fenetre_test.h"
+#include "outils/horloge.h"
 #include "socle/theme.h"
+#include "support/fenetre_test.h"
 #include "widgets/communs.h"
 
 #include <QCalendarWidget>
@@ -56,6 +57,7 @@ private Q_SLOTS:
   void choixDeLaDate();
   void choixAvecHeure();
   void choixHeureAnnule();
+  void choixDateAnnule_data();
   void choixDateAnnule();
   void boutonsChoix();
 };
@@ -236,7 +238,7 @@ void TestChamps::champDateTexte()
 void TestChamps::champDateEffacer()
 {
   FenetreTest fenetre({600, 300});
-  auto* champ = new ChampDate(QStringLiteral("Livraison"), QDateTime(QDate::currentDate(), QTime(0, 0)),
+  auto* champ = new ChampDate(QStringLiteral("Livraison"), QDateTime(horloge::aujourdhui(), QTime(0, 0)),
                               false, true, true);
   fenetre.poser(champ);
   QVERIFY(fenetre.montrer());
@@ -257,7 +259,7 @@ void TestChamps::champDateEffacer()
 void TestChamps::champDateDesactive()
 {
   FenetreTest fenetre({600, 300});
-  auto* champ = new ChampDate(QStringLiteral("Livraison"), QDateTime::currentDateTime(), true, false);
+  auto* champ = new ChampDate(QStringLiteral("Livraison"), horloge::maintenant(), true, false);
   fenetre.poser(champ);
   QVERIFY(fenetre.montrer());
   QVERIFY(!champ->findChild<QToolButton*>(QStringLiteral("effacer"))->isVisible());
@@ -278,7 +280,7 @@ void TestChamps::choixDeLaDate()
   QVERIFY(couche(&fenetre));
   auto* calendrier = couche(&fenetre)->findChild<QCalendarWidget*>(QStringLiteral("calendrier"));
   QVERIFY(calendrier);
-  const QDate aujourdhui = QDate::currentDate();
+  const QDate aujourdhui = horloge::aujourdhui();
   QCOMPARE(calendrier->selectedDate(), aujourdhui);
   QCOMPARE(calendrier->minimumDate(), QDate(aujourdhui.year() - 2, 1, 1));
   QCOMPARE(calendrier->maximumDate(), QDate(aujourdhui.year() + 3, 1, 1));
@@ -301,7 +303,7 @@ void TestChamps::choixAvecHeure()
   QVERIFY(fenetre.montrer());
   QSignalSpy changes(champ, &ChampDate::change);
   QTest::mouseClick(champ->findChild<QLineEdit*>(), Qt::LeftButton);
-  const QDate choisie = QDate::currentDate().addDays(3);
+  const QDate choisie = horloge::aujourdhui().addDays(3);
   couche(&fenetre)->findChild<QCalendarWidget*>()->setSelectedDate(choisie);
   cliquer(&fenetre, "validerChoix");
   QTRY_VERIFY(couche(&fenetre) && couche(&fenetre)->findChild<QTimeEdit*>(QStringLiteral("choixHeure")));
@@ -317,13 +319,13 @@ void TestChamps::choixAvecHeure()
 void TestChamps::choixHeureAnnule()
 {
   FenetreTest fenetre({1200, 800});
-  const QDateTime avant(QDate::currentDate(), QTime(14, 30, 12));
+  const QDateTime avant(horloge::aujourdhui(), QTime(14, 30, 12));
   auto* champ = new ChampDate(QStringLiteral("Pose"), avant, true);
   fenetre.poser(champ);
   QVERIFY(fenetre.montrer());
   QSignalSpy changes(champ, &ChampDate::change);
   QTest::mouseClick(champ->findChild<QLineEdit*>(), Qt::LeftButton);
-  couche(&fenetre)->findChild<QCalendarWidget*>()->setSelectedDate(QDate::currentDate().addDays(1));
+  couche(&fenetre)->findChild<QCalendarWidget*>()->setSelectedDate(horloge::aujourdhui().addDays(1));
   cliquer(&fenetre, "validerChoix");
   QTRY_VERIFY(couche(&fenetre) && couche(&fenetre)->findChild<QTimeEdit*>());
   QCOMPARE(couche(&fenetre)->findChild<QTimeEdit*>()->time(), QTime(14, 30)); // the value's hour and minute
@@ -337,19 +339,41 @@ void TestChamps::choixHeureAnnule()
   QVERIFY(couche(&fenetre));
 }
 
+void TestChamps::choixDateAnnule_data()
+{
+  QTest::addColumn<bool>("parEchap");
+  QTest::newRow("Échap") << true;
+  QTest::newRow("Annuler") << false;
+}
+
 void TestChamps::choixDateAnnule()
 {
+  QFETCH(bool, parEchap);
   FenetreTest fenetre({800, 800});
   auto* champ = new ChampDate(QStringLiteral("Livraison"), std::nullopt);
   fenetre.poser(champ);
   QVERIFY(fenetre.montrer());
   QSignalSpy changes(champ, &ChampDate::change);
   QTest::mouseClick(champ->findChild<QLineEdit*>(), Qt::LeftButton);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  QVERIFY(couche(&fenetre));
+  if (parEchap)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  else
+    cliquer(&fenetre, "annulerChoix");
   QTRY_VERIFY(!couche(&fenetre));
   QTest::qWait(20);
   QCOMPARE(changes.size(), 0);
   QCOMPARE(champ->valeur(), std::nullopt);
+  // The calendar opens again, and a date chosen then is taken.
+  QTest::mouseClick(champ->findChild<QLineEdit*>(), Qt::LeftButton);
+  QVERIFY(couche(&fenetre));
+  auto* calendrier = couche(&fenetre)->findChild<QCalendarWidget*>(QStringLiteral("calendrier"));
+  QVERIFY(calendrier);
+  const QDate choisie = calendrier->selectedDate().addDays(2);
+  calendrier->setSelectedDate(choisie);
+  cliquer(&fenetre, "validerChoix");
+  QTRY_COMPARE(changes.size(), 1);
+  QCOMPARE(champ->valeur(), std::optional<QDateTime>(QDateTime(choisie, QTime(0, 0))));
 }
 
 void TestChamps::boutonsChoix()

@@ -1,8 +1,9 @@
 // The loader against the local server: spinner, data, error panel with retry, reloads.
 #include "api/client.h"
-#include "support/fenetre_test.h"
-#include "support/serveur_test.h"
 #include "socle/theme.h"
+#include "support/fenetre_test.h"
+#include "support/fin_requetes.h"
+#include "support/serveur_test.h"
 #include "widgets/communs.h"
 
 #include <QLabel>
@@ -336,7 +337,7 @@ void TestChargeur::vueDetruitePendantLeChargement()
   }
   // The request ends after the screen is gone: its answer is dropped.
   QTRY_COMPARE(serveur_.requetes().size(), std::size_t(1));
-  QTest::qWait(400);
+  QVERIFY(attendreReponsesScriptees(serveur_, client));
   QVERIFY(!construite);
 }
 

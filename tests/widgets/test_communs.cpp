@@ -2,6 +2,7 @@
 #include "outils/format.h"
 #include "support/fenetre_test.h"
 #include "socle/theme.h"
+#include "support/rendu_test.h"
 #include "widgets/communs.h"
 #include "widgets/fiche.h"
 #include "widgets/texte.h"
@@ -620,6 +621,14 @@ void TestCommuns::galerie()
   QVERIFY(fenetre.montrer());
   QTest::qWait(50);
   QVERIFY(!capturer(&fenetre, QStringLiteral("composants")).isEmpty());
+  // Whole at both widths: nothing wider than the window, no text or button label cut.
+  for (const int largeur : {900, 1280}) {
+    fenetre.resize(largeur, 1280);
+    QTRY_COMPARE(page->width(), largeur);
+    const QStringList defauts = defautsDeRendu(&fenetre);
+    QVERIFY2(defauts.isEmpty(),
+             qPrintable(QString::number(largeur) + QStringLiteral(" px :\n") + defauts.join(u'\n')));
+  }
 }
 
 QTEST_MAIN(TestCommuns)

@@ -8,6 +8,7 @@
 #include "support/attente.h"
 #include "support/dialogues_test.h"
 #include "support/fenetre_test.h"
+#include "support/fin_requetes.h"
 #include "support/lanceur_test.h"
 #include "support/serveur_test.h"
 #include "widgets/communs.h"
@@ -125,10 +126,14 @@ private Q_SLOTS:
     services() = Services{nullptr, tenzal_.get(), nullptr};
     magasin_ = attendre(tenzal_->magasin(3001));
   }
+  // Ends what the test started: its requests in flight, then the screens (which may ask again as
+  // they close), so that no coroutine outlives the test.
   void cleanup()
   {
+    terminerRequetes();
     for (QWidget* w : QApplication::topLevelWidgets())
       delete w;
+    terminerRequetes();
     services() = Services{};
     tenzal_.reset();
     client_.reset();

@@ -187,10 +187,10 @@ void TestMessageVocal::arretAutomatiqueACinqMinutes()
   QTest::mouseClick(banc.bouton(), Qt::LeftButton);
   QTRY_VERIFY(banc.vue->enregistre());
   audio_->temps += 299'999ms;
-  QTest::qWait(2 * static_cast<int>(EnregistreurVocal::intervalle.count()));
+  // A tick has seen 4:59 and left the recording running.
+  QTRY_COMPARE(texte(banc.vue, "tempsEnregistrement"), QStringLiteral("Enregistrement… 4:59"));
   QVERIFY(banc.vue->enregistre()); // not yet
-  QCOMPARE(texte(banc.vue, "tempsEnregistrement"), QStringLiteral("Enregistrement… 4:59"));
-  audio_->temps += 5'000ms; // the tick comes late: the length is still capped
+  audio_->temps += 5'000ms;        // the tick comes late: the length is still capped
   QTRY_COMPARE(banc.recus.size(), 1);
   QCOMPARE(banc.recus[0].duree, qint64(300));
   QVERIFY(!banc.vue->enregistre());

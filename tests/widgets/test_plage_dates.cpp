@@ -58,9 +58,13 @@ class TestPlageDates : public QObject {
 
 private Q_SLOTS:
   void initTestCase() { QVERIFY2(preparerTheme(), "Jost missing: run scripts/setup.sh"); }
+  // Ends what the test opened: a dialog still open closes with its window, and the wait for its
+  // answer goes on to its end.
   void cleanup()
   {
     fenetre.reset();
+    if (resultat)
+      QTRY_VERIFY(resultat->has_value());
     resultat.reset();
   }
 

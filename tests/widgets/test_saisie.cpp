@@ -181,10 +181,10 @@ private Q_SLOTS:
     liste->showPopup();
     QAbstractItemView* vue = liste->view();
     QTRY_VERIFY(vue->isVisible());
-    QTest::qWait(50);
     QWidget* popup = vue->window();
     // At least as wide as the field, within the screen (the test screen is narrower than the window).
-    QVERIFY(popup->width() >= qMin(liste->width(), liste->screen()->availableGeometry().width()));
+    QTRY_VERIFY(popup->width() >= qMin(liste->width(), liste->screen()->availableGeometry().width()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QVERIFY(vue->frameWidth() >= 1); // framed
     // Whole rows only, one entry per row, up to twelve before a scroll bar.
     const int visibles = qMin(nombre, GardeSaisie::lignesVisibles);
@@ -244,7 +244,8 @@ private Q_SLOTS:
     const int hauteur = editeur->height();
     signalerChamp(champ, QStringLiteral("Choisissez le client."));
     QTRY_VERIFY(editeur->hasFocus());
-    QTest::qWait(20);
+    QTRY_VERIFY(editeur->property("erreur").toBool());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCOMPARE(editeur->height(), hauteur); // the red mark takes the focus border's place
     const QRect vu(editeur->mapTo(page.zone->viewport(), QPoint()), editeur->size());
     QVERIFY(page.zone->viewport()->rect().contains(vu));

@@ -187,7 +187,7 @@ void EcranAdministration::choisir(VueAdmin vue)
     puce(v)->definirActif(v == vue);
   QWidget* nouveau = _construireVue(vue);
   if (corps_) {
-    colonne_->replaceWidget(corps_, nouveau);
+    delete colonne_->replaceWidget(corps_, nouveau); // the old item is ours to delete
     corps_->hide();
     corps_->deleteLater();
   } else {

@@ -1,17 +1,18 @@
 #include "ecrans/conges/conges.h"
 
 #include "api/tenzal.h"
-#include "socle/mise_en_page.h"
-#include "socle/navigation.h"
-#include "socle/services.h"
-#include "socle/session.h"
-#include "socle/theme.h"
 #include "ecrans/conges/cartes_conge.h"
 #include "ecrans/conges/formulaire_conge.h"
 #include "ecrans/conges/planning_conges.h"
 #include "ecrans/conges/soldes_conges.h"
 #include "ecrans/conges/travaux_concernes.h"
 #include "widgets/boutons.h"
+#include "outils/horloge.h"
+#include "socle/mise_en_page.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
+#include "socle/theme.h"
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"
@@ -177,7 +178,7 @@ QStringList LigneAbsence::lignes() const
 // --- EcranConges ---
 
 EcranConges::EcranConges(bool integre, std::optional<OngletConges> onglet, QWidget* parent)
-    : QWidget(parent), integre_(integre), ongletInitial_(onglet), annee_(QDate::currentDate().year())
+    : QWidget(parent), integre_(integre), ongletInitial_(onglet), annee_(horloge::aujourdhui().year())
 {
   setObjectName(QStringLiteral("EcranConges"));
   setProperty("ancreConges", true);
@@ -516,7 +517,7 @@ QWidget* EcranConges::_absences(QWidget* parent, const DonneesConges& d)
   auto* colonne = new QVBoxLayout(vue);
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(8);
-  const QDateTime aujourdhui = QDate::currentDate().startOfDay();
+  const QDateTime aujourdhui = horloge::aujourdhui().startOfDay();
   QList<const Conge*> enCours;
   QList<const Conge*> aVenir;
   for (const Conge& c : d.absences)

@@ -1,6 +1,7 @@
 #include "ecrans/conges/planning_conges.h"
 
 #include "api/tenzal.h"
+#include "outils/horloge.h"
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/theme.h"
@@ -287,7 +288,7 @@ GrillePlanning::GrillePlanning(const PlanningConges& planning, QWidget* parent) 
 {
   setObjectName(QStringLiteral("grillePlanning"));
   largeurNoms_ = estEnModeBureau(parent ? parent : this) ? 150 : 96;
-  const QDate aujourdhuiDate = QDate::currentDate();
+  const QDate aujourdhuiDate = horloge::aujourdhui();
   entetes_.reserve(static_cast<std::size_t>(planning.jours.size()));
   for (const JourPlanning& j : planning.jours)
     entetes_.push_back(entete(j, aujourdhuiDate));
@@ -420,7 +421,7 @@ QToolButton* _fleche(bool suivant, QWidget* parent)
 OngletPlanning::OngletPlanning(QWidget* parent) : QWidget(parent)
 {
   setObjectName(QStringLiteral("planningConges"));
-  const QDate aujourdhuiDate = QDate::currentDate();
+  const QDate aujourdhuiDate = horloge::aujourdhui();
   mois_ = QDate(aujourdhuiDate.year(), aujourdhuiDate.month(), 1);
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 #include "api/tenzal.h"
 #include "outils/fichiers.h"
 #include "outils/format.h"
+#include "outils/horloge.h"
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/theme.h"
@@ -909,7 +910,7 @@ QCoro::Task<> EcranExportFacturation::_exporter()
   if (travaux.isEmpty() || occupe_)
     co_return;
   QPointer<EcranExportFacturation> garde(this);
-  const QString nom = nomExportFacturation(travaux, detail_, QDate::currentDate());
+  const QString nom = nomExportFacturation(travaux, detail_, horloge::aujourdhui());
   QList<qint64> ids;
   for (const TravailAFacturer& t : travaux)
     ids << t.id;

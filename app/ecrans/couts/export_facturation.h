@@ -3,6 +3,7 @@
 #pragma once
 
 #include "api/modeles.h"
+#include "outils/horloge.h"
 #include "widgets/plage_dates.h"
 
 #include <QCoroTask>
@@ -86,7 +87,7 @@ private:
   QList<TravailAFacturer> _listes() const;
 
   bool integre_;
-  QDate aujourdhui_ = QDate::currentDate();
+  QDate aujourdhui_ = horloge::aujourdhui();
   QStringList etats_{QStringLiteral("a_facturer")};
   Periode periode_ = Periode::toutes;
   std::optional<PlageJours> plage_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "api/modeles.h"
+#include "outils/horloge.h"
 #include "widgets/plage_dates.h"
 
 #include <QCoroTask>
@@ -63,7 +64,7 @@ public:
   // `aujourdhui`: the day the periods count from; the current day when none is given.
   explicit EcranRapportMarges(std::optional<QDate> aujourdhui = std::nullopt, QWidget* parent = nullptr);
 
-  QDate aujourdhui() const { return aujourdhui_.value_or(QDate::currentDate()); }
+  QDate aujourdhui() const { return aujourdhui_.value_or(horloge::aujourdhui()); }
   void definirAujourdhui(QDate jour);
   PeriodeMarges periode() const { return periode_; }
   VueMarges vue() const { return vue_; }

@@ -594,7 +594,7 @@ void EcranPose::_afficher()
 
   QWidget* enTete = _enTete();
   if (enTete_) {
-    vueColonne_->replaceWidget(enTete_, enTete);
+    delete vueColonne_->replaceWidget(enTete_, enTete); // the old item is ours to delete
     enTete_->hide();
     enTete_->deleteLater();
   } else {

@@ -1,6 +1,7 @@
 #include "ecrans/production/tableau_de_bord.h"
 
 #include "api/tenzal.h"
+#include "outils/horloge.h"
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
@@ -9,6 +10,10 @@
 #include "ecrans/production/blocs_tableau.h"
 #include "ecrans/production/chargement.h"
 #include "outils/format.h"
+#include "outils/horloge.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
 
@@ -297,7 +302,7 @@ void EcranTableauDeBord::_construireEnTete()
   utilisateur->setFlat(true);
   utilisateur->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; text-align: left; border: none; padding: 0; }"));
   if (moi)
-    utilisateur->setText(tableau::ligneUtilisateur(*moi, QDate::currentDate()) + QStringLiteral(" ⌄"));
+    utilisateur->setText(tableau::ligneUtilisateur(*moi, horloge::aujourdhui()) + QStringLiteral(" ⌄"));
   connect(utilisateur, &QPushButton::clicked, this, [this] { ouvrirCompte(this); });
   nouvelle->ajouterLigne(utilisateur);
   auto* recherche = new QPushButton(QStringLiteral("Rechercher un travail, un client…"), nouvelle);
@@ -314,7 +319,7 @@ void EcranTableauDeBord::_construireEnTete()
 
   auto* colonne = static_cast<QVBoxLayout*>(layout());
   if (entete_) {
-    colonne->replaceWidget(entete_, nouvelle);
+    delete colonne->replaceWidget(entete_, nouvelle); // the old item is ours to delete
     entete_->deleteLater();
   } else {
     colonne->insertWidget(0, nouvelle);

@@ -261,7 +261,7 @@ void EditeurType::_construire()
 {
   auto* ancien = dynamique_;
   dynamique_ = new QWidget(ancien->parentWidget());
-  zone_->replaceWidget(ancien, dynamique_);
+  delete zone_->replaceWidget(ancien, dynamique_); // the old item is ours to delete
   ancien->hide();
   ancien->deleteLater();
   apercus_.clear();

@@ -4,13 +4,14 @@
 
 #include "api/client.h"
 #include "api/tenzal.h"
+#include "ecrans/administration/administration.h"
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
-#include "ecrans/administration/administration.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
 #include "support/fenetre_test.h"
+#include "support/fin_requetes.h"
 #include "support/serveur_test.h"
 #include "widgets/communs.h"
 
@@ -98,10 +99,12 @@ struct Banc {
   }
   ~Banc()
   {
+    terminerRequetes();
     navigateur->depilerJusquauPremier();
     QCoreApplication::sendPostedEvents();
     fenetre.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    terminerRequetes();
     services() = Services{};
   }
   // Pushes a page holding the widget the builder makes and shows the window.

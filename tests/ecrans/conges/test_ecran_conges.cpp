@@ -3,8 +3,9 @@
 // jobs dialog, the decisions and the cards.
 #include "banc_conges.h"
 
-#include "socle/navigation.h"
 #include "ecrans/conges/travaux_concernes.h"
+#include "outils/horloge.h"
+#include "socle/navigation.h"
 
 #include <QToolButton>
 
@@ -35,7 +36,7 @@ class TestEcranConges : public QObject {
     return e;
   }
 
-  const int annee = QDate::currentDate().year();
+  const int annee = horloge::aujourdhui().year();
 
 private Q_SLOTS:
   void initTestCase()
@@ -159,7 +160,7 @@ private Q_SLOTS:
     QTest::addColumn<QString>("compte");
     QTest::addColumn<qint64>("id");
     QTest::addColumn<QStringList>("attendues");
-    const QString a = QString::number(QDate::currentDate().year());
+    const QString a = QString::number(horloge::aujourdhui().year());
     QTest::newRow("approver") << "demo" << qint64(1)
                               << QStringList{"conges/soldes/1/?annee=" + a, "conges/absences/?en_attente=1",
                                              "conges/a-approuver/", "conges/soldes/?annee=" + a};
@@ -189,7 +190,7 @@ private Q_SLOTS:
 
   void absencesSepareesEtComptees()
   {
-    const QDate d = QDate::currentDate();
+    const QDate d = horloge::aujourdhui();
     auto conge = [](int id, const char* nom, std::optional<QDate> debut, QDate fin, const char* statut) {
       return json::Ecrit::objet(
           {{"id", id},

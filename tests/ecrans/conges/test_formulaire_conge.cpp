@@ -1,6 +1,8 @@
 // The leave form over the local server: its texts, the period rules, the server's count with only
 // the latest answer shown, the person list, and saving with its checks and failures.
 #include "banc_conges.h"
+#include "outils/horloge.h"
+#include "support/fin_requetes.h"
 
 using namespace banc;
 
@@ -16,7 +18,7 @@ Conge congeDe(const QByteArray& texte)
 class TestFormulaireConge : public QObject {
   Q_OBJECT
   std::unique_ptr<ServeurTest> serveur;
-  const int annee = QDate::currentDate().year();
+  const int annee = horloge::aujourdhui().year();
 
   std::unique_ptr<Monde> connecter(const QString& compte)
   {
@@ -189,7 +191,7 @@ private Q_SLOTS:
     QTest::qWait(50);
     choisirFin(f, QDate(2026, 4, 8));
     QTRY_VERIFY(f->texteDecompte().startsWith(QLatin1String("SECONDE")));
-    QTest::qWait(900);
+    QVERIFY(attendreReponsesScriptees(*serveur));
     QVERIFY(f->texteDecompte().startsWith(QLatin1String("SECONDE")));
     // Clearing the last day while a count is awaited leaves no count line.
     serveur->scripter(
@@ -200,7 +202,7 @@ private Q_SLOTS:
     QTest::qWait(50);
     choisirFin(f, std::nullopt);
     QVERIFY(f->texteDecompte().isEmpty());
-    QTest::qWait(700);
+    QVERIFY(attendreReponsesScriptees(*serveur));
     QVERIFY(f->texteDecompte().isEmpty());
     // A failed count only removes the line.
     serveur->scripter(

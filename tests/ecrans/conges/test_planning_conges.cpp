@@ -3,6 +3,7 @@
 #include "banc_conges.h"
 
 #include "ecrans/conges/planning_conges.h"
+#include "outils/horloge.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
@@ -93,7 +94,7 @@ private Q_SLOTS:
 
   void grille()
   {
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = horloge::aujourdhui();
     const QByteArray jourJ =
         QStringLiteral(R"({"date": "%1", "travaille": true})").arg(iso(aujourdhui)).toUtf8();
     QByteArray donnees = semaine(R"J([
@@ -154,7 +155,7 @@ private Q_SLOTS:
     static_cast<void>(ouvrirConges(m->vue.get(), OngletConges::planning));
     OngletPlanning* p = nullptr;
     QTRY_VERIFY((p = m->vue->findChild<OngletPlanning*>()) && p->findChild<GrillePlanning*>());
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = horloge::aujourdhui();
     QCOMPARE(p->mois(), QDate(aujourdhui.year(), aujourdhui.month(), 1));
     auto* g = p->findChild<GrillePlanning*>();
     QCOMPARE(g->largeurNoms(), 150);

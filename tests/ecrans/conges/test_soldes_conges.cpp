@@ -3,6 +3,7 @@
 #include "banc_conges.h"
 
 #include "ecrans/conges/soldes_conges.h"
+#include "outils/horloge.h"
 
 using namespace banc;
 
@@ -18,7 +19,7 @@ SoldeConges soldeDe(const QByteArray& texte)
 class TestSoldesConges : public QObject {
   Q_OBJECT
   std::unique_ptr<ServeurTest> serveur;
-  const int annee = QDate::currentDate().year();
+  const int annee = horloge::aujourdhui().year();
 
   std::unique_ptr<Monde> ouvrirSoldes(EcranConges*& e, QSize taille = {1280, 800})
   {

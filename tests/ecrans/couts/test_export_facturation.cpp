@@ -3,6 +3,7 @@
 #include "api/tenzal.h"
 #include "ecrans/couts/export_facturation.h"
 #include "outils/format.h"
+#include "outils/horloge.h"
 #include "socle/navigation.h"
 #include "support/attente.h"
 #include "support/fenetre_test.h"
@@ -470,7 +471,8 @@ void TestExportFacturation::exportEnregistre()
   QFile xlsx(QStringLiteral(TZ_SOURCES "/tests/serveur/donnees/couts/export.xlsx"));
   QVERIFY(xlsx.open(QIODevice::ReadOnly));
   const QByteArray attendu = xlsx.readAll();
-  const QString nom = QStringLiteral("Facturation ") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString nom =
+      QStringLiteral("Facturation ") + horloge::aujourdhui().toString(QStringLiteral("yyyy-MM-dd"));
 
   auto* exporter = e->findChild<BoutonAttente*>("exporter");
   QVERIFY(exporter && !exporter->indicateur()->isVisible());

@@ -623,9 +623,8 @@ void TestRapportMarges::captures()
     Monde m(serveur->adresse());
     m.vue->resize(taille);
     EcranRapportMarges* e = ouvrir(m);
-    QTest::qWait(100);
     // Narrow: two tiles per row.
-    QCOMPARE(e->findChild<_IndicateursMarges*>()->parLigne(), taille.width() >= 1000 ? 4 : 2);
+    QTRY_COMPARE(e->findChild<_IndicateursMarges*>()->parLigne(), taille.width() >= 1000 ? 4 : 2);
     QVERIFY(!capturer(m.vue.get(), QStringLiteral("rapport_marges_%1").arg(taille.width())).isEmpty());
     e->_choisirVue(VueMarges::travaux);
     QTest::qWait(50);

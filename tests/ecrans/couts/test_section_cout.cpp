@@ -647,9 +647,8 @@ void TestSectionCout::captures()
       if (id == 9001) {
         QTest::mouseClick(h->section->categorie("Temps déjà passés")->lignes()[1], Qt::LeftButton);
         QTRY_VERIFY(m.vue->findChild<_FormulaireTemps*>());
-        QTest::qWait(600);
         auto* ft = m.vue->findChild<_FormulaireTemps*>();
-        QVERIFY(ft->height() > 400); // the layer is sized by the form's content
+        QTRY_VERIFY(ft->height() > 400); // the layer is sized by the form's content
         QVERIFY(!capturer(m.vue.get(), QStringLiteral("formulaire_temps_%1").arg(taille.width())).isEmpty());
         QTest::mouseClick(m.vue->findChild<_FormulaireTemps*>()->formulaire()->boutonAnnuler(), Qt::LeftButton);
         QTRY_VERIFY(!m.vue->findChild<_FormulaireTemps*>());
@@ -657,9 +656,9 @@ void TestSectionCout::captures()
         QTest::mouseClick(trouver<QPushButton>(h->section, "coutsMachines"), Qt::LeftButton);
         _FormulaireCoutsMachines* fm = nullptr;
         QTRY_VERIFY((fm = m.vue->findChild<_FormulaireCoutsMachines*>()) && fm->editeur()->charge());
-        QTest::qWait(300);
-        QVERIFY(fm->height() > 300);
-        QVERIFY(!capturer(m.vue.get(), QStringLiteral("formulaire_machines_%1").arg(taille.width())).isEmpty());
+        QTRY_VERIFY(fm->height() > 300);
+        QVERIFY(
+            !capturer(m.vue.get(), QStringLiteral("formulaire_machines_%1").arg(taille.width())).isEmpty());
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include "outils/format.h"
 #include "support/fenetre_test.h"
+#include "support/rendu_test.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
 
@@ -974,6 +975,14 @@ void TestFormulaireCartes::captures()
   for (int i = 0; i < 3; ++i)
     QVERIFY(!capturer(liste->carte(brouillons[static_cast<std::size_t>(i)].get()), noms[i]).isEmpty());
   QVERIFY(!capturer(colonne, QStringLiteral("cartes")).isEmpty());
+  // Whole at both widths: nothing wider than the window, no text or button label cut.
+  for (const int largeur : {900, 1280}) {
+    fenetre.resize(largeur, 2400);
+    QTRY_COMPARE(colonne->width(), largeur);
+    const QStringList defauts = defautsDeRendu(&fenetre);
+    QVERIFY2(defauts.isEmpty(),
+             qPrintable(QString::number(largeur) + QStringLiteral(" px :\n") + defauts.join(u'\n')));
+  }
 }
 
 QTEST_MAIN(TestFormulaireCartes)

@@ -3,6 +3,7 @@
 #include "api/tenzal.h"
 #include "ecrans/formulaire/formulaire_travail_enregistrement.h"
 #include "support/attente.h"
+#include "support/fuseau.h"
 #include "support/serveur_test.h"
 
 #include <QTest>
@@ -70,6 +71,7 @@ class TestFormulaireEnregistrement : public QObject {
 private Q_SLOTS:
   void initTestCase()
   {
+    fixerFuseau("Asia/Kolkata"); // +05:30 all year
     serveur = std::make_unique<ServeurTest>();
     QVERIFY(serveur->demarre());
     client = std::make_unique<ClientApi>(serveur->adresse());
@@ -84,6 +86,8 @@ private Q_SLOTS:
   void creationIllisible();
   void devisEnvoyeIllisible();
   void modificationEtReprise();
+  void datePoseEnUtc_data();
+  void datePoseEnUtc();
 };
 
 void TestFormulaireEnregistrement::verification_data()
@@ -280,6 +284,55 @@ void TestFormulaireEnregistrement::modificationEtReprise()
   QVERIFY(apres[0].startsWith(QStringLiteral("PATCH travaux/50/")));
   QVERIFY(apres[1].startsWith(QStringLiteral("PATCH elements/8/")));
   QVERIFY(apres[2].startsWith(QStringLiteral("POST travaux/50/elements/ {\"designation\":\"Totem\"")));
+}
+
+// The installation date and time typed in local time goes out as the UTC instant, with
+// milliseconds and a final Z, on a create as on a change.
+void TestFormulaireEnregistrement::datePoseEnUtc_data()
+{
+  QTest::addColumn<bool>("modification");
+  QTest::newRow("création") << false;
+  QTest::newRow("modification") << true;
+}
+
+void TestFormulaireEnregistrement::datePoseEnUtc()
+{
+  QFETCH(bool, modification);
+  QCOMPARE(QDateTime(QDate(2026, 3, 12), QTime(9, 42)).offsetFromUtc(), 5 * 3600 + 1800);
+  const Travail o = travail("{\"id\":50,\"reference\":\"T-50\",\"titre\":\"Vitrine\",\"statut\":\"brief\","
+                            "\"client\":{\"id\":1,\"nom\":\"Atlas\"},\"priorite\":0,\"pose_requise\":true,"
+                            "\"lieu_pose\":\"Sfax\",\"date_pose\":\"2026-03-10T08:00:00Z\"}");
+  EtatFormulaire f = nouveau();
+  if (modification) {
+    f.o = &o;
+    f.saisie = Saisie::depuis(o);
+  }
+  f.saisie.pose = true;
+  f.saisie.lieuPose = QStringLiteral("Sfax");
+  f.saisie.datePose = QDateTime(QDate(2026, 3, 12), QTime(9, 42));
+  const QByteArray script =
+      modification ? "[{\"chemin\":\".*/travaux/50/\",\"json\":" + _travailEnregistre + "}]"
+                   : "[{\"chemin\":\".*/travaux/\",\"statut\":201,\"json\":" + _travailEnregistre + "}]";
+  serveur->scripter(script);
+  Enregistrement e;
+  if (modification)
+    attendre(e.modifier(*tenzal, f));
+  else
+    attendre(e.creer(*tenzal, f, true, false));
+  const auto r = serveur->requetes();
+  QCOMPARE(r.size(), std::size_t(1));
+  QCOMPARE(r[0].methode, modification ? QStringLiteral("PATCH") : QStringLiteral("POST"));
+  const json::Document envoi = json::Document::analyser(r[0].corps);
+  QCOMPARE(envoi["date_pose"].texte(), QStringLiteral("2026-03-12T04:12:00.000Z"));
+  if (modification)
+    QCOMPARE(corps(r[0]), QStringLiteral("{\"date_pose\":\"2026-03-12T04:12:00.000Z\"}"));
+  // The saved instant read back and left untouched is not sent again.
+  if (modification) {
+    EtatFormulaire inchange = f;
+    inchange.saisie = Saisie::depuis(o);
+    QCOMPARE(differences(inchange).enTexte(), QByteArray("{}"));
+    QCOMPARE(inchange.saisie.datePose->toUTC(), QDateTime(QDate(2026, 3, 10), QTime(8, 0), Qt::UTC));
+  }
 }
 
 QTEST_MAIN(TestFormulaireEnregistrement)

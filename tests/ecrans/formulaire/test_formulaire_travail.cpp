@@ -515,8 +515,7 @@ private Q_SLOTS:
       if (b->isVisible())
         QVERIFY(!QRect(b->mapTo(m.vue.get(), QPoint()), b->size())
                      .intersects(QRect(barre->mapTo(m.vue.get(), QPoint()), barre->size())));
-    QTest::qWait(30); // the error line laid out
-    QVERIFY(editeur->height() >= 36);
+    QTRY_VERIFY(editeur->height() >= 36); // the error line laid out
     capturer(m.vue.get(), QStringLiteral("validation-%1-%2").arg(champ).arg(largeur));
   }
 

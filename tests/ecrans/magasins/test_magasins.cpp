@@ -397,14 +397,43 @@ void TestMagasins::position_data()
   QTest::addColumn<QString>("texte");
   QTest::addColumn<QString>("latitude"); // empty: refused
   QTest::addColumn<QString>("longitude");
-  QTest::newRow("virgules et espace") << "36,8 10,1" << "36.800000" << "10.100000";
-  QTest::newRow("point-virgule") << "36.8;10.1" << "36.800000" << "10.100000";
-  QTest::newRow("espaces autour") << "  36.8 , 10.1 " << "36.800000" << "10.100000";
-  QTest::newRow("négatif") << "12,5; -7,25" << "12.500000" << "-7.250000";
-  QTest::newRow("latitude 95") << "95, 10" << "" << "";
-  QTest::newRow("un seul nombre") << "36.8" << "" << "";
-  QTest::newRow("quatre chiffres") << "3680, 10" << "" << "";
-  QTest::newRow("vide") << "" << "null" << "null";
+  QTest::addColumn<QString>("echec"); // the server's refusal; empty when it saves
+  QTest::newRow("virgules et espace") << "36,8 10,1"
+                                      << "36.800000"
+                                      << "10.100000"
+                                      << "";
+  QTest::newRow("point-virgule") << "36.8;10.1"
+                                 << "36.800000"
+                                 << "10.100000"
+                                 << "";
+  QTest::newRow("espaces autour") << "  36.8 , 10.1 "
+                                  << "36.800000"
+                                  << "10.100000"
+                                  << "";
+  QTest::newRow("négatif") << "12,5; -7,25"
+                           << "12.500000"
+                           << "-7.250000"
+                           << "";
+  QTest::newRow("latitude 95") << "95, 10"
+                               << ""
+                               << ""
+                               << "";
+  QTest::newRow("un seul nombre") << "36.8"
+                                  << ""
+                                  << ""
+                                  << "";
+  QTest::newRow("quatre chiffres") << "3680, 10"
+                                   << ""
+                                   << ""
+                                   << "";
+  QTest::newRow("vide") << ""
+                        << "null"
+                        << "null"
+                        << "";
+  QTest::newRow("refus du serveur") << "36,8 10,1"
+                                    << "36.800000"
+                                    << "10.100000"
+                                    << "Ce magasin existe déjà.";
 }
 
 void TestMagasins::position()
@@ -412,6 +441,7 @@ void TestMagasins::position()
   QFETCH(QString, texte);
   QFETCH(QString, latitude);
   QFETCH(QString, longitude);
+  QFETCH(QString, echec);
   Monde m(serveur->adresse());
   connecter(m, "demo");
   FormulaireMagasin* f = ouvrirFormulaire(m, std::nullopt);
@@ -427,6 +457,23 @@ void TestMagasins::position()
              QStringLiteral("Position GPS : latitude, longitude (ex. 36.8065, 10.1815)."));
     QTest::qWait(30);
     QCOMPARE(ecritures(), avant);
+    return;
+  }
+  if (!echec.isEmpty()) {
+    // Refused by the server: the red message, the form still open with what was typed.
+    serveur->scripter(
+        json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/magasins/"},
+                                                {"statut", 400},
+                                                {"json", json::Ecrit::objet({{"detail", echec}})}})}));
+    QTest::mouseClick(f->bouton(), Qt::LeftButton);
+    QTRY_VERIFY(m.vue->findChild<BarreMessage*>());
+    QCOMPARE(m.vue->findChild<BarreMessage*>()->texte(), echec);
+    QVERIFY(m.vue->findChild<BarreMessage*>()->erreur());
+    QCOMPARE(ecritures(), avant + 1);
+    QVERIFY(m.vue->findChild<FormulaireMagasin*>() == f);
+    QCOMPARE(f->champ("enseigne")->texte(), QStringLiteral("Palmeraie "));
+    QCOMPARE(f->position()->texte(), texte);
+    QVERIFY(f->bouton()->isEnabled());
     return;
   }
   QTRY_VERIFY(!m.vue->findChild<FormulaireMagasin*>());
@@ -510,18 +557,25 @@ void TestMagasins::mobilier_data()
   QTest::addColumn<QString>("fronton"); // width of the front; the other front keys are 60 and 45
   QTest::addColumn<QString>("message");
   QTest::addColumn<QByteArray>("corps");
-  QTest::newRow("fronton seul")
-      << "" << "1 20,5" << ""
-      << QByteArray(R"({"type":"tg","nom":"TG entrée","remarque":"","quantite":null,"fronton_largeur_cm":"120.5",)"
-                    R"("fronton_hauteur_cm":"60.0","fronton_profondeur_cm":"45.0","bas_largeur_cm":null,)"
-                    R"("bas_hauteur_cm":null,"bas_profondeur_cm":null,"cotes_largeur_cm":null,"cotes_hauteur_cm":null,)"
-                    R"("cotes_profondeur_cm":null})");
+  QTest::addColumn<QString>("echec"); // the server's refusal; empty when it saves
+  const QByteArray frontonSeul =
+      R"({"type":"tg","nom":"TG entrée","remarque":"","quantite":null,"fronton_largeur_cm":"120.5",)"
+      R"("fronton_hauteur_cm":"60.0","fronton_profondeur_cm":"45.0","bas_largeur_cm":null,)"
+      R"("bas_hauteur_cm":null,"bas_profondeur_cm":null,"cotes_largeur_cm":null,"cotes_hauteur_cm":null,)"
+      R"("cotes_profondeur_cm":null})";
+  QTest::newRow("fronton seul") << ""
+                                << "1 20,5"
+                                << "" << frontonSeul << "";
   QTest::newRow("nombre zéro")
-      << "0" << "120" << ""
-      << QByteArray(R"({"type":"tg","nom":"TG entrée","remarque":"","quantite":0,"fronton_largeur_cm":"120.0",)"
-                    R"("fronton_hauteur_cm":"60.0","fronton_profondeur_cm":"45.0","bas_largeur_cm":null,)"
-                    R"("bas_hauteur_cm":null,"bas_profondeur_cm":null,"cotes_largeur_cm":null,"cotes_hauteur_cm":null,)"
-                    R"("cotes_profondeur_cm":null})");
+      << "0"
+      << "120"
+      << ""
+      << QByteArray(
+             R"({"type":"tg","nom":"TG entrée","remarque":"","quantite":0,"fronton_largeur_cm":"120.0",)"
+             R"("fronton_hauteur_cm":"60.0","fronton_profondeur_cm":"45.0","bas_largeur_cm":null,)"
+             R"("bas_hauteur_cm":null,"bas_profondeur_cm":null,"cotes_largeur_cm":null,"cotes_hauteur_cm":null,)"
+             R"("cotes_profondeur_cm":null})")
+      << "";
   // The spaces that number formatting writes: no-break (U+00A0) and narrow no-break (U+202F).
   QTest::newRow("cote et nombre, espaces insécables")
       << "1\u00A0000"
@@ -531,15 +585,31 @@ void TestMagasins::mobilier_data()
              R"({"type":"tg","nom":"TG entrée","remarque":"","quantite":1000,"fronton_largeur_cm":"1250.5",)"
              R"("fronton_hauteur_cm":"60.0","fronton_profondeur_cm":"45.0","bas_largeur_cm":null,)"
              R"("bas_hauteur_cm":null,"bas_profondeur_cm":null,"cotes_largeur_cm":null,"cotes_hauteur_cm":null,)"
-             R"("cotes_profondeur_cm":null})");
-  QTest::newRow("nombre décimal") << "1,5" << "120" << "Indiquez le nombre en chiffres (ou laissez vide)." << QByteArray();
-  QTest::newRow("nombre négatif") << "-2" << "120" << "Indiquez le nombre en chiffres (ou laissez vide)." << QByteArray();
+             R"("cotes_profondeur_cm":null})")
+      << "";
+  QTest::newRow("nombre décimal") << "1,5"
+                                  << "120"
+                                  << "Indiquez le nombre en chiffres (ou laissez vide)." << QByteArray()
+                                  << "";
+  QTest::newRow("nombre négatif") << "-2"
+                                  << "120"
+                                  << "Indiquez le nombre en chiffres (ou laissez vide)." << QByteArray()
+                                  << "";
   // The number is checked before the dimensions.
-  QTest::newRow("nombre et cote fausses") << "x" << "0" << "Indiquez le nombre en chiffres (ou laissez vide)."
-                                          << QByteArray();
-  QTest::newRow("cote nulle") << "" << "0" << "Cotes en cm, supérieures à zéro (vide : à mesurer)." << QByteArray();
-  QTest::newRow("cote en lettres") << "" << "douze" << "Cotes en cm, supérieures à zéro (vide : à mesurer)."
-                                   << QByteArray();
+  QTest::newRow("nombre et cote fausses")
+      << "x"
+      << "0"
+      << "Indiquez le nombre en chiffres (ou laissez vide)." << QByteArray() << "";
+  QTest::newRow("cote nulle") << ""
+                              << "0"
+                              << "Cotes en cm, supérieures à zéro (vide : à mesurer)." << QByteArray() << "";
+  QTest::newRow("cote en lettres") << ""
+                                   << "douze"
+                                   << "Cotes en cm, supérieures à zéro (vide : à mesurer)." << QByteArray()
+                                   << "";
+  QTest::newRow("refus du serveur") << ""
+                                    << "1 20,5"
+                                    << "" << frontonSeul << "Ce meuble existe déjà.";
 }
 
 void TestMagasins::mobilier()
@@ -548,9 +618,15 @@ void TestMagasins::mobilier()
   QFETCH(QString, fronton);
   QFETCH(QString, message);
   QFETCH(QByteArray, corps);
+  QFETCH(QString, echec);
   Monde m(serveur->adresse());
   connecter(m, "demo");
   EcranMagasin* e = ouvrirFiche<EcranMagasin>(m, 7504);
+  if (!echec.isEmpty())
+    serveur->scripter(
+        json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/magasins/7504/mobilier/"},
+                                                {"statut", 400},
+                                                {"json", json::Ecrit::objet({{"detail", echec}})}})}));
   QTest::mouseClick(trouver<QPushButton>(e, "ajouter_tg"), Qt::LeftButton);
   FormulaireMobilier* f = nullptr;
   QTRY_VERIFY((f = m.vue->findChild<FormulaireMobilier*>()));
@@ -567,6 +643,18 @@ void TestMagasins::mobilier()
     QTest::qWait(30);
     QCOMPARE(ecritures(), avant);
     QVERIFY(m.vue->findChild<FormulaireMobilier*>());
+    return;
+  }
+  if (!echec.isEmpty()) {
+    // Refused by the server: the red message, the form still open with what was typed.
+    QTRY_VERIFY(m.vue->findChild<BarreMessage*>());
+    QCOMPARE(m.vue->findChild<BarreMessage*>()->texte(), echec);
+    QVERIFY(m.vue->findChild<BarreMessage*>()->erreur());
+    QCOMPARE(derniere("POST").corps, corps);
+    QVERIFY(m.vue->findChild<FormulaireMobilier*>() == f);
+    QCOMPARE(f->nom()->texte(), QStringLiteral(" TG entrée "));
+    QCOMPARE(f->cote("fronton_largeur_cm")->texte(), fronton);
+    QVERIFY(f->formulaire()->boutonSoumettre()->isEnabled());
     return;
   }
   QTRY_VERIFY(!m.vue->findChild<FormulaireMobilier*>());

@@ -87,6 +87,7 @@ private Q_SLOTS:
   void chargementsQuiSeChevauchent();
   void autreEtape();
   void receptionPuisFinition();
+  void receptionPuisImpression();
   void ajouterUnElement();
   void pauseRemplaceLeTravail();
 
@@ -759,6 +760,28 @@ void TestImpression::receptionPuisFinition()
   QPointer<EcranImpression> garde(e);
   QTest::mouseClick(e->boutonRetour(), Qt::LeftButton);
   QTRY_VERIFY(!garde);
+}
+
+// After one element is marked received, the other cards work without reopening the station.
+void TestImpression::receptionPuisImpression()
+{
+  BancStock b(*serveur_, QStringLiteral("prod_imprimeur"));
+  EcranImpression* e = ouvrir(b, 12001);
+  QVERIFY(e && e->travailAffiche());
+  QTest::mouseClick(e->carte(12014)->boutonConfirmer(), Qt::LeftButton);
+  QTRY_COMPARE(message(&b.fenetre), QStringLiteral("« Lettres découpées » reçue du sous-traitant"));
+  QTRY_VERIFY(!e->occupe());
+  QVERIFY(e->carteImprimee(12014));
+  Compteur* compteur = e->carte(12011)->compteur();
+  QVERIFY(compteur->boutonAjouter()->isEnabled());
+  QTest::mouseClick(compteur->boutonAjouter(), Qt::LeftButton);
+  QTest::mouseClick(compteur->boutonAjouter(), Qt::LeftButton);
+  QVERIFY(e->carte(12011)->boutonConfirmer()->isEnabled());
+  QTest::mouseClick(e->carte(12011)->boutonConfirmer(), Qt::LeftButton);
+  QTRY_COMPARE(message(&b.fenetre), QStringLiteral("« Bâche façade » imprimé, stock mis à jour"));
+  QVERIFY(e->carteImprimee(12011));
+  QCOMPARE(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/imprime/")).size(),
+           std::size_t(1));
 }
 
 void TestImpression::ajouterUnElement()

@@ -10,6 +10,7 @@
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
 #include "support/fenetre_test.h"
+#include "support/fin_requetes.h"
 #include "support/serveur_test.h"
 #include "widgets/communs.h"
 
@@ -36,11 +37,16 @@ struct BancStock {
     navigateur->pousser(new PageTenzal([](QWidget* parent) { return new QWidget(parent); }));
     fenetre.montrer();
   }
+  // Ends what the test started: its requests in flight, then the screens, so that no coroutine
+  // outlives the test.
   ~BancStock()
   {
+    terminerRequetes(client);
     navigateur->depilerJusquauPremier();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qDeleteAll(fenetre.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    terminerRequetes(client);
     services() = Services{};
   }
   // The first page's widget: the context of what a test opens.

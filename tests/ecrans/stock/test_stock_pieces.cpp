@@ -48,7 +48,19 @@ Ouverte ouvrir(BancStock& b, const PieceFournisseur& p)
   static_cast<void>(QTest::qWaitFor([&b] { return b.fenetre.findChild<EcranPiece*>() && b.fenetre.findChild<EcranPiece*>()->charge(); },
                   5000));
   o.ecran = b.fenetre.findChild<EcranPiece*>();
-  QTest::qWait(20); // the line editors rebuilt after the load
+  // The content rebuilt after the load: shown (widgets added to a shown layout are shown by a
+  // queued call), one editor per line, the old content gone.
+  if (o.ecran)
+    static_cast<void>(QTest::qWaitFor(
+        [&o] {
+          QCoreApplication::sendPostedEvents();
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          const QList<stock::_EditeurLigne*> editeurs = o.ecran->editeurs();
+          return editeurs.size() == qsizetype(o.ecran->lignes().size()) &&
+                 std::all_of(editeurs.begin(), editeurs.end(),
+                             [&o](QWidget* w) { return w->isVisibleTo(o.ecran); });
+        },
+        5000));
   return o;
 }
 

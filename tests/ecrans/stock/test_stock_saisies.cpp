@@ -4,6 +4,7 @@
 #include "ecrans/stock/banc_stock.h"
 #include "ecrans/stock/stock.h"
 #include "ecrans/stock/stock_saisies.h"
+#include "support/fin_requetes.h"
 #include "widgets/choix.h"
 
 #include <QLabel>
@@ -209,18 +210,30 @@ void TestStockSaisies::journalFiltrePendantUnChargement()
   // The first page of all movements comes late; a filter chosen meanwhile wins.
   json::Ecrit lent = json::Ecrit::objet(
       {{"next", "page=2"},
-       {"results", json::Ecrit::liste({json::Ecrit::objet({{"id", 1}, {"type", "entree"}, {"type_libelle", "Réception"}, {"quantite", 9},
-                                                           {"article", json::Ecrit::objet({{"id", 1}, {"designation", "Lent"}, {"unite", "m"}})}})})}});
-  serveur_->scripter(json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/stock/mouvements/"}, {"delai", 700}, {"json", lent}})}));
+       {"results",
+        json::Ecrit::liste({json::Ecrit::objet(
+            {{"id", 1},
+             {"type", "entree"},
+             {"type_libelle", "Réception"},
+             {"quantite", 9},
+             {"article", json::Ecrit::objet({{"id", 1}, {"designation", "Lent"}, {"unite", "m"}})}})})}});
+  // The late answer goes to the unfiltered request only, whichever of the two reaches the server first.
+  serveur_->scripter(
+      json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/stock/mouvements/"},
+                                              {"requete", json::Ecrit::objet({{"type", json::Ecrit()}})},
+                                              {"delai", 700},
+                                              {"json", lent}})}));
   BancStock b(*serveur_, QStringLiteral("magasinier"));
   auto* j = new JournalStock(std::nullopt);
   b.fenetre.layout()->addWidget(j);
   b.navigateur->hide();
   j->show();
   QVERIFY(j->chargement());
-  QTest::mouseClick(trouver<BoutonsChoixBase>(j, "filtreJournal")->puce(3), Qt::LeftButton); // gâche et pertes
-  QTRY_VERIFY_WITH_TIMEOUT(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/mouvements/")).size() == 2, 3000);
-  QTest::qWait(900); // the late answer has come and gone
+  QTest::mouseClick(trouver<BoutonsChoixBase>(j, "filtreJournal")->puce(3),
+                    Qt::LeftButton); // gâche et pertes
+  QTRY_VERIFY_WITH_TIMEOUT(
+      requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/mouvements/")).size() == 2, 3000);
+  QVERIFY(attendreReponsesScriptees(*serveur_, b.client)); // the late answer has come and been taken in
   QTRY_VERIFY(!j->chargement());
   QVERIFY(!j->mouvements().isEmpty());
   for (const MouvementStock& m : j->mouvements())

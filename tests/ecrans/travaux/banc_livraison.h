@@ -5,13 +5,14 @@
 #include "api/client.h"
 #include "api/json.h"
 #include "api/tenzal.h"
+#include "ecrans/travaux/ecran_travail.h"
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
-#include "ecrans/travaux/ecran_travail.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
 #include "support/fenetre_test.h"
+#include "support/fin_requetes.h"
 #include "support/serveur_test.h"
 #include "widgets/communs.h"
 
@@ -61,8 +62,10 @@ struct BancTravail {
   }
   ~BancTravail()
   {
+    terminerRequetes();
     navigateur->depilerJusquauPremier();
     QCoreApplication::sendPostedEvents();
+    terminerRequetes();
   }
   bool charge() const { return ecran && ecran->travailAffiche().has_value(); }
   template <typename T> T* trouver(const QString& nom) const { return ecran->findChild<T*>(nom); }

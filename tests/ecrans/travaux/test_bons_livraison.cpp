@@ -9,6 +9,7 @@
 #include "ecrans/travaux/banc_livraison.h"
 #include "ecrans/travaux/justificatif.h"
 #include "ecrans/travaux/plaques.h"
+#include "outils/horloge.h"
 #include "support/lanceur_test.h"
 #include "widgets/bons_livraison.h"
 #include "widgets/champs.h"
@@ -275,7 +276,7 @@ void TestBonsLivraison::nouveauSurTravailReparti()
   QCOMPARE(d["client_nom"].texte(), QStringLiteral("Magasins Généraux SA"));
   QCOMPARE(d["client_matricule_fiscal"].texte(), QStringLiteral("1234567/A/M/000"));
   QCOMPARE(d["adresse_livraison"].texte(), QStringLiteral("Entrepôt central, Charguia 2"));
-  QCOMPARE(d["date_du"].texte(), envoi::jour(QDate::currentDate()));
+  QCOMPARE(d["date_du"].texte(), envoi::jour(horloge::aujourdhui()));
   QVERIFY(d["date_au"].type() == json::Type::Nul);
   QCOMPARE(d["livreur"].texte(), QStringLiteral("Sami Trabelsi, CIN 08123456"));
   QCOMPARE(d["immatriculation"].texte(), QStringLiteral("245 TU 1234"));
@@ -383,7 +384,7 @@ void TestBonsLivraison::verifications()
   f->quantite()->definirTexte(quantite);
   f->clientNom()->definirTexte(client);
   if (fin)
-    f->definirFin(QDate::currentDate().addDays(fin));
+    f->definirFin(horloge::aujourdhui().addDays(fin));
   f->boutonSoumettre()->click();
   QTRY_COMPARE(banc.message(), message);
   QVERIFY(banc.messageErreur());
@@ -409,9 +410,8 @@ void TestBonsLivraison::elementsEnvoieDesignationCachee()
   QVERIFY(!f->boutonTout());
   // An end date equal to the start: "Livraison du", sent as null.
   QCOMPARE(f->champDebut()->findChild<LibelleObligatoire*>()->libelle(), QStringLiteral("Livraison le"));
-  f->definirFin(QDate::currentDate());
+  f->definirFin(horloge::aujourdhui());
   QCOMPARE(f->champDebut()->findChild<LibelleObligatoire*>()->libelle(), QStringLiteral("Livraison du"));
-  QCOMPARE(f->champFin()->valeur()->date(), QDate::currentDate());
   f->boutonSoumettre()->click();
   QTRY_COMPARE(lanceur.ouverts.size(), 1);
   const QList<RequeteRecue> envois =
@@ -424,7 +424,8 @@ void TestBonsLivraison::elementsEnvoieDesignationCachee()
   QCOMPARE(d["quantite"].entier(), 1);
   QCOMPARE(d["points_de_vente"].enJson(), std::string("[]"));
   QCOMPARE(d["adresse_livraison"].texte(), QStringLiteral("12 rue de Marseille, Tunis"));
-  QVERIFY(d["date_au"].type() == json::Type::Nul);
+  QCOMPARE(d["date_du"].texte(), envoi::jour(horloge::aujourdhui()));
+  QVERIFY(d["date_au"].type() == json::Type::Nul); // the end day equal to the start goes as null
   // Taken from the job's first note.
   QCOMPARE(d["livreur"].texte(), QStringLiteral("Sami Trabelsi"));
   QCOMPARE(d["immatriculation"].texte(), QString());

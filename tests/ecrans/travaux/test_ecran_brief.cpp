@@ -17,6 +17,7 @@
 #include "support/coffre_memoire.h"
 #include "support/fenetre_test.h"
 #include "support/lanceur_test.h"
+#include "support/fin_requetes.h"
 #include "support/serveur_test.h"
 #include "widgets/actions_flux.h"
 #include "widgets/chargeur.h"
@@ -119,10 +120,14 @@ private Q_SLOTS:
     attendre(
         session_->connecter(QStringLiteral("demo"), QString::fromUtf8(qgetenv("TENZAL_MOT_DE_PASSE_DEMO"))));
   }
+  // Ends what the test started: its requests in flight, then the screens (which may ask again as
+  // they close), so that no coroutine outlives the test.
   void cleanup()
   {
+    terminerRequetes();
     for (QWidget* w : QApplication::topLevelWidgets())
       delete w;
+    terminerRequetes();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     services() = Services{};
     tenzal_.reset();

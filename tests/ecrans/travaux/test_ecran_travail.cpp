@@ -13,10 +13,14 @@
 #include "widgets/sections_travail.h"
 #include "widgets/sous_traitance.h"
 #include "ecrans/travaux/travaux.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
 #include "support/dialogues_test.h"
 #include "support/fenetre_test.h"
+#include "support/fin_requetes.h"
 #include "support/lanceur_test.h"
 #include "support/serveur_test.h"
 #include "widgets/actions_flux.h"
@@ -60,8 +64,10 @@ struct Banc {
   }
   ~Banc()
   {
+    terminerRequetes();
     navigateur->depilerJusquauPremier();
     QCoreApplication::sendPostedEvents();
+    terminerRequetes();
   }
   bool charge() const { return ecran && ecran->travailAffiche().has_value(); }
   template <typename T> T* trouver(const QString& nom) const { return ecran->findChild<T*>(nom); }
@@ -137,6 +143,7 @@ private Q_SLOTS:
   void menu();
   void commentaireEnChargement();
   void commentaireVideDesactive();
+  void commentaireRefuse();
   void plaques_data();
   void plaques();
   void cadre_data();
@@ -233,7 +240,7 @@ void TestEcranTravail::derniereReponseGagne()
   static_cast<void>(banc.ecran->_charger());
   QTRY_VERIFY(banc.charge());
   QCOMPARE(banc.ecran->travailAffiche()->titre, QStringLiteral("Travail 8007"));
-  QTest::qWait(900);
+  QVERIFY(attendreReponsesScriptees(*serveur_)); // the late answer has come and been taken in
   QCOMPARE(banc.ecran->travailAffiche()->titre, QStringLiteral("Travail 8007"));
 }
 
@@ -249,7 +256,7 @@ void TestEcranTravail::majPlusRecenteQueLesChargements()
   const Travail apres = attendre(tenzal_->transition(8007, QStringLiteral("bat_pret")));
   banc.ecran->_maj(apres);
   QCOMPARE(banc.ecran->travailAffiche()->statut, apres.statut);
-  QTest::qWait(800);
+  QVERIFY(attendreReponsesScriptees(*serveur_));
   QCOMPARE(banc.ecran->travailAffiche()->statut, apres.statut);
   QVERIFY(!banc.trouver<CaseBatPret>(QStringLiteral("caseBatPret")));
 }
@@ -326,6 +333,33 @@ void TestEcranTravail::commentaireVideDesactive()
   QTRY_VERIFY(!banc.fenetre.findChild<Formulaire*>(QStringLiteral("feuilleCommentaire")));
   QTest::qWait(100);
   QVERIFY(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("travaux/8001/commentaires/")).isEmpty());
+}
+
+// A comment the server refuses: its message in red, the job as shown, nothing loaded again.
+void TestEcranTravail::commentaireRefuse()
+{
+  Banc banc(8001);
+  QTRY_VERIFY(banc.charge());
+  const QString titre = banc.ecran->travailAffiche()->titre;
+  const qsizetype chargements =
+      requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/8001/")).size();
+  serveur_->scripter(QByteArray(
+      R"([{"chemin": ".*/travaux/8001/commentaires/", "statut": 400, "json": {"detail": "Message trop long."}}])"));
+  banc.trouver<QPushButton>(QStringLiteral("commenter"))->click();
+  Formulaire* feuille = nullptr;
+  QTRY_VERIFY((feuille = banc.fenetre.findChild<Formulaire*>(QStringLiteral("feuilleCommentaire"))));
+  auto* champ = feuille->findChild<ChampTexte*>(QStringLiteral("message"));
+  QTest::keyClicks(champ->zone(), QStringLiteral("Fichiers OK"));
+  feuille->boutonSoumettre()->click();
+  QTRY_COMPARE(banc.message(), QStringLiteral("Message trop long."));
+  QVERIFY(banc.fenetre.findChild<BarreMessage*>()->erreur());
+  QCOMPARE(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("travaux/8001/commentaires/")).size(),
+           1);
+  QVERIFY(attendreReponsesScriptees(*serveur_));
+  QCOMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/8001/")).size(), chargements);
+  QVERIFY(banc.charge());
+  QCOMPARE(banc.ecran->travailAffiche()->titre, titre);
+  QVERIFY(!banc.ecran->erreurAffichee());
 }
 
 void TestEcranTravail::plaques_data()

@@ -3,14 +3,15 @@
 #include "api/client.h"
 #include "api/tenzal.h"
 #include "coquille/bureau.h"
+#include "ecrans/travaux/ecran_travaux.h"
+#include "ecrans/travaux/travaux.h"
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
-#include "ecrans/travaux/ecran_travaux.h"
-#include "ecrans/travaux/travaux.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
 #include "support/fenetre_test.h"
+#include "support/fin_requetes.h"
 #include "support/serveur_test.h"
 #include "widgets/actions_flux.h"
 #include "widgets/carte_travail.h"
@@ -113,10 +114,14 @@ private Q_SLOTS:
     services() = Services{session_.get(), tenzal_.get(), nullptr};
     attendre(session_->connecter(QStringLiteral("demo"), QString::fromUtf8(qgetenv("TENZAL_MOT_DE_PASSE_DEMO"))));
   }
+  // Ends what the test started: its requests in flight, then the screens (which may ask again as
+  // they close), so that no coroutine outlives the test.
   void cleanup()
   {
+    terminerRequetes();
     for (QWidget* w : QApplication::topLevelWidgets())
       delete w;
+    terminerRequetes();
     services() = Services{};
     tenzal_.reset();
     session_.reset();
@@ -282,10 +287,10 @@ void TestEcranTravaux::rechercheAttend()
 {
   Banc banc;
   QTRY_VERIFY(banc.charge());
-  QCOMPARE(banc.ecran->minuterie()->interval(), 350);
   QTest::keyClicks(banc.ecran->recherche(), QStringLiteral("k"));
   QTest::qWait(200);
   QCOMPARE(banc.ecran->compteur(), 0);
+  QCOMPARE(requetes(*serveur_, QStringLiteral("travaux/")), QStringList{QString()}); // nothing asked yet
   QTest::keyClicks(banc.ecran->recherche(), QStringLiteral("a"));
   QElapsedTimer depuis;
   depuis.start();
@@ -293,8 +298,11 @@ void TestEcranTravaux::rechercheAttend()
   QVERIFY(banc.ecran->minuterie()->remainingTime() > 300); // started again by the second key
   QTRY_COMPARE(banc.ecran->compteur(), 1);
   QVERIFY(depuis.elapsed() >= 340);
+  // The search reaches the server after the pause that followed the last key, once.
+  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("travaux/")).size(), 2);
+  QVERIFY(depuis.elapsed() >= 340);
   QTRY_VERIFY(banc.charge());
-  QTest::qWait(400);
+  QVERIFY(!banc.ecran->minuterie()->isActive()); // no second reload to come
   QCOMPARE(banc.ecran->compteur(), 1);
   QCOMPARE(requetes(*serveur_, QStringLiteral("travaux/")), (QStringList{QString(), QStringLiteral("recherche=ka")}));
   QCOMPARE(ids(banc.ecran->liste()), QList<qint64>{2002});
@@ -388,7 +396,7 @@ void TestEcranTravaux::reponseTardiveIgnoree()
   QTest::mouseClick(banc.ecran->findChild<OngletEnTete*>(QStringLiteral("filtre_pose")), Qt::LeftButton);
   QTRY_VERIFY(banc.charge());
   QCOMPARE(ids(banc.ecran->liste()), QList<qint64>{2005});
-  QTest::qWait(800);
+  QVERIFY(attendreReponsesScriptees(*serveur_));
   QCOMPARE(ids(banc.ecran->liste()), QList<qint64>{2005});
 }
 

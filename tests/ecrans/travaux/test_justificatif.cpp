@@ -3,6 +3,7 @@
 // then the reload, and a refused note.
 #include "ecrans/travaux/banc_livraison.h"
 #include "ecrans/travaux/justificatif.h"
+#include "outils/horloge.h"
 #include "support/lanceur_test.h"
 
 #include <QPushButton>
@@ -139,7 +140,7 @@ void TestJustificatif::noterEnvoiPuisRecharger()
   // The same section, updated from the reloaded job: green state, no more "Noter l’envoi".
   QCOMPARE(banc.ecran->sectionJustificatif(), s);
   QCOMPARE(s->etat()->text(), QStringLiteral("Envoyé au client le ") +
-                                  QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
+                                  horloge::aujourdhui().toString(QStringLiteral("dd/MM/yyyy")) +
                                   QStringLiteral(" par Salma Ben Ameur."));
   QVERIFY(s->etat()->styleSheet().contains(QStringLiteral("#1e7a3c")));
   QVERIFY(!s->boutonNoter()->isVisible());

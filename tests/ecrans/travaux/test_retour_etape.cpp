@@ -3,14 +3,15 @@
 // screen's menu entry, and captures at two widths.
 #include "api/client.h"
 #include "api/tenzal.h"
+#include "ecrans/travaux/retour_etape.h"
+#include "ecrans/travaux/travaux.h"
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
-#include "ecrans/travaux/retour_etape.h"
-#include "ecrans/travaux/travaux.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
 #include "support/fenetre_test.h"
+#include "support/fin_requetes.h"
 #include "support/serveur_test.h"
 #include "widgets/communs.h"
 
@@ -96,10 +97,14 @@ private Q_SLOTS:
     attendre(
         session_->connecter(QStringLiteral("demo"), QString::fromUtf8(qgetenv("TENZAL_MOT_DE_PASSE_DEMO"))));
   }
+  // Ends what the test started: its requests in flight, then the screens (which may ask again as
+  // they close), so that no coroutine outlives the test.
   void cleanup()
   {
+    terminerRequetes();
     for (QWidget* w : QApplication::topLevelWidgets())
       delete w;
+    terminerRequetes();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     services() = Services{};
     tenzal_.reset();

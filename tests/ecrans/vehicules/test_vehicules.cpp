@@ -453,20 +453,64 @@ void TestVehicules::mesureSaisie_data()
   QTest::addColumn<QString>("hauteur");
   QTest::addColumn<QString>("message");  // refused: nothing sent
   QTest::addColumn<QByteArray>("corps"); // sent
-  QTest::newRow("une décimale") << "cote" << " Gauche " << "123,45" << "80" << ""
-                                << QByteArray(R"({"piece":"cote","precision":"Gauche","largeur_cm":"123.5","hauteur_cm":"80.0","remarque":""})");
-  QTest::newRow("milliers") << "cote" << "" << "1 360" << "95" << ""
-                            << QByteArray(R"({"piece":"cote","precision":"","largeur_cm":"1360.0","hauteur_cm":"95.0","remarque":""})");
-  QTest::newRow("autre nommée") << "autre" << "Toit" << "320" << "170" << ""
-                                << QByteArray(R"({"piece":"autre","precision":"Toit","largeur_cm":"320.0","hauteur_cm":"170.0","remarque":""})");
-  QTest::newRow("autre sans nom") << "autre" << "  " << "320" << "170" << "Indiquez la pièce mesurée : toit, hayon…"
-                                  << QByteArray();
-  QTest::newRow("zéro") << "cote" << "" << "0" << "80" << "Indiquez la largeur et la hauteur en cm." << QByteArray();
-  QTest::newRow("négative") << "cote" << "" << "-4" << "80" << "Indiquez la largeur et la hauteur en cm."
-                            << QByteArray();
-  QTest::newRow("illisible") << "cote" << "" << "12,3,4" << "80" << "Indiquez la largeur et la hauteur en cm."
-                             << QByteArray();
-  QTest::newRow("vide") << "capot" << "" << "120" << "" << "Indiquez la largeur et la hauteur en cm." << QByteArray();
+  QTest::newRow("une décimale")
+      << "cote"
+      << " Gauche "
+      << "123,45"
+      << "80"
+      << ""
+      << QByteArray(
+             R"({"piece":"cote","precision":"Gauche","largeur_cm":"123.5","hauteur_cm":"80.0","remarque":""})");
+  QTest::newRow("milliers")
+      << "cote"
+      << ""
+      << "1 360"
+      << "95"
+      << ""
+      << QByteArray(
+             R"({"piece":"cote","precision":"","largeur_cm":"1360.0","hauteur_cm":"95.0","remarque":""})");
+  QTest::newRow("autre nommée")
+      << "autre"
+      << "Toit"
+      << "320"
+      << "170"
+      << ""
+      << QByteArray(
+             R"({"piece":"autre","precision":"Toit","largeur_cm":"320.0","hauteur_cm":"170.0","remarque":""})");
+  QTest::newRow("autre sans nom") << "autre"
+                                  << "  "
+                                  << "320"
+                                  << "170"
+                                  << "Indiquez la pièce mesurée : toit, hayon…" << QByteArray();
+  QTest::newRow("zéro") << "cote"
+                        << ""
+                        << "0"
+                        << "80"
+                        << "Indiquez la largeur et la hauteur en cm." << QByteArray();
+  QTest::newRow("négative") << "cote"
+                            << ""
+                            << "-4"
+                            << "80"
+                            << "Indiquez la largeur et la hauteur en cm." << QByteArray();
+  QTest::newRow("illisible") << "cote"
+                             << ""
+                             << "12,3,4"
+                             << "80"
+                             << "Indiquez la largeur et la hauteur en cm." << QByteArray();
+  QTest::newRow("vide") << "capot"
+                        << ""
+                        << "120"
+                        << ""
+                        << "Indiquez la largeur et la hauteur en cm." << QByteArray();
+  // Sent, and refused by the server (a "corps" with a "message"): the form stays as typed.
+  QTest::newRow("refus du serveur")
+      << "cote"
+      << " Gauche "
+      << "123,45"
+      << "80"
+      << "Mesure en double."
+      << QByteArray(
+             R"({"piece":"cote","precision":"Gauche","largeur_cm":"123.5","hauteur_cm":"80.0","remarque":""})");
 }
 
 void TestVehicules::mesureSaisie()
@@ -490,7 +534,26 @@ void TestVehicules::mesureSaisie()
   f->largeur()->definirTexte(largeur);
   f->hauteur()->definirTexte(hauteur);
   const auto avant = ecritures();
+  const bool refusServeur = !message.isEmpty() && !corps.isEmpty();
+  if (refusServeur)
+    serveur->scripter(
+        json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/vehicules/7005/mesures/"},
+                                                {"statut", 400},
+                                                {"json", json::Ecrit::objet({{"detail", message}})}})}));
   QTest::mouseClick(f->formulaire()->boutonSoumettre(), Qt::LeftButton);
+  if (refusServeur) {
+    QTRY_VERIFY(m.vue->findChild<BarreMessage*>());
+    QCOMPARE(m.vue->findChild<BarreMessage*>()->texte(), message);
+    QVERIFY(m.vue->findChild<BarreMessage*>()->erreur());
+    QCOMPARE(derniere("POST").corps, corps);
+    QCOMPARE(ecritures(), avant + 1);
+    QVERIFY(m.vue->findChild<FormulaireMesure*>() == f);
+    QCOMPARE(f->precision()->texte(), precision);
+    QCOMPARE(f->largeur()->texte(), largeur);
+    QCOMPARE(f->hauteur()->texte(), hauteur);
+    QVERIFY(f->formulaire()->boutonSoumettre()->isEnabled());
+    return;
+  }
   if (!message.isEmpty()) {
     QTRY_VERIFY(m.vue->findChild<BarreMessage*>());
     QCOMPARE(m.vue->findChild<BarreMessage*>()->texte(), message);

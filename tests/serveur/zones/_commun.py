@@ -2,6 +2,8 @@
 the production flow."""
 
 import copy
+import datetime
+import os
 
 
 def introuvable():
@@ -77,3 +79,14 @@ def placer(travail, numero):
     if numero == 11 and travail.get("pose_requise"):
         actions = [action("demarrer_pose", "Démarrer la pose", "primaire")]
     travail["actions"] = actions
+
+
+def maintenant():
+    """The local time now, on the day the test program fixed for its run (TENZAL_AUJOURDHUI) when
+    it gave one, so that a run across midnight stamps what the test expects."""
+    m = datetime.datetime.now().astimezone()
+    fixe = os.environ.get("TENZAL_AUJOURDHUI")
+    if fixe:
+        jour = datetime.date.fromisoformat(fixe)
+        m = m.replace(year=jour.year, month=jour.month, day=jour.day)
+    return m

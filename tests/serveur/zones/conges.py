@@ -7,6 +7,7 @@ handles, by person id). Dates in them may be written "{A}-03-10" (the current ye
 {A+1}) or "{J+2}" (today plus two days), so that they stay current."""
 
 import datetime
+import os
 import re
 
 import _commun
@@ -22,7 +23,9 @@ JETON = re.compile(r"\{(A|J)([+-]\d+)?\}")
 
 
 def _aujourdhui():
-    return datetime.date.today()
+    # The day the test program fixed for its whole run, so that a run across midnight agrees on it.
+    fixe = os.environ.get("TENZAL_AUJOURDHUI")
+    return datetime.date.fromisoformat(fixe) if fixe else datetime.date.today()
 
 
 def _resoudre(valeur):
@@ -273,7 +276,7 @@ def modifier(ctx, m, corps):
         c["statut"] = "en_attente"
     u = ctx.utilisateur() or {}
     c.setdefault("modifications", []).append(
-        {"le": datetime.datetime.now().isoformat(timespec="seconds"), "par": u.get("nom", ""), "avant": avant})
+        {"le": _commun.maintenant().replace(tzinfo=None).isoformat(timespec="seconds"), "par": u.get("nom", ""), "avant": avant})
     return 200, _complet(ctx, c)
 
 
@@ -347,7 +350,7 @@ def corriger(ctx, m, corps):
     u = ctx.utilisateur() or {}
     _store(ctx, "corrections", []).append(
         {"id": ctx.nouvel_id(), "personne": personne, "annee": annee, "jours": jours, "motif": motif,
-         "par": _personne(ctx, u.get("id")), "le": datetime.datetime.now().isoformat(timespec="seconds")})
+         "par": _personne(ctx, u.get("id")), "le": _commun.maintenant().replace(tzinfo=None).isoformat(timespec="seconds")})
     return 200, _solde(ctx, personne, annee)
 
 

@@ -13,7 +13,7 @@ def _travaux(ctx):
 
 
 def _maintenant():
-    return datetime.datetime.now().astimezone().isoformat(timespec="seconds")
+    return _commun.maintenant().isoformat(timespec="seconds")
 
 
 def _personne(ctx):

@@ -29,7 +29,7 @@ def _articles(ctx):
 
 
 def _maintenant():
-    return datetime.datetime.now().astimezone().isoformat(timespec="seconds")
+    return _commun.maintenant().isoformat(timespec="seconds")
 
 
 def _decimal(valeur):

@@ -118,7 +118,7 @@ def justificatif_envoye(ctx, m, _corps):
     if t is None or not t.get("justificatif"):
         return _commun.introuvable()
     j = t["justificatif"]
-    j["envoye_le"] = datetime.datetime.now().astimezone().isoformat(timespec="seconds")
+    j["envoye_le"] = _commun.maintenant().isoformat(timespec="seconds")
     j["envoye_par"] = _personne(ctx)
     return 200, j
 

@@ -50,7 +50,7 @@ def tableau_de_bord(ctx, m, corps):
 
 
 def _maintenant():
-    return datetime.datetime.now().astimezone().isoformat(timespec="seconds")
+    return _commun.maintenant().isoformat(timespec="seconds")
 
 
 def transition(ctx, m, corps):

@@ -209,7 +209,7 @@ def transition(ctx, m, corps):
 
 
 def _maintenant():
-    return datetime.datetime.now().astimezone().isoformat(timespec="seconds")
+    return _commun.maintenant().isoformat(timespec="seconds")
 
 
 def pause(ctx, m, corps):
