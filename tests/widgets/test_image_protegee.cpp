@@ -6,6 +6,7 @@
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
+#include "support/images_test.h"
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
 #include "support/fenetre_test.h"
@@ -73,31 +74,6 @@ struct Banc {
     return v;
   }
 };
-
-// A two-colour picture as a scan or a flat drawing gives it: 1-bit PNG, sky blue with a navy band
-// on its left tenth.
-QByteArray deuxCouleursPng(QSize taille)
-{
-  QImage i(taille, QImage::Format_Mono);
-  i.setColor(0, qRgb(135, 206, 235));
-  i.setColor(1, qRgb(20, 30, 80));
-  i.fill(0);
-  for (int y = 0; y < taille.height(); ++y)
-    for (int x = 0; x < taille.width() / 10; ++x)
-      i.setPixel(x, y, 1);
-  QByteArray octets;
-  QBuffer tampon(&octets);
-  tampon.open(QIODevice::WriteOnly);
-  i.save(&tampon, "png");
-  return octets;
-}
-
-// Whether two colours are the same within what scaling and JPEG change.
-bool proches(const QColor& a, const QColor& b)
-{
-  return std::abs(a.red() - b.red()) < 16 && std::abs(a.green() - b.green()) < 16 &&
-         std::abs(a.blue() - b.blue()) < 16;
-}
 
 } // namespace
 

@@ -501,6 +501,22 @@ QString EcranPose::texteQuitter(int photos)
       .arg(photos);
 }
 
+namespace {
+
+// The question before leaving with `photos` photos not sent; `oui` leaves.
+QuestionConfirmation questionQuitter(int photos, const QString& oui = QStringLiteral("Quitter"))
+{
+  QuestionConfirmation question;
+  question.titre = QStringLiteral("Quitter sans envoyer les photos ?");
+  question.texte = EcranPose::texteQuitter(photos);
+  question.oui = oui;
+  question.non = QStringLiteral("Rester");
+  question.danger = true;
+  return question;
+}
+
+} // namespace
+
 int EcranPose::_nonEnvoyees() const
 {
   return static_cast<int>(envois_.size()) + enAttente_;
@@ -1197,12 +1213,7 @@ QCoro::Task<bool> EcranPose::_quitter()
     co_return false;
   const int n = _nonEnvoyees();
   if (n > 0) {
-    QuestionConfirmation question;
-    question.titre = QStringLiteral("Quitter sans envoyer les photos ?");
-    question.texte = texteQuitter(n);
-    question.oui = QStringLiteral("Quitter");
-    question.non = QStringLiteral("Rester");
-    question.danger = true;
+    const QuestionConfirmation question = questionQuitter(n);
     quitte_ = true; // one question at a time
     const bool oui = co_await Dialogues::courant().confirmer(this, question);
     if (!garde)
@@ -1225,12 +1236,7 @@ QCoro::Task<bool> EcranPose::peutFermer()
   const int n = _nonEnvoyees();
   if (n == 0)
     co_return true;
-  QuestionConfirmation question;
-  question.titre = QStringLiteral("Quitter sans envoyer les photos ?");
-  question.texte = texteQuitter(n);
-  question.oui = QStringLiteral("Quitter");
-  question.non = QStringLiteral("Rester");
-  question.danger = true;
+  const QuestionConfirmation question = questionQuitter(n);
   quitte_ = true; // one question at a time
   const bool oui = co_await Dialogues::courant().confirmer(this, question);
   if (!garde)
@@ -1247,12 +1253,7 @@ QCoro::Task<void> EcranPose::_ouvrirFiche()
     co_return;
   const int n = _nonEnvoyees();
   if (n > 0) {
-    QuestionConfirmation question;
-    question.titre = QStringLiteral("Quitter sans envoyer les photos ?");
-    question.texte = texteQuitter(n);
-    question.oui = QStringLiteral("Ouvrir la fiche");
-    question.non = QStringLiteral("Rester");
-    question.danger = true;
+    const QuestionConfirmation question = questionQuitter(n, QStringLiteral("Ouvrir la fiche"));
     quitte_ = true;
     const bool oui = co_await Dialogues::courant().confirmer(this, question);
     if (!garde)
