@@ -331,22 +331,6 @@ QWidget* _ligneElement(const ElementTravail& e, const SectionElements::SousTrait
   return w;
 }
 
-cartes::ElementsItineraire _itineraire(const PointDeVente& p)
-{
-  cartes::ElementsItineraire r;
-  r.adresse = p.adresse;
-  if (p.magasin_detail) {
-    r.aMagasin = true;
-    if (p.magasin_detail->position)
-      r.position = std::make_pair(p.magasin_detail->position->latitude, p.magasin_detail->position->longitude);
-    r.lienMaps = p.magasin_detail->lien_maps;
-    r.lienMagasin = !p.magasin_detail->lien_maps.isEmpty()
-                        ? p.magasin_detail->lien_maps
-                        : cartes::rechercheMaps(p.magasin_detail->titre + QLatin1Char(' ') + p.magasin_detail->gouvernorat);
-  }
-  return r;
-}
-
 } // namespace
 
 SectionElements::SectionElements(const Travail& t, ParPoint parPoint, SousTraiter sousTraiter, QWidget* parent)
@@ -395,7 +379,7 @@ SectionElements::SectionElements(const Travail& t, ParPoint parPoint, SousTraite
         ligne->addWidget(tag);
       }
     }
-    if (const std::optional<QString> route = cartes::itinerairePoint(_itineraire(p))) {
+    if (const std::optional<QString> route = itineraireDuPoint(p)) {
       auto* b = new QToolButton(haut);
       b->setObjectName(QStringLiteral("itineraire"));
       b->setIcon(qicone(Icone::Carte, QColor::fromRgba(couleurs::primaire), 20));
@@ -487,7 +471,7 @@ QString SectionElements::_forme(const Travail& t, bool parPoint, bool sousTraite
     f << QStringLiteral("p%1:%2:%3:%4:%5")
              .arg(p.id)
              .arg(p.brief_decision)
-             .arg(cartes::itinerairePoint(_itineraire(p)).value_or(QString()))
+             .arg(itineraireDuPoint(p).value_or(QString()))
              .arg(_detailsPoint(p).has_value())
              .arg(decision && !p.brief_motif.isEmpty() && p.brief_decision != u"approuve");
     for (const ElementTravail& e : t.elements)
@@ -856,4 +840,20 @@ void SectionHistorique::definir(const Travail& t)
 LecteurVocal* InstructionsPose::lecteur() const
 {
   return lecteur_;
+}
+
+std::optional<QString> itineraireDuPoint(const PointDeVente& p)
+{
+  cartes::ElementsItineraire r;
+  r.adresse = p.adresse;
+  if (p.magasin_detail) {
+    r.aMagasin = true;
+    if (p.magasin_detail->position)
+      r.position = std::make_pair(p.magasin_detail->position->latitude, p.magasin_detail->position->longitude);
+    r.lienMaps = p.magasin_detail->lien_maps;
+    r.lienMagasin = !p.magasin_detail->lien_maps.isEmpty()
+                        ? p.magasin_detail->lien_maps
+                        : cartes::rechercheMaps(p.magasin_detail->titre + QLatin1Char(' ') + p.magasin_detail->gouvernorat);
+  }
+  return cartes::itinerairePoint(r);
 }

@@ -22,6 +22,8 @@ class Section;
 
 // The step names of the flow, 1 to 13; empty outside.
 QString nomEtape(qint64 etape);
+// Directions to a point of sale (its store's position or link, else its address), or none.
+std::optional<QString> itineraireDuPoint(const PointDeVente& point);
 
 // The first block: title, client and delivery, the tags, the step bar and the step line.
 class EnTeteTravail : public QFrame {

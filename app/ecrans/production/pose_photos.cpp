@@ -4,6 +4,7 @@
 #include "socle/theme.h"
 #include "widgets/communs.h"
 #include "widgets/image_protegee.h"
+#include "widgets/sections_travail.h"
 #include "widgets/texte.h"
 
 #include <QCoroFuture>
@@ -250,22 +251,6 @@ _Photos::_Photos(const QString& titre, const QList<Photo>& photos, const std::ve
 }
 
 // --- _ChoixPointDeVente ---
-
-std::optional<QString> itineraireDuPoint(const PointDeVente& p)
-{
-  cartes::ElementsItineraire r;
-  r.adresse = p.adresse;
-  if (p.magasin_detail) {
-    r.aMagasin = true;
-    if (p.magasin_detail->position)
-      r.position = std::make_pair(p.magasin_detail->position->latitude, p.magasin_detail->position->longitude);
-    r.lienMaps = p.magasin_detail->lien_maps;
-    r.lienMagasin = !p.magasin_detail->lien_maps.isEmpty()
-                        ? p.magasin_detail->lien_maps
-                        : cartes::rechercheMaps(p.magasin_detail->titre + QLatin1Char(' ') + p.magasin_detail->gouvernorat);
-  }
-  return cartes::itinerairePoint(r);
-}
 
 std::optional<QString> _ChoixPointDeVente::_lieu(const PointDeVente& point)
 {

@@ -84,5 +84,3 @@ private:
   QLabel* legende_;
 };
 
-// Directions to a point of sale (its store's position or link, else its address), or none.
-std::optional<QString> itineraireDuPoint(const PointDeVente& point);
