@@ -3,7 +3,7 @@
 #include "socle/theme.h"
 #include "widgets/couches.h"
 
-#include <QCoroSignal>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,8 +12,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QVBoxLayout>
+
+#include <coroutine>
 
 namespace {
 
@@ -36,10 +37,32 @@ QString _filtre(const QStringList& extensions, const QString& libelle)
   return libelle + QStringLiteral(" (") + motifs.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+// An await resumed from the event loop after `reveiller`; only the first call counts.
+struct Reveil {
+  bool fini = false;
+  std::coroutine_handle<> suite;
+  void reveiller()
+  {
+    if (fini)
+      return;
+    fini = true;
+    if (suite)
+      QMetaObject::invokeMethod(qApp, [s = suite] { s.resume(); }, Qt::QueuedConnection);
+  }
+  // The awaiter refers to this state: an awaitable may be copied on its way to the await.
+  struct Attente {
+    Reveil* etat;
+    bool await_ready() const noexcept { return etat->fini; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { etat->suite = h; }
+    void await_resume() const noexcept {}
+  };
+  Attente attendre() { return Attente{this}; }
+};
+
 // One open-file dialog, shown without blocking the event loop; the chosen paths. A signal await
 // resumes through a queued call that never comes once its object is gone: the dialog is therefore
-// not deleted on close, and the wait is on an object of this frame, woken by the dialog's end or
-// by its deletion with its window. The dialog goes once its result and paths are read.
+// not deleted on close, and the wait belongs to this frame, woken by the dialog's end or by its
+// deletion with its window. The dialog goes once its result and paths are read.
 QCoro::Task<QStringList> _choisirChemins(QWidget* contexte, QString titre, QString filtre, bool plusieurs)
 {
   QPointer<QFileDialog> dialogue = new QFileDialog(contexte ? contexte->window() : nullptr, titre);
@@ -51,16 +74,17 @@ QCoro::Task<QStringList> _choisirChemins(QWidget* contexte, QString titre, QStri
   const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
   if (!documents.isEmpty())
     dialogue->setDirectory(documents.first());
-  QTimer reveil;
-  reveil.setSingleShot(true);
+  // Woken once, from the event loop; the connections end with this frame.
+  QObject lien;
   int resultat = QDialog::Rejected;
-  QObject::connect(dialogue, &QDialog::finished, &reveil, [&resultat, &reveil](int r) {
+  Reveil reveil;
+  QObject::connect(dialogue, &QDialog::finished, &lien, [&resultat, &reveil](int r) {
     resultat = r;
-    reveil.start(0);
+    reveil.reveiller();
   });
-  QObject::connect(dialogue, &QObject::destroyed, &reveil, [&reveil] { reveil.start(0); });
+  QObject::connect(dialogue, &QObject::destroyed, &lien, [&reveil] { reveil.reveiller(); });
   dialogue->open();
-  co_await qCoro(&reveil, &QTimer::timeout);
+  co_await reveil.attendre();
   if (!dialogue)
     co_return {}; // closed with its window
   const QStringList chemins = resultat == QDialog::Accepted ? dialogue->selectedFiles() : QStringList();
