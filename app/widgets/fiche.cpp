@@ -225,3 +225,18 @@ void centrerColonne(QVBoxLayout* colonne, int largeur)
   if (colonne->contentsMargins().left() != marge)
     colonne->setContentsMargins(marge, 16, marge, 32);
 }
+
+void policeTitreSection(QLabel* label)
+{
+  QFont f = label->font();
+  f.setPixelSize(13);
+  f.setWeight(QFont::Medium);
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
+  label->setFont(f);
+}
+
+void styleTitreSection(QLabel* label)
+{
+  policeTitreSection(label);
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
+}

@@ -86,3 +86,8 @@ private:
   QVBoxLayout* colonne_;
   QPointer<QWidget> contenu_;
 };
+
+// The small capitals-like caption of a section: 13 px, weight 500, letter spacing 2.6; with the
+// secondary colour for `styleTitreSection`.
+void policeTitreSection(QLabel* label);
+void styleTitreSection(QLabel* label);

@@ -1,6 +1,7 @@
 #include "widgets/liste_groupee.h"
 
 #include "socle/theme.h"
+#include "widgets/fiche.h"
 #include "widgets/communs.h"
 
 #include <QApplication>
@@ -368,12 +369,7 @@ QLabel* ListeGroupee::_nouvelleEntete(const QString& nom)
   auto* entete = new QLabel(contenu_);
   entete->setObjectName(nom);
   entete->setTextFormat(Qt::PlainText);
-  QFont f = entete->font();
-  f.setPixelSize(13);
-  f.setWeight(QFont::Medium);
-  f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
-  entete->setFont(f);
-  entete->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
+  styleTitreSection(entete);
   entete->setContentsMargins(16, 16, 16, 6);
   entete->hide();
   return entete;

@@ -277,16 +277,6 @@ QCoro::Task<bool> _executer(QWidget* formulaire, std::function<void(bool)> occup
   co_return true;
 }
 
-void styleTitreSection(QLabel* label)
-{
-  QFont f = label->font();
-  f.setPixelSize(13);
-  f.setWeight(QFont::Medium);
-  f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
-  label->setFont(f);
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
-}
-
 _Liste::_Liste(QWidget* entete, const std::vector<QWidget*>& lignes, std::function<void()> rafraichir,
                QWidget* parent)
     : QScrollArea(parent), rafraichir_(std::move(rafraichir))

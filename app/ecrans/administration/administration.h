@@ -113,7 +113,4 @@ private:
   bool inactif_;
 };
 
-// The section-title style: 13 px, weight 500, letter spacing 2.6, secondary colour.
-void styleTitreSection(QLabel* label);
-
 } // namespace admin

@@ -3,6 +3,7 @@
 #include "api/tenzal.h"
 #include "socle/services.h"
 #include "socle/theme.h"
+#include "widgets/fiche.h"
 #include "ecrans/administration/administration.h"
 #include "ecrans/administration/administration_reglages.h"
 #include "outils/format.h"

@@ -4,6 +4,7 @@
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
+#include "widgets/fiche.h"
 #include "ecrans/administration/administration.h"
 #include "widgets/icones.h"
 #include "outils/format.h"

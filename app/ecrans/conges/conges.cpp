@@ -13,6 +13,7 @@
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
+#include "widgets/fiche.h"
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"
@@ -52,12 +53,7 @@ QLabel* _legende(const QString& texte, QWidget* parent, const QString& nom)
 {
   auto* l = new QLabel(texte, parent);
   l->setObjectName(nom);
-  QFont f = l->font();
-  f.setPixelSize(13);
-  f.setWeight(QFont::Medium);
-  f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
-  l->setFont(f);
-  l->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
+  styleTitreSection(l);
   return l;
 }
 

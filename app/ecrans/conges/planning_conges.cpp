@@ -5,6 +5,7 @@
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/theme.h"
+#include "widgets/fiche.h"
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"
@@ -429,12 +430,7 @@ OngletPlanning::OngletPlanning(QWidget* parent) : QWidget(parent)
   auto* tete = new QHBoxLayout;
   titre_ = new QLabel(this);
   titre_->setObjectName(QStringLiteral("titrePlanning"));
-  QFont f = titre_->font();
-  f.setPixelSize(13);
-  f.setWeight(QFont::Medium);
-  f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
-  titre_->setFont(f);
-  titre_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
+  styleTitreSection(titre_);
   tete->addWidget(titre_, 1);
   auto* precedent = _fleche(false, this);
   auto* suivant = _fleche(true, this);

@@ -3,6 +3,7 @@
 #include "api/tenzal.h"
 #include "socle/services.h"
 #include "socle/theme.h"
+#include "widgets/fiche.h"
 #include "outils/format.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"
@@ -39,12 +40,7 @@ QLabel* _legende(const QString& texte, QWidget* parent, const QString& nom)
 {
   auto* l = new QLabel(texte, parent);
   l->setObjectName(nom);
-  QFont f = l->font();
-  f.setPixelSize(13);
-  f.setWeight(QFont::Medium);
-  f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
-  l->setFont(f);
-  l->setStyleSheet(_secondaire());
+  styleTitreSection(l);
   return l;
 }
 

@@ -239,11 +239,7 @@ EcranPose::EcranPose(qint64 travail, QWidget* parent) : QWidget(parent), id_(tra
     cr->setSpacing(8);
     legendeRapport_ = new QLabel(rapport);
     legendeRapport_->setObjectName(QStringLiteral("legendeRapport"));
-    QFont f = legendeRapport_->font();
-    f.setPixelSize(13);
-    f.setWeight(QFont::Medium);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
-    legendeRapport_->setFont(f);
+    policeTitreSection(legendeRapport_);
     definirRole(legendeRapport_, Role::secondaire);
     cr->addWidget(legendeRapport_);
     rapport_ = new ChampTexte(

@@ -2,6 +2,7 @@
 
 #include "outils/cartes.h"
 #include "socle/theme.h"
+#include "widgets/fiche.h"
 #include "widgets/communs.h"
 #include "widgets/image_protegee.h"
 #include "widgets/sections_travail.h"
@@ -34,11 +35,7 @@ QLabel* _legende(const QString& texte, QWidget* parent, const QString& nom)
   l->setObjectName(nom);
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(true);
-  QFont f = l->font();
-  f.setPixelSize(13);
-  f.setWeight(QFont::Medium);
-  f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
-  l->setFont(f);
+  policeTitreSection(l);
   QPalette p = l->palette();
   p.setColor(QPalette::WindowText, QColor::fromRgba(secondaire));
   l->setPalette(p);

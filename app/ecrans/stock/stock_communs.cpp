@@ -1,6 +1,7 @@
 #include "ecrans/stock/stock_communs.h"
 
 #include "socle/theme.h"
+#include "widgets/fiche.h"
 #include "socle/mise_en_page.h"
 #include "widgets/boutons.h"
 #include "widgets/champs.h"
@@ -33,12 +34,7 @@ QLabel* texte(const QString& t, QWidget* parent, const QString& style)
 QLabel* titreSection(const QString& t, QWidget* parent)
 {
   auto* l = new QLabel(t, parent);
-  QFont f = l->font();
-  f.setPixelSize(13);
-  f.setWeight(QFont::Medium);
-  f.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
-  l->setFont(f);
-  l->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hex(couleurs::texteSecondaire)));
+  styleTitreSection(l);
   return l;
 }
 
