@@ -1,18 +1,17 @@
 #include "ecrans/stock/stock.h"
 
 #include "api/tenzal.h"
+#include "ecrans/stock/stock_parametrage.h"
+#include "ecrans/stock/stock_pieces.h"
+#include "ecrans/stock/stock_saisies.h"
+#include "outils/format.h"
 #include "socle/mise_en_page.h"
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
-#include "ecrans/stock/stock_parametrage.h"
-#include "ecrans/stock/stock_pieces.h"
-#include "ecrans/stock/stock_saisies.h"
-#include "outils/format.h"
 #include "widgets/boutons.h"
 #include "widgets/communs.h"
-#include "widgets/boutons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -94,14 +93,16 @@ QString metres(double cm)
 QString detailArticle(const ArticleStock& a)
 {
   if (a.forme == QLatin1String("encre"))
-    return a.machine_nom.value_or(QStringLiteral("machine non précisée")) + QStringLiteral(" · par ") + a.unite;
+    return a.machine_nom.value_or(QStringLiteral("machine non précisée")) + QStringLiteral(" · par ") +
+           a.unite;
   if (a.aLaize() && a.laize_cm) {
     const QString l = metres(*a.laize_cm);
     if (a.forme == QLatin1String("metre"))
       return QStringLiteral("au mètre · laize ") + l + QStringLiteral(" m");
     if (!a.metrage_m)
       return QStringLiteral("laize ") + l + QStringLiteral(" m");
-    return QStringLiteral("rouleau ") + l + QStringLiteral(" × ") + Format::nombre(a.metrage_m) + QStringLiteral(" m");
+    return QStringLiteral("rouleau ") + l + QStringLiteral(" × ") + Format::nombre(a.metrage_m) +
+           QStringLiteral(" m");
   }
   if (a.forme == QLatin1String("plaque") && a.largeur_cm && a.hauteur_cm) {
     QString t = QStringLiteral("plaque ") + Format::dimensions(a.largeur_cm, a.hauteur_cm);
@@ -118,7 +119,8 @@ QString coutArticle(const ArticleStock& a)
     return QStringLiteral("non renseigné");
   QString t = Format::nombre(a.cout_unitaire) + QStringLiteral(" DT HT/") + uniteDePrix(a);
   if (a.forme == QLatin1String("rouleau") && a.metrage_m)
-    t += QStringLiteral(" · ") + Format::nombre(*a.cout_unitaire * *a.metrage_m) + QStringLiteral(" DT le rouleau");
+    t += QStringLiteral(" · ") + Format::nombre(*a.cout_unitaire * *a.metrage_m) +
+         QStringLiteral(" DT le rouleau");
   return t;
 }
 
@@ -154,15 +156,16 @@ Etiquette* etiquetteEtat(const QString& etat, QWidget* parent)
 
 QList<ArticleStock> trierArticles(QList<ArticleStock> articles, std::optional<qint64> surligne)
 {
-  std::stable_sort(articles.begin(), articles.end(), [surligne](const ArticleStock& a, const ArticleStock& b) {
-    const bool sa = surligne && a.id == *surligne;
-    const bool sb = surligne && b.id == *surligne;
-    if (sa != sb)
-      return sa;
-    if (a.stock != b.stock)
-      return a.stock > b.stock;
-    return a.designation < b.designation; // UTF-16 code units, no collation
-  });
+  std::stable_sort(articles.begin(), articles.end(),
+                   [surligne](const ArticleStock& a, const ArticleStock& b) {
+                     const bool sa = surligne && a.id == *surligne;
+                     const bool sb = surligne && b.id == *surligne;
+                     if (sa != sb)
+                       return sa;
+                     if (a.stock != b.stock)
+                       return a.stock > b.stock;
+                     return a.designation < b.designation; // UTF-16 code units, no collation
+                   });
   return articles;
 }
 
@@ -183,8 +186,8 @@ VueStock vueInitiale(const QList<ArticleStock>& articles, std::optional<qint64> 
       return VueStock::rouleaux;
     }
   }
-  for (VueStock v : {VueStock::rouleaux, VueStock::auMetre, VueStock::plaques, VueStock::encres,
-                     VueStock::consommables}) {
+  for (VueStock v :
+       {VueStock::rouleaux, VueStock::auMetre, VueStock::plaques, VueStock::encres, VueStock::consommables}) {
     const QString forme = formeDe(v);
     for (const ArticleStock& a : articles)
       if (a.forme == forme)
@@ -251,7 +254,8 @@ int peindreEtat(QPainter& p, const QString& etat, int x, int centreY, bool aDroi
   return largeur;
 }
 
-void peindreTexte(QPainter& p, const QRect& r, const QString& texte, const QFont& f, QRgb couleur, int alignement)
+void peindreTexte(QPainter& p, const QRect& r, const QString& texte, const QFont& f, QRgb couleur,
+                  int alignement)
 {
   p.setFont(f);
   p.setPen(QColor::fromRgba(couleur));
@@ -264,22 +268,34 @@ struct Colonne {
   bool droite;
 };
 
-const Colonne colonnes[] = {{u"article", 0, false},       {u"stock", 120, true},   {u"équivalent", 120, true},
-                            {u"seuil", 90, true},         {u"sorti sur 30 j", 110, true},
-                            {u"autonomie", 100, true},    {u"état", 150, false}};
+const Colonne colonnes[] = {{u"article", 0, false},         {u"stock", 120, true},
+                            {u"équivalent", 120, true},     {u"seuil", 90, true},
+                            {u"sorti sur 30 j", 110, true}, {u"autonomie", 100, true},
+                            {u"état", 150, false}};
 constexpr int margeRangee = 16;
 
-// The x and width of each column for a row width.
-std::vector<std::pair<int, int>> cellules(int largeur)
+constexpr int ecartColonnes = 16; // before a right-aligned text
+constexpr int retraitEtat = 16;   // before the state tag
+
+QFont policeTitres()
+{
+  QFont f = police(12, QFont::Medium);
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+  return f;
+}
+
+// The x and width of each column for a row width: the first takes what the others leave.
+std::vector<std::pair<int, int>> cellules(int largeur, const LargeursColonnes& largeurs)
 {
   int fixes = 0;
-  for (const Colonne& c : colonnes)
-    fixes += c.largeur;
+  for (const int l : largeurs)
+    fixes += l;
   const int reste = std::max(120, largeur - 2 * margeRangee - fixes);
   std::vector<std::pair<int, int>> r;
   int x = margeRangee;
-  for (const Colonne& c : colonnes) {
-    const int l = c.largeur ? c.largeur : reste;
+  r.emplace_back(x, reste);
+  x += reste;
+  for (const int l : largeurs) {
     r.emplace_back(x, l);
     x += l;
   }
@@ -301,10 +317,23 @@ QString detailComplet(const ArticleStock& a)
 
 } // namespace
 
+const LargeursColonnes& largeursMaximales()
+{
+  static const LargeursColonnes l = [] {
+    LargeursColonnes r{};
+    for (std::size_t i = 0; i < r.size(); ++i)
+      r[i] = colonnes[i + 1].largeur;
+    return r;
+  }();
+  return l;
+}
+
 // --- painted rows ---
 
-_CorpsLignes::_CorpsLignes(int nombre, int hauteur, Peindre peindre, std::function<void(int)> toucher, QWidget* parent)
-    : QWidget(parent), nombre_(nombre), hauteur_(hauteur), peindre_(std::move(peindre)), toucher_(std::move(toucher))
+_CorpsLignes::_CorpsLignes(int nombre, int hauteur, Peindre peindre, std::function<void(int)> toucher,
+                           QWidget* parent)
+    : QWidget(parent), nombre_(nombre), hauteur_(hauteur), peindre_(std::move(peindre)),
+      toucher_(std::move(toucher))
 {
   setObjectName(QStringLiteral("corpsLignes"));
   setMouseTracking(true);
@@ -390,8 +419,9 @@ _RangeeTableau::_RangeeTableau(const ArticleStock& a, bool surligne) : article_(
   equivalent_ = a.stock_m2 ? Format::nombre(a.stock_m2) + QStringLiteral(" m²") : QStringLiteral("—");
   seuil_ = Format::nombre(a.seuil_alerte);
   sortie_ = Format::nombre(a.consommation_30j);
-  autonomie_ = a.autonomie_jours ? QStringLiteral("≈ ") + joursArrondis(*a.autonomie_jours) + QStringLiteral(" j")
-                                 : QStringLiteral("—");
+  autonomie_ = a.autonomie_jours
+                   ? QStringLiteral("≈ ") + joursArrondis(*a.autonomie_jours) + QStringLiteral(" j")
+                   : QStringLiteral("—");
 }
 
 QStringList _RangeeTableau::cellules() const
@@ -399,41 +429,56 @@ QStringList _RangeeTableau::cellules() const
   return {article_.designation, stock_, equivalent_, seuil_, sortie_, autonomie_, texteEtat(article_.etat)};
 }
 
-QString _RangeeTableau::bulle(int largeur) const
+LargeursColonnes _RangeeTableau::besoins() const
 {
-  const int place = stock::cellules(largeur)[0].second - 8;
+  const QFontMetrics moyen(police(14, QFont::Medium));
+  const QFontMetrics normal(police(14));
+  const QFontMetrics petit(police(12));
+  const QFontMetrics etat(police(12, QFont::Medium));
+  return {std::max(moyen.horizontalAdvance(stock_), petit.horizontalAdvance(bobines_)) + ecartColonnes,
+          normal.horizontalAdvance(equivalent_) + ecartColonnes,
+          normal.horizontalAdvance(seuil_) + ecartColonnes,
+          normal.horizontalAdvance(sortie_) + ecartColonnes,
+          normal.horizontalAdvance(autonomie_) + ecartColonnes,
+          retraitEtat + etat.horizontalAdvance(texteEtat(article_.etat)) + 16 + 8};
+}
+
+QString _RangeeTableau::bulle(int largeur, const LargeursColonnes& largeurs) const
+{
+  const int place = stock::cellules(largeur, largeurs)[0].second - 8;
   const bool coupe =
       QFontMetrics(police(14, QFont::Medium)).horizontalAdvance(article_.designation) > place ||
       QFontMetrics(police(12)).horizontalAdvance(detail_) > place;
   return coupe ? article_.designation + u'\n' + detail_ : QString();
 }
 
-void _RangeeTableau::peindre(QPainter& p, const QRect& r, bool survol) const
+void _RangeeTableau::peindre(QPainter& p, const QRect& r, bool survol, const LargeursColonnes& largeurs) const
 {
   p.fillRect(r, surligne_ || survol ? QColor::fromRgba(couleurs::teinte) : QColor(Qt::white));
   p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), QColor::fromRgba(couleurs::bordure));
-  const auto c = stock::cellules(r.width());
+  const auto c = stock::cellules(r.width(), largeurs);
   const QFont moyen = police(14, QFont::Medium);
   const QFont petit = police(12);
   const int h = r.height();
   const int y = r.top();
-  peindreTexte(p, QRect(c[0].first, y + 8, c[0].second - 8, h / 2 - 6), article_.designation, moyen, couleurs::texte,
-               Qt::AlignLeft);
-  peindreTexte(p, QRect(c[0].first, y + h / 2, c[0].second - 8, h / 2 - 8), detail_, petit, couleurs::texteSecondaire,
-               Qt::AlignLeft);
+  peindreTexte(p, QRect(c[0].first, y + 8, c[0].second - 8, h / 2 - 6), article_.designation, moyen,
+               couleurs::texte, Qt::AlignLeft);
+  peindreTexte(p, QRect(c[0].first, y + h / 2, c[0].second - 8, h / 2 - 8), detail_, petit,
+               couleurs::texteSecondaire, Qt::AlignLeft);
   if (bobines_.isEmpty()) {
     peindreTexte(p, QRect(c[1].first, y, c[1].second, h), stock_, moyen, couleurs::texte, Qt::AlignRight);
   } else {
-    peindreTexte(p, QRect(c[1].first, y + 8, c[1].second, h / 2 - 6), stock_, moyen, couleurs::texte, Qt::AlignRight);
-    peindreTexte(p, QRect(c[1].first, y + h / 2, c[1].second, h / 2 - 8), bobines_, petit, couleurs::texteSecondaire,
+    peindreTexte(p, QRect(c[1].first, y + 8, c[1].second, h / 2 - 6), stock_, moyen, couleurs::texte,
                  Qt::AlignRight);
+    peindreTexte(p, QRect(c[1].first, y + h / 2, c[1].second, h / 2 - 8), bobines_, petit,
+                 couleurs::texteSecondaire, Qt::AlignRight);
   }
   const QFont normal = police(14);
   peindreTexte(p, QRect(c[2].first, y, c[2].second, h), equivalent_, normal, couleurs::texte, Qt::AlignRight);
   peindreTexte(p, QRect(c[3].first, y, c[3].second, h), seuil_, normal, couleurs::texte, Qt::AlignRight);
   peindreTexte(p, QRect(c[4].first, y, c[4].second, h), sortie_, normal, couleurs::texte, Qt::AlignRight);
   peindreTexte(p, QRect(c[5].first, y, c[5].second, h), autonomie_, normal, couleurs::texte, Qt::AlignRight);
-  peindreEtat(p, article_.etat, c[6].first + 16, y + h / 2, false);
+  peindreEtat(p, article_.etat, c[6].first + retraitEtat, y + h / 2, false);
 }
 
 namespace {
@@ -441,7 +486,7 @@ namespace {
 // The header row of the table: the column titles, spaced, with a line under them.
 class _TitresTableau : public QWidget {
 public:
-  explicit _TitresTableau(QWidget* parent) : QWidget(parent)
+  _TitresTableau(const LargeursColonnes& largeurs, QWidget* parent) : QWidget(parent), largeurs_(largeurs)
   {
     setObjectName(QStringLiteral("titresTableau"));
     setFixedHeight(36);
@@ -454,17 +499,19 @@ protected:
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     trait(p, this);
-    QFont f = police(12, QFont::Medium);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
-    const auto c = cellules(width());
+    const QFont f = policeTitres();
+    const auto c = cellules(width(), largeurs_);
     for (std::size_t i = 0; i < c.size(); ++i) {
       const Colonne& col = colonnes[i];
-      const int retrait = i == 6 ? 16 : 0;
+      const int retrait = i == 6 ? retraitEtat : 0;
       peindreTexte(p, QRect(c[i].first + retrait, 0, c[i].second - retrait, height()),
                    QString::fromUtf16(col.titre), f, couleurs::texteSecondaire,
                    col.droite ? Qt::AlignRight : Qt::AlignLeft);
     }
   }
+
+private:
+  const LargeursColonnes& largeurs_;
 };
 
 QLabel* libelleDiscret(const QString& texte, QWidget* parent)
@@ -510,24 +557,39 @@ _Tableau::_Tableau(const QList<ArticleStock>& articles, std::optional<qint64> su
   auto* lignes = new QVBoxLayout(boite);
   lignes->setContentsMargins(1, 1, 1, 1);
   lignes->setSpacing(0);
-  lignes->addWidget(new _TitresTableau(boite));
   rangees_.reserve(static_cast<std::size_t>(articles.size()));
   for (const ArticleStock& a : articles)
     rangees_.emplace_back(a, surligne && a.id == *surligne);
+  const QFontMetrics titre(policeTitres());
+  for (std::size_t i = 0; i < largeurs_.size(); ++i)
+    largeurs_[i] = titre.horizontalAdvance(QString::fromUtf16(colonnes[i + 1].titre)) + ecartColonnes +
+                   (i + 1 == largeurs_.size() ? retraitEtat : 0);
+  for (const _RangeeTableau& r : rangees_) {
+    const LargeursColonnes b = r.besoins();
+    for (std::size_t i = 0; i < largeurs_.size(); ++i)
+      largeurs_[i] = std::max(largeurs_[i], b[i]);
+  }
+  for (std::size_t i = 0; i < largeurs_.size(); ++i)
+    largeurs_[i] = std::min(largeurs_[i], largeursMaximales()[i]);
+  lignes->addWidget(new _TitresTableau(largeurs_, boite));
   corps_ = new _CorpsLignes(
       static_cast<int>(rangees_.size()), _RangeeTableau::hauteur,
-      [this](QPainter& p, int i, const QRect& r, bool survol) { rangees_[static_cast<std::size_t>(i)].peindre(p, r, survol); },
+      [this](QPainter& p, int i, const QRect& r, bool survol) {
+        rangees_[static_cast<std::size_t>(i)].peindre(p, r, survol, largeurs_);
+      },
       [this, ouvrir](int i) {
         if (ouvrir)
           ouvrir(rangees_[static_cast<std::size_t>(i)].article());
       },
       boite);
   corps_->definirBulle(
-      [this](int i, int largeur) { return rangees_[static_cast<std::size_t>(i)].bulle(largeur); });
+      [this](int i, int largeur) { return rangees_[static_cast<std::size_t>(i)].bulle(largeur, largeurs_); });
   lignes->addWidget(corps_);
   colonne->addWidget(boite);
   auto* aide = libelleDiscret(
-      QStringLiteral("Cliquez sur un article pour une réception, un inventaire, une perte ou son historique."), contenu);
+      QStringLiteral(
+          "Cliquez sur un article pour une réception, un inventaire, une perte ou son historique."),
+      contenu);
   aide->setObjectName(QStringLiteral("aideTableau"));
   colonne->addWidget(aide);
   colonne->addStretch(1);
@@ -551,7 +613,8 @@ _Ligne::_Ligne(const ArticleStock& a, bool surligne) : article_(a), surligne_(su
     d = *a.machine_nom + QStringLiteral(" · ");
   d += QStringLiteral("seuil ") + Format::quantite(a.seuil_alerte, a.unite);
   if (a.autonomie_jours)
-    d += QStringLiteral(" · environ ") + joursArrondis(*a.autonomie_jours) + QStringLiteral(" jours de consommation");
+    d += QStringLiteral(" · environ ") + joursArrondis(*a.autonomie_jours) +
+         QStringLiteral(" jours de consommation");
   detail_ = d;
   stock_ = Format::quantite(a.stock, a.unite);
   if (const std::optional<double> b = a.bobines())
@@ -566,25 +629,27 @@ void _Ligne::peindre(QPainter& p, const QRect& r, bool survol) const
   const int y = r.top();
   const QFont grand = police(17, QFont::Medium);
   const QFont petit = police(12);
-  const int largeurEtat = QFontMetrics(police(12, QFont::Medium)).horizontalAdvance(texteEtat(article_.etat)) + 16;
+  const int largeurEtat =
+      QFontMetrics(police(12, QFont::Medium)).horizontalAdvance(texteEtat(article_.etat)) + 16;
   const int droite = r.right() - 16;
   peindreEtat(p, article_.etat, droite, y + h / 2, true);
   const int xStock = droite - largeurEtat - 12;
-  const int largeurStock =
-      std::max(QFontMetrics(grand).horizontalAdvance(stock_), QFontMetrics(petit).horizontalAdvance(bobines_));
+  const int largeurStock = std::max(QFontMetrics(grand).horizontalAdvance(stock_),
+                                    QFontMetrics(petit).horizontalAdvance(bobines_));
   if (bobines_.isEmpty()) {
-    peindreTexte(p, QRect(xStock - largeurStock, y, largeurStock, h), stock_, grand, couleurs::texte, Qt::AlignRight);
-  } else {
-    peindreTexte(p, QRect(xStock - largeurStock, y + 8, largeurStock, h / 2 - 4), stock_, grand, couleurs::texte,
+    peindreTexte(p, QRect(xStock - largeurStock, y, largeurStock, h), stock_, grand, couleurs::texte,
                  Qt::AlignRight);
+  } else {
+    peindreTexte(p, QRect(xStock - largeurStock, y + 8, largeurStock, h / 2 - 4), stock_, grand,
+                 couleurs::texte, Qt::AlignRight);
     peindreTexte(p, QRect(xStock - largeurStock, y + h / 2 + 2, largeurStock, h / 2 - 10), bobines_, petit,
                  couleurs::texteSecondaire, Qt::AlignRight);
   }
   const int largeurTexte = std::max(40, xStock - largeurStock - 12 - 16);
   peindreTexte(p, QRect(16, y + 10, largeurTexte, h / 2 - 8), article_.designation, police(15, QFont::Medium),
                couleurs::texte, Qt::AlignLeft);
-  peindreTexte(p, QRect(16, y + h / 2 + 2, largeurTexte, h / 2 - 10), detail_, petit, couleurs::texteSecondaire,
-               Qt::AlignLeft);
+  peindreTexte(p, QRect(16, y + h / 2 + 2, largeurTexte, h / 2 - 10), detail_, petit,
+               couleurs::texteSecondaire, Qt::AlignLeft);
 }
 
 _ListeLignes::_ListeLignes(const QList<ArticleStock>& articles, std::optional<qint64> surligne, Ouvrir ouvrir,
@@ -602,7 +667,9 @@ _ListeLignes::_ListeLignes(const QList<ArticleStock>& articles, std::optional<qi
     lignes_.emplace_back(a, surligne && a.id == *surligne);
   corps_ = new _CorpsLignes(
       static_cast<int>(lignes_.size()), _Ligne::hauteur,
-      [this](QPainter& p, int i, const QRect& r, bool survol) { lignes_[static_cast<std::size_t>(i)].peindre(p, r, survol); },
+      [this](QPainter& p, int i, const QRect& r, bool survol) {
+        lignes_[static_cast<std::size_t>(i)].peindre(p, r, survol);
+      },
       [this, ouvrir](int i) {
         if (ouvrir)
           ouvrir(lignes_[static_cast<std::size_t>(i)].article());
@@ -660,8 +727,9 @@ void _Articles::_disposer()
     if (!vide_) {
       auto* zone = defilement(new QScrollArea(this));
       zone->setObjectName(QStringLiteral("videArticles"));
-      auto* v = new Vide(QStringLiteral("Aucun article de ce type.\nAjoutez-en dans « paramétrage des articles »."),
-                         Icone::Stock, zone);
+      auto* v =
+          new Vide(QStringLiteral("Aucun article de ce type.\nAjoutez-en dans « paramétrage des articles »."),
+                   Icone::Stock, zone);
       zone->setWidget(v);
       vide_ = zone;
       pile_->addWidget(vide_);
@@ -719,12 +787,13 @@ _BoutonEnTete::_BoutonEnTete(Icone icone, const QString& libelle, bool plein, QW
   setIcon(qicone(icone, plein ? QColor::fromRgba(couleurs::primaire) : QColor(Qt::white), 20));
   setIconSize({20, 20});
   setProperty("plein", plein);
-  setStyleSheet(plein ? QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid white; "
-                                       "font-weight: 500; padding: 8px 14px; }")
-                            .arg(theme::hex(couleurs::primaire))
-                      : QStringLiteral("QPushButton { background: transparent; color: white; border: 1px solid white; "
-                                       "font-weight: 500; padding: 8px 14px; }"
-                                       "QPushButton:hover { background: rgba(255, 255, 255, 40); }"));
+  setStyleSheet(
+      plein ? QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid white; "
+                             "font-weight: 500; padding: 8px 14px; }")
+                  .arg(theme::hex(couleurs::primaire))
+            : QStringLiteral("QPushButton { background: transparent; color: white; border: 1px solid white; "
+                             "font-weight: 500; padding: 8px 14px; }"
+                             "QPushButton:hover { background: rgba(255, 255, 255, 40); }"));
 }
 
 } // namespace stock
@@ -740,10 +809,10 @@ bool droit(const QString& code)
 }
 
 const std::pair<VueStock, const char16_t*> libellesVues[] = {
-    {VueStock::rouleaux, u"rouleaux · "},     {VueStock::auMetre, u"au mètre · "},
-    {VueStock::plaques, u"plaques · "},       {VueStock::encres, u"encres · "},
+    {VueStock::rouleaux, u"rouleaux · "},         {VueStock::auMetre, u"au mètre · "},
+    {VueStock::plaques, u"plaques · "},           {VueStock::encres, u"encres · "},
     {VueStock::consommables, u"consommables · "}, {VueStock::mouvements, u"mouvements"},
-    {VueStock::pieces, u"factures et BL"},    {VueStock::parametrage, u"paramétrage des articles"},
+    {VueStock::pieces, u"factures et BL"},        {VueStock::parametrage, u"paramétrage des articles"},
     {VueStock::fournisseurs, u"fournisseurs"}};
 
 bool estVueArticles(VueStock v)
@@ -818,10 +887,11 @@ void EcranStock::_construire(QWidget* parent)
     });
     entete_->ajouterAction(fermer);
   }
-  note_ = new QLabel(QStringLiteral("Rouleaux et matières au mètre en mètres linéaires, plaques à l’unité. Les sorties "
-                                    "se font automatiquement à l’impression ; encres et pièces des machines, à chaque "
-                                    "mise en machine."),
-                     entete_);
+  note_ = new QLabel(
+      QStringLiteral("Rouleaux et matières au mètre en mètres linéaires, plaques à l’unité. Les sorties "
+                     "se font automatiquement à l’impression ; encres et pièces des machines, à chaque "
+                     "mise en machine."),
+      entete_);
   note_->setObjectName(QStringLiteral("noteStock"));
   note_->setWordWrap(true);
   note_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(theme::hex(couleurs::teinte)));
@@ -853,7 +923,8 @@ void EcranStock::_construire(QWidget* parent)
   zonePuces->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   zonePuces->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   zonePuces->installEventFilter(this);
-  zonePuces->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  zonePuces->setStyleSheet(
+      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   rangeePuces_ = new QWidget;
   dansPuces_ = new QHBoxLayout(rangeePuces_);
   dansPuces_->setContentsMargins(0, 0, 0, 0);
@@ -876,7 +947,8 @@ void EcranStock::_appliquer(const QList<ArticleStock>& articles)
   couts_ = droit(QStringLiteral("voir_couts"));
   if (!vue_)
     vue_ = vueInitiale(articles, article_);
-  if (!gerer_ && (*vue_ == VueStock::pieces || *vue_ == VueStock::parametrage || *vue_ == VueStock::fournisseurs))
+  if (!gerer_ &&
+      (*vue_ == VueStock::pieces || *vue_ == VueStock::parametrage || *vue_ == VueStock::fournisseurs))
     vue_ = VueStock::mouvements;
   note_->setVisible(ModeBureau::de(this));
   valeur_->setVisible(couts_);

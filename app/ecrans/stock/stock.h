@@ -7,12 +7,13 @@
 
 #include <QAbstractButton>
 #include <QCoroTask>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QLabel>
 #include <QScrollArea>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -27,7 +28,17 @@ class QStackedLayout;
 class QVBoxLayout;
 enum class TonEtiquette;
 
-enum class VueStock { rouleaux, auMetre, plaques, encres, consommables, mouvements, pieces, parametrage, fournisseurs };
+enum class VueStock {
+  rouleaux,
+  auMetre,
+  plaques,
+  encres,
+  consommables,
+  mouvements,
+  pieces,
+  parametrage,
+  fournisseurs
+};
 
 // "VueStock.rouleaux"…
 QString texteVueStock(VueStock vue);
@@ -95,6 +106,11 @@ private:
   int survol_ = -1;
 };
 
+// The widths of the table's columns after the first, which takes the rest of the row.
+using LargeursColonnes = std::array<int, 6>;
+// The widest each column is given, when its texts need it.
+const LargeursColonnes& largeursMaximales();
+
 // One row of the wide table: its texts, drawn by the table.
 class _RangeeTableau {
 public:
@@ -105,9 +121,12 @@ public:
   QStringList cellules() const;
   QString detail() const { return detail_; }
   QString bobines() const { return bobines_; }
-  void peindre(QPainter& p, const QRect& r, bool survol) const;
+  void peindre(QPainter& p, const QRect& r, bool survol,
+               const LargeursColonnes& largeurs = largeursMaximales()) const;
   // The designation and its detail in full when either is cut at this row width, else empty.
-  QString bulle(int largeur) const;
+  QString bulle(int largeur, const LargeursColonnes& largeurs = largeursMaximales()) const;
+  // The width each column after the first needs for this row's texts.
+  LargeursColonnes besoins() const;
   static constexpr int hauteur = 58;
 
 private:
@@ -120,13 +139,17 @@ private:
 class _Tableau : public QScrollArea {
   Q_OBJECT
 public:
-  _Tableau(const QList<ArticleStock>& articles, std::optional<qint64> surligne, Ouvrir ouvrir, QWidget* parent);
+  _Tableau(const QList<ArticleStock>& articles, std::optional<qint64> surligne, Ouvrir ouvrir,
+           QWidget* parent);
   QList<const _RangeeTableau*> rangees() const;
   _CorpsLignes* corps() const { return corps_; }
+  // Each column as wide as its title and its texts need, up to its widest.
+  const LargeursColonnes& largeurs() const { return largeurs_; }
   static QStringList titres();
 
 private:
   std::vector<_RangeeTableau> rangees_;
+  LargeursColonnes largeurs_;
   _CorpsLignes* corps_;
 };
 
@@ -152,7 +175,8 @@ private:
 class _ListeLignes : public QScrollArea {
   Q_OBJECT
 public:
-  _ListeLignes(const QList<ArticleStock>& articles, std::optional<qint64> surligne, Ouvrir ouvrir, QWidget* parent);
+  _ListeLignes(const QList<ArticleStock>& articles, std::optional<qint64> surligne, Ouvrir ouvrir,
+               QWidget* parent);
   QList<const _Ligne*> lignes() const;
   _CorpsLignes* corps() const { return corps_; }
 

@@ -9,6 +9,7 @@
 #include "widgets/choix.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -70,6 +71,7 @@ private Q_SLOTS:
   void sansArticle();
   void largeur_data();
   void largeur();
+  void colonneArticleAuxAutresLeurPlace();
   void redimensionnementSansRechargement();
   void inventaireRechargeEnSortant();
   void surlignageDepuisUneNotification();
@@ -102,23 +104,46 @@ void TestStock::textes_data()
   QTest::addColumn<QString>("detail");
   QTest::addColumn<QString>("cout");
   QTest::addColumn<QString>("etat");
-  QTest::newRow("rouleau") << QByteArray("{\"id\":1,\"forme\":\"rouleau\",\"laize_cm\":137,\"metrage_m\":50,\"unite\":\"m\",\"cout_unitaire\":4.5}")
-                           << "rouleau 1,37 × 50 m" << "4,5 DT HT/m · 225 DT le rouleau" << "✓ ok";
+  QTest::newRow("rouleau") << QByteArray("{\"id\":1,\"forme\":\"rouleau\",\"laize_cm\":137,\"metrage_m\":50,"
+                                         "\"unite\":\"m\",\"cout_unitaire\":4.5}")
+                           << "rouleau 1,37 × 50 m"
+                           << "4,5 DT HT/m · 225 DT le rouleau"
+                           << "✓ ok";
   QTest::newRow("rouleau sans métrage")
-      << QByteArray("{\"id\":1,\"forme\":\"rouleau\",\"laize_cm\":137,\"unite\":\"m\",\"cout_unitaire\":4,\"etat\":\"sous_seuil\"}")
-      << "laize 1,37 m" << "4 DT HT/m" << "▲ sous le seuil";
-  QTest::newRow("au mètre") << QByteArray("{\"id\":1,\"forme\":\"metre\",\"laize_cm\":160,\"unite\":\"m\",\"etat\":\"a_commander\"}")
-                            << "au mètre · laize 1,60 m" << "non renseigné" << "● à commander";
-  QTest::newRow("largeur inconnue") << QByteArray("{\"id\":1,\"forme\":\"rouleau\",\"type_nom\":\"Bâche\",\"unite\":\"m\"}")
-                                    << "Bâche" << "non renseigné" << "✓ ok";
-  QTest::newRow("plaque") << QByteArray("{\"id\":1,\"forme\":\"plaque\",\"largeur_cm\":122,\"hauteur_cm\":244,\"epaisseur_mm\":3,\"unite\":\"plaques\",\"cout_unitaire\":38}")
-                          << "plaque 122 × 244 cm · 3 mm" << "38 DT HT/plaque" << "✓ ok";
-  QTest::newRow("plaque sans hauteur") << QByteArray("{\"id\":1,\"forme\":\"plaque\",\"type_nom\":\"Dibond\",\"largeur_cm\":122,\"unite\":\"plaques\"}")
-                                       << "Dibond" << "non renseigné" << "✓ ok";
-  QTest::newRow("encre") << QByteArray("{\"id\":1,\"forme\":\"encre\",\"machine_nom\":\"Latex\",\"unite\":\"bouteille\"}")
-                         << "Latex · par bouteille" << "non renseigné" << "✓ ok";
-  QTest::newRow("encre sans machine") << QByteArray("{\"id\":1,\"forme\":\"encre\",\"unite\":\"tête\"}")
-                                      << "machine non précisée · par tête" << "non renseigné" << "✓ ok";
+      << QByteArray("{\"id\":1,\"forme\":\"rouleau\",\"laize_cm\":137,\"unite\":\"m\",\"cout_unitaire\":4,"
+                    "\"etat\":\"sous_seuil\"}")
+      << "laize 1,37 m"
+      << "4 DT HT/m"
+      << "▲ sous le seuil";
+  QTest::newRow("au mètre")
+      << QByteArray(
+             "{\"id\":1,\"forme\":\"metre\",\"laize_cm\":160,\"unite\":\"m\",\"etat\":\"a_commander\"}")
+      << "au mètre · laize 1,60 m"
+      << "non renseigné"
+      << "● à commander";
+  QTest::newRow("largeur inconnue")
+      << QByteArray("{\"id\":1,\"forme\":\"rouleau\",\"type_nom\":\"Bâche\",\"unite\":\"m\"}") << "Bâche"
+      << "non renseigné"
+      << "✓ ok";
+  QTest::newRow("plaque") << QByteArray("{\"id\":1,\"forme\":\"plaque\",\"largeur_cm\":122,\"hauteur_cm\":"
+                                        "244,\"epaisseur_mm\":3,\"unite\":\"plaques\",\"cout_unitaire\":38}")
+                          << "plaque 122 × 244 cm · 3 mm"
+                          << "38 DT HT/plaque"
+                          << "✓ ok";
+  QTest::newRow("plaque sans hauteur") << QByteArray("{\"id\":1,\"forme\":\"plaque\",\"type_nom\":\"Dibond\","
+                                                     "\"largeur_cm\":122,\"unite\":\"plaques\"}")
+                                       << "Dibond"
+                                       << "non renseigné"
+                                       << "✓ ok";
+  QTest::newRow("encre")
+      << QByteArray("{\"id\":1,\"forme\":\"encre\",\"machine_nom\":\"Latex\",\"unite\":\"bouteille\"}")
+      << "Latex · par bouteille"
+      << "non renseigné"
+      << "✓ ok";
+  QTest::newRow("encre sans machine")
+      << QByteArray("{\"id\":1,\"forme\":\"encre\",\"unite\":\"tête\"}") << "machine non précisée · par tête"
+      << "non renseigné"
+      << "✓ ok";
 }
 
 void TestStock::textes()
@@ -177,7 +202,9 @@ void TestStock::vueInitiale()
     a.forme = formes[i];
     liste << a;
   }
-  QCOMPARE(texteVueStock(::vueInitiale(liste, surligne >= 0 ? std::optional<qint64>(surligne) : std::nullopt)), vue);
+  QCOMPARE(
+      texteVueStock(::vueInitiale(liste, surligne >= 0 ? std::optional<qint64>(surligne) : std::nullopt)),
+      vue);
 }
 
 void TestStock::valeurStock_data()
@@ -187,7 +214,8 @@ void TestStock::valeurStock_data()
   const QString nbsp(QChar(0x00A0));
   QTest::newRow("aucun") << 0 << QStringLiteral("Valeur du stock : 1") + nbsp + QStringLiteral("250,5 DT HT");
   QTest::newRow("un") << 1
-                      << QStringLiteral("Valeur du stock : 1") + nbsp + QStringLiteral("250,5 DT HT · 1 article sans prix d’achat");
+                      << QStringLiteral("Valeur du stock : 1") + nbsp +
+                             QStringLiteral("250,5 DT HT · 1 article sans prix d’achat");
   QTest::newRow("trois") << 3
                          << QStringLiteral("Valeur du stock : 1") + nbsp +
                                 QStringLiteral("250,5 DT HT · 3 articles sans prix d’achat");
@@ -198,7 +226,7 @@ void TestStock::valeurStock()
   QFETCH(int, sansPrix);
   QFETCH(QString, texte);
   QList<ArticleStock> liste{article("{\"id\":1,\"stock\":5,\"cout_unitaire\":2,\"valeur_stock\":1000.5}"),
-                            article("{\"id\":2,\"stock\":0,\"valeur_stock\":250}"),  // no stock: not counted
+                            article("{\"id\":2,\"stock\":0,\"valeur_stock\":250}"), // no stock: not counted
                             article("{\"id\":3,\"stock\":-1}")};
   for (int i = 0; i < sansPrix; ++i)
     liste << article(QByteArray("{\"id\":") + QByteArray::number(10 + i) + ",\"stock\":3}");
@@ -211,13 +239,16 @@ void TestStock::pucesEtEnTeteSelonLesDroits_data()
   QTest::addColumn<QStringList>("puces");
   QTest::addColumn<bool>("boutons");
   QTest::addColumn<bool>("valeur");
-  const QStringList articles{"rouleaux · 6", "au mètre · 1", "plaques · 2", "encres · 2", "consommables · 4", "mouvements"};
+  const QStringList articles{"rouleaux · 6", "au mètre · 1",     "plaques · 2",
+                             "encres · 2",   "consommables · 4", "mouvements"};
   QTest::newRow("gestion et coûts") << "magasinier"
-                                    << articles + QStringList{"factures et BL", "paramétrage des articles", "fournisseurs"}
+                                    << articles + QStringList{"factures et BL", "paramétrage des articles",
+                                                              "fournisseurs"}
                                     << true << true;
-  QTest::newRow("gestion sans coûts") << "stock_sans_couts"
-                                      << articles + QStringList{"factures et BL", "paramétrage des articles", "fournisseurs"}
-                                      << true << false;
+  QTest::newRow("gestion sans coûts")
+      << "stock_sans_couts"
+      << articles + QStringList{"factures et BL", "paramétrage des articles", "fournisseurs"} << true
+      << false;
   QTest::newRow("coûts sans gestion") << "couts_sans_stock" << articles << false << true;
 }
 
@@ -234,7 +265,7 @@ void TestStock::pucesEtEnTeteSelonLesDroits()
   QCOMPARE(trouver(e, "boutonsStock")->isVisibleTo(e), boutons);
   QCOMPARE(trouver(e, "valeurStock")->isVisibleTo(e), valeur);
   QVERIFY(trouver(e, "noteStock")->isVisibleTo(e)); // desktop mode at 1280 px
-  QVERIFY(trouver(e, "fermer")); // pushed: a close button
+  QVERIFY(trouver(e, "fermer"));                    // pushed: a close button
   QCOMPARE(texteVueStock(*e->vue()), QStringLiteral("VueStock.rouleaux"));
   QVERIFY(e->puces().front()->actif());
 }
@@ -250,10 +281,12 @@ void TestStock::sansArticle()
   auto* articles = qobject_cast<stock::_Articles*>(e->vueCourante());
   QVERIFY(articles && articles->videMontre());
   auto* vide = e->findChild<Vide*>();
-  QCOMPARE(vide->texte(), QStringLiteral("Aucun article de ce type.\nAjoutez-en dans « paramétrage des articles »."));
+  QCOMPARE(vide->texte(),
+           QStringLiteral("Aucun article de ce type.\nAjoutez-en dans « paramétrage des articles »."));
   // "Réception" without any article opens nothing.
   QTest::mouseClick(trouver<QPushButton>(e, "reception"), Qt::LeftButton);
-  QTRY_COMPARE(message(&b.fenetre), QStringLiteral("Aucun article : ajoutez-en dans « paramétrage des articles »."));
+  QTRY_COMPARE(message(&b.fenetre),
+               QStringLiteral("Aucun article : ajoutez-en dans « paramétrage des articles »."));
   QVERIFY(!couche<stock::_FormulaireReception>(&b.fenetre));
 }
 
@@ -271,8 +304,10 @@ void TestStock::largeur()
   QFETCH(bool, tableau);
   preparerTheme();
   FenetreTest f({largeur, 600});
-  QList<ArticleStock> liste{article("{\"id\":1,\"designation\":\"Un\",\"stock\":1,\"forme\":\"rouleau\",\"unite\":\"m\"}"),
-                            article("{\"id\":2,\"designation\":\"Deux\",\"stock\":3,\"forme\":\"rouleau\",\"unite\":\"m\",\"laize_cm\":137,\"metrage_m\":50}")};
+  QList<ArticleStock> liste{
+      article("{\"id\":1,\"designation\":\"Un\",\"stock\":1,\"forme\":\"rouleau\",\"unite\":\"m\"}"),
+      article("{\"id\":2,\"designation\":\"Deux\",\"stock\":3,\"forme\":\"rouleau\",\"unite\":\"m\",\"laize_"
+              "cm\":137,\"metrage_m\":50}")};
   auto* a = new stock::_Articles(2, {}, nullptr);
   f.poser(a);
   a->definir(liste);
@@ -316,6 +351,37 @@ void TestStock::largeur()
   QTRY_VERIFY(!couche<stock::_FicheArticle>(&f));
 }
 
+// At 900 px, the columns of short numbers take what their texts need and leave the rest to the
+// article: two rolls whose names differ at the end are told apart without a tooltip.
+void TestStock::colonneArticleAuxAutresLeurPlace()
+{
+  preparerTheme();
+  FenetreTest f({900, 600});
+  QList<ArticleStock> liste{
+      article(
+          "{\"id\":1,\"designation\":\"Bâche frontlit 510 g 320 mate\",\"stock\":80,\"forme\":\"rouleau\","
+          "\"unite\":\"ml\",\"laize_cm\":320,\"metrage_m\":50}"),
+      article("{\"id\":2,\"designation\":\"Bâche frontlit 510 g 160 "
+              "brillante\",\"stock\":40,\"forme\":\"rouleau\","
+              "\"unite\":\"ml\",\"laize_cm\":160,\"metrage_m\":50}")};
+  auto* a = new stock::_Articles(2, {}, nullptr);
+  f.poser(a);
+  a->definir(liste);
+  QVERIFY(f.montrer());
+  QVERIFY(a->tableau() && a->tableau()->isVisible());
+  stock::_CorpsLignes* corps = a->tableau()->corps();
+  QVERIFY(corps->bulle(0).isEmpty());
+  QVERIFY(corps->bulle(1).isEmpty());
+  // No column is narrower than its title, nor wider than its widest.
+  const stock::LargeursColonnes& l = a->tableau()->largeurs();
+  const QStringList titres = stock::_Tableau::titres();
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    QVERIFY2(l[i] <= stock::largeursMaximales()[i], qPrintable(titres[static_cast<qsizetype>(i + 1)]));
+    QVERIFY2(l[i] > 30, qPrintable(titres[static_cast<qsizetype>(i + 1)]));
+  }
+  f.grab().save(QDir(QStringLiteral(TZ_CAPTURES)).filePath(QStringLiteral("stock-tableau-900.png")));
+}
+
 void TestStock::redimensionnementSansRechargement()
 {
   BancStock b(*serveur_, QStringLiteral("magasinier"));
@@ -342,7 +408,8 @@ void TestStock::inventaireRechargeEnSortant()
   QTRY_VERIFY(b.fenetre.findChild<EcranInventaire*>());
   // Left without saving: the list reloads all the same.
   QTest::mouseClick(trouver<QToolButton>(b.fenetre.findChild<EcranInventaire*>(), "retour"), Qt::LeftButton);
-  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size(), avant + 1);
+  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size(),
+               avant + 1);
 }
 
 void TestStock::surlignageDepuisUneNotification()
@@ -371,7 +438,8 @@ void TestStock::actualisationRechargeSurPlace()
   const auto avant = requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size();
   QWidget* vue = e->vueCourante();
   actualisation().notifier();
-  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size(), avant + 1);
+  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size(),
+               avant + 1);
   QTRY_VERIFY(!e->chargeur()->etat().chargement);
   QCOMPARE(texteVueStock(*e->vue()), QStringLiteral("VueStock.plaques"));
   QCOMPARE(e->vueCourante(), vue);
@@ -393,7 +461,8 @@ void TestStock::captures()
     QTRY_VERIFY(couche<stock::_FicheArticle>(&b.fenetre));
     QTest::qWait(50);
     QVERIFY(!capturer(&b.fenetre, QStringLiteral("fiche_article_%1").arg(largeur)).isEmpty());
-    QTest::mouseClick(trouver<QPushButton>(couche<stock::_FicheArticle>(&b.fenetre), "fermerFiche"), Qt::LeftButton);
+    QTest::mouseClick(trouver<QPushButton>(couche<stock::_FicheArticle>(&b.fenetre), "fermerFiche"),
+                      Qt::LeftButton);
     QTRY_VERIFY(suivi->has_value());
   }
 }
@@ -430,18 +499,25 @@ void TestStock::ficheSelonLesDroits_data()
   QTest::newRow("encre, imprimeur") << "imprimeur" << 4006
                                     << QStringList{"Mise en machine", "Historique des mouvements", "Fermer"}
                                     << "machine";
-  QTest::newRow("encre, gestion")
-      << "magasinier" << 4006
-      << QStringList{"Mise en machine", "Réception fournisseur", "Inventaire", "Gâche ou perte",
-                     "Prix, seuil, référence et fournisseur", "Historique des mouvements", "Fermer"}
-      << "machine";
+  QTest::newRow("encre, gestion") << "magasinier" << 4006
+                                  << QStringList{"Mise en machine",
+                                                 "Réception fournisseur",
+                                                 "Inventaire",
+                                                 "Gâche ou perte",
+                                                 "Prix, seuil, référence et fournisseur",
+                                                 "Historique des mouvements",
+                                                 "Fermer"}
+                                  << "machine";
   QTest::newRow("rouleau, gestion sans coûts")
-      << "stock_sans_couts" << 4001
-      << QStringList{"Réception fournisseur", "Inventaire", "Gâche ou perte", "Seuil, référence et fournisseur",
-                     "Historique des mouvements", "Fermer"}
+      << "stock_sans_couts" << 4001 << QStringList{"Réception fournisseur",
+                                                   "Inventaire",
+                                                   "Gâche ou perte",
+                                                   "Seuil, référence et fournisseur",
+                                                   "Historique des mouvements",
+                                                   "Fermer"}
       << "reception";
-  QTest::newRow("rouleau, coûts seuls") << "couts_sans_stock" << 4001
-                                        << QStringList{"Historique des mouvements", "Fermer"} << "";
+  QTest::newRow("rouleau, coûts seuls")
+      << "couts_sans_stock" << 4001 << QStringList{"Historique des mouvements", "Fermer"} << "";
 }
 
 void TestStock::ficheSelonLesDroits()
@@ -461,8 +537,8 @@ void TestStock::ficheSelonLesDroits()
   QStringList libelles;
   for (LigneValeur* l : fiche->findChildren<LigneValeur*>())
     libelles << l->libelle()->text();
-  QCOMPARE(libelles.contains(QStringLiteral("Coût d’achat")), compte != QLatin1String("imprimeur") &&
-                                                                   compte != QLatin1String("stock_sans_couts"));
+  QCOMPARE(libelles.contains(QStringLiteral("Coût d’achat")),
+           compte != QLatin1String("imprimeur") && compte != QLatin1String("stock_sans_couts"));
   QTest::mouseClick(trouver<QPushButton>(fiche, "fermerFiche"), Qt::LeftButton);
   QTRY_VERIFY(suivi->has_value());
   QCOMPARE(**suivi, false);
@@ -472,12 +548,18 @@ void TestStock::perte_data()
 {
   QTest::addColumn<QString>("saisie");
   QTest::addColumn<QString>("envoye"); // empty: refused
-  QTest::newRow("virgule") << "2,5" << "2.50";
-  QTest::newRow("point") << "2.5" << "2.50";
-  QTest::newRow("espace") << "2 ,5" << "2.50";
-  QTest::newRow("zéro") << "0" << "";
-  QTest::newRow("négatif") << "-1" << "";
-  QTest::newRow("illisible") << "deux" << "";
+  QTest::newRow("virgule") << "2,5"
+                           << "2.50";
+  QTest::newRow("point") << "2.5"
+                         << "2.50";
+  QTest::newRow("espace") << "2 ,5"
+                          << "2.50";
+  QTest::newRow("zéro") << "0"
+                        << "";
+  QTest::newRow("négatif") << "-1"
+                           << "";
+  QTest::newRow("illisible") << "deux"
+                             << "";
 }
 
 void TestStock::perte()
@@ -551,7 +633,8 @@ void TestStock::inventaireUnique()
   const ArticleStock a = articleDuServeur(b, 4050);
   auto suivi = ouvrirFiche(b, a);
   QTRY_VERIFY(couche<stock::_FicheArticle>(&b.fenetre));
-  QTest::mouseClick(trouver<QPushButton>(couche<stock::_FicheArticle>(&b.fenetre), "inventaire"), Qt::LeftButton);
+  QTest::mouseClick(trouver<QPushButton>(couche<stock::_FicheArticle>(&b.fenetre), "inventaire"),
+                    Qt::LeftButton);
   QTRY_VERIFY(couche<stock::_FormulaireInventaire>(&b.fenetre));
   auto* f = couche<stock::_FormulaireInventaire>(&b.fenetre);
   saisir(trouver(f, "compte"), saisie);
@@ -567,7 +650,8 @@ void TestStock::inventaireUnique()
   }
   QTRY_VERIFY(suivi->has_value());
   QCOMPARE(**suivi, true);
-  const auto r = requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("stock/articles/4050/inventaire/"));
+  const auto r =
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("stock/articles/4050/inventaire/"));
   QCOMPARE(r.size(), std::size_t(1));
   QCOMPARE(corps(r[0])["stock_compte"].texte(), envoye);
   QCOMPARE(corps(r[0])["note"].texte(), QString());
@@ -584,31 +668,39 @@ void TestStock::miseEnMachine()
   auto* f = couche<stock::_FormulaireMiseEnMachine>(&b.fenetre);
   QCOMPARE(trouver<ChampNombre>(f, "quantite")->texte(), QStringLiteral("1"));
   // The stock changed on the server since the list was loaded: the message gives the answer's.
-  serveur_->scripter(json::Ecrit::liste({json::Ecrit::objet(
-      {{"chemin", "/api/v1/stock/articles/4006/mise-en-machine/"},
-       {"json", json::Ecrit::objet({{"id", 4006}, {"designation", "Encre cyan 1 L"}, {"unite", "bouteille"},
-                                    {"stock", 3}, {"forme", "encre"}})}})}));
+  serveur_->scripter(
+      json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/stock/articles/4006/mise-en-machine/"},
+                                              {"json", json::Ecrit::objet({{"id", 4006},
+                                                                           {"designation", "Encre cyan 1 L"},
+                                                                           {"unite", "bouteille"},
+                                                                           {"stock", 3},
+                                                                           {"forme", "encre"}})}})}));
   QTest::mouseClick(f->boutonSoumettre(), Qt::LeftButton);
   QTRY_VERIFY(suivi->has_value());
   QCOMPARE(**suivi, true);
-  QCOMPARE(message(&b.fenetre), QStringLiteral("Mise en machine notée : 1 bouteille. Reste 3 bouteilles en stock."));
+  QCOMPARE(message(&b.fenetre),
+           QStringLiteral("Mise en machine notée : 1 bouteille. Reste 3 bouteilles en stock."));
   const auto r = requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("mise-en-machine/"));
   QCOMPARE(r.back().corps, QByteArray("{\"quantite\":\"1.00\",\"note\":\"\"}"));
 }
 
 void TestStock::reglages_data()
 {
-  QTest::addColumn<QString>("cout");   // null: left as shown
+  QTest::addColumn<QString>("cout"); // null: left as shown
   QTest::addColumn<QString>("seuil");
   QTest::addColumn<QByteArray>("envoye");
   QTest::newRow("coût intact")
-      << QString() << "60" << QByteArray("{\"seuil_alerte\":\"60.00\",\"reference\":\"BL440-137\",\"fournisseur\":4101}");
-  QTest::newRow("coût vidé") << "" << "60"
-                             << QByteArray("{\"seuil_alerte\":\"60.00\",\"reference\":\"BL440-137\",\"fournisseur\":4101,\"cout_unitaire\":null}");
-  QTest::newRow("coût à virgule")
-      << "9,5" << QStringLiteral("1") + QChar(0x00A0) + QStringLiteral("500,5")
-      << QByteArray("{\"seuil_alerte\":\"1500.50\",\"reference\":\"BL440-137\",\"fournisseur\":4101,\"cout_unitaire\":\"9.5000\"}");
-  QTest::newRow("coût illisible") << "neuf" << "60" << QByteArray();
+      << QString() << "60"
+      << QByteArray("{\"seuil_alerte\":\"60.00\",\"reference\":\"BL440-137\",\"fournisseur\":4101}");
+  QTest::newRow("coût vidé") << ""
+                             << "60"
+                             << QByteArray("{\"seuil_alerte\":\"60.00\",\"reference\":\"BL440-137\","
+                                           "\"fournisseur\":4101,\"cout_unitaire\":null}");
+  QTest::newRow("coût à virgule") << "9,5" << QStringLiteral("1") + QChar(0x00A0) + QStringLiteral("500,5")
+                                  << QByteArray("{\"seuil_alerte\":\"1500.50\",\"reference\":\"BL440-137\","
+                                                "\"fournisseur\":4101,\"cout_unitaire\":\"9.5000\"}");
+  QTest::newRow("coût illisible") << "neuf"
+                                  << "60" << QByteArray();
   QTest::newRow("seuil manquant") << QString() << "" << QByteArray();
 }
 
@@ -632,12 +724,14 @@ void TestStock::reglages()
   const ArticleStock a = articleDuServeur(b, 4001);
   auto suivi = ouvrirFiche(b, a);
   QTRY_VERIFY(couche<stock::_FicheArticle>(&b.fenetre));
-  QTest::mouseClick(trouver<QPushButton>(couche<stock::_FicheArticle>(&b.fenetre), "reglages"), Qt::LeftButton);
+  QTest::mouseClick(trouver<QPushButton>(couche<stock::_FicheArticle>(&b.fenetre), "reglages"),
+                    Qt::LeftButton);
   QTRY_VERIFY(couche<stock::_FormulaireArticle>(&b.fenetre));
   auto* f = couche<stock::_FormulaireArticle>(&b.fenetre);
   auto* champCout = trouver<ChampNombre>(f, "cout");
   QCOMPARE(champCout->texte(), QStringLiteral("12,5"));
-  QCOMPARE(champCout->aide()->text(), QStringLiteral("Soit 625 DT le rouleau. Recalculé à chaque réception avec prix."));
+  QCOMPARE(champCout->aide()->text(),
+           QStringLiteral("Soit 625 DT le rouleau. Recalculé à chaque réception avec prix."));
   QCOMPARE(trouver<ChampNombre>(f, "seuil")->texte(), QStringLiteral("50"));
   auto* fournisseur = trouver<stock::_ChoixFournisseur>(f, "choixFournisseur");
   QTRY_VERIFY(fournisseur->charge());
@@ -647,9 +741,10 @@ void TestStock::reglages()
   saisir(trouver(f, "seuil"), seuil);
   QTest::mouseClick(f->boutonSoumettre(), Qt::LeftButton);
   if (envoye.isEmpty()) {
-    QTRY_COMPARE(message(&b.fenetre), seuil.isEmpty()
-                                          ? QStringLiteral("Indiquez le seuil d’alerte.")
-                                          : QStringLiteral("Coût d’achat illisible : saisissez un nombre, par exemple 9,5."));
+    QTRY_COMPARE(message(&b.fenetre),
+                 seuil.isEmpty()
+                     ? QStringLiteral("Indiquez le seuil d’alerte.")
+                     : QStringLiteral("Coût d’achat illisible : saisissez un nombre, par exemple 9,5."));
     QVERIFY(requetes(*serveur_, QStringLiteral("PATCH"), QStringLiteral("stock/articles/4001/")).empty());
     return;
   }
@@ -667,7 +762,8 @@ void TestStock::receptionDepuisLaFiche()
   const ArticleStock a = articleDuServeur(b, 4001);
   auto suivi = ouvrirFiche(b, a);
   QTRY_VERIFY(couche<stock::_FicheArticle>(&b.fenetre));
-  QTest::mouseClick(trouver<QPushButton>(couche<stock::_FicheArticle>(&b.fenetre), "reception"), Qt::LeftButton);
+  QTest::mouseClick(trouver<QPushButton>(couche<stock::_FicheArticle>(&b.fenetre), "reception"),
+                    Qt::LeftButton);
   QTRY_VERIFY(couche<stock::_FormulaireReception>(&b.fenetre));
   auto* f = couche<stock::_FormulaireReception>(&b.fenetre);
   QCOMPARE(trouver<QLabel>(f, "titreArticle")->text(), QStringLiteral("Bâche laminée 440 g 137"));
@@ -682,9 +778,11 @@ void TestStock::receptionDepuisLaFiche()
   QTest::mouseClick(f->boutonSoumettre(), Qt::LeftButton);
   QTRY_VERIFY(suivi->has_value());
   QCOMPARE(**suivi, true);
-  const auto r = requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("stock/articles/4001/reception/"));
+  const auto r =
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("stock/articles/4001/reception/"));
   QCOMPARE(r.size(), std::size_t(1));
-  QCOMPARE(r[0].corps, QByteArray("{\"nombre_rouleaux\":1,\"fournisseur\":4101,\"document\":\"\",\"note\":\"\"}"));
+  QCOMPARE(r[0].corps,
+           QByteArray("{\"nombre_rouleaux\":1,\"fournisseur\":4101,\"document\":\"\",\"note\":\"\"}"));
   QCOMPARE(message(&b.fenetre), QStringLiteral("Réception enregistrée : 50 m de Bâche laminée 440 g 137."));
 }
 
@@ -695,31 +793,52 @@ void TestStock::receptionPrixEtRouleaux_data()
   QTest::addColumn<QString>("prix");
   QTest::addColumn<QString>("entree");
   QTest::addColumn<QString>("aide");
-  QTest::addColumn<QString>("refus"); // empty: sent
+  QTest::addColumn<QString>("refus");    // empty: sent
   QTest::addColumn<QByteArray>("debut"); // the body's first keys
   const QString nbsp(QChar(0x00A0));
-  QTest::newRow("deux rouleaux à 450") << false << "2" << "450" << "Entrée en stock : 100 m"
-                                       << "Montant 900 DT HT · 9 DT/m" << "" << QByteArray("{\"nombre_rouleaux\":2,\"montant_ht\":\"900.000\"");
-  QTest::newRow("rouleaux espacés") << false << " 3 " << "" << "Entrée en stock : 150 m"
-                                    << "Met à jour le coût moyen de l’article (coût des travaux)." << ""
-                                    << QByteArray("{\"nombre_rouleaux\":3,\"fournisseur\"");
-  QTest::newRow("rouleaux non entiers") << false << "2,5" << "" << "Entrée en stock : —"
+  QTest::newRow("deux rouleaux à 450")
+      << false << "2"
+      << "450"
+      << "Entrée en stock : 100 m"
+      << "Montant 900 DT HT · 9 DT/m"
+      << "" << QByteArray("{\"nombre_rouleaux\":2,\"montant_ht\":\"900.000\"");
+  QTest::newRow("rouleaux espacés") << false << " 3 "
+                                    << ""
+                                    << "Entrée en stock : 150 m"
+                                    << "Met à jour le coût moyen de l’article (coût des travaux)."
+                                    << "" << QByteArray("{\"nombre_rouleaux\":3,\"fournisseur\"");
+  QTest::newRow("rouleaux non entiers") << false << "2,5"
+                                        << ""
+                                        << "Entrée en stock : —"
                                         << "Met à jour le coût moyen de l’article (coût des travaux)."
                                         << "Indiquez le nombre de rouleaux reçus." << QByteArray();
-  QTest::newRow("zéro rouleau") << false << "0" << "" << "Entrée en stock : —"
+  QTest::newRow("zéro rouleau") << false << "0"
+                                << ""
+                                << "Entrée en stock : —"
                                 << "Met à jour le coût moyen de l’article (coût des travaux)."
                                 << "Indiquez le nombre de rouleaux reçus." << QByteArray();
-  QTest::newRow("en mètres") << true << "12,5" << "0" << "Entrée en stock : 12,5 m" << "Montant 0 DT HT · 0 DT/m" << ""
-                             << QByteArray("{\"quantite\":\"12.50\",\"montant_ht\":\"0.000\"");
-  QTest::newRow("mètres à zéro") << true << "0" << "" << "Entrée en stock : —"
+  QTest::newRow("en mètres") << true << "12,5"
+                             << "0"
+                             << "Entrée en stock : 12,5 m"
+                             << "Montant 0 DT HT · 0 DT/m"
+                             << "" << QByteArray("{\"quantite\":\"12.50\",\"montant_ht\":\"0.000\"");
+  QTest::newRow("mètres à zéro") << true << "0"
+                                 << ""
+                                 << "Entrée en stock : —"
                                  << "Met à jour le coût moyen de l’article (coût des travaux)."
                                  << "Indiquez la quantité reçue." << QByteArray();
-  QTest::newRow("prix négatif") << false << "2" << "-4" << "Entrée en stock : 100 m"
+  QTest::newRow("prix négatif") << false << "2"
+                                << "-4"
+                                << "Entrée en stock : 100 m"
                                 << "Met à jour le coût moyen de l’article (coût des travaux)."
-                                << "Prix d’achat illisible : saisissez un nombre, par exemple 450 ou 9,5." << QByteArray();
-  QTest::newRow("prix illisible") << false << "2" << "cher" << "Entrée en stock : 100 m"
+                                << "Prix d’achat illisible : saisissez un nombre, par exemple 450 ou 9,5."
+                                << QByteArray();
+  QTest::newRow("prix illisible") << false << "2"
+                                  << "cher"
+                                  << "Entrée en stock : 100 m"
                                   << "Met à jour le coût moyen de l’article (coût des travaux)."
-                                  << "Prix d’achat illisible : saisissez un nombre, par exemple 450 ou 9,5." << QByteArray();
+                                  << "Prix d’achat illisible : saisissez un nombre, par exemple 450 ou 9,5."
+                                  << QByteArray();
 }
 
 void TestStock::receptionPrixEtRouleaux()
@@ -734,9 +853,10 @@ void TestStock::receptionPrixEtRouleaux()
   BancStock b(*serveur_, QStringLiteral("magasinier"));
   const QList<ArticleStock> tous = attendre(b.tenzal.articles());
   const ArticleStock a = articleDuServeur(b, 4001);
-  auto suivi = suivre([](QWidget* c, QList<ArticleStock> l, ArticleStock a) -> QCoro::Task<std::optional<bool>> {
-    co_return co_await receptionner(c, l, a);
-  }(b.contexte(), tous, a));
+  auto suivi =
+      suivre([](QWidget* c, QList<ArticleStock> l, ArticleStock a) -> QCoro::Task<std::optional<bool>> {
+        co_return co_await receptionner(c, l, a);
+      }(b.contexte(), tous, a));
   QTRY_VERIFY(couche<stock::_FormulaireReception>(&b.fenetre));
   auto* f = couche<stock::_FormulaireReception>(&b.fenetre);
   // Several articles: a drop-down sorted on designation, the given article shown.
@@ -761,7 +881,8 @@ void TestStock::receptionPrixEtRouleaux()
     return;
   }
   QTRY_VERIFY(suivi->has_value());
-  const auto r = requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("stock/articles/4001/reception/"));
+  const auto r =
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("stock/articles/4001/reception/"));
   QCOMPARE(r.size(), std::size_t(1));
   QVERIFY2(r[0].corps.startsWith(debut), r[0].corps.constData());
 }
@@ -782,9 +903,10 @@ void TestStock::receptionRefuseeGardeLaSaisie()
   QTRY_VERIFY(trouver<ChampNombre>(f, "quantite")->ligne()->hasFocus());
   saisir(trouver(f, "quantite"), QStringLiteral("4"));
   saisir(trouver(f, "document"), QStringLiteral("BL 12"));
-  serveur_->scripter(json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/stock/articles/4005/reception/"},
-                                                             {"statut", 400},
-                                                             {"json", json::Ecrit::objet({{"detail", "Stock verrouillé."}})}})}));
+  serveur_->scripter(json::Ecrit::liste(
+      {json::Ecrit::objet({{"chemin", "/api/v1/stock/articles/4005/reception/"},
+                           {"statut", 400},
+                           {"json", json::Ecrit::objet({{"detail", "Stock verrouillé."}})}})}));
   QTest::mouseClick(f->boutonSoumettre(), Qt::LeftButton);
   QTRY_COMPARE(message(&b.fenetre), QStringLiteral("Stock verrouillé."));
   QVERIFY(!f->occupe());
@@ -793,8 +915,10 @@ void TestStock::receptionRefuseeGardeLaSaisie()
   QVERIFY(!suivi->has_value());
   QTest::mouseClick(f->boutonSoumettre(), Qt::LeftButton);
   QTRY_VERIFY(suivi->has_value());
-  const auto r = requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("stock/articles/4005/reception/"));
-  QCOMPARE(r.back().corps, QByteArray("{\"quantite\":\"4.00\",\"fournisseur\":4102,\"document\":\"BL 12\",\"note\":\"\"}"));
+  const auto r =
+      requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("stock/articles/4005/reception/"));
+  QCOMPARE(r.back().corps,
+           QByteArray("{\"quantite\":\"4.00\",\"fournisseur\":4102,\"document\":\"BL 12\",\"note\":\"\"}"));
 }
 
 void TestStock::receptionSansArticle()
@@ -802,7 +926,8 @@ void TestStock::receptionSansArticle()
   BancStock b(*serveur_, QStringLiteral("magasinier"));
   const QList<ArticleStock> aucun;
   QVERIFY(!attendre(receptionner(b.contexte(), aucun)));
-  QCOMPARE(message(&b.fenetre), QStringLiteral("Aucun article : ajoutez-en dans « paramétrage des articles »."));
+  QCOMPARE(message(&b.fenetre),
+           QStringLiteral("Aucun article : ajoutez-en dans « paramétrage des articles »."));
 }
 
 void TestStock::choixFournisseur()
@@ -810,9 +935,12 @@ void TestStock::choixFournisseur()
   BancStock b(*serveur_, QStringLiteral("magasinier"));
   // The suppliers come late: "—" meanwhile, then the given supplier.
   serveur_->scripter(json::Ecrit::liste({json::Ecrit::objet(
-      {{"chemin", "/api/v1/stock/fournisseurs/"}, {"delai", 300}, {"json", json::Ecrit::liste({json::Ecrit::objet({{"id", 7}, {"nom", "Atelier"}})})}})}));
+      {{"chemin", "/api/v1/stock/fournisseurs/"},
+       {"delai", 300},
+       {"json", json::Ecrit::liste({json::Ecrit::objet({{"id", 7}, {"nom", "Atelier"}})})}})}));
   std::optional<qint64> choisi = -5;
-  auto* c = new stock::_ChoixFournisseur(7, [&choisi](std::optional<qint64> id) { choisi = id; }, b.contexte());
+  auto* c = new stock::_ChoixFournisseur(
+      7, [&choisi](std::optional<qint64> id) { choisi = id; }, b.contexte());
   c->show();
   QCOMPARE(c->champ()->liste()->currentText(), QStringLiteral("—"));
   QTRY_VERIFY(c->charge());
@@ -820,7 +948,8 @@ void TestStock::choixFournisseur()
   c->champ()->choisir(0);
   QCOMPARE(choisi, std::nullopt);
   // A supplier not among them, or a failed load: "—" only.
-  serveur_->scripter(json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/stock/fournisseurs/"}, {"statut", 500}})}));
+  serveur_->scripter(
+      json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/stock/fournisseurs/"}, {"statut", 500}})}));
   auto* d = new stock::_ChoixFournisseur(7, {}, b.contexte());
   QTRY_VERIFY(d->charge());
   QCOMPARE(d->champ()->liste()->count(), 1);
