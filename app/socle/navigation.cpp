@@ -7,6 +7,7 @@
 #include "widgets/icones.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QEvent>
@@ -678,6 +679,23 @@ void _recharger(QWidget* fenetre)
       r->recharger();
 }
 
+// While a list is open, Escape is the list's: the windows' shortcut leaves it the key.
+class _EchapAuxListes : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* objet, QEvent* evenement) override
+  {
+    if (evenement->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget()) {
+      auto* touche = static_cast<QKeyEvent*>(evenement);
+      if (touche->key() == Qt::Key_Escape && touche->modifiers() == Qt::NoModifier)
+        touche->accept();
+    }
+    return QObject::eventFilter(objet, evenement);
+  }
+};
+
 } // namespace
 
 void installerRaccourcisFenetre(QWidget* fenetre)
@@ -685,10 +703,23 @@ void installerRaccourcisFenetre(QWidget* fenetre)
   if (!fenetre ||
       fenetre->findChild<QShortcut*>(QStringLiteral("raccourciRetour"), Qt::FindDirectChildrenOnly))
     return;
+  if (!qApp->findChild<QObject*>(QStringLiteral("echapAuxListes"), Qt::FindDirectChildrenOnly)) {
+    auto* filtre = new _EchapAuxListes(qApp);
+    filtre->setObjectName(QStringLiteral("echapAuxListes"));
+    qApp->installEventFilter(filtre);
+  }
   auto* retour = new QShortcut(QKeySequence(Qt::Key_Escape), fenetre);
   retour->setObjectName(QStringLiteral("raccourciRetour"));
   retour->setContext(Qt::WindowShortcut);
   QObject::connect(retour, &QShortcut::activated, fenetre, [fenetre] {
+    // An open list (a drop-down's, a completer's, a calendar's) closes alone, as a popup does.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      if (auto* liste = qobject_cast<QComboBox*>(popup->parentWidget()))
+        liste->hidePopup();
+      else
+        popup->close();
+      return;
+    }
     if (Route* r = routeDuDessus(fenetre))
       r->retour();
   });

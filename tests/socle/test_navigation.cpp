@@ -7,6 +7,8 @@
 #include "widgets/couches.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,7 +28,8 @@ Moi utilisateur(bool direction, const QStringList& droits)
   for (const QString& x : droits)
     d.ajouter(x);
   const auto doc = json::Document::analyser(
-    json::Ecrit::objet({{"id", 7}, {"username", "u"}, {"est_direction", direction}, {"droits", d}}).enTexte());
+      json::Ecrit::objet({{"id", 7}, {"username", "u"}, {"est_direction", direction}, {"droits", d}})
+          .enTexte());
   return Moi::json(doc.racine());
 }
 
@@ -116,18 +119,20 @@ private Q_SLOTS:
     QTest::addColumn<bool>("bureau");
     QTest::addColumn<QString>("attendu");
     const QStringList tout{"creer_demande", "gerer_stock", "marquer_facture"};
-    QTest::newRow("direction bureau") << true << tout << true
-                                      << "tableau,tâches,travaux,stock,véhicules,magasins,congés,export,admin,alertes";
-    QTest::newRow("direction bureau sans droits") << true << QStringList{} << true
-                                                  << "tableau,tâches,travaux,véhicules,magasins,congés,admin,alertes";
+    QTest::newRow("direction bureau")
+        << true << tout << true
+        << "tableau,tâches,travaux,stock,véhicules,magasins,congés,export,admin,alertes";
+    QTest::newRow("direction bureau sans droits")
+        << true << QStringList{} << true << "tableau,tâches,travaux,véhicules,magasins,congés,admin,alertes";
     QTest::newRow("direction étroit") << true << tout << false << "tableau,tâches,travaux,stock,alertes";
-    QTest::newRow("demandeur étroit") << false << QStringList{"creer_demande"} << false << "tableau,tâches,travaux,alertes";
-    QTest::newRow("sans tableau ni stock") << false << QStringList{} << false
-                                           << "tâches,travaux,véhicules,magasins,alertes";
-    QTest::newRow("sans tableau avec stock") << false << QStringList{"gerer_stock"} << false
-                                             << "tâches,travaux,stock,véhicules,alertes";
-    QTest::newRow("imprimeur bureau") << false << QStringList{"imprimer"} << true
-                                      << "tâches,travaux,véhicules,magasins,congés,alertes";
+    QTest::newRow("demandeur étroit")
+        << false << QStringList{"creer_demande"} << false << "tableau,tâches,travaux,alertes";
+    QTest::newRow("sans tableau ni stock")
+        << false << QStringList{} << false << "tâches,travaux,véhicules,magasins,alertes";
+    QTest::newRow("sans tableau avec stock")
+        << false << QStringList{"gerer_stock"} << false << "tâches,travaux,stock,véhicules,alertes";
+    QTest::newRow("imprimeur bureau")
+        << false << QStringList{"imprimer"} << true << "tâches,travaux,véhicules,magasins,congés,alertes";
     QTest::newRow("export sans direction") << false << QStringList{"marquer_facture"} << true
                                            << "tâches,travaux,véhicules,magasins,congés,export,alertes";
   }
@@ -172,13 +177,16 @@ private Q_SLOTS:
     QTest::addColumn<bool>("direction");
     QTest::addColumn<QStringList>("droits");
     QTest::addColumn<int>("vue");
-    QTest::newRow("brief avec droit") << "brief_a_approuver" << false << QStringList{"approuver_brief"} << int(Vue::brief);
+    QTest::newRow("brief avec droit")
+        << "brief_a_approuver" << false << QStringList{"approuver_brief"} << int(Vue::brief);
     QTest::newRow("brief sans droit") << "brief_a_approuver" << false << QStringList{} << int(Vue::fiche);
-    QTest::newRow("brief approuvé imprimeur") << "brief_approuve" << false << QStringList{"imprimer"}
-                                              << int(Vue::impression);
+    QTest::newRow("brief approuvé imprimeur")
+        << "brief_approuve" << false << QStringList{"imprimer"} << int(Vue::impression);
     QTest::newRow("rappel poseur") << "rappel_pose" << false << QStringList{"poser"} << int(Vue::pose);
-    QTest::newRow("rappel direction poseur") << "rappel_pose" << true << QStringList{"poser"} << int(Vue::fiche);
-    QTest::newRow("instructions poseur") << "instructions_pose" << false << QStringList{"poser"} << int(Vue::pose);
+    QTest::newRow("rappel direction poseur")
+        << "rappel_pose" << true << QStringList{"poser"} << int(Vue::fiche);
+    QTest::newRow("instructions poseur")
+        << "instructions_pose" << false << QStringList{"poser"} << int(Vue::pose);
     QTest::newRow("autre") << "travail_cree" << false << QStringList{"poser"} << int(Vue::fiche);
   }
   void vues()
@@ -202,7 +210,8 @@ private Q_SLOTS:
 
   void ongletsConges()
   {
-    QCOMPARE(ongletCongesPour("conge_demande", utilisateur(false, {"approuver_conges"})), OngletConges::aApprouver);
+    QCOMPARE(ongletCongesPour("conge_demande", utilisateur(false, {"approuver_conges"})),
+             OngletConges::aApprouver);
     QCOMPARE(ongletCongesPour("conge_demande", utilisateur(false, {})), OngletConges::mesConges);
     QCOMPARE(ongletCongesPour("absence_demain", std::nullopt), OngletConges::absences);
     QCOMPARE(ongletCongesPour("autre", std::nullopt), OngletConges::mesConges);
@@ -312,6 +321,46 @@ private Q_SLOTS:
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
       QCOMPARE(f.rechargementsAccueil, 1);
     }
+  }
+
+  // Escape with an open list closes that list only; the next Escape closes the page.
+  void echapFermeDAbordLaListeOuverte_data()
+  {
+    QTest::addColumn<QString>("liste");
+    QTest::newRow("liste déroulante") << "deroulante";
+    QTest::newRow("complétion") << "completion";
+  }
+  void echapFermeDAbordLaListeOuverte()
+  {
+    QFETCH(QString, liste);
+    FenetreRaccourcis f;
+    QVERIFY(f.montrer());
+    QWidget* contenu = f.champPage->parentWidget();
+    if (liste == u"deroulante") {
+      auto* choix = new QComboBox(contenu);
+      choix->addItems({QStringLiteral("Salma Ben Ameur (moi)"), QStringLiteral("Mehdi Jlassi")});
+      contenu->layout()->addWidget(choix);
+      choix->show();
+      choix->setFocus();
+      choix->showPopup();
+    } else {
+      auto* completion = new QCompleter(
+          QStringList{QStringLiteral("Banque Atlas"), QStringLiteral("Banque du Sahel")}, f.champPage);
+      f.champPage->setCompleter(completion);
+      f.champPage->setFocus();
+      QTRY_VERIFY(f.champPage->hasFocus());
+      QTest::keyClicks(f.champPage, QStringLiteral("Ban"));
+    }
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    // The key goes where the system sends it: to the popup's focus.
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(f.navigateur->profondeur(), 2);
+    QVERIFY(f.page->isVisible());
+    QTRY_VERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_COMPARE(f.navigateur->profondeur(), 1);
   }
 
   // While a route is busy, none of the user's ways back closes it, nor does F5 reload the screen
