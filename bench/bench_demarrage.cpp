@@ -1,7 +1,7 @@
 // Start-up: from the start of a fresh process to the first frame of the login screen, against the
 // local server, with the peak memory of that process.
 // BM_ExecutableLivre: the shipped executable as a user starts it (dlopen of data/libapp.so, the
-// first frame into the hidden image, then the shown window), interleaved with a minimal Qt Widgets
+// view made ready while hidden, then the shown window), interleaved with a minimal Qt Widgets
 // program showing one Jost label; medians, peaks and their ratios.
 // BM_DemarrageJusquALaConnexion: the library started inside a child of this program.
 #include "coquille/app.h"
@@ -21,12 +21,13 @@
 
 #include <sys/resource.h>
 
-#include <cstdio>
 #include <algorithm>
-#include <optional>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <vector>
 #include <ctime>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -112,7 +113,8 @@ struct Mesure {
 };
 
 // Runs a program with the first-frame reporter preloaded; absent when it reported nothing.
-std::optional<Mesure> mesurer(const QString& programme, const QString& cible = {}, const QString& precharger = {})
+std::optional<Mesure> mesurer(const QString& programme, const QString& cible = {},
+                              const QString& precharger = {})
 {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -147,6 +149,16 @@ double mediane(std::vector<double> v)
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The q-quantile by nearest rank (the largest value for a short run and q = 0.99).
+double quantile(std::vector<double> v, double q)
+{
+  if (v.empty())
+    return 0;
+  std::sort(v.begin(), v.end());
+  const auto rang = static_cast<size_t>(std::ceil(q * static_cast<double>(v.size())));
+  return v[std::clamp<size_t>(rang, 1, v.size()) - 1];
 }
 
 void BM_ExecutableLivre(benchmark::State& etat)
@@ -184,10 +196,13 @@ void BM_ExecutableLivre(benchmark::State& etat)
   etat.counters["app_ms"] = mApp;
   etat.counters["app_image_ms"] = mediane(appImage);
   etat.counters["minimal_ms"] = mMinimal;
+  etat.counters["app_p99_ms"] = quantile(app, 0.99);
+  etat.counters["minimal_p99_ms"] = quantile(minimal, 0.99);
   etat.counters["rapport"] = mMinimal > 0 ? mApp / mMinimal : 0;
   etat.counters["app_pic_Mo"] = static_cast<double>(picApp) / 1024.0;
   etat.counters["minimal_pic_Mo"] = static_cast<double>(picMinimal) / 1024.0;
-  etat.counters["rapport_pic"] = picMinimal > 0 ? static_cast<double>(picApp) / static_cast<double>(picMinimal) : 0;
+  etat.counters["rapport_pic"] =
+      picMinimal > 0 ? static_cast<double>(picApp) / static_cast<double>(picMinimal) : 0;
 }
 BENCHMARK(BM_ExecutableLivre)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 

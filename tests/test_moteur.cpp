@@ -19,6 +19,16 @@ TzProprietes proprietes()
   return p;
 }
 
+struct CompteurPeintures : QObject {
+  int n = 0;
+  bool eventFilter(QObject*, QEvent* evenement) override
+  {
+    if (evenement->type() == QEvent::Paint)
+      ++n;
+    return false;
+  }
+};
+
 } // namespace
 
 class TestMoteur : public QObject {
@@ -56,6 +66,40 @@ private Q_SLOTS:
     tz_moteur_apres_image(tz_controleur_moteur(c), compter, &appels);
     tz_vue_redessiner(tz_controleur_vue(c));
     QTRY_COMPARE(appels, 2);
+    tz_controleur_detruire(c);
+  }
+
+  // The window waits for the view to be ready, then shows it: the view is drawn once it is on
+  // screen, not before into an image.
+  void premiereImageALEcran()
+  {
+    const TzProprietes p = proprietes();
+    TzControleur* c = tz_controleur_creer(640, 480, &p);
+    QWidget* racine = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QLatin1String("TenzalApp"))
+        racine = w;
+    QVERIFY(racine);
+    CompteurPeintures peintures;
+    racine->installEventFilter(&peintures);
+    for (QWidget* w : racine->findChildren<QWidget*>())
+      w->installEventFilter(&peintures);
+    struct Etat {
+      QWidget* racine;
+      int peinturesAvant = -1;
+      CompteurPeintures* compteur;
+    } etat{racine, -1, &peintures};
+    const TzRappel montrer = [](void* donnees) {
+      auto* e = static_cast<Etat*>(donnees);
+      e->peinturesAvant = e->compteur->n;
+      e->racine->show();
+    };
+    tz_moteur_apres_image(tz_controleur_moteur(c), montrer, &etat);
+    tz_vue_redessiner(tz_controleur_vue(c));
+    QTRY_COMPARE_NE(etat.peinturesAvant, -1);
+    QCOMPARE(etat.peinturesAvant, 0);
+    QVERIFY(racine->testAttribute(Qt::WA_WState_Polished));
+    QTRY_VERIFY(peintures.n > 0);
     tz_controleur_detruire(c);
   }
 

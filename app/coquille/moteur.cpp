@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -67,24 +66,30 @@ QString _chemin(const TzCaractere* texte)
 #endif
 }
 
-// Calls the waiting callbacks once the root view has been painted (on screen or, while the
-// window is still hidden, into an image).
+// Calls the waiting callbacks once the root view has been painted on screen or, while the window
+// is still hidden, once the view is ready for its first frame.
 class _ObservateurImages final : public QObject {
 public:
   using QObject::QObject;
   std::vector<std::pair<TzRappel, void*>> enAttente;
 
+  void annoncer()
+  {
+    if (enAttente.empty())
+      return;
+    auto rappels = std::exchange(enAttente, {});
+    // After the paint event has been handled and the frame flushed.
+    QTimer::singleShot(0, this, [rappels = std::move(rappels)] {
+      for (const auto& [rappel, donnees] : rappels)
+        rappel(donnees);
+    });
+  }
+
 protected:
   bool eventFilter(QObject* objet, QEvent* evenement) override
   {
-    if (evenement->type() == QEvent::Paint && !enAttente.empty()) {
-      auto rappels = std::exchange(enAttente, {});
-      // After the paint event has been handled and the frame flushed.
-      QTimer::singleShot(0, this, [rappels = std::move(rappels)] {
-        for (const auto& [rappel, donnees] : rappels)
-          rappel(donnees);
-      });
-    }
+    if (evenement->type() == QEvent::Paint)
+      annoncer();
     return QObject::eventFilter(objet, evenement);
   }
 };
@@ -240,14 +245,15 @@ TZ_MOTEUR_API void tz_vue_redessiner(TzVue* vue)
     racine->update();
     return;
   }
-  // Not on screen yet: lay the view out and draw it once into an image.
+  // Not on screen yet: the view takes its style now, and is ready. It is laid out and drawn once,
+  // when the window is shown, at the size it is shown at.
   QPointer<QWidget> garde(racine);
-  QTimer::singleShot(0, racine, [garde] {
+  _ObservateurImages* observateur = vue->observateur.get();
+  QTimer::singleShot(0, racine, [garde, observateur] {
     if (!garde)
       return;
     garde->ensurePolished();
-    QImage image(garde->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    garde->render(&image);
+    observateur->annoncer();
   });
 }
 

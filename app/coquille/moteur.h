@@ -61,10 +61,12 @@ TZ_MOTEUR_API void tz_controleur_detruire(TzControleur* controleur);
 
 /* The view's native window: an HWND on Windows, made to be the child of the host's window. */
 TZ_MOTEUR_API void* tz_vue_fenetre(TzVue* vue);
-/* Asks for a new frame to be drawn. */
+/* Asks for a new frame to be drawn. While the view is not on screen, it is made ready for its
+   first frame (styled), which is drawn once it is shown. */
 TZ_MOTEUR_API void tz_vue_redessiner(TzVue* vue);
 
-/* Calls `rappel` once, on the UI thread, after the next frame has been drawn. */
+/* Calls `rappel` once, on the UI thread, after the next frame has been drawn (while the view is
+   not on screen: once it is ready for its first one). */
 TZ_MOTEUR_API void tz_moteur_apres_image(TzMoteur* moteur, TzRappel rappel, void* donnees);
 /* Reloads the system fonts (after WM_FONTCHANGE). */
 TZ_MOTEUR_API void tz_moteur_recharger_polices(TzMoteur* moteur);

@@ -68,6 +68,11 @@ private Q_SLOTS:
     auto* identifiant = trouver<QLineEdit>(ecran, "identifiant");
     auto* motDePasse = trouver<QLineEdit>(ecran, "motDePasse");
     QVERIFY(identifiant && motDePasse);
+    // The button keeps its own height once styled (the style sheet's is lower).
+    auto* bouton = trouver<QPushButton>(ecran, "seConnecter");
+    QVERIFY(bouton);
+    bouton->ensurePolished();
+    QCOMPARE(bouton->minimumHeight(), 44);
 
     // Spaces only: the local message, nothing sent.
     QTest::keyClicks(identifiant, "   ");

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs one cross-built Qt Test program under Wine, as ctest does for the Windows side of plateforme/.
 
-The program and a copy of app.so go into a folder of their own (the toast library is looked for
-beside app.so, so a test can put stand-ins there), the other libraries come from data\\ and, for
+The program and a copy of app.so (the variant the test programs link, from essais\\, which exports
+every symbol) go into a folder of their own (the toast library is looked for beside app.so, so a
+test can put stand-ins there), the other libraries come from data\\ and, for
 Qt Test, from tests/windows/bibliotheques through WINEPATH (TZ_DATA names data\\), and the
 program runs as a Wine user of its own: its roaming application data
 (C:\\users\\<user>\\AppData\\Roaming) and its Unix home (where Wine links the user's Downloads and
@@ -62,7 +63,7 @@ def main():
         programme = os.path.join(dossier, "programme")
         os.makedirs(programme)
         shutil.copy(args.programme, programme)
-        shutil.copy(os.path.join(construction, "data", "app.so"), programme)
+        shutil.copy(os.path.join(construction, "essais", "app.so"), programme)
         courant = os.path.join(dossier, "courant")
         os.makedirs(courant)
         # Wine links a new user's Downloads, Documents... to the Unix home: a home of the run's

@@ -70,7 +70,8 @@ EcranConnexion::EcranConnexion(Session& session, QWidget* parent) : QWidget(pare
   racine->setContentsMargins(0, 0, 0, 0);
   racine->addWidget(defilement);
 
-  auto* contenu = new QWidget;
+  // Built in the viewport, under its final style: setWidget neither reparents nor restyles it.
+  auto* contenu = new QWidget(defilement->viewport());
   auto* centre = new QHBoxLayout(contenu);
   centre->setContentsMargins(16, 32, 16, 32);
   auto* colonneW = new QWidget(contenu);
@@ -221,7 +222,8 @@ EcranMotDePasse::EcranMotDePasse(Session& session, bool obligatoire, QWidget* pa
   defilement->setFrameShape(QFrame::NoFrame);
   defilement->setWidgetResizable(true);
   racine->addWidget(defilement, 1);
-  auto* contenu = new QWidget;
+  // Built in the viewport, under its final style: setWidget neither reparents nor restyles it.
+  auto* contenu = new QWidget(defilement->viewport());
   auto* centre = new QHBoxLayout(contenu);
   auto* colonneW = new QWidget(contenu);
   colonneW->setMaximumWidth(480);
