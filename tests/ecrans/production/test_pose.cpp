@@ -310,7 +310,7 @@ void TestPose::chargementAncienApresDemarrage()
   serveur_->scripter(QByteArray("[{\"chemin\": \"/api/v1/travaux/12302/\", \"delai\": 700, \"json\": ") + ancien + "}]");
   bool fini = false;
   e->_charger().then([&fini] { fini = true; });
-  QTest::qWait(100); // the slow load is on its way
+  QTRY_COMPARE(serveur_->etatScript().enCours, 1); // the slow load is on its way
   QTest::mouseClick(trouver<QPushButton>(e, QStringLiteral("demarrerPose")), Qt::LeftButton);
   QTRY_COMPARE(e->panneau(), EcranPose::Panneau::enCours);
   QTRY_VERIFY(fini);
@@ -321,7 +321,7 @@ void TestPose::chargementAncienApresDemarrage()
   serveur_->scripter(QByteArray("[{\"chemin\": \"/api/v1/travaux/12302/\", \"delai\": 700, \"json\": ") + ancien + "}]");
   bool premier = false;
   e->_charger().then([&premier] { premier = true; });
-  QTest::qWait(100);
+  QTRY_COMPARE(serveur_->etatScript().enCours, 1);
   attendre(e->_charger());
   QTRY_VERIFY(premier);
   QCOMPARE(e->travailAffiche()->statut, QStringLiteral("pose_en_cours"));
@@ -457,10 +457,10 @@ void TestPose::defilementGardeApresMiseAJour()
   defilement->verticalScrollBar()->setValue(defilement->verticalScrollBar()->maximum());
   const int avant = defilement->verticalScrollBar()->value();
   attendre(e->_charger());
-  QTest::qWait(100);
+  traiterEvenements(); // the layouts the reload asked for
   QCOMPARE(defilement->verticalScrollBar()->value(), avant);
   e->_choisirPoint(12311);
-  QTest::qWait(100);
+  traiterEvenements();
   QCOMPARE(defilement->verticalScrollBar()->value(), avant);
 }
 
