@@ -470,7 +470,7 @@ void TestPose::captures()
     BancStock b(*serveur_, QStringLiteral("pose_poseur"), QSize(largeur, 1100));
     EcranPose* e = ouvrirPose(b, 12301);
     QVERIFY(e);
-    QTest::qWait(300); // thumbnails
+    QVERIFY(attendreRepos(b.client)); // thumbnails
     QVERIFY(!capturer(&b.fenetre, QStringLiteral("pose_en_cours_%1").arg(largeur)).isEmpty());
     // The whole scrolled column, report and finish included.
     QVERIFY(!capturer(trouver(e, QStringLiteral("contenuPose")), QStringLiteral("pose_en_cours_colonne_%1").arg(largeur)).isEmpty());
@@ -481,7 +481,7 @@ void TestPose::captures()
     BancStock b3(*serveur_, QStringLiteral("pose_poseur"), QSize(largeur, 900));
     EcranPose* f = ouvrirPose(b3, 12303);
     QVERIFY(f);
-    QTest::qWait(300);
+    QVERIFY(attendreRepos(b3.client));
     QVERIFY(!capturer(&b3.fenetre, QStringLiteral("pose_terminee_%1").arg(largeur)).isEmpty());
   }
 }

@@ -568,11 +568,11 @@ void TestStockPieces::captures()
     BancStock b(*serveur_, QStringLiteral("magasinier"), {largeur, 800});
     Ouverte o = ouvrir(b, pieceDuServeur(b, 4401));
     QVERIFY(o.ecran);
-    QTest::qWait(300); // the picture is downloaded
+    QVERIFY(attendreRepos(b.client)); // the picture is downloaded
     QVERIFY(!capturer(&b.fenetre, QStringLiteral("piece_%1").arg(largeur)).isEmpty());
     auto* zone = trouver<QScrollArea>(o.ecran, "zonePiece");
     zone->ensureWidgetVisible(o.ecran->editeurs()[1]);
-    QTest::qWait(50);
+    traiterEvenements();
     QVERIFY(!capturer(&b.fenetre, QStringLiteral("piece_lignes_%1").arg(largeur)).isEmpty());
   }
 }

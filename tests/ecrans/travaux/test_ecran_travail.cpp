@@ -485,7 +485,7 @@ void TestEcranTravail::actionDirecteUneSeuleFois()
   QVERIFY(banc.ecran->envoiEnCours());
   QVERIFY(!bouton->isEnabled());
   QVERIFY(!banc.ecran->boutonMenu()->isEnabled());
-  QTest::qWait(100); // laid out for the capture; the answer takes 600 ms
+  traiterEvenements(); // laid out for the capture; the answer takes 600 ms
   QVERIFY(banc.ecran->envoiEnCours());
   QVERIFY(!capturer(&banc.fenetre, QStringLiteral("ecran_travail_action_en_cours")).isEmpty());
   banc.ecran->_choisir(QStringLiteral("valider_bat")); // the menu's entry for the same action
