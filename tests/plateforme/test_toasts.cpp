@@ -6,6 +6,7 @@
 #include "plateforme/toasts.h"
 
 #include "support/attente.h"
+#include "support/fin_requetes.h"
 #if defined(__linux__)
 #include "support/bus_test.h"
 #include "support/notifications_test.h"
@@ -293,10 +294,11 @@ class TestToasts : public QObject {
     attendre(toasts_->afficher(id, QStringLiteral("Titre %1").arg(id), QStringLiteral("Texte"), charge));
   }
 
-  // What reaches the callback once the clicks on their way have arrived.
+  // What reaches the callback once the clicks on their way have arrived: the library's click returns
+  // once its callback has, which has queued the click for the UI thread.
   QStringList clicsRecus()
   {
-    QTest::qWait(50);
+    traiterEvenements();
     return clics_;
   }
 
