@@ -1,9 +1,9 @@
 // Snack bars, dialogs and bottom sheets: layers inside the main window.
 #include "api/client.h"
+#include "socle/theme.h"
 #include "support/attente.h"
 #include "support/fenetre_test.h"
 #include "support/fin_requetes.h"
-#include "socle/theme.h"
 #include "widgets/communs.h"
 
 #include <QApplication>

@@ -2,7 +2,6 @@
 // moved by the test; the player's download against the local server.
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "widgets/message_vocal.h"
 #include "outils/fichiers.h"
 #include "socle/services.h"
 #include "support/attente.h"
@@ -11,6 +10,7 @@
 #include "support/fin_requetes.h"
 #include "support/serveur_test.h"
 #include "widgets/communs.h"
+#include "widgets/message_vocal.h"
 
 #include <QApplication>
 #include <QFileInfo>
