@@ -1,6 +1,7 @@
 // The engine side of the executable's interface: start, the callback after the next frame,
 // the plug-in registry, shutdown.
 #include "coquille/moteur.h"
+#include "support/fin_requetes.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -61,7 +62,7 @@ private Q_SLOTS:
     tz_vue_redessiner(tz_controleur_vue(c));
     QTRY_COMPARE(appels, 1);
     tz_vue_redessiner(tz_controleur_vue(c));
-    QTest::qWait(50);
+    traiterEvenements(); // the second frame is drawn
     QCOMPARE(appels, 1);
     tz_moteur_apres_image(tz_controleur_moteur(c), compter, &appels);
     tz_vue_redessiner(tz_controleur_vue(c));
@@ -111,7 +112,7 @@ private Q_SLOTS:
     tz_moteur_apres_image(tz_controleur_moteur(c), compter, &appels);
     tz_vue_redessiner(tz_controleur_vue(c));
     tz_controleur_detruire(c);
-    QTest::qWait(50);
+    traiterEvenements();
     QCOMPARE(appels, 0);
   }
 

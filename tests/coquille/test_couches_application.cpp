@@ -7,6 +7,7 @@
 #include "ecrans/session/compte.h"
 #include "plateforme/dialogues.h"
 #include "support/fenetre_test.h"
+#include "support/fin_requetes.h"
 #include "support/monde_test.h"
 #include "support/serveur_test.h"
 #include "widgets/champs.h"
@@ -258,7 +259,7 @@ private Q_SLOTS:
       QVERIFY(fleche);
       QTest::mouseClick(fleche, Qt::LeftButton);
     }
-    QTest::qWait(50);
+    traiterEvenements();
     QCOMPARE(n->profondeur(), avant + 1);
     QVERIFY(route->isVisible());
     // The answer: the route closes with it, and the message shows.

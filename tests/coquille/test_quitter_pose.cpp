@@ -9,6 +9,7 @@
 #include "socle/navigation.h"
 #include "support/dialogues_test.h"
 #include "support/fenetre_test.h"
+#include "support/fin_requetes.h"
 #include "support/monde_test.h"
 #include "support/serveur_test.h"
 #include "widgets/image_protegee.h"
@@ -165,7 +166,7 @@ private Q_SLOTS:
       QTRY_COMPARE(dialogues.questions.size(), qsizetype(1));
       QCOMPARE(dialogues.questions[0].texte, EcranPose::texteQuitter(2));
       QCOMPARE(dialogues.questions[0].oui, QStringLiteral("Quitter"));
-      QTest::qWait(50);
+      traiterEvenements(); // the answer is taken in; the photos' sends go on
       QVERIFY(e);
       QVERIFY(!ferme(m, chemin, e));
       QVERIFY(m.session.moi());
@@ -254,7 +255,7 @@ private Q_SLOTS:
     } else {
       // Another user: nothing shown, nothing asked, nothing kept.
       QTRY_VERIFY(m.accueil());
-      QTest::qWait(100);
+      QVERIFY(attendreRepos(m.client));
       QVERIFY(!m.vue->findChild<EcranPose*>());
       QVERIFY(dialogues.questions.isEmpty());
       QCOMPARE(EcranPose::photosGardees(poseur, 12301), 0);

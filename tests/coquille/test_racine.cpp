@@ -194,6 +194,19 @@ private Q_SLOTS:
         n += r.methode == "GET" && r.chemin == "/api/v1/notifications/";
       return n;
     };
+    auto compteurs = [this] {
+      int n = 0;
+      for (const RequeteRecue& r : serveur->requetes())
+        n += r.methode == "GET" && r.chemin == "/api/v1/notifications/compteur/";
+      return n;
+    };
+    // One check more, asked, answered and handled: what the checks before it set off has reached
+    // the server by then.
+    auto unTourDePlus = [&] {
+      const int n = compteurs();
+      QTRY_VERIFY(compteurs() > n && requetesTerminees(m.client));
+      traiterEvenements();
+    };
     // The silent first poll after the first frame (the notifications tab may load the list too).
     QTRY_VERIFY(sondages() >= 1);
     QSignalSpy recharge(&actualisation(), &Actualisation::notifie);
@@ -205,19 +218,20 @@ private Q_SLOTS:
     QVERIFY(recharge.count() >= 1);
 
     // One that drops only updates the count.
-    QTest::qWait(200);
+    unTourDePlus();
     const int avant = recharge.count();
     serveur->donnees(json::Ecrit::objet({{"notifications/compteur/", json::Ecrit::objet({{"non_lues", 1}})}}));
     QTRY_COMPARE(m.session.nonLues(), 1);
     const int apres = sondages();
-    QTest::qWait(400);
+    unTourDePlus();
+    unTourDePlus();
     QCOMPARE(sondages(), apres);
     QCOMPARE(recharge.count(), avant);
 
     // Server errors are swallowed: the count stays.
     serveur->scripter(QByteArray(R"([{"chemin":"/api/v1/notifications/compteur/","statut":500},)"
                                  R"({"chemin":"/api/v1/notifications/compteur/","statut":500}])"));
-    QTest::qWait(400);
+    QVERIFY(attendreReponsesScriptees(*serveur, m.client)); // both failures have come and been taken in
     QCOMPARE(m.session.nonLues(), 1);
   }
 
@@ -290,7 +304,7 @@ private Q_SLOTS:
       });
     };
     QTRY_VERIFY(versionDemandee());
-    QTest::qWait(300);
+    QVERIFY(attendreRepos(m.client)); // its answer is taken in
     QCOMPARE(m.accueil()->banniereVisible(), false);
   }
 };

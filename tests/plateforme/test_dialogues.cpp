@@ -17,6 +17,7 @@
 #include "widgets/fichiers_banque.h"
 #include "widgets/image_protegee.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -262,7 +263,7 @@ void TestDialogues::dialogueReel()
   // The dialog goes once read.
   QTRY_COMPARE(dialoguesRestants(), 0);
   if (noms.isEmpty()) {
-    QTest::qWait(200);
+    QVERIFY(attendreRepos(b.client));
     QVERIFY(requetes(*serveur_, QStringLiteral("POST"), fin(sorte)).empty());
     return;
   }
@@ -314,7 +315,7 @@ void TestDialogues::tropVolumineuxParLeDialogue()
   QVERIFY(dialogue);
   choisir(dialogue, QDir(documents_).filePath(QStringLiteral("énorme.pdf")));
   QTRY_COMPARE(message(&b.fenetre), QStringLiteral("Fichier trop volumineux."));
-  QTest::qWait(200);
+  QVERIFY(attendreRepos(b.client));
   QVERIFY(requetes(*serveur_, QStringLiteral("POST"), fin(Sorte::bat)).empty());
 }
 
@@ -402,7 +403,7 @@ void TestDialogues::refus()
   BancStock b(*serveur_, compte(sorte));
   ouvrirSelecteur(b, sorte);
   QTRY_COMPARE(::message(&b.fenetre), message);
-  QTest::qWait(200);
+  QVERIFY(attendreRepos(b.client));
   QVERIFY(requetes(*serveur_, QStringLiteral("POST"), fin(sorte)).empty());
 }
 
@@ -420,7 +421,10 @@ void TestDialogues::captureDialogue()
   QCOMPARE(dialogue->labelText(QFileDialog::LookIn), QStringLiteral("Voir dans :"));
   QCOMPARE(dialogue->labelText(QFileDialog::FileName).remove(u'&'), QStringLiteral("Nom de fichier :"));
   QTRY_VERIFY(!dialogue->findChildren<QWidget*>().isEmpty());
-  QTest::qWait(300); // the folder's listing fills in
+  // The folder's listing fills in.
+  auto* liste = dialogue->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+  QVERIFY(liste && liste->model());
+  QTRY_VERIFY(liste->model()->rowCount(liste->rootIndex()) > 0);
   capturer(dialogue, QStringLiteral("dialogue_fichier_1280"));
   annuler(dialogue);
   QTRY_COMPARE(dialoguesRestants(), 0);

@@ -246,7 +246,7 @@ private Q_SLOTS:
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("essai.m4a"));
     attendre(enregistreur->demarrer(chemin, ConfigurationEnregistrement{}));
-    QTest::qWait(300);
+    QTRY_VERIFY(QFile::exists(chemin)); // the recording is being written
     attendre(enregistreur->annuler());
     QVERIFY(!QFile::exists(chemin));
     QCOMPARE(attendre(enregistreur->arreter()), std::nullopt);

@@ -6,9 +6,12 @@
 #include "plateforme/toasts.h"
 
 #include "support/attente.h"
+#include "support/fin_requetes.h"
 #if defined(__linux__)
 #include "support/bus_test.h"
 #include "support/notifications_test.h"
+
+#include <QDBusConnection>
 #else
 #include <QDir>
 #include <QFile>
@@ -30,7 +33,12 @@ class TestToasts : public QObject {
   std::unique_ptr<Toasts> toasts_;
   QStringList clics_;
   bool clicHorsFil_ = false;
+  QList<uint> fermeturesVues_; // the closings the client's bus connection has delivered
 
+public Q_SLOTS:
+  void fermetureVue(uint numero, uint /*raison*/) { fermeturesVues_ << numero; }
+
+private:
   void initialiser()
   {
     attendre(toasts_->initialiser(IdentiteToasts{}, [this](const QString& charge) {
@@ -54,10 +62,19 @@ private Q_SLOTS:
     toasts_ = Toasts::systeme();
     clics_.clear();
     clicHorsFil_ = false;
+    fermeturesVues_.clear();
+    QVERIFY(QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/org/freedesktop/Notifications"),
+                                                  QStringLiteral("org.freedesktop.Notifications"),
+                                                  QStringLiteral("NotificationClosed"), this,
+                                                  SLOT(fermetureVue(uint, uint))));
   }
 
   void cleanup()
   {
+    QDBusConnection::sessionBus().disconnect(QString(), QStringLiteral("/org/freedesktop/Notifications"),
+                                             QStringLiteral("org.freedesktop.Notifications"),
+                                             QStringLiteral("NotificationClosed"), this,
+                                             SLOT(fermetureVue(uint, uint)));
     toasts_.reset();
     service_.reset();
     QVERIFY(BusSessionTest::attendreNom(QStringLiteral("org.freedesktop.Notifications"), false));
@@ -126,7 +143,9 @@ private Q_SLOTS:
     const uint c = afficher(3, QStringLiteral("c"));
     service_->cliquer(b);
     QTRY_COMPARE(clics_.size(), 1);
-    QTest::qWait(20); // the closing of b reaches the client
+    // The closing of b has reached the client's connection, and been handed on.
+    QTRY_VERIFY(fermeturesVues_.contains(b));
+    QCoreApplication::processEvents();
 
     attendre(toasts_->retirerTout());
     QCOMPARE(service_->fermeesParClient, (QList<uint>{a, c}));
@@ -134,14 +153,16 @@ private Q_SLOTS:
 
     Q_EMIT service_->ActionInvoked(a, QStringLiteral("default"));
     Q_EMIT service_->ActionInvoked(b, QStringLiteral("default"));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QCOMPARE(clics_.size(), 1);
 
-    // The next user's toasts show as usual.
+    // The next user's toasts show as usual. The service's signals come in order: once d's click is
+    // in, the late clicks before it have come too, and did nothing.
     const uint d = afficher(1, QStringLiteral("d"));
     QCOMPARE(service_->recues.last().remplace, 0u);
     service_->cliquer(d);
     QTRY_COMPARE(clics_.last(), QStringLiteral("d"));
+    QCOMPARE(clics_, (QStringList{QStringLiteral("b"), QStringLiteral("d")}));
   }
 
   void sansService()
@@ -273,10 +294,11 @@ class TestToasts : public QObject {
     attendre(toasts_->afficher(id, QStringLiteral("Titre %1").arg(id), QStringLiteral("Texte"), charge));
   }
 
-  // What reaches the callback once the clicks on their way have arrived.
+  // What reaches the callback once the clicks on their way have arrived: the library's click returns
+  // once its callback has, which has queued the click for the UI thread.
   QStringList clicsRecus()
   {
-    QTest::qWait(50);
+    traiterEvenements();
     return clics_;
   }
 

@@ -3,6 +3,7 @@
 #include "coquille/bureau.h"
 #include "ecrans/conges/conges.h"
 #include "socle/navigation.h"
+#include "support/fin_requetes.h"
 #include "widgets/champs.h"
 #include "widgets/couches.h"
 
@@ -158,8 +159,12 @@ private Q_SLOTS:
 
   void choisirLeMemeOngletRecharge()
   {
-    navigation().demarrer(utilisateur(false, {}));
-    QTest::qWait(1);
+    {
+      QSignalSpy premier(&navigation(), &Navigation::change);
+      navigation().demarrer(utilisateur(false, {}));
+      QTRY_VERIFY(premier.count() >= 1); // the start's own change, after the next frame
+      traiterEvenements();
+    }
     QSignalSpy change(&navigation(), &Navigation::change);
     QSignalSpy recharge(&actualisation(), &Actualisation::notifie);
     navigation().choisir(Onglet::taches);
@@ -399,7 +404,7 @@ private Q_SLOTS:
     const int profondeur = f.navigateur->profondeur();
     faire();
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f.fenetre, Qt::Key_F5);
-    QTest::qWait(20);
+    traiterEvenements();
     QCOMPARE(f.navigateur->profondeur(), profondeur);
     QVERIFY(occupee->isVisible());
     QCOMPARE(f.rechargementsPage, 0);

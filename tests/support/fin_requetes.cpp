@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
@@ -33,6 +34,42 @@ bool _attendreSansReponse(ClientApi& client, QDeadlineTimer limite)
 }
 
 } // namespace
+
+void traiterEvenements()
+{
+  for (int tour = 0; tour < 5; ++tour) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+bool attendreRepos(ClientApi& client, int limiteMs)
+{
+  traiterEvenements();
+  const bool fini = _attendreSansReponse(client, QDeadlineTimer(limiteMs));
+  traiterEvenements();
+  return fini && _reponses(client).isEmpty();
+}
+
+bool attendreRepos(int limiteMs)
+{
+  return services().tenzal && attendreRepos(services().tenzal->api, limiteMs);
+}
+
+int reponsesOuvertes(ClientApi& client, const QString& chemin)
+{
+  traiterEvenements();
+  int n = 0;
+  for (const QNetworkReply* r : _reponses(client))
+    n += r->url().path().contains(chemin);
+  return n;
+}
+
+int reponsesOuvertes(const QString& chemin)
+{
+  return services().tenzal ? reponsesOuvertes(services().tenzal->api, chemin) : -1;
+}
 
 bool requetesTerminees(ClientApi& client)
 {

@@ -2,6 +2,8 @@
 // answers it has sent, and the client's replies still open.
 #pragma once
 
+#include <QString>
+
 class ClientApi;
 class ServeurTest;
 
@@ -12,6 +14,25 @@ class ServeurTest;
 bool attendreReponsesScriptees(ServeurTest& serveur, ClientApi& client, int limiteMs = 15000);
 // The same for the client of the facade the screens use (`services()`).
 bool attendreReponsesScriptees(ServeurTest& serveur, int limiteMs = 15000);
+
+// Runs the events already queued (posted events, timers due, zero-delay timers, deferred
+// deletions) without letting time pass: what a gesture set off that needs neither the clock nor the
+// network has run.
+void traiterEvenements();
+
+// Runs the events, then waits until the client holds no reply: every request that a gesture set off
+// has reached the server, been answered and been handled, so that a check that nothing was sent,
+// or that nothing changed, is made once it could have failed. False when that did not happen
+// within `limiteMs`.
+bool attendreRepos(ClientApi& client, int limiteMs = 15000);
+// The same for the client of the facade the screens use (`services()`).
+bool attendreRepos(int limiteMs = 15000);
+
+// The replies the client holds once the events queued have run: the requests sent and not yet
+// answered and handled. -1 without a facade.
+// Only those whose path holds `chemin`, when given.
+int reponsesOuvertes(ClientApi& client, const QString& chemin = QString());
+int reponsesOuvertes(const QString& chemin = QString());
 
 // True once the client holds no reply: every request has ended and the coroutine awaiting it has
 // gone on past it.

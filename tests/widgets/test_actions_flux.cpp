@@ -10,6 +10,7 @@
 #include "support/attente.h"
 #include "support/coffre_memoire.h"
 #include "support/fenetre_test.h"
+#include "support/fin_requetes.h"
 #include "support/serveur_test.h"
 #include "widgets/actions_flux.h"
 #include "widgets/bouton_pause.h"
@@ -186,7 +187,7 @@ void TestActionsFlux::decision()
     QCOMPARE(barre(&banc.fenetre)->texte(), action.blocages.join(u'\n'));
     QVERIFY(barre(&banc.fenetre)->erreur());
     QVERIFY(!banc.feuille());
-    QTest::qWait(50);
+    QVERIFY(attendreRepos());
     QVERIFY(envois(*serveur_, QStringLiteral("/transitions/")).empty());
     QCOMPARE(notifications.count(), 0);
     return;
@@ -290,7 +291,7 @@ void TestActionsFlux::corpsDeLaFeuille()
   if (refuse) {
     QTRY_COMPARE(f->erreur(), FeuilleAction::montantInvalide);
     QVERIFY(f->findChild<QFrame*>(QStringLiteral("panneauErreur"))->isVisible());
-    QTest::qWait(50);
+    QVERIFY(attendreRepos());
     QVERIFY(envois(*serveur_, QStringLiteral("/transitions/")).empty());
     QCOMPARE(champMontant->texte(), montant); // what was typed stays
     QVERIFY(f->boutonConfirmer()->isEnabled());
@@ -474,7 +475,7 @@ void TestActionsFlux::uneNotificationParSucces()
   QCOMPARE(r.size(), size_t{1});
   QVERIFY(r[0].corps.contains(R"("facture_numero":"F-77")"));
   QVERIFY(r[0].corps.endsWith(R"("facture_montant_ht":"2450.125"})"));
-  QTest::qWait(100);
+  QVERIFY(attendreRepos());
   QCOMPARE(notifications.count(), 1);
 }
 
@@ -489,7 +490,7 @@ void TestActionsFlux::vueFermeeAvantLaReponse()
   {
     Banc banc;
     suivi = suivre(executerAction(banc.vue, t, actionDe(t, QStringLiteral("valider_devis"))));
-    QTest::qWait(50);
+    QTRY_COMPARE(serveur_->etatScript().enCours, 1); // the request has left; its answer is slow
   }
   QTRY_VERIFY(suivi->has_value());
   QVERIFY(suivi->value());
@@ -505,7 +506,7 @@ void TestActionsFlux::vueFermeeAvantLaReponse()
     QTRY_VERIFY(banc.feuille());
     QTest::keyClicks(banc.feuille()->commentaire()->zone(), QStringLiteral("prix"));
     QTest::mouseClick(banc.feuille()->boutonConfirmer(), Qt::LeftButton);
-    QTest::qWait(50);
+    QTRY_COMPARE(serveur_->etatScript().enCours, 1);
   }
   QTRY_COMPARE(notifications.count(), 2);
   QTRY_VERIFY(suivi->has_value());

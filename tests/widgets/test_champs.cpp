@@ -3,6 +3,7 @@
 #include "outils/horloge.h"
 #include "socle/theme.h"
 #include "support/fenetre_test.h"
+#include "support/fin_requetes.h"
 #include "widgets/communs.h"
 
 #include <QCalendarWidget>
@@ -265,7 +266,7 @@ void TestChamps::champDateDesactive()
   QVERIFY(!champ->findChild<QToolButton*>(QStringLiteral("effacer"))->isVisible());
   QVERIFY(champ->findChild<QLabel*>(QStringLiteral("iconeCalendrier"))->isVisible());
   QTest::mouseClick(champ->findChild<QLineEdit*>(), Qt::LeftButton);
-  QTest::qWait(20);
+  traiterEvenements();
   QVERIFY(!couche(&fenetre));
 }
 
@@ -331,7 +332,7 @@ void TestChamps::choixHeureAnnule()
   QCOMPARE(couche(&fenetre)->findChild<QTimeEdit*>()->time(), QTime(14, 30)); // the value's hour and minute
   cliquer(&fenetre, "annulerChoix");
   QTRY_VERIFY(!couche(&fenetre));
-  QTest::qWait(20);
+  traiterEvenements();
   QCOMPARE(changes.size(), 0);
   QCOMPARE(champ->valeur(), std::optional<QDateTime>(avant)); // not even the date changed
   // The field can be picked again afterwards.
@@ -361,7 +362,7 @@ void TestChamps::choixDateAnnule()
   else
     cliquer(&fenetre, "annulerChoix");
   QTRY_VERIFY(!couche(&fenetre));
-  QTest::qWait(20);
+  traiterEvenements();
   QCOMPARE(changes.size(), 0);
   QCOMPARE(champ->valeur(), std::nullopt);
   // The calendar opens again, and a date chosen then is taken.

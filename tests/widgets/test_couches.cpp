@@ -1,8 +1,9 @@
 // Snack bars, dialogs and bottom sheets: layers inside the main window.
 #include "api/client.h"
+#include "socle/theme.h"
 #include "support/attente.h"
 #include "support/fenetre_test.h"
-#include "socle/theme.h"
+#include "support/fin_requetes.h"
 #include "widgets/communs.h"
 
 #include <QApplication>
@@ -353,7 +354,7 @@ void TestCouches::entree()
   QTest::keyClick(cible, focus == u"champPave" ? Qt::Key_Enter : Qt::Key_Return,
                   focus == u"champPave" ? Qt::KeypadModifier : Qt::NoModifier);
   if (attendu == u"-") {
-    QTest::qWait(30);
+    traiterEvenements();
     QVERIFY(!resultat->has_value());
     QVERIFY(fenetre.findChild<Couche*>()->isVisible());
     return;

@@ -2,14 +2,15 @@
 // moved by the test; the player's download against the local server.
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "widgets/message_vocal.h"
 #include "outils/fichiers.h"
 #include "socle/services.h"
 #include "support/attente.h"
 #include "support/audio_test.h"
 #include "support/fenetre_test.h"
+#include "support/fin_requetes.h"
 #include "support/serveur_test.h"
 #include "widgets/communs.h"
+#include "widgets/message_vocal.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace std::chrono_literals;
@@ -196,7 +198,9 @@ void TestMessageVocal::arretAutomatiqueACinqMinutes()
   QVERIFY(!banc.vue->enregistre());
   // A "Terminer" that arrives after the limit hands nothing more.
   attendre(banc.vue->_terminer());
-  QTest::qWait(2 * static_cast<int>(EnregistreurVocal::intervalle.count()));
+  // The ticks' timer is gone: no tick can hand anything more.
+  QTRY_VERIFY(!banc.vue->findChild<QTimer*>(QStringLiteral("tickerEnregistrement")));
+  traiterEvenements();
   QCOMPARE(banc.recus.size(), 1);
   QCOMPARE(audio_->journal->arrets, 1);
 }
@@ -214,7 +218,8 @@ void TestMessageVocal::annulerNeDonneRien()
   QVERIFY(!QFile::exists(chemin));
   QVERIFY(!banc.vue->enregistre());
   QVERIFY(banc.bouton()->isVisible());
-  QTest::qWait(50);
+  QTRY_VERIFY(!banc.vue->findChild<QTimer*>(QStringLiteral("tickerEnregistrement")));
+  traiterEvenements();
   QVERIFY(banc.recus.isEmpty());
   QCOMPARE(audio_->journal->arrets, 0);
   // The recorder is kept for the next recording.
@@ -303,7 +308,7 @@ void TestMessageVocal::vueFermeeEnCours()
   QTRY_COMPARE(audio_->journal->annulations, 1);
   QCOMPARE(audio_->journal->demarrages, 1);
   QVERIFY(!QFile::exists(audio_->journal->chemin));
-  QTest::qWait(50);
+  traiterEvenements();
   QVERIFY(banc->recus.isEmpty());
   QVERIFY(messagesErreur(&banc->fenetre).isEmpty());
 }

@@ -3,6 +3,7 @@
 // the field; a refused field comes into view with the focus and the red mark; the snack bar stays above a
 // page's bottom bar.
 #include "support/fenetre_test.h"
+#include "support/fin_requetes.h"
 #include "widgets/champs.h"
 #include "widgets/choix.h"
 #include "widgets/couches.h"
@@ -300,11 +301,11 @@ private Q_SLOTS:
     QVERIFY(fenetre.montrer());
     fenetre.setFocus(); // the window gives its first field the focus when it activates
     QTRY_VERIFY(!focus->hasFocus());
-    QTest::qWait(20);
+    traiterEvenements();
     const QImage sans = cadre->grab().toImage();
     focus->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(focus->hasFocus());
-    QTest::qWait(20);
+    traiterEvenements();
     const QImage avec = cadre->grab().toImage();
     QDir().mkpath(QStringLiteral(TZ_CAPTURES));
     avec.save(QStringLiteral(TZ_CAPTURES "/focus-%1.png").arg(sorte));

@@ -47,7 +47,9 @@ def main():
 
     prefixe = os.path.join(construction, "wine")
     env = {**os.environ, "WINEPREFIX": prefixe, "WINEARCH": "win64", "WINEDEBUG": "-all",
-           "WINEDLLOVERRIDES": "mscoree,mshtml=", "LC_ALL": "C.UTF-8"}
+           "WINEDLLOVERRIDES": "mscoree,mshtml=", "LC_ALL": "C.UTF-8",
+           # Wine's system zone, with Paris's summer time (the C runtime's TZ follows other rules)
+           "TZ": "Europe/Paris"}
     for v in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TZ_SUBST_JOURNAL"):
         env.pop(v, None)
     preparer_prefixe(env)

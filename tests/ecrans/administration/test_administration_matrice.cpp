@@ -123,7 +123,7 @@ void TestAdministrationMatrice::verrouDeLaDirection()
   QCOMPARE(c->accessibleName(), QStringLiteral("Gérer le stock — Direction : oui"));
   const auto avant = serveur->requetes().size();
   QTest::mouseClick(c, Qt::LeftButton);
-  QTest::qWait(50);
+  QVERIFY(attendreRepos());
   QCOMPARE(serveur->requetes().size(), avant);
   QVERIFY(m->caseDe(6102, QStringLiteral("preparer_brief"))->coche());
   QVERIFY(!m->caseDe(6102, QStringLiteral("poser"))->coche());
@@ -209,7 +209,7 @@ void TestAdministrationMatrice::secondeTapeIgnoree()
   QTest::mouseClick(c, Qt::LeftButton);
   QVERIFY(c->coche());
   QTRY_VERIFY(!m->enCours(6104, QStringLiteral("gerer_stock")));
-  QTest::qWait(50);
+  QVERIFY(attendreRepos());
   QCOMPARE(requetes(*serveur, "PATCH", "admin/roles/6104/").size(), size_t{1});
   QVERIFY(c->coche());
 }
@@ -227,7 +227,9 @@ void TestAdministrationMatrice::deuxBasculesDUnRole()
   // Both show at once; the second waits for the first answer.
   QVERIFY(m->caseDe(6102, QStringLiteral("creer_demande"))->coche());
   QVERIFY(m->caseDe(6102, QStringLiteral("voir_montants"))->coche());
-  QTest::qWait(150);
+  // The first answer is still on its way (its delay runs at the server): one request open.
+  QCOMPARE(reponsesOuvertes(), 1);
+  QCOMPARE(serveur->etatScript().enCours, 1);
   QCOMPARE(requetes(*serveur, "PATCH", "admin/roles/6102/").size(), size_t{1});
   QTRY_COMPARE(requetes(*serveur, "PATCH", "admin/roles/6102/").size(), size_t{2});
   const auto patchs = requetes(*serveur, "PATCH", "admin/roles/6102/");

@@ -175,7 +175,7 @@ void TestAdministrationReglages::deconnecterUnAppareil()
   QCOMPARE(dialogues.questions[0].oui, QStringLiteral("Déconnecter"));
   QCOMPARE(dialogues.questions[0].non, QStringLiteral("Annuler"));
   if (!oui) {
-    QTest::qWait(50);
+    QVERIFY(attendreRepos());
     QVERIFY(requetes(*serveur, "DELETE", "admin/appareils/").empty());
     return;
   }
@@ -199,7 +199,7 @@ void TestAdministrationReglages::deconnexionRefusee()
   QTest::mouseClick(a->findChild<QPushButton*>(QStringLiteral("deconnecter_6201")), Qt::LeftButton);
   QTRY_COMPARE(message(b.fenetre.get()), QStringLiteral("Action réservée."));
   QVERIFY(messageErreur(b.fenetre.get()));
-  QTest::qWait(50);
+  QVERIFY(attendreRepos());
   QCOMPARE(requetes(*serveur, "GET", "admin/appareils/").size(), size_t{1});
   QVERIFY(a->findChild<QWidget*>(QStringLiteral("appareil_6201")));
 }

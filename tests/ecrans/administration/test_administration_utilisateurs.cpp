@@ -230,10 +230,10 @@ void TestAdministrationUtilisateurs::puces()
   QTest::mouseClick(e->puce(VueAdmin::appareils), Qt::LeftButton);
   QTRY_COMPARE(requetes(*serveur, "GET", "admin/appareils/").size(), avant + 1);
   // The administration views do not listen to the refresh notifier.
-  QTest::qWait(300);
+  QVERIFY(attendreRepos());
   const auto total = serveur->requetes().size();
   actualisation().notifier();
-  QTest::qWait(100);
+  QVERIFY(attendreRepos());
   QCOMPARE(serveur->requetes().size(), total);
 }
 
@@ -572,7 +572,7 @@ void TestAdministrationUtilisateurs::nouveauMotDePasse()
   QCOMPARE(dialogues.questions[0].oui, QStringLiteral("Donner un mot de passe"));
   QCOMPARE(dialogues.questions[0].non, QStringLiteral("Annuler"));
   if (!oui) {
-    QTest::qWait(50);
+    QVERIFY(attendreRepos());
     QVERIFY(formulaire(f));
     QVERIFY(requetes(*serveur, "POST", "mot-de-passe/").empty());
     return;

@@ -631,7 +631,7 @@ private Q_SLOTS:
         QStringLiteral("Hichem Saidi s’occupe de ces travaux : pensez à les confier à quelqu’un d’autre."));
     QCOMPARE(dialogue->findChildren<LigneTravailConcerne*>().size(), 2);
     capturer(m->vue.get(), QStringLiteral("conges_travaux_concernes_bureau"));
-    QTest::qWait(100);
+    QVERIFY(attendreRepos());
     QVERIFY(requetes(*serveur, QStringLiteral("GET"), QStringLiteral("conges/absences/"), debut).empty());
     // A job line opens the job above the dialog, which is there again on return.
     auto* ligne = dialogue->findChildren<LigneTravailConcerne*>().first();

@@ -188,7 +188,7 @@ private Q_SLOTS:
          json::Ecrit::objet({{"chemin", "/api/v1/conges/decompte/"},
                              {"json", json::Ecrit::objet({{"texte", "SECONDE"}, {"erreur", ""}})}})}));
     choisirDebut(f, QDate(2026, 4, 6));
-    QTest::qWait(50);
+    QTRY_COMPARE(serveur->etatScript().enCours, 1); // the slow answer goes to the first count
     choisirFin(f, QDate(2026, 4, 8));
     QTRY_VERIFY(f->texteDecompte().startsWith(QLatin1String("SECONDE")));
     QVERIFY(attendreReponsesScriptees(*serveur));
@@ -199,7 +199,7 @@ private Q_SLOTS:
                                                 {"delai", 500},
                                                 {"json", json::Ecrit::objet({{"texte", "TARDIVE"}})}})}));
     choisirFin(f, QDate(2026, 4, 9));
-    QTest::qWait(50);
+    QTRY_COMPARE(serveur->etatScript().enCours, 1);
     choisirFin(f, std::nullopt);
     QVERIFY(f->texteDecompte().isEmpty());
     QVERIFY(attendreReponsesScriptees(*serveur));
@@ -208,7 +208,7 @@ private Q_SLOTS:
     serveur->scripter(
         json::Ecrit::liste({json::Ecrit::objet({{"chemin", "/api/v1/conges/decompte/"}, {"statut", 500}})}));
     choisirFin(f, QDate(2026, 4, 10));
-    QTest::qWait(300);
+    QVERIFY(attendreReponsesScriptees(*serveur)); // the failure has come and been taken in
     QVERIFY(f->texteDecompte().isEmpty());
     QVERIFY(message(m->vue.get()).isEmpty());
   }
@@ -274,7 +274,7 @@ private Q_SLOTS:
     if (!equipeEchoue)
       QTRY_VERIFY(f->champPour()->entrees().size() > 3);
     else
-      QTest::qWait(300);
+      QVERIFY(attendreReponsesScriptees(*serveur)); // the failed list has come and been taken in
     QStringList textes;
     int moi = 0;
     for (const auto& [v, t] : f->champPour()->entrees()) {

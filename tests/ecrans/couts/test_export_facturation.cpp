@@ -266,7 +266,7 @@ void TestExportFacturation::filtres()
   QTest::mouseClick(e->findChild<QPushButton*>("etat_a_facturer"), Qt::LeftButton);
   QCOMPARE(e->etats(), QStringList{"a_facturer"});
   QVERIFY(e->coches().isEmpty());
-  QTest::qWait(50);
+  QVERIFY(attendreRepos());
   QCOMPARE(requetes("/api/v1/facturation/travaux/").size(), avant);
 
   QTest::mouseClick(e->findChild<QPushButton*>("etat_en_cours"), Qt::LeftButton);
@@ -428,7 +428,7 @@ void TestExportFacturation::periodePersonnalisee()
   QCOMPARE(p->erreur()->text(), QStringLiteral("La date de fin ne peut pas précéder la date de début."));
   QVERIFY(coucheOuverte<PlageDates>(m.vue.get()));
   QCOMPARE(e->periode(), Periode::toutes);
-  QTest::qWait(50);
+  QVERIFY(attendreRepos());
   QCOMPARE(requetes("/api/v1/facturation/travaux/").size(), avant);
 
   // A range sends its dates, and the chip reads it.

@@ -380,7 +380,7 @@ void TestRapportMarges::changerDePeriode()
   // The same period again: the report stays, nothing is read.
   const auto avant = requetes(QStringLiteral("/api/v1/rapports/marges/")).size();
   QTest::mouseClick(e->findChild<OngletEnTete*>("periode_anneePrecedente"), Qt::LeftButton);
-  QTest::qWait(50);
+  QVERIFY(attendreRepos());
   QCOMPARE(requetes(QStringLiteral("/api/v1/rapports/marges/")).size(), avant);
 }
 

@@ -298,7 +298,7 @@ void TestReglagesCouts::refus()
   QTRY_COMPARE(message(b.fenetre.get()), attendu);
   QVERIFY(messageErreur(b.fenetre.get()));
   // Every input is read before the first request: nothing at all is sent.
-  QTest::qWait(100);
+  QVERIFY(attendreRepos());
   QCOMPARE(envoisDepuis(), QStringList());
   QCOMPARE(texte(r, champ), tape);
   QVERIFY(r->boutonEnregistrer()->isEnabled());
@@ -344,7 +344,7 @@ void TestReglagesCouts::echecDuChargement()
       message(b.fenetre.get()),
       QStringLiteral("Les coûts ne sont pas chargés : rien n’a été enregistré. Réessayez le chargement."));
   QVERIFY(messageErreur(b.fenetre.get()));
-  QTest::qWait(100);
+  QVERIFY(attendreRepos());
   QCOMPARE(envoisDepuis(), QStringList());
   // "Réessayer" loads again; then saving works.
   QTest::mouseClick(erreur->findChild<QPushButton*>(QStringLiteral("reessayer")), Qt::LeftButton);
@@ -391,7 +391,7 @@ void TestReglagesCouts::refusDuServeur()
   QTRY_COMPARE(message(b.fenetre.get()), QStringLiteral("Taux refusé."));
   QVERIFY(messageErreur(b.fenetre.get()));
   // The save stops there: no settings, no reload, the inputs as typed.
-  QTest::qWait(100);
+  QVERIFY(attendreRepos());
   QCOMPARE(envoisDepuis(), (QStringList{"PATCH admin/roles/13001/ {\"taux_horaire\":\"30.000\"}",
                                         "PATCH admin/roles/13004/ {\"taux_horaire\":\"20.000\"}"}));
   QCOMPARE(journal(*serveur).count(QStringLiteral("GET admin/roles/")), 1);
@@ -439,7 +439,7 @@ void TestReglagesCouts::sansDroitDeVoirLesCouts()
   QCOMPARE(envoisDepuis(),
            (QStringList{"PATCH admin/roles/13003/ {\"taux_horaire\":\"9.500\"}", parametresInchanges}));
   QTRY_COMPARE(journal(*serveur).count(QStringLiteral("GET admin/roles/")), 2);
-  QTest::qWait(100);
+  QVERIFY(attendreRepos());
   QVERIFY(!journal(*serveur).contains(QStringLiteral("GET machines/")));
 }
 
@@ -483,7 +483,7 @@ void TestReglagesCouts::captures()
   Banc b(*serveur, taille);
   ReglagesCouts* r = ouvrir(b);
   QVERIFY(r);
-  QTest::qWait(50);
+  traiterEvenements(); // the layouts asked for
   auto* defilement = r->findChild<QScrollArea*>(QStringLiteral("defilementCouts"));
   QVERIFY(defilement);
   // Nothing wider than the window.

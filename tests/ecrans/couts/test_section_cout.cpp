@@ -609,7 +609,7 @@ void TestSectionCout::machinesAnnulees()
   f->editeur()->encre(9101)->definirTexte(QStringLiteral("9"));
   QTest::mouseClick(f->formulaire()->boutonAnnuler(), Qt::LeftButton);
   QTRY_VERIFY(!m.vue->findChild<_FormulaireCoutsMachines*>());
-  QTest::qWait(50);
+  QVERIFY(attendreRepos());
   QVERIFY(ecritures().empty());
   QCOMPARE(h->chargements, 0);
 }

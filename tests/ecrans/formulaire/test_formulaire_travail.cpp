@@ -261,7 +261,7 @@ private Q_SLOTS:
     QCOMPARE(principal->text(), QStringLiteral("Enregistrer la demande"));
     trouver<ChampDate>(f, "devisDate")->definirValeur(QDateTime(QDate(2026, 12, 18), QTime(0, 0)));
     Q_EMIT trouver<ChampDate>(f, "devisDate")->change(QDateTime(QDate(2026, 12, 18), QTime(0, 0)));
-    QTest::qWait(20);
+    traiterEvenements();
     // The amount is still needed for a user who sees amounts.
     QCOMPARE(principal->text(), QStringLiteral("Enregistrer la demande"));
     taper(f, "devisMontant", "1380,5");
@@ -348,7 +348,7 @@ private Q_SLOTS:
     taper(f, "titre", "  Bâches façade  ");
     QTest::mouseClick(trouver<BoutonsChoixBase>(f, "type")->puce(type), Qt::LeftButton);
     QTest::mouseClick(trouver<BoutonsChoixBase>(f, "priorite")->puce(2), Qt::LeftButton);
-    QTest::qWait(10);
+    traiterEvenements();
     cliquer(f, bouton);
     QTRY_VERIFY(m.vue->findChild<EcranTravail*>());
     QTRY_VERIFY(!m.vue->findChild<EcranFormulaireTravail*>());
@@ -383,7 +383,7 @@ private Q_SLOTS:
     taper(cartes(f)[0], "designation", "Kakemono");
     taper(cartes(f)[0], "largeur", "85");
     taper(cartes(f)[0], "hauteur", "200");
-    QTest::qWait(10);
+    traiterEvenements();
     cliquer(f, "enregistrer");
     EcranTravail* ecran = nullptr;
     QTRY_VERIFY((ecran = m.vue->findChild<EcranTravail*>()) && ecran->isVisible());
@@ -431,7 +431,7 @@ private Q_SLOTS:
     QVERIFY(recharge.count() >= 1);
     QVERIFY(!m.vue->findChild<EcranTravail*>());
     QCOMPARE(m.vue->navigateur()->profondeur(), 1);
-    QTest::qWait(50);
+    QVERIFY(attendreRepos());
     QCOMPARE(requetes(*serveur, "POST", "/travaux/").size(), std::size_t(1));
   }
 
@@ -498,7 +498,7 @@ private Q_SLOTS:
     }
     auto* defilement = f->findChild<QScrollArea*>();
     defilement->verticalScrollBar()->setValue(cas == 0 ? defilement->verticalScrollBar()->maximum() : 0);
-    QTest::qWait(10);
+    traiterEvenements();
     cliquer(f, "enregistrer");
     QWidget* w = trouver(dans, champ);
     QWidget* editeur = qobject_cast<ChampChoix*>(w)
@@ -680,7 +680,7 @@ private Q_SLOTS:
     QTRY_VERIFY((poseurs = trouver<BoutonsChoixBase>(f, "poseurs")) && poseurs->nombre() == 2 &&
                 poseurs->puce(0)->text() == QStringLiteral("Mehdi Jlassi · en congé"));
     QTRY_VERIFY(visible(f, "alertePoseursEnConge"));
-    QTest::qWait(50);
+    QVERIFY(attendreRepos());
     QCOMPARE(requetes(*serveur, "GET", "/conges/absences/").size(), std::size_t(1));
     // Clearing the date: no request, no suffix, no alert.
     Q_EMIT trouver<ChampDate>(f, "datePose")->change(std::nullopt);
@@ -814,7 +814,7 @@ private Q_SLOTS:
     largeur->ligne()->setFocus();
     largeur->ligne()->end(false);
     QTest::keyClicks(largeur->ligne(), ",5");
-    QTest::qWait(20);
+    traiterEvenements();
     QCOMPARE(cartes(f)[0], premiere);
     QVERIFY(largeur->ligne()->hasFocus());
     QCOMPARE(largeur->ligne()->text(), QStringLiteral("120,5"));
@@ -974,7 +974,8 @@ private Q_SLOTS:
     QTest::mouseClick(enregistrer, Qt::LeftButton);
     QTRY_VERIFY(f->findChild<EnregistreurVocal*>()->enregistre());
     audio.temps += std::chrono::milliseconds(4200);
-    QTest::qWait(300);
+    // A tick has read the new length.
+    QTRY_COMPARE(trouver<QLabel>(f, "tempsEnregistrement")->text(), QStringLiteral("Enregistrement… 0:04"));
     cliquer(f, "terminerEnregistrement");
     QTRY_VERIFY(visible(f, "lecteurVocal"));
     QCOMPARE(enregistrer->text(), QStringLiteral("Réenregistrer le message vocal"));

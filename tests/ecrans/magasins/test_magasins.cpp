@@ -233,7 +233,7 @@ void TestMagasins::lecteurSansDroit()
   for (const char* nom : {"modifierFiche", "supprimerMagasin", "ajouter_tg", "ajouter_ac"})
     QVERIFY2(!trouver<QPushButton>(s, nom), nom);
   QTest::mouseClick(trouver<QAbstractButton>(s, "mobilier_7551"), Qt::LeftButton);
-  QTest::qWait(50);
+  QVERIFY(attendreRepos(m.client));
   QVERIFY(!m.vue->findChild<FormulaireMobilier*>());
 }
 
@@ -455,7 +455,7 @@ void TestMagasins::position()
     QTRY_VERIFY(m.vue->findChild<BarreMessage*>());
     QCOMPARE(m.vue->findChild<BarreMessage*>()->texte(),
              QStringLiteral("Position GPS : latitude, longitude (ex. 36.8065, 10.1815)."));
-    QTest::qWait(30);
+    QVERIFY(attendreRepos(m.client));
     QCOMPARE(ecritures(), avant);
     return;
   }
@@ -640,7 +640,7 @@ void TestMagasins::mobilier()
   if (!message.isEmpty()) {
     QTRY_VERIFY(m.vue->findChild<BarreMessage*>());
     QCOMPARE(m.vue->findChild<BarreMessage*>()->texte(), message);
-    QTest::qWait(30);
+    QVERIFY(attendreRepos(m.client));
     QCOMPARE(ecritures(), avant);
     QVERIFY(m.vue->findChild<FormulaireMobilier*>());
     return;
@@ -697,11 +697,13 @@ void TestMagasins::typeChangeGardeLesCotes()
   QTest::mouseClick(trouver<QAbstractButton>(e, "mobilier_7555"), Qt::LeftButton);
   QTRY_VERIFY((f = m.vue->findChild<FormulaireMobilier*>()));
   dialogues.confirmations = {false, true};
+  const auto avantSuppression = ecritures();
   QTest::mouseClick(trouver<QPushButton>(f, "supprimerMobilier"), Qt::LeftButton);
   QTRY_COMPARE(dialogues.questions.size(), 1);
   QCOMPARE(dialogues.questions[0].titre, QStringLiteral("Supprimer ce mobilier ?"));
-  QTest::qWait(30);
+  QVERIFY(attendreRepos(m.client));
   QVERIFY(m.vue->findChild<FormulaireMobilier*>());
+  QCOMPARE(ecritures(), avantSuppression);
   QTest::mouseClick(trouver<QPushButton>(f, "supprimerMobilier"), Qt::LeftButton);
   QTRY_VERIFY(!m.vue->findChild<FormulaireMobilier*>());
   QCOMPARE(derniere("DELETE").chemin, QStringLiteral("/api/v1/mobilier-magasins/7555/"));

@@ -293,7 +293,9 @@ void TestImpression::rafaleUnSeulEnvoi()
   QTRY_COMPARE(
       requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/exemplaires/")).size(),
       std::size_t(1));
-  QTest::qWait(EcranImpression::delaiCompteur + 100);
+  // No count left waiting and no request open: a second send could only have gone out by now.
+  QTRY_VERIFY(!e->compteurEnAttente(12011));
+  QVERIFY(attendreRepos(b.client));
   const auto envois =
       requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12011/exemplaires/"));
   QCOMPARE(envois.size(), std::size_t(1));
@@ -366,7 +368,7 @@ void TestImpression::compteEnvoyeALaFermeture()
   QTRY_COMPARE(
       requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("elements/12012/exemplaires/")).size(),
       std::size_t(1));
-  QTest::qWait(100); // the answers land while the client still lives
+  QVERIFY(attendreRepos(b.client)); // the answers land while the client still lives
   QCOMPARE(corps(requetes(*serveur_, QStringLiteral("POST"),
                           QStringLiteral("elements/12011/exemplaires/"))[0])["exemplaires"]
                .entier(),
@@ -595,7 +597,7 @@ void TestImpression::annulerApresConfirmation()
   dialogues.confirmations = {false};
   carte->actionAnnuler()->trigger();
   QTRY_COMPARE(dialogues.questions.size(), 1);
-  QTest::qWait(50);
+  QVERIFY(attendreRepos(b.client));
   QVERIFY(requetes(*serveur_, QStringLiteral("DELETE"), QStringLiteral("elements/12015/imprime/")).empty());
   const QuestionConfirmation q = dialogues.questions[0];
   QCOMPARE(q.titre, QStringLiteral("Annuler l’impression ?"));
@@ -795,7 +797,7 @@ void TestImpression::ajouterUnElement()
   QTRY_COMPARE(b.navigateur->profondeur(), 3);
   b.navigateur->depiler();
   QTRY_COMPARE(b.navigateur->profondeur(), 2);
-  QTest::qWait(50);
+  QVERIFY(attendreRepos(b.client));
   QCOMPARE(notifie.size(), 0);
   // Saved: notified once, and the job loaded again.
   QTest::mouseClick(e->boutonAjouter(), Qt::LeftButton);

@@ -260,7 +260,7 @@ void TestMachines::cartesSelonLesDroits()
   if (tap) {
     QTRY_VERIFY(couche<_FeuilleEtat>(&b.fenetre));
   } else {
-    QTest::qWait(50);
+    QVERIFY(attendreRepos());
     QVERIFY(!couche<_FeuilleEtat>(&b.fenetre));
   }
   capturer(&b.fenetre, QStringLiteral("machines_grille_") + compte);

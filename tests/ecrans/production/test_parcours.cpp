@@ -116,7 +116,8 @@ private:
           return true;
         },
         10000));
-    QTest::qWait(150);
+    // Every answer in and handled: a second reload would have been asked by now.
+    static_cast<void>(attendreRepos());
     bool ok = true;
     for (const auto& [chemin, n] : avant) {
       const int vu = lectures(*serveur_, chemin);
@@ -222,7 +223,7 @@ void TestParcours::parcoursComplet()
   QVERIFY(v.travail && v.travail->travailAffiche());
   attendreQue([&] { return v.taches->chargeur()->vue() && v.tableau->chargeur()->vue(); });
   QTRY_VERIFY(lectures(*serveur_, cheminTravaux) >= 1);
-  QTest::qWait(150);
+  QVERIFY(attendreRepos());
   ETAPE(verifierEtape(v, 1, QStringLiteral("envoyer_devis")));
 
   // Quote: the sheet's fields, then the client's answer.

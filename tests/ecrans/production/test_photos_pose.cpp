@@ -187,7 +187,9 @@ void TestPhotosPose::plusieursFichiersUnParUn()
   QCOMPARE(tuilesEnvoi(e, QStringLiteral("photosAvant")).size(), 1);
   QVERIFY(trouver(tuilesEnvoi(e, QStringLiteral("photosAvant")).first(), QStringLiteral("envoiEnCours")));
   QTRY_COMPARE(envoisPhotos(*serveur_, 12301).size(), std::size_t(1));
-  QTest::qWait(200);
+  // The first answer is still on its way, and only its request is open: the second has not left.
+  QCOMPARE(serveur_->etatScript().enCours, 1);
+  QCOMPARE(reponsesOuvertes(QStringLiteral("/photos/")), 1);
   QCOMPARE(envoisPhotos(*serveur_, 12301).size(), std::size_t(1)); // the second waits
   QTRY_COMPARE(envoisPhotos(*serveur_, 12301).size(), std::size_t(2));
   QTRY_VERIFY(e->envois().empty());
@@ -320,7 +322,7 @@ void TestPhotosPose::questionAvantDeQuitter()
     QTRY_VERIFY(!garde);
     QCOMPARE(b.navigateur->profondeur(), 1);
   } else {
-    QTest::qWait(50);
+    traiterEvenements();
     QVERIFY(garde);
     QCOMPARE(b.navigateur->profondeur(), 2);
     QCOMPARE(e->envois().size(), std::size_t(2));

@@ -310,7 +310,7 @@ void TestPose::chargementAncienApresDemarrage()
   serveur_->scripter(QByteArray("[{\"chemin\": \"/api/v1/travaux/12302/\", \"delai\": 700, \"json\": ") + ancien + "}]");
   bool fini = false;
   e->_charger().then([&fini] { fini = true; });
-  QTest::qWait(100); // the slow load is on its way
+  QTRY_COMPARE(serveur_->etatScript().enCours, 1); // the slow load is on its way
   QTest::mouseClick(trouver<QPushButton>(e, QStringLiteral("demarrerPose")), Qt::LeftButton);
   QTRY_COMPARE(e->panneau(), EcranPose::Panneau::enCours);
   QTRY_VERIFY(fini);
@@ -321,7 +321,7 @@ void TestPose::chargementAncienApresDemarrage()
   serveur_->scripter(QByteArray("[{\"chemin\": \"/api/v1/travaux/12302/\", \"delai\": 700, \"json\": ") + ancien + "}]");
   bool premier = false;
   e->_charger().then([&premier] { premier = true; });
-  QTest::qWait(100);
+  QTRY_COMPARE(serveur_->etatScript().enCours, 1);
   attendre(e->_charger());
   QTRY_VERIFY(premier);
   QCOMPARE(e->travailAffiche()->statut, QStringLiteral("pose_en_cours"));
@@ -457,10 +457,10 @@ void TestPose::defilementGardeApresMiseAJour()
   defilement->verticalScrollBar()->setValue(defilement->verticalScrollBar()->maximum());
   const int avant = defilement->verticalScrollBar()->value();
   attendre(e->_charger());
-  QTest::qWait(100);
+  traiterEvenements(); // the layouts the reload asked for
   QCOMPARE(defilement->verticalScrollBar()->value(), avant);
   e->_choisirPoint(12311);
-  QTest::qWait(100);
+  traiterEvenements();
   QCOMPARE(defilement->verticalScrollBar()->value(), avant);
 }
 
@@ -470,7 +470,7 @@ void TestPose::captures()
     BancStock b(*serveur_, QStringLiteral("pose_poseur"), QSize(largeur, 1100));
     EcranPose* e = ouvrirPose(b, 12301);
     QVERIFY(e);
-    QTest::qWait(300); // thumbnails
+    QVERIFY(attendreRepos(b.client)); // thumbnails
     QVERIFY(!capturer(&b.fenetre, QStringLiteral("pose_en_cours_%1").arg(largeur)).isEmpty());
     // The whole scrolled column, report and finish included.
     QVERIFY(!capturer(trouver(e, QStringLiteral("contenuPose")), QStringLiteral("pose_en_cours_colonne_%1").arg(largeur)).isEmpty());
@@ -481,7 +481,7 @@ void TestPose::captures()
     BancStock b3(*serveur_, QStringLiteral("pose_poseur"), QSize(largeur, 900));
     EcranPose* f = ouvrirPose(b3, 12303);
     QVERIFY(f);
-    QTest::qWait(300);
+    QVERIFY(attendreRepos(b3.client));
     QVERIFY(!capturer(&b3.fenetre, QStringLiteral("pose_terminee_%1").arg(largeur)).isEmpty());
   }
 }

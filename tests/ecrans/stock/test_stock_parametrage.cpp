@@ -439,7 +439,7 @@ void TestStockParametrage::fournisseursVides()
   QTRY_VERIFY(couche<_FormulaireFournisseur>(&b.fenetre));
   QTest::mouseClick(couche<_FormulaireFournisseur>(&b.fenetre)->boutonAnnuler(), Qt::LeftButton);
   QTRY_VERIFY(!couche<_FormulaireFournisseur>(&b.fenetre));
-  QTest::qWait(50);
+  QVERIFY(attendreRepos());
   QCOMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/fournisseurs/")).size(), std::size_t(1));
 }
 

@@ -467,7 +467,7 @@ void TestStockPieces::attenteDeLecture()
   QVERIFY(attente->occupee());
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &b.fenetre, Qt::Key_Escape);
   QTest::mouseClick(attente, Qt::BackButton, Qt::NoModifier, QPoint(4, 4));
-  QTest::qWait(50);
+  traiterEvenements();
   QVERIFY(couche<stock::_LectureEnCours>(&b.fenetre));
   QTRY_VERIFY_WITH_TIMEOUT(b.fenetre.findChild<EcranPiece*>(), 5000);
   QVERIFY(!couche<stock::_LectureEnCours>(&b.fenetre));
@@ -548,7 +548,7 @@ void TestStockPieces::listeDesPieces()
   // Received: it moves to its group after the reload.
   QTest::mouseClick(trouver<QAbstractButton>(l, "piece_4401"), Qt::LeftButton);
   QTRY_VERIFY(b.fenetre.findChild<EcranPiece*>() && b.fenetre.findChild<EcranPiece*>()->charge());
-  QTest::qWait(20);
+  traiterEvenements();
   QTest::mouseClick(b.fenetre.findChild<EcranPiece*>()->boutonEntrer(), Qt::LeftButton);
   QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/pieces/")).size(), std::size_t(2));
   QTRY_COMPARE(trouver<Etiquette>(trouver(l, "piece_4401"), "etatPiece")->text(), QStringLiteral("✓ réceptionnée"));
@@ -568,11 +568,11 @@ void TestStockPieces::captures()
     BancStock b(*serveur_, QStringLiteral("magasinier"), {largeur, 800});
     Ouverte o = ouvrir(b, pieceDuServeur(b, 4401));
     QVERIFY(o.ecran);
-    QTest::qWait(300); // the picture is downloaded
+    QVERIFY(attendreRepos(b.client)); // the picture is downloaded
     QVERIFY(!capturer(&b.fenetre, QStringLiteral("piece_%1").arg(largeur)).isEmpty());
     auto* zone = trouver<QScrollArea>(o.ecran, "zonePiece");
     zone->ensureWidgetVisible(o.ecran->editeurs()[1]);
-    QTest::qWait(50);
+    traiterEvenements();
     QVERIFY(!capturer(&b.fenetre, QStringLiteral("piece_lignes_%1").arg(largeur)).isEmpty());
   }
 }

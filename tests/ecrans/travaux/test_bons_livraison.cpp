@@ -305,7 +305,7 @@ void TestBonsLivraison::toutLivreRefuseJusquaUneCoche()
   f->boutonSoumettre()->click();
   QTRY_COMPARE(banc.message(), QStringLiteral("Choisissez au moins un point de vente livré."));
   QVERIFY(banc.messageErreur());
-  QTest::qWait(50);
+  QVERIFY(attendreRepos());
   QVERIFY(
       requetesVers(*monde_.serveur, QStringLiteral("POST"), QStringLiteral("travaux/11203/bons-livraison/"))
           .isEmpty());
@@ -388,7 +388,7 @@ void TestBonsLivraison::verifications()
   f->boutonSoumettre()->click();
   QTRY_COMPARE(banc.message(), message);
   QVERIFY(banc.messageErreur());
-  QTest::qWait(50);
+  QVERIFY(attendreRepos());
   QVERIFY(
       requetesVers(*monde_.serveur, QStringLiteral("POST"), QStringLiteral("travaux/11204/bons-livraison/"))
           .isEmpty());

@@ -580,7 +580,7 @@ void TestEcranBrief::fermeAvantLaReponseNotifie()
   banc.navigateur->depiler();
   QTRY_VERIFY(!banc.ecran);
   QTRY_COMPARE(notifications.count(), 1);
-  QTest::qWait(50);
+  QVERIFY(attendreReponsesScriptees(*serveur_)); // the slow answer has come and been taken in
   QCOMPARE(notifications.count(), 1);
   QVERIFY(banc.message().isEmpty());
 }

@@ -236,7 +236,7 @@ void TestEcranTravail::derniereReponseGagne()
   serveur_->scripter(QByteArray(
       R"([{"chemin": ".*/travaux/8007/", "delai": 700, "json": {"id": 8007, "reference": "TZ-8007", "titre": "Ancien", "statut": "bat_production", "statut_libelle": "BAT", "numero_etape": 5, "client": {"id": 1, "nom": "X"}}}])"));
   Banc banc(8007);
-  QTest::qWait(50);
+  QTRY_COMPARE(serveur_->etatScript().enCours, 1); // the slow answer goes to the first load
   static_cast<void>(banc.ecran->_charger());
   QTRY_VERIFY(banc.charge());
   QCOMPARE(banc.ecran->travailAffiche()->titre, QStringLiteral("Travail 8007"));
@@ -252,7 +252,7 @@ void TestEcranTravail::majPlusRecenteQueLesChargements()
   serveur_->scripter(QByteArray(R"([{"chemin": ".*/travaux/8007/", "delai": 600}])"));
   const Travail avant = *banc.ecran->travailAffiche();
   static_cast<void>(banc.ecran->_charger()); // answered late, with the old step
-  QTest::qWait(50);
+  QTRY_COMPARE(serveur_->etatScript().enCours, 1);
   const Travail apres = attendre(tenzal_->transition(8007, QStringLiteral("bat_pret")));
   banc.ecran->_maj(apres);
   QCOMPARE(banc.ecran->travailAffiche()->statut, apres.statut);
@@ -331,7 +331,7 @@ void TestEcranTravail::commentaireVideDesactive()
   QVERIFY(!feuille->boutonSoumettre()->isEnabled());
   feuille->boutonAnnuler()->click();
   QTRY_VERIFY(!banc.fenetre.findChild<Formulaire*>(QStringLiteral("feuilleCommentaire")));
-  QTest::qWait(100);
+  QVERIFY(attendreRepos());
   QVERIFY(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("travaux/8001/commentaires/")).isEmpty());
 }
 
@@ -466,7 +466,7 @@ void TestEcranTravail::demarrerImpressionAbandonnee()
   QTRY_VERIFY((feuille = banc.fenetre.findChild<FeuilleAction*>()));
   feuille->boutonAnnuler()->click();
   QTRY_VERIFY(!banc.fenetre.findChild<FeuilleAction*>());
-  QTest::qWait(150);
+  QVERIFY(attendreRepos());
   QCOMPARE(banc.navigateur->profondeur(), 1);
   QVERIFY(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("travaux/8009/transitions/demarrer_impression/")).isEmpty());
 }
@@ -485,7 +485,7 @@ void TestEcranTravail::actionDirecteUneSeuleFois()
   QVERIFY(banc.ecran->envoiEnCours());
   QVERIFY(!bouton->isEnabled());
   QVERIFY(!banc.ecran->boutonMenu()->isEnabled());
-  QTest::qWait(100); // laid out for the capture; the answer takes 600 ms
+  traiterEvenements(); // laid out for the capture; the answer takes 600 ms
   QVERIFY(banc.ecran->envoiEnCours());
   QVERIFY(!capturer(&banc.fenetre, QStringLiteral("ecran_travail_action_en_cours")).isEmpty());
   banc.ecran->_choisir(QStringLiteral("valider_bat")); // the menu's entry for the same action
@@ -625,7 +625,7 @@ void TestEcranTravail::actualisationGardeSaisieEtFocus()
   const int avant = requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/8001/")).size();
   actualisation().notifier();
   QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("travaux/8001/")).size(), avant + 1);
-  QTest::qWait(200);
+  QVERIFY(attendreRepos()); // the reload's answer is taken in
   QCOMPARE(banc.trouver<DepotBat>(QStringLiteral("depotBat")), depot);
   QCOMPARE(note->text(), QStringLiteral("signe par M. Amri"));
   QVERIFY(note->hasFocus());
@@ -654,7 +654,7 @@ void TestEcranTravail::depotBat()
   depot->bouton()->click();
   if (!envoye) {
     QTRY_COMPARE(banc.message(), DepotBat::refus);
-    QTest::qWait(100);
+    QVERIFY(attendreRepos());
     QVERIFY(requetes(*serveur_, QStringLiteral("POST"), QStringLiteral("travaux/8001/bats/")).isEmpty());
     return;
   }

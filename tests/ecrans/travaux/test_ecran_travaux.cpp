@@ -245,8 +245,8 @@ void TestEcranTravaux::puces()
   QPointer<OngletEnTete> garde(p);
   QTest::mouseClick(p, Qt::LeftButton);
   QCOMPARE(banc.ecran->cle(), cle);
-  QTest::qWait(0);
-  QVERIFY(garde); // updated in place, not rebuilt
+  QVERIFY(attendreRepos()); // the filtered list is in
+  QVERIFY(garde);           // updated in place, not rebuilt
   QVERIFY(p->actif());
   QCOMPARE(banc.ecran->findChild<OngletEnTete*>(QStringLiteral("filtre_tous"))->actif(),
            !puce.startsWith(QLatin1String("filtre_")));
@@ -324,7 +324,9 @@ void TestEcranTravaux::rechercheEffacee()
   QCOMPARE(banc.ecran->compteur(), 2); // at once
   QVERIFY(banc.ecran->recherche()->text().isEmpty());
   QVERIFY(!effacer->isVisible());
-  QTest::qWait(450);
+  // The pause's timer is stopped: no reload can come from it.
+  QVERIFY(!banc.ecran->minuterie()->isActive());
+  traiterEvenements();
   QCOMPARE(banc.ecran->compteur(), 2); // no second reload from the timer
   QTRY_VERIFY(banc.charge());
   QCOMPARE(ids(banc.ecran->liste()).size(), 9);
@@ -392,7 +394,7 @@ void TestEcranTravaux::reponseTardiveIgnoree()
   serveur_->scripter(QByteArray(R"([{"chemin": "/api/v1/travaux/", "delai": 600,
     "json": [{"id": 2999, "reference": "TZ-2999", "titre": "Ancien", "client": "x"}]}])"));
   Banc banc;
-  QTest::qWait(50);
+  QTRY_COMPARE(serveur_->etatScript().enCours, 1); // the slow answer goes to the first load
   QTest::mouseClick(banc.ecran->findChild<OngletEnTete*>(QStringLiteral("filtre_pose")), Qt::LeftButton);
   QTRY_VERIFY(banc.charge());
   QCOMPARE(ids(banc.ecran->liste()), QList<qint64>{2005});

@@ -179,7 +179,7 @@ void TestPlaques::saisieRefuseeAvantToutEnvoi()
   QTRY_COMPARE(banc.message(), message);
   QVERIFY(banc.messageErreur());
   // Nothing was sent, not even the good lines before it; the typed value stays, focused.
-  QTest::qWait(100);
+  QVERIFY(attendreRepos());
   QVERIFY(articles(*monde_.serveur).isEmpty());
   QCOMPARE(champ->texte(), saisie);
   QVERIFY(champ->ligne()->hasFocus());
@@ -331,7 +331,7 @@ void TestPlaques::saisieGardeeAuRechargement()
   actualisation().notifier();
   QTRY_COMPARE(requetesVers(*monde_.serveur, QStringLiteral("GET"), QStringLiteral("travaux/11201/")).size(),
                chargements + 1);
-  QTest::qWait(50);
+  QVERIFY(attendreRepos()); // the reload's answer is taken in
   QCOMPARE(banc.ecran->sectionPlaques(), s);
   QCOMPARE(textes(s), (QStringList{"0,75", "1,33", "3,5"}));
 }

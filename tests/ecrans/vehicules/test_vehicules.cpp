@@ -318,7 +318,7 @@ void TestVehicules::lecteurSansDroit()
   QVERIFY(mesure);
   QTest::mouseClick(mesure, Qt::LeftButton);
   QTest::mouseClick(trouver<QAbstractButton>(v, "aMesurer_capot"), Qt::LeftButton);
-  QTest::qWait(50);
+  QVERIFY(attendreRepos(m.client));
   QVERIFY(!m.vue->findChild<FormulaireMesure*>());
 }
 
@@ -559,7 +559,7 @@ void TestVehicules::mesureSaisie()
     QCOMPARE(m.vue->findChild<BarreMessage*>()->texte(), message);
     QVERIFY(m.vue->findChild<FormulaireMesure*>());
     QCOMPARE(f->largeur()->texte(), largeur); // kept as typed
-    QTest::qWait(50);
+    QVERIFY(attendreRepos(m.client));
     QCOMPARE(ecritures(), avant);
     return;
   }
@@ -598,7 +598,7 @@ void TestVehicules::mesureModifieeEtSupprimee()
   QTRY_COMPARE(dialogues.questions.size(), 1);
   QCOMPARE(dialogues.questions[0].titre, QStringLiteral("Supprimer cette mesure ?"));
   QCOMPARE(dialogues.questions[0].oui, QStringLiteral("Supprimer"));
-  QTest::qWait(50);
+  QVERIFY(attendreRepos(m.client));
   QVERIFY(m.vue->findChild<FormulaireMesure*>());
   QCOMPARE(ecritures(), avant);
 

@@ -7,11 +7,35 @@
 #include <QByteArray>
 #include <QDate>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
+
+#ifdef _WIN32
+// The system's zone has Paris's rules: UTC+1, summer time from the last Sunday of March to the last
+// of October (lancer_qt.py gives Wine that zone).
+bool _zoneDeParis()
+{
+  TIME_ZONE_INFORMATION z{};
+  if (GetTimeZoneInformation(&z) == TIME_ZONE_ID_INVALID)
+    return false;
+  return z.Bias == -60 && z.DaylightBias == -60 && z.DaylightDate.wMonth == 3 && z.DaylightDate.wDay == 5 &&
+         z.StandardDate.wMonth == 10 && z.StandardDate.wDay == 5;
+}
+#endif
 
 const bool _pret = [] {
 #ifdef _WIN32
-  fixerFuseau("CET-1CEST"); // the C runtime takes no zone names
+  // The C runtime takes no zone names, and the summer time of a TZ of its own follows the United
+  // States' rules: the system's zone when it is Paris's, else a TZ right in winter and in summer.
+  if (_zoneDeParis()) {
+    qunsetenv("TZ");
+    _tzset();
+  } else {
+    fixerFuseau("CET-1CEST");
+  }
 #else
   fixerFuseau("Europe/Paris");
 #endif
