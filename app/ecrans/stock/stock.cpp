@@ -792,6 +792,10 @@ EcranStock::~EcranStock() = default;
 void EcranStock::_actualiser()
 {
   static_cast<void>(chargeur_->recharger());
+  // The view shown under the header (movements, documents, types, suppliers) reloads its own list,
+  // with its filter; the article views follow the articles.
+  if (QWidget* vue = vueCourante(); vue && !qobject_cast<stock::_Articles*>(vue))
+    rechargerEcran(vue);
 }
 
 QCoro::Task<> EcranStock::_recharger()
