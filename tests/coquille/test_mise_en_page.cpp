@@ -145,12 +145,12 @@ private Q_SLOTS:
       QTest::mouseClick(qobject_cast<QAbstractButton*>(mode), Qt::LeftButton);
       QTRY_VERIFY((liste = qobject_cast<QScrollArea*>(visible(m.vue.get(), QStringLiteral("listeTravaux")))));
     } else {
-      auto* page = new PageTenzal([](QWidget* parent) { return new EcranNotifications(parent); });
-      m.vue->navigateur()->pousser(page);
-      QTRY_VERIFY(page->findChild<EcranNotifications*>()->chargeur()->vue());
-      liste = page->findChild<EcranNotifications*>()->chargeur()->vue()->findChild<QScrollArea*>();
-      if (!liste)
-        liste = qobject_cast<QScrollArea*>(page->findChild<EcranNotifications*>()->chargeur()->vue());
+      navigation().choisir(Onglet::alertes);
+      EcranNotifications* e = nullptr;
+      QTRY_VERIFY((
+          e = qobject_cast<EcranNotifications*>(visible(m.vue.get(), QStringLiteral("EcranNotifications")))));
+      QTRY_VERIFY(e->chargeur()->vue());
+      liste = qobject_cast<QScrollArea*>(e->chargeur()->vue());
       QVERIFY(liste && liste->isVisible());
     }
     QPointer<QScrollArea> garde(liste);
@@ -169,6 +169,10 @@ private Q_SLOTS:
       };
       QVERIFY(garde);
       QTRY_COMPARE(garde->widget()->layout()->contentsMargins(), attendue());
+      // The list fills the pages' width, from the side bar's edge.
+      QTRY_COMPARE(garde->mapTo(m.vue.get(), QPoint()).x(), largeur >= 1000 ? 232 : 0);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      capturer(m.vue.get(), QStringLiteral("marges-%1-%2").arg(ecran).arg(largeur));
     }
   }
 
@@ -189,6 +193,8 @@ private Q_SLOTS:
       // A note that shows wraps inside the window.
       if (note->isVisible())
         QVERIFY(note->mapTo(m.vue.get(), QPoint(note->width(), 0)).x() <= largeur);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      capturer(m.vue.get(), QStringLiteral("note-magasins-%1").arg(largeur));
     }
   }
 

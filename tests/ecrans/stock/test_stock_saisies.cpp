@@ -344,6 +344,7 @@ void TestStockSaisies::mouvementsActualiser()
   QCOMPARE(pagesDemandees(*serveur_).last(), QStringLiteral("article=4001&type=ajustement&page=1&taille=50"));
   QTRY_VERIFY(!page->journal()->chargement());
   QCOMPARE(page->journal()->filtre(), std::optional<QString>(QStringLiteral("ajustement")));
+  capturer(&b.fenetre, QStringLiteral("mouvements-actualiser"));
 }
 
 QTEST_MAIN(TestStockSaisies)
