@@ -1,6 +1,7 @@
 // Every dialog and bottom sheet of the application, opened in the real window at 1280 and 900 px
 // against the local server: each is sized from its content before it shows, inside the window,
 // with all its buttons inside the window and the layer.
+#include "ecrans/administration/administration_reglages.h"
 #include "ecrans/formulaire/formulaire_travail.h"
 #include "ecrans/magasins/formulaires_magasin.h"
 #include "ecrans/magasins/reprise_mobilier.h"
@@ -10,6 +11,7 @@
 #include "support/monde_test.h"
 #include "support/serveur_test.h"
 #include "widgets/champs.h"
+#include "widgets/chargeur.h"
 #include "widgets/couches.h"
 
 #include <QAbstractButton>
@@ -318,9 +320,9 @@ private Q_SLOTS:
   {
     QTest::addColumn<QString>("forme");
     QTest::addColumn<bool>("reussi");
-    for (const char* forme : {"feuille", "page"})
+    for (const char* forme : {"feuille", "page", "réglages"})
       for (const bool reussi : {true, false})
-        QTest::addRow("%s, %s", forme, reussi ? "réussi" : "échoué") << QString::fromLatin1(forme) << reussi;
+        QTest::addRow("%s, %s", forme, reussi ? "réussi" : "échoué") << QString::fromUtf8(forme) << reussi;
   }
   void fermetureAttendEnregistrement()
   {
@@ -330,10 +332,6 @@ private Q_SLOTS:
     attendre(m.session.demarrer());
     m.connecter("demo");
     QTRY_VERIFY(m.accueil());
-    const QByteArray reponse =
-        reussi ? R"({"statut":201,"json":{"id":9101,"enseigne":"Palmeraie","nom":"","format":"hypermarche"}})"
-               : R"({"statut":400,"json":{"detail":"Enseigne refusée."}})";
-    serveur->scripter("[{\"chemin\":\"/api/v1/magasins/\",\"delai\":700," + reponse.mid(1) + "]");
     Navigateur* n = m.vue->navigateur();
     Route* route = nullptr;
     QPushButton* envoi = nullptr;
@@ -347,11 +345,29 @@ private Q_SLOTS:
       f->champ(QStringLiteral("enseigne"))->definirTexte(QStringLiteral("Palmeraie"));
       route = page;
       envoi = f->bouton();
+    } else if (forme == u"réglages") {
+      // A settings page, which stays open after its save.
+      auto* page = new PageTenzal([](QWidget* parent) { return new ReglagesEntreprise(parent); });
+      n->pousser(page);
+      auto* r = page->findChild<ReglagesEntreprise*>();
+      QTRY_VERIFY(r->chargeur()->vue() && !r->chargeur()->etat().chargement && r->joursFeries() &&
+                  r->joursFeries()->charge());
+      r->champ(QStringLiteral("entreprise_nom"))->definirTexte(QStringLiteral("Palmeraie"));
+      route = page;
+      envoi = r->findChild<QPushButton*>(QStringLiteral("enregistrerEntreprise"));
     } else {
       resultat = suivre(afficherFormulaire<qint64>(m.accueil(), &formulaireMagasinErreurDedans, false));
       QTRY_VERIFY((route = coucheDuDessus(m)));
       envoi = route->findChild<Formulaire*>()->boutonSoumettre();
     }
+    const QString chemin = forme == u"réglages" ? QStringLiteral("/api/v1/admin/parametres/")
+                                                : QStringLiteral("/api/v1/magasins/");
+    const QByteArray reponse =
+        !reussi ? R"({"statut":400,"json":{"detail":"Enseigne refusée."}})"
+        : forme == u"réglages"
+            ? R"({"traiter":true})"
+            : R"({"statut":201,"json":{"id":9101,"enseigne":"Palmeraie","nom":"","format":"hypermarche"}})";
+    serveur->scripter("[{\"chemin\":\"" + chemin.toUtf8() + "\",\"delai\":700," + reponse.mid(1) + "]");
     QPointer<Route> garde(route);
     QTRY_VERIFY(envoi->isVisible());
     QTest::mouseClick(envoi, Qt::LeftButton);
@@ -373,7 +389,8 @@ private Q_SLOTS:
     if (reussi) {
       // The save ends, then the window closes by itself.
       QTRY_VERIFY_WITH_TIMEOUT(!m.vue->isVisible(), 5000);
-      QVERIFY(!garde || garde->estFermee());
+      if (forme != u"réglages")
+        QVERIFY(!garde || garde->estFermee());
       if (resultat) {
         QTRY_VERIFY(resultat->has_value());
         QCOMPARE(**resultat, std::optional<qint64>(9101));
@@ -395,6 +412,11 @@ private Q_SLOTS:
         QCOMPARE(barre->texte(), QStringLiteral("Enseigne refusée."));
         QCOMPARE(garde->findChild<FormulaireMagasin*>()->champ(QStringLiteral("enseigne"))->texte(),
                  QStringLiteral("Palmeraie"));
+      } else if (forme == u"réglages") {
+        QVERIFY(barre->erreur());
+        QCOMPARE(barre->texte(), QStringLiteral("Enseigne refusée."));
+        QCOMPARE(garde->findChild<ReglagesEntreprise*>()->champ(QStringLiteral("entreprise_nom"))->texte(),
+                 QStringLiteral("Palmeraie"));
       } else {
         QCOMPARE(barre->texte(), TenzalApp::texteFermetureAbandonnee);
         QCOMPARE(garde->findChild<QLabel*>(QStringLiteral("erreurFormulaire"))->text(),
@@ -405,7 +427,7 @@ private Q_SLOTS:
       QTRY_VERIFY(!m.vue->isVisible());
     }
     for (const RequeteRecue& r : serveur->requetes())
-      envois += r.methode == u"POST" && r.chemin == u"/api/v1/magasins/";
+      envois += r.methode != u"GET" && r.chemin == chemin;
     QCOMPARE(envois, 1);
   }
 };
