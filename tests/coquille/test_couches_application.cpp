@@ -380,6 +380,8 @@ private Q_SLOTS:
     QVERIFY(m.vue->fermetureEnAttente());
     QTRY_VERIFY(m.vue->findChild<BarreMessage*>());
     QCOMPARE(m.vue->findChild<BarreMessage*>()->texte(), TenzalApp::texteFermetureEnAttente);
+    if (reussi)
+      capturer(m.vue.get(), QStringLiteral("fermeture-en-attente-") + forme);
     QVERIFY(m.vue->isVisible() && garde && !garde->estFermee());
     // Closed again meanwhile: still one close on its way, and one request.
     m.vue->close();
