@@ -5,6 +5,7 @@
 #include "ecrans/session/connexion.h"
 #include "socle/theme.h"
 #include "socle/session.h"
+#include "widgets/couches.h"
 
 #include <QCloseEvent>
 #include <QPainter>
@@ -86,11 +87,46 @@ TenzalApp::TenzalApp(Session& session, Tenzal& tenzal, Push& push, QWidget* pare
 
 TenzalApp::~TenzalApp() = default;
 
+const QString TenzalApp::texteFermetureEnAttente =
+    QStringLiteral("Un enregistrement est en cours : la fenêtre se fermera dès qu’il sera terminé.");
+const QString TenzalApp::texteFermetureAbandonnee =
+    QStringLiteral("La fenêtre reste ouverte : l’enregistrement n’a pas abouti.");
+
 QCoro::Task<bool> TenzalApp::demanderFermeture()
 {
   if (fermetureAccordee_)
     co_return true;
   QPointer<TenzalApp> garde(this);
+  if (enAttente_) {
+    // Asked again while waiting: the close is already on its way.
+    afficherMessage(this, texteFermetureEnAttente);
+    co_return false;
+  }
+  if (const std::vector<Route*> occupees = routesOccupees(this); !occupees.empty()) {
+    // Never quit in the middle of a save: wait for its answer.
+    std::vector<QPointer<Route>> calques;
+    for (Route* r : occupees)
+      if (r->sorte() == Route::Sorte::Calque)
+        calques.emplace_back(r);
+    enAttente_ = true;
+    afficherMessage(this, texteFermetureEnAttente);
+    co_await attendreFinOccupations(this);
+    if (!garde)
+      co_return false;
+    enAttente_ = false;
+    // A failed save keeps its layer open with what was typed, or shows its error: the window stays.
+    bool echec = false;
+    for (const QPointer<Route>& r : calques)
+      echec = echec || (r && !r->estFermee());
+    bool erreurMontree = false;
+    for (const BarreMessage* b : findChildren<BarreMessage*>())
+      erreurMontree = erreurMontree || (!b->isHidden() && b->erreur());
+    if (echec || erreurMontree) {
+      if (!erreurMontree)
+        afficherMessage(this, texteFermetureAbandonnee);
+      co_return false;
+    }
+  }
   const bool oui = co_await navigateur_->peutToutFermer();
   if (!garde)
     co_return false;

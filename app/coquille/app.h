@@ -50,9 +50,14 @@ public:
   CadreBureau* cadre() const { return cadre_; }
   Racine* racine() const { return racine_; }
 
-  // The window's close (its button, Alt+F4, the system's): every open page is asked first; true
-  // once they agreed, and from then on the window closes without asking again.
+  // The window's close (its button, Alt+F4, the system's): while a page or layer is saving, the
+  // close waits for the answer, and is given up when the save did not succeed (its layer is still
+  // open, or an error shows); then every open page is asked. True once they agreed, and from then
+  // on the window closes without asking again.
   QCoro::Task<bool> demanderFermeture();
+  bool fermetureEnAttente() const { return enAttente_; }
+  static const QString texteFermetureEnAttente;
+  static const QString texteFermetureAbandonnee;
   bool fermetureAccordee() const { return fermetureAccordee_; }
 
 protected:
@@ -60,6 +65,7 @@ protected:
 
 private:
   bool fermetureAccordee_ = false;
+  bool enAttente_ = false;
   Navigateur* navigateur_;
   CadreBureau* cadre_;
   Racine* racine_;

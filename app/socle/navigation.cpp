@@ -212,14 +212,31 @@ Route::Route(Sorte sorte, QWidget* parent) : QWidget(parent), sorte_(sorte), ord
 
 Route::~Route()
 {
+  // Its content, destroyed after this, tells it nothing any more.
+  for (const QPointer<QObject>& s : occupations_)
+    if (s)
+      disconnect(s, &QObject::destroyed, this, &Route::_sourceDetruite);
   terminer({});
 }
 
 void Route::marquerOccupee(QObject* source, bool occupee)
 {
+  const bool avant = this->occupee();
   std::erase_if(occupations_, [source](const QPointer<QObject>& s) { return !s || s == source; });
-  if (occupee && source)
+  if (source && !occupee)
+    disconnect(source, &QObject::destroyed, this, &Route::_sourceDetruite);
+  if (occupee && source) {
     occupations_.emplace_back(source);
+    connect(source, &QObject::destroyed, this, &Route::_sourceDetruite, Qt::UniqueConnection);
+  }
+  if (avant != this->occupee())
+    Q_EMIT occupationChangee();
+}
+
+void Route::_sourceDetruite()
+{
+  // Told from the event loop: the source's guard is cleared by then.
+  QMetaObject::invokeMethod(this, &Route::occupationChangee, Qt::QueuedConnection);
 }
 
 bool Route::occupee() const
@@ -581,6 +598,64 @@ bool Navigateur::event(QEvent* event)
   return QWidget::event(event);
 }
 
+// --- Busy routes ---
+
+std::vector<Route*> routesOccupees(const QWidget* fenetre)
+{
+  std::vector<Route*> r;
+  if (!fenetre)
+    return r;
+  for (Route* route : fenetre->findChildren<Route*>())
+    if (!route->estFermee() && route->window() == fenetre && route->occupee())
+      r.push_back(route);
+  return r;
+}
+
+namespace {
+
+// Woken once, from the event loop. The awaiter refers to this state, which its frame holds.
+struct _Reveil {
+  bool fini = false;
+  std::coroutine_handle<> suite;
+  void reveiller()
+  {
+    if (fini)
+      return;
+    fini = true;
+    if (suite)
+      QMetaObject::invokeMethod(
+          qApp, [s = suite] { s.resume(); }, Qt::QueuedConnection);
+  }
+  struct Attente {
+    _Reveil* etat;
+    bool await_ready() const noexcept { return etat->fini; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { etat->suite = h; }
+    void await_resume() const noexcept {}
+  };
+  Attente attendre() { return Attente{this}; }
+};
+
+} // namespace
+
+QCoro::Task<> attendreFinOccupations(QWidget* fenetre)
+{
+  QPointer<QWidget> garde(fenetre);
+  while (garde) {
+    const std::vector<Route*> occupees = routesOccupees(garde);
+    if (occupees.empty())
+      co_return;
+    _Reveil reveil;
+    QObject lien; // the connections end with this turn
+    const auto reveiller = [&reveil] { reveil.reveiller(); };
+    for (Route* r : occupees) {
+      QObject::connect(r, &Route::occupationChangee, &lien, reveiller);
+      QObject::connect(r, &QObject::destroyed, &lien, reveiller);
+    }
+    QObject::connect(garde, &QObject::destroyed, &lien, reveiller);
+    co_await reveil.attendre();
+  }
+}
+
 // --- The window's keys ---
 
 Route* routeDuDessus(const QWidget* fenetre)
@@ -646,14 +721,12 @@ QWidget* _pageMontree(QWidget* fenetre, Route* dessus)
   return fenetre;
 }
 
-void _recharger(QWidget* fenetre)
+// Runs the reloads of the shown screens in `dans` that no other of them holds; those of a layer
+// above `route` (or of any layer, without a route) are left out. Answers whether one ran.
+bool _rechargerDans(QWidget* dans, Route* route)
 {
-  Route* dessus = routeDuDessus(fenetre);
-  if (dessus && dessus->occupee())
-    return;
-  QWidget* page = _pageMontree(fenetre, dessus);
   std::vector<const _Rechargement*> montres;
-  for (const QObject* o : page->findChildren<QObject*>(QStringLiteral("rechargement"))) {
+  for (const QObject* o : dans->findChildren<QObject*>(QStringLiteral("rechargement"))) {
     const auto* r = dynamic_cast<const _Rechargement*>(o);
     if (!r)
       continue;
@@ -661,8 +734,8 @@ void _recharger(QWidget* fenetre)
     if (!ecran->isVisible())
       continue;
     // In the page itself, not in a layer above it.
-    Route* route = routeDe(ecran);
-    if (page == fenetre ? route && route->sorte() == Route::Sorte::Calque : route != page)
+    Route* sienne = routeDe(ecran);
+    if (!route ? sienne && sienne->sorte() == Route::Sorte::Calque : sienne != route)
       continue;
     montres.push_back(r);
   }
@@ -677,6 +750,16 @@ void _recharger(QWidget* fenetre)
   for (const QPointer<const _Rechargement>& r : dehors)
     if (r)
       r->recharger();
+  return !dehors.empty();
+}
+
+void _recharger(QWidget* fenetre)
+{
+  Route* dessus = routeDuDessus(fenetre);
+  if (dessus && dessus->occupee())
+    return;
+  QWidget* page = _pageMontree(fenetre, dessus);
+  _rechargerDans(page, page == fenetre ? nullptr : static_cast<Route*>(page));
 }
 
 // While a list is open, Escape is the list's: the windows' shortcut leaves it the key.
@@ -727,6 +810,16 @@ void installerRaccourcisFenetre(QWidget* fenetre)
   recharger->setObjectName(QStringLiteral("raccourciRecharger"));
   recharger->setContext(Qt::WindowShortcut);
   QObject::connect(recharger, &QShortcut::activated, fenetre, [fenetre] { _recharger(fenetre); });
+}
+
+bool rechargerEcran(QWidget* ecran)
+{
+  if (!ecran)
+    return false;
+  Route* route = routeDe(ecran);
+  if (route && route->occupee())
+    return false;
+  return _rechargerDans(ecran, route);
 }
 
 void definirRechargement(QWidget* ecran, std::function<void()> recharger)

@@ -140,6 +140,8 @@ public:
 
 Q_SIGNALS:
   void fermee(QVariant resultat);
+  // The route may have become busy or free (also after a source that held it was destroyed).
+  void occupationChangee();
 
 protected:
   // Ends the wait with that value; only the first value counts.
@@ -154,6 +156,7 @@ protected:
 
 private:
   static void _reprendre(const std::shared_ptr<Attente>& etat);
+  void _sourceDetruite();
 
   Sorte sorte_;
   quint64 ordre_ = 0; // when it came on top, to find the top route of a window
@@ -241,6 +244,11 @@ Route* routeDe(const QWidget* widget);
 // Marks the route that holds `dans` busy or no more, on behalf of `dans` (nothing outside a route).
 void marquerOccupation(QWidget* dans, bool occupee);
 
+// The routes of a window (pages and layers, not closed) that are busy.
+std::vector<Route*> routesOccupees(const QWidget* fenetre);
+// Completes once no route of the window is busy (at once when none is), or when the window goes.
+QCoro::Task<> attendreFinOccupations(QWidget* fenetre);
+
 // The route on top in a window: the top of its navigator, or a layer opened over it later; null
 // when none is shown.
 Route* routeDuDessus(const QWidget* fenetre);
@@ -249,6 +257,11 @@ Route* routeDuDessus(const QWidget* fenetre);
 // F5 reloads the shown screen (not while the top route is busy). Installed once per window, by
 // the routes and the screens that reload.
 void installerRaccourcisFenetre(QWidget* fenetre);
+
+// Runs what F5 runs for the screens shown in `ecran` (its own reload, else those of the outermost
+// screens inside it that have one), for a refresh button of a header that several views share.
+// Answers whether one ran.
+bool rechargerEcran(QWidget* ecran);
 
 // Gives a screen its reload, which F5 runs while the screen is shown in the page on top (the
 // outermost such screen of that page). `recharger` ends with the screen.

@@ -538,6 +538,8 @@ QCoro::Task<bool> enregistrerReglages(QWidget* vue, bool* enCours, QPushButton* 
   QPointer<QWidget> garde(vue);
   QPointer<QPushButton> b(bouton);
   *enCours = true;
+  // The page stays (and the window's close waits) until the answer.
+  marquerOccupation(vue, true);
   // Disabled with the focus, the button would hand it on to the first field, text selected: the
   // view holds it meanwhile, and gives it back.
   QPointer<QWidget> refuge;
@@ -556,6 +558,7 @@ QCoro::Task<bool> enregistrerReglages(QWidget* vue, bool* enCours, QPushButton* 
   if (!garde)
     co_return false;
   *enCours = false;
+  marquerOccupation(vue, false);
   if (b) {
     b->setEnabled(true);
     if (refuge && refuge->hasFocus())
@@ -574,6 +577,12 @@ DispositionFlux::DispositionFlux(QWidget* parent, int ecartH, int ecartV)
     : QLayout(parent), ecartH_(ecartH), ecartV_(ecartV)
 {
   setContentsMargins(0, 0, 0, 0);
+}
+
+void DispositionFlux::definirAuxExtremites(bool oui)
+{
+  extremites_ = oui;
+  invalidate();
 }
 
 DispositionFlux::~DispositionFlux()
@@ -651,24 +660,41 @@ int DispositionFlux::_disposer(const QRect& rect, bool appliquer) const
 {
   const QMargins m = contentsMargins();
   const QRect zone = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
-  int x = zone.x();
+  std::vector<std::pair<QLayoutItem*, QSize>> ligne;
   int y = zone.y();
+  int largeurLigne = 0; // the items of the line and the gaps between them
   int hauteurLigne = 0;
+  const auto poser = [&] {
+    if (!appliquer || ligne.empty())
+      return;
+    const int n = static_cast<int>(ligne.size());
+    const int reste = extremites_ && n > 1 ? qMax(0, zone.width() - largeurLigne) : 0;
+    int x = zone.x();
+    for (int i = 0; i < n; ++i) {
+      const auto& [item, s] = ligne[static_cast<std::size_t>(i)];
+      const int decalage = n > 1 ? reste * i / (n - 1) : 0;
+      const int haut = extremites_ ? (hauteurLigne - s.height()) / 2 : 0;
+      item->setGeometry(QRect(QPoint(x + decalage, y + haut), s));
+      x += s.width() + ecartH_;
+    }
+  };
   for (QLayoutItem* item : items_) {
     if (item->isEmpty())
       continue;
     QSize s = item->sizeHint().expandedTo(item->minimumSize());
     s.setWidth(qMin(s.width(), qMax(1, zone.width())));
-    if (x > zone.x() && x + s.width() > zone.right() + 1) {
-      x = zone.x();
+    if (!ligne.empty() && largeurLigne + ecartH_ + s.width() > zone.width()) {
+      poser();
       y += hauteurLigne + ecartV_;
+      ligne.clear();
+      largeurLigne = 0;
       hauteurLigne = 0;
     }
-    if (appliquer)
-      item->setGeometry(QRect(QPoint(x, y), s));
-    x += s.width() + ecartH_;
+    largeurLigne += (ligne.empty() ? 0 : ecartH_) + s.width();
     hauteurLigne = qMax(hauteurLigne, s.height());
+    ligne.emplace_back(item, s);
   }
+  poser();
   return y + hauteurLigne - rect.y() + m.bottom();
 }
 

@@ -210,6 +210,9 @@ class DispositionFlux : public QLayout {
 public:
   explicit DispositionFlux(QWidget* parent, int ecartH = 8, int ecartV = 8);
   ~DispositionFlux() override;
+  // Spreads each line's items to both ends (the space left goes between them) and centres them
+  // vertically in their line, as a header line's title and action.
+  void definirAuxExtremites(bool oui);
 
   void addItem(QLayoutItem* item) override;
   int count() const override { return static_cast<int>(items_.size()); }
@@ -231,6 +234,7 @@ private:
   mutable std::size_t prochaine_ = 0;
   int ecartH_;
   int ecartV_;
+  bool extremites_ = false;
 };
 
 // The chips without their value type.

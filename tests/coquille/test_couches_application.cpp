@@ -1,6 +1,7 @@
 // Every dialog and bottom sheet of the application, opened in the real window at 1280 and 900 px
 // against the local server: each is sized from its content before it shows, inside the window,
 // with all its buttons inside the window and the layer.
+#include "ecrans/administration/administration_reglages.h"
 #include "ecrans/formulaire/formulaire_travail.h"
 #include "ecrans/magasins/formulaires_magasin.h"
 #include "ecrans/magasins/reprise_mobilier.h"
@@ -11,10 +12,13 @@
 #include "support/monde_test.h"
 #include "support/serveur_test.h"
 #include "widgets/champs.h"
+#include "widgets/chargeur.h"
 #include "widgets/couches.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -61,6 +65,40 @@ Formulaire* formulaireMagasin(QWidget* couche)
       fermerFormulaire(f, m.id);
       afficherMessage(hote, QStringLiteral("Magasin enregistré."));
     }(f);
+  });
+  return f;
+}
+
+// The same form, whose failure keeps the sheet open with the error inside it (no snack bar), as
+// the sheets of the job follow-up do.
+Formulaire* formulaireMagasinErreurDedans(QWidget* couche)
+{
+  auto* f = new Formulaire(QStringLiteral("nouveau magasin"),
+                           {.libelleSoumission = QStringLiteral("Ajouter")}, couche);
+  auto* erreur = new QLabel(f);
+  erreur->setObjectName(QStringLiteral("erreurFormulaire"));
+  f->ajouterChamp(erreur);
+  QObject::connect(f, &Formulaire::soumettre, f, [f, erreur] {
+    [](QPointer<Formulaire> f, QPointer<QLabel> erreur) -> QCoro::Task<> {
+      f->definirOccupe(true);
+      json::Ecrit corps = json::Ecrit::objet();
+      corps.inserer(QStringLiteral("enseigne"), json::Ecrit(QStringLiteral("Palmeraie")));
+      std::optional<Magasin> m;
+      QString echec;
+      try {
+        m = co_await services().tenzal->enregistrerMagasin(std::nullopt, std::move(corps));
+      } catch (...) {
+        echec = messageErreur(std::current_exception());
+      }
+      if (!f)
+        co_return;
+      if (!m) {
+        f->definirOccupe(false);
+        erreur->setText(echec);
+        co_return;
+      }
+      fermerFormulaire(f, m->id);
+    }(f, erreur);
   });
   return f;
 }
@@ -274,6 +312,126 @@ private Q_SLOTS:
       QTRY_VERIFY(m.vue->findChild<BarreMessage*>());
       QCOMPARE(m.vue->findChild<BarreMessage*>()->texte(), QStringLiteral("Magasin enregistré."));
     }
+  }
+
+  // The window's close while a sheet or a page is saving: the window stays and the save goes on;
+  // once it succeeded the window closes by itself, once it failed the window stays with what was
+  // typed and the failure shown, and the next close closes it.
+  void fermetureAttendEnregistrement_data()
+  {
+    QTest::addColumn<QString>("forme");
+    QTest::addColumn<bool>("reussi");
+    for (const char* forme : {"feuille", "page", "réglages"})
+      for (const bool reussi : {true, false})
+        QTest::addRow("%s, %s", forme, reussi ? "réussi" : "échoué") << QString::fromUtf8(forme) << reussi;
+  }
+  void fermetureAttendEnregistrement()
+  {
+    QFETCH(QString, forme);
+    QFETCH(bool, reussi);
+    Monde m(serveur->adresse());
+    attendre(m.session.demarrer());
+    m.connecter("demo");
+    QTRY_VERIFY(m.accueil());
+    Navigateur* n = m.vue->navigateur();
+    Route* route = nullptr;
+    QPushButton* envoi = nullptr;
+    std::shared_ptr<std::optional<std::optional<qint64>>> resultat;
+    if (forme == u"page") {
+      auto* page = new PageTenzal([](QWidget* parent) {
+        return new FormulaireMagasin(std::nullopt, {QStringLiteral("Palmeraie")}, parent);
+      });
+      n->pousser(page);
+      auto* f = page->findChild<FormulaireMagasin*>();
+      f->champ(QStringLiteral("enseigne"))->definirTexte(QStringLiteral("Palmeraie"));
+      route = page;
+      envoi = f->bouton();
+    } else if (forme == u"réglages") {
+      // A settings page, which stays open after its save.
+      auto* page = new PageTenzal([](QWidget* parent) { return new ReglagesEntreprise(parent); });
+      n->pousser(page);
+      auto* r = page->findChild<ReglagesEntreprise*>();
+      QTRY_VERIFY(r->chargeur()->vue() && !r->chargeur()->etat().chargement && r->joursFeries() &&
+                  r->joursFeries()->charge());
+      r->champ(QStringLiteral("entreprise_nom"))->definirTexte(QStringLiteral("Palmeraie"));
+      route = page;
+      envoi = r->findChild<QPushButton*>(QStringLiteral("enregistrerEntreprise"));
+    } else {
+      resultat = suivre(afficherFormulaire<qint64>(m.accueil(), &formulaireMagasinErreurDedans, false));
+      QTRY_VERIFY((route = coucheDuDessus(m)));
+      envoi = route->findChild<Formulaire*>()->boutonSoumettre();
+    }
+    const QString chemin = forme == u"réglages" ? QStringLiteral("/api/v1/admin/parametres/")
+                                                : QStringLiteral("/api/v1/magasins/");
+    const QByteArray reponse =
+        !reussi ? R"({"statut":400,"json":{"detail":"Enseigne refusée."}})"
+        : forme == u"réglages"
+            ? R"({"traiter":true})"
+            : R"({"statut":201,"json":{"id":9101,"enseigne":"Palmeraie","nom":"","format":"hypermarche"}})";
+    serveur->scripter("[{\"chemin\":\"" + chemin.toUtf8() + "\",\"delai\":700," + reponse.mid(1) + "]");
+    QPointer<Route> garde(route);
+    QTRY_VERIFY(envoi->isVisible());
+    QTest::mouseClick(envoi, Qt::LeftButton);
+    QTRY_VERIFY(route->occupee());
+
+    // The close while busy: refused, and said.
+    QCloseEvent fermeture;
+    QApplication::sendEvent(m.vue.get(), &fermeture);
+    QVERIFY(!fermeture.isAccepted());
+    QVERIFY(m.vue->fermetureEnAttente());
+    QTRY_VERIFY(m.vue->findChild<BarreMessage*>());
+    QCOMPARE(m.vue->findChild<BarreMessage*>()->texte(), TenzalApp::texteFermetureEnAttente);
+    if (reussi)
+      capturer(m.vue.get(), QStringLiteral("fermeture-en-attente-") + forme);
+    QVERIFY(m.vue->isVisible() && garde && !garde->estFermee());
+    // Closed again meanwhile: still one close on its way, and one request.
+    m.vue->close();
+    QVERIFY(m.vue->isVisible());
+
+    int envois = 0;
+    if (reussi) {
+      // The save ends, then the window closes by itself.
+      QTRY_VERIFY_WITH_TIMEOUT(!m.vue->isVisible(), 5000);
+      if (forme != u"réglages")
+        QVERIFY(!garde || garde->estFermee());
+      if (resultat) {
+        QTRY_VERIFY(resultat->has_value());
+        QCOMPARE(**resultat, std::optional<qint64>(9101));
+      }
+    } else {
+      QTRY_VERIFY_WITH_TIMEOUT(!m.vue->fermetureEnAttente(), 5000);
+      QVERIFY(m.vue->isVisible());
+      QVERIFY(garde && !garde->estFermee() && !garde->occupee());
+      // What the user typed is still there, with the failure.
+      QTRY_VERIFY(m.vue->findChild<BarreMessage*>());
+      const QList<BarreMessage*> barres = m.vue->findChildren<BarreMessage*>();
+      BarreMessage* barre = nullptr;
+      for (BarreMessage* b : barres)
+        if (!b->isHidden())
+          barre = b;
+      QVERIFY(barre);
+      if (forme == u"page") {
+        QVERIFY(barre->erreur());
+        QCOMPARE(barre->texte(), QStringLiteral("Enseigne refusée."));
+        QCOMPARE(garde->findChild<FormulaireMagasin*>()->champ(QStringLiteral("enseigne"))->texte(),
+                 QStringLiteral("Palmeraie"));
+      } else if (forme == u"réglages") {
+        QVERIFY(barre->erreur());
+        QCOMPARE(barre->texte(), QStringLiteral("Enseigne refusée."));
+        QCOMPARE(garde->findChild<ReglagesEntreprise*>()->champ(QStringLiteral("entreprise_nom"))->texte(),
+                 QStringLiteral("Palmeraie"));
+      } else {
+        QCOMPARE(barre->texte(), TenzalApp::texteFermetureAbandonnee);
+        QCOMPARE(garde->findChild<QLabel*>(QStringLiteral("erreurFormulaire"))->text(),
+                 QStringLiteral("Enseigne refusée."));
+      }
+      // Nothing saving any more: the next close closes.
+      m.vue->close();
+      QTRY_VERIFY(!m.vue->isVisible());
+    }
+    for (const RequeteRecue& r : serveur->requetes())
+      envois += r.methode != u"GET" && r.chemin == chemin;
+    QCOMPARE(envois, 1);
   }
 };
 

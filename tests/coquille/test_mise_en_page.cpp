@@ -4,6 +4,8 @@
 // and the bank chips.
 #include "coquille/accueil.h"
 #include "coquille/app.h"
+#include "ecrans/magasins/magasins.h"
+#include "ecrans/session/notifications.h"
 #include "ecrans/travaux/ecran_travail.h"
 #include "ecrans/vehicules/vehicule.h"
 #include "ecrans/vehicules/vehicules.h"
@@ -22,6 +24,7 @@
 #include <QAbstractButton>
 #include <QLayout>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -118,6 +121,80 @@ private Q_SLOTS:
       const int attendue = pages > 932 ? (pages - 900) / 2 : 16;
       QTRY_COMPARE(corps->layout()->contentsMargins().left(), attendue);
       QTRY_COMPARE(corps->layout()->contentsMargins().right(), attendue);
+    }
+  }
+
+  // The jobs list and the notifications follow the pages' width with their margins, after every
+  // resize and crossing of 1000 px.
+  void margesSuiventLaLargeur_data()
+  {
+    QTest::addColumn<QString>("ecran");
+    QTest::newRow("travaux") << QStringLiteral("travaux");
+    QTest::newRow("notifications") << QStringLiteral("notifications");
+  }
+  void margesSuiventLaLargeur()
+  {
+    QFETCH(QString, ecran);
+    Monde m(serveur->adresse());
+    connecter(m, QStringLiteral("demo"));
+    QScrollArea* liste = nullptr;
+    if (ecran == u"travaux") {
+      navigation().choisir(Onglet::travaux);
+      QWidget* mode = nullptr;
+      QTRY_VERIFY((mode = visible(m.vue.get(), QStringLiteral("modeListe"))));
+      QTest::mouseClick(qobject_cast<QAbstractButton*>(mode), Qt::LeftButton);
+      QTRY_VERIFY((liste = qobject_cast<QScrollArea*>(visible(m.vue.get(), QStringLiteral("listeTravaux")))));
+    } else {
+      navigation().choisir(Onglet::alertes);
+      EcranNotifications* e = nullptr;
+      QTRY_VERIFY((
+          e = qobject_cast<EcranNotifications*>(visible(m.vue.get(), QStringLiteral("EcranNotifications")))));
+      QTRY_VERIFY(e->chargeur()->vue());
+      liste = qobject_cast<QScrollArea*>(e->chargeur()->vue());
+      QVERIFY(liste && liste->isVisible());
+    }
+    QPointer<QScrollArea> garde(liste);
+    for (const int largeur : {1920, 1100, 900, 999, 1000, 1920, 1280}) {
+      m.vue->resize(largeur, 800);
+      QTRY_COMPARE(m.barreLaterale(), largeur >= 1000);
+      const int pages = largeur >= 1000 ? largeur - 232 : largeur;
+      const auto attendue = [&] {
+        if (ecran == u"travaux") {
+          const int cote = pages > 932 ? (pages - 900) / 2 : 16;
+          return QMargins(cote, 16, cote, largeur >= 1000 ? 32 : 96);
+        }
+        const int marge = pages > 900 ? (pages - 900) / 2 : 0;
+        const int m = std::min(marge, std::max(0, (garde->viewport()->width() - 320) / 2));
+        return QMargins(m, 0, m, 0);
+      };
+      QVERIFY(garde);
+      QTRY_COMPARE(garde->widget()->layout()->contentsMargins(), attendue());
+      // The list fills the pages' width, from the side bar's edge.
+      QTRY_COMPARE(garde->mapTo(m.vue.get(), QPoint()).x(), largeur >= 1000 ? 232 : 0);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      capturer(m.vue.get(), QStringLiteral("marges-%1-%2").arg(ecran).arg(largeur));
+    }
+  }
+
+  // The stores' note shows in desktop mode only, whatever the width it was built at.
+  void noteDesMagasinsSuitLaLargeur()
+  {
+    Monde m(serveur->adresse());
+    m.vue->resize(900, 800);
+    connecter(m, QStringLiteral("demo"));
+    ouvrirBanque<EcranMagasins>(m);
+    QWidget* note = m.vue->findChild<QWidget*>(QStringLiteral("explicationMagasins"));
+    QVERIFY(note);
+    QTRY_VERIFY(!note->isVisible());
+    for (const int largeur : {1280, 900, 1920, 999, 1000}) {
+      m.vue->resize(largeur, 800);
+      QTRY_COMPARE(m.barreLaterale(), largeur >= 1000);
+      QTRY_COMPARE(note->isVisible(), largeur >= 1000);
+      // A note that shows wraps inside the window.
+      if (note->isVisible())
+        QVERIFY(note->mapTo(m.vue.get(), QPoint(note->width(), 0)).x() <= largeur);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      capturer(m.vue.get(), QStringLiteral("note-magasins-%1").arg(largeur));
     }
   }
 

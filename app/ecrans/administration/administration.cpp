@@ -119,6 +119,13 @@ EcranAdministration::EcranAdministration(bool integre, VueAdmin vue, QWidget* pa
   colonne_->setContentsMargins(0, 0, 0, 0);
   colonne_->setSpacing(0);
   entete_ = new EnTeteBleu(QStringLiteral("administration"), this);
+  // The view shown reloads, as F5 does.
+  auto* actualiser = boutonActualiser(entete_);
+  connect(actualiser, &QToolButton::clicked, this, [this] {
+    if (corps_)
+      rechargerEcran(corps_);
+  });
+  entete_->ajouterAction(actualiser);
   if (!integre_) {
     auto* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"),
                                 QStringLiteral("fermerAdministration"), entete_);

@@ -1,6 +1,7 @@
 #include "ecrans/administration/administration_reglages.h"
 
 #include "api/tenzal.h"
+#include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/theme.h"
 #include "outils/format.h"
@@ -216,6 +217,7 @@ ReglagesEntreprise::ReglagesEntreprise(QWidget* parent) : QWidget(parent)
       [this](QWidget* parent, const Parametres& p, std::function<void()>) { return _construire(parent, p); },
       this);
   colonne->addWidget(chargeur_);
+  definirRechargement(this, [this] { static_cast<void>(chargeur_->recharger()); });
 }
 
 QWidget* ReglagesEntreprise::_construire(QWidget* parent, const Parametres& parametres)

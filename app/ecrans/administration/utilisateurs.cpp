@@ -143,17 +143,18 @@ _Utilisateurs::_Utilisateurs(QWidget* parent) : QWidget(parent)
 
 QWidget* _Utilisateurs::_construire(QWidget* parent, const _DonneesUtilisateurs& d)
 {
+  // The count and the button at both ends, the button on a line of its own when narrow.
   auto* entete = new QWidget;
-  auto* flux = new QHBoxLayout(entete);
-  flux->setContentsMargins(0, 0, 0, 0);
-  flux->setSpacing(12);
+  entete->setObjectName(QStringLiteral("teteUtilisateurs"));
+  auto* flux = new DispositionFlux(entete, 12, 8);
+  flux->definirAuxExtremites(true);
   qint64 actifs = 0;
   for (const UtilisateurAdmin& c : d.comptes)
     actifs += c.is_active ? 1 : 0;
   auto* compte = new QLabel(Format::pluriel(actifs, QStringLiteral("utilisateur")), entete);
   compte->setObjectName(QStringLiteral("compteUtilisateurs"));
   styleTitreSection(compte);
-  flux->addWidget(compte, 1, Qt::AlignVCenter);
+  flux->addWidget(compte);
   auto* ajouter = new QPushButton(qicone(Icone::AjoutPersonne, Qt::white, 20),
                                   QStringLiteral("Ajouter un utilisateur"), entete);
   ajouter->setObjectName(QStringLiteral("ajouterUtilisateur"));
@@ -161,7 +162,7 @@ QWidget* _Utilisateurs::_construire(QWidget* parent, const _DonneesUtilisateurs&
   ajouter->setMinimumHeight(42);
   ajouter->setCursor(Qt::PointingHandCursor);
   connect(ajouter, &QPushButton::clicked, this, [this] { _ouvrir(std::nullopt); });
-  flux->addWidget(ajouter, 0, Qt::AlignVCenter);
+  flux->addWidget(ajouter);
 
   std::vector<QWidget*> lignes;
   for (const UtilisateurAdmin& c : d.comptes) {

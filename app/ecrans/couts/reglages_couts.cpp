@@ -1,6 +1,7 @@
 #include "ecrans/couts/reglages_couts.h"
 
 #include "api/tenzal.h"
+#include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
@@ -230,6 +231,7 @@ ReglagesCouts::ReglagesCouts(QWidget* parent) : QWidget(parent)
       });
   chargeur_->setObjectName(QStringLiteral("chargeurCouts"));
   colonne->addWidget(chargeur_);
+  definirRechargement(this, [this] { static_cast<void>(chargeur_->recharger()); });
 }
 
 bool ReglagesCouts::charge() const

@@ -10,6 +10,7 @@
 #include "widgets/rangee_puces.h"
 #include "outils/cartes.h"
 #include "outils/format.h"
+#include "socle/mise_en_page.h"
 #include "socle/theme.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"
@@ -355,6 +356,10 @@ EcranMagasins::EcranMagasins(bool integre, QWidget* parent) : QWidget(parent), i
   });
   colonne->addWidget(chargeur_, 1);
   banques::relierActualisation(this, [this] { _actualiser(); });
+  // The note shows in desktop mode only, after every crossing of its width.
+  const auto disposer = [this] { explication_->setVisible(ModeBureau::de(this)); };
+  disposer();
+  suivreMiseEnPage(this, disposer);
 }
 
 bool EcranMagasins::_peutModifier() const
@@ -437,16 +442,4 @@ void EcranMagasins::_filtrer()
       montres << e.magasin;
   if (ListeMagasins* l = liste())
     l->definir(montres, texte);
-}
-
-void EcranMagasins::resizeEvent(QResizeEvent* evenement)
-{
-  QWidget::resizeEvent(evenement);
-  explication_->setVisible(estEnModeBureau(this));
-}
-
-void EcranMagasins::showEvent(QShowEvent* evenement)
-{
-  QWidget::showEvent(evenement);
-  explication_->setVisible(estEnModeBureau(this));
 }

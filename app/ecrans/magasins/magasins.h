@@ -141,10 +141,6 @@ public:
   void _actualiser();
   void _choisirFormat(const QString& format);
 
-protected:
-  void resizeEvent(QResizeEvent* evenement) override;
-  void showEvent(QShowEvent* evenement) override;
-
 private:
   struct Entree {
     MagasinResume magasin;

@@ -133,6 +133,9 @@ public:
     colonne_->setContentsMargins(0, 0, 0, 0);
     colonne_->setSpacing(0);
     setWidget(contenu_);
+    // The margins follow the pages' width and desktop mode, which settle after a resize.
+    suivreMiseEnPage(
+        this, [this] { _placer(); }, {}, true);
   }
   QVBoxLayout* colonne() const { return colonne_; }
 
@@ -140,14 +143,20 @@ protected:
   void resizeEvent(QResizeEvent* event) override
   {
     QScrollArea::resizeEvent(event);
+    _placer();
+  }
+
+private:
+  void _placer()
+  {
     const int largeur = largeurPages(this);
     const int marge = largeur > 900 ? (largeur - 900) / 2 : 0;
     const int disponible = viewport()->width();
     const int m = std::min(marge, std::max(0, (disponible - 320) / 2));
-    colonne_->setContentsMargins(m, 0, m, 0);
+    if (colonne_->contentsMargins() != QMargins(m, 0, m, 0))
+      colonne_->setContentsMargins(m, 0, m, 0);
   }
 
-private:
   QWidget* contenu_;
   QVBoxLayout* colonne_;
 };

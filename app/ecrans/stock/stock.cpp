@@ -843,7 +843,7 @@ EcranStock::EcranStock(std::optional<qint64> article, bool integre, QWidget* par
       });
   colonne->addWidget(chargeur_);
   // The desktop's form of pulling the list down (Escape is the window's way back).
-  definirRechargement(this, [this] { _actualiser(); });
+  definirRechargement(this, [this] { _actualiserAvecVue(); });
   suivreMiseEnPage(this, [this] {
     if (note_)
       note_->setVisible(ModeBureau::de(this));
@@ -863,6 +863,15 @@ void EcranStock::_actualiser()
   static_cast<void>(chargeur_->recharger());
 }
 
+void EcranStock::_actualiserAvecVue()
+{
+  _actualiser();
+  // The view shown under the header (movements, documents, types, suppliers) reloads its own list,
+  // with its filter; the article views follow the articles.
+  if (QWidget* vue = vueCourante(); vue && !qobject_cast<stock::_Articles*>(vue))
+    rechargerEcran(vue);
+}
+
 QCoro::Task<> EcranStock::_recharger()
 {
   co_await chargeur_->recharger();
@@ -877,7 +886,7 @@ void EcranStock::_construire(QWidget* parent)
   colonne->setSpacing(0);
   entete_ = new EnTeteBleu(QStringLiteral("stock"), corps_);
   auto* actualiser = boutonActualiser(entete_);
-  connect(actualiser, &QToolButton::clicked, this, &EcranStock::_actualiser);
+  connect(actualiser, &QToolButton::clicked, this, &EcranStock::_actualiserAvecVue);
   entete_->ajouterAction(actualiser);
   if (!integre_) {
     auto* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);

@@ -251,6 +251,8 @@ public:
 
   void _choisir(VueStock vue);
   void _actualiser();
+  // The refresh button's and F5's: the articles, and the view shown under the header.
+  void _actualiserAvecVue();
   QCoro::Task<> _recharger();
   QCoro::Task<> _reception();
   QCoro::Task<> _facture();

@@ -894,12 +894,14 @@ ListeFournisseurs::ListeFournisseurs(QWidget* parent) : QWidget(parent)
         const stock::ColonneCentree colonne = stock::colonneCentree(parent, 12);
         QWidget* contenu = colonne.contenu;
         QVBoxLayout* col = colonne.colonne;
+        // The count and the button at both ends, the button on a line of its own when narrow.
         auto* tete = new QWidget(contenu);
-        auto* flux = new QHBoxLayout(tete);
-        flux->setContentsMargins(0, 0, 0, 0);
+        tete->setObjectName(QStringLiteral("teteFournisseurs"));
+        auto* flux = new DispositionFlux(tete, 12, 8);
+        flux->definirAuxExtremites(true);
         auto* compte = titreSection(Format::pluriel(fournisseurs.size(), QStringLiteral("fournisseur")), tete);
         compte->setObjectName(QStringLiteral("compteFournisseurs"));
-        flux->addWidget(compte, 1);
+        flux->addWidget(compte);
         auto* ajouter = new QPushButton(qicone(Icone::Plus, Qt::white, 20), QStringLiteral("Ajouter un fournisseur"), tete);
         ajouter->setObjectName(QStringLiteral("ajouterFournisseur"));
         definirRole(ajouter, Role::plein);

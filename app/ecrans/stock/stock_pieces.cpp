@@ -612,6 +612,12 @@ EcranPiece::EcranPiece(PieceFournisseur piece, QWidget* parent)
     m->addAction(QStringLiteral("Supprimer la pièce"), this, [this] { static_cast<void>(_supprimer()); });
     menu_->setMenu(m);
     barre->ajouterAction(menu_);
+  } else {
+    // A document still to check holds what the user typed: only a received one reloads.
+    auto* actualiser = boutonActualiser(barre, false);
+    connect(actualiser, &QToolButton::clicked, this, [this] { static_cast<void>(_actualiser()); });
+    barre->ajouterAction(actualiser);
+    definirRechargement(this, [this] { static_cast<void>(_actualiser()); });
   }
   colonne->addWidget(barre);
   auto* zone = new QWidget(this);
@@ -673,6 +679,25 @@ QCoro::Task<> EcranPiece::_charger()
     co_return;
   }
   garde->_remplir(garde->piece_);
+}
+
+QCoro::Task<> EcranPiece::_actualiser()
+{
+  if (piece_.aVerifier())
+    co_return;
+  QPointer<EcranPiece> garde(this);
+  std::optional<PieceFournisseur> piece;
+  try {
+    piece = co_await services().tenzal->piece(piece_.id);
+  } catch (...) {
+    if (garde)
+      afficherErreur(garde, std::current_exception());
+    co_return;
+  }
+  if (!garde || piece->aVerifier())
+    co_return;
+  garde->piece_ = std::move(*piece);
+  co_await garde->_charger();
 }
 
 void EcranPiece::_remplir(const PieceFournisseur& piece)

@@ -90,6 +90,8 @@ public:
 
   bool _voitFichier() const;
   QCoro::Task<> _charger();
+  // A received document (nothing to type on it) read again from the server, with the articles.
+  QCoro::Task<> _actualiser();
   void _remplir(const PieceFournisseur& piece);
   void _ajouterLigne();
   QCoro::Task<> _receptionner();

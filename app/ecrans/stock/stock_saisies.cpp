@@ -1136,6 +1136,9 @@ EcranMouvements::EcranMouvements(ArticleStock article, QWidget* parent) : QWidge
   colonne->setSpacing(0);
   auto* barre = new BarreDetail(QStringLiteral("mouvements"), {}, this);
   barre->definirDebut(boutonRetour(this, barre));
+  auto* actualiser = boutonActualiser(barre, false);
+  connect(actualiser, &QToolButton::clicked, this, [this] { rechargerEcran(this); });
+  barre->ajouterAction(actualiser);
   colonne->addWidget(barre);
   auto* bloc = new QFrame(this);
   bloc->setObjectName(QStringLiteral("blocArticle"));

@@ -91,6 +91,9 @@ ListeTravaux::ListeTravaux(const QList<TravailCarte>& travaux, bool recherche, O
   colonne_->addStretch(1);
   setWidget(contenu_);
   _placer();
+  // The margins also follow the pages' width and desktop mode, which settle after this resize.
+  suivreMiseEnPage(
+      this, [this] { _placer(); }, {}, true);
 }
 
 QList<CarteTravail*> ListeTravaux::cartes() const

@@ -1,11 +1,12 @@
 // The administration screen and its users view against the local server: the chips, the list, the
 // account form with its login proposal, the temporary password dialog, the sign-out of an account.
-#include "socle/theme.h"
 #include "ecrans/administration/administration.h"
 #include "ecrans/administration/banc_admin.h"
 #include "ecrans/administration/utilisateurs.h"
+#include "socle/theme.h"
 #include "support/dialogues_test.h"
 #include "support/monde_test.h"
+#include "widgets/chargeur.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
 
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -158,6 +160,10 @@ private Q_SLOTS:
   void puces();
   void fermerLaPage();
   void liste();
+  void actualiserLaVue_data();
+  void actualiserLaVue();
+  void enteteSeReplie_data();
+  void enteteSeReplie();
   void listeSansCompte();
   void premierChargementEchoue();
   void creerPuisMotDePasse();
@@ -287,6 +293,98 @@ void TestAdministrationUtilisateurs::liste()
       ordre << l->objectName();
   QCOMPARE(ordre, (QStringList{"utilisateur_6001", "utilisateur_6002", "utilisateur_6003", "utilisateur_6004",
                                "utilisateur_6005"}));
+}
+
+void TestAdministrationUtilisateurs::actualiserLaVue_data()
+{
+  QTest::addColumn<int>("vue");
+  QTest::addColumn<QString>("chemin");
+  QTest::addColumn<bool>("f5");
+  const std::pair<VueAdmin, const char*> vues[] = {
+      {VueAdmin::utilisateurs, "admin/utilisateurs/"}, {VueAdmin::droits, "admin/roles/"},
+      {VueAdmin::notifications, "admin/roles/"},       {VueAdmin::couts, "admin/parametres/"},
+      {VueAdmin::appareils, "admin/appareils/"},       {VueAdmin::entreprise, "admin/parametres/"}};
+  for (const auto& [vue, chemin] : vues)
+    for (const bool f5 : {false, true})
+      QTest::addRow("%s, %s", qPrintable(libelleVueAdmin(vue)), f5 ? "F5" : "bouton")
+          << int(vue) << QString::fromLatin1(chemin) << f5;
+}
+
+// The header's refresh button, as F5, reloads the view shown, which stays shown.
+void TestAdministrationUtilisateurs::actualiserLaVue()
+{
+  QFETCH(int, vue);
+  QFETCH(QString, chemin);
+  QFETCH(bool, f5);
+  Banc b(*serveur, {1280, 800});
+  EcranAdministration* e = b.ouvrir(static_cast<VueAdmin>(vue));
+  QVERIFY(e);
+  QPointer<QWidget> corps = e->corps();
+  QTRY_VERIFY(!requetes(*serveur, "GET", chemin).empty());
+  // Every load of the view has ended: nothing turns or fills any more.
+  const auto attend = [&corps] {
+    for (QWidget* w : corps->findChildren<QWidget*>())
+      if ((qobject_cast<Indicateur*>(w) || qobject_cast<QProgressBar*>(w)) && w->isVisible())
+        return true;
+    return false;
+  };
+  QTRY_VERIFY(!attend());
+  const auto avant = requetes(*serveur, "GET", chemin).size();
+  auto* bouton = e->entete()->findChild<QToolButton*>(QStringLiteral("actualiser"));
+  QVERIFY(bouton && bouton->isVisible());
+  QCOMPARE(bouton->toolTip(), QStringLiteral("Actualiser (F5)"));
+  if (f5) {
+    QApplication::setActiveWindow(b.fenetre.get());
+    QVERIFY(QTest::qWaitForWindowActive(b.fenetre.get()));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : e, Qt::Key_F5);
+  } else {
+    QTest::mouseClick(bouton, Qt::LeftButton);
+  }
+  QTRY_VERIFY(requetes(*serveur, "GET", chemin).size() > avant);
+  QCOMPARE(e->corps(), corps.data());
+  QCOMPARE(int(e->vue()), vue);
+}
+
+void TestAdministrationUtilisateurs::enteteSeReplie_data()
+{
+  QTest::addColumn<int>("largeur");
+  QTest::addColumn<bool>("replie");
+  QTest::newRow("1280") << 1280 << false;
+  QTest::newRow("900") << 900 << false;
+  QTest::newRow("340") << 340 << true;
+}
+
+// The list's header: the count and "Ajouter un utilisateur" at both ends of one line, the button
+// under the count when the line is too narrow; nothing of it wider than the window.
+void TestAdministrationUtilisateurs::enteteSeReplie()
+{
+  QFETCH(int, largeur);
+  QFETCH(bool, replie);
+  Banc b(*serveur, {largeur, 700});
+  QVERIFY(b.ouvrir(VueAdmin::utilisateurs));
+  QWidget* f = b.fenetre.get();
+  QTRY_VERIFY(charge(f));
+  auto* tete = f->findChild<QWidget*>(QStringLiteral("teteUtilisateurs"));
+  QVERIFY(tete);
+  QTRY_VERIFY(tete->width() > 0);
+  auto* compte = tete->findChild<QWidget*>(QStringLiteral("compteUtilisateurs"));
+  auto* ajouter = tete->findChild<QWidget*>(QStringLiteral("ajouterUtilisateur"));
+  QVERIFY(compte && ajouter);
+  for (QWidget* w : QList<QWidget*>{tete, compte, ajouter}) {
+    const QRect r(w->mapTo(f, QPoint()), w->size());
+    QVERIFY2(
+        r.left() >= 0 && r.right() < f->width(),
+        qPrintable(w->objectName() + u' ' + QString::number(r.left()) + u'-' + QString::number(r.right())));
+  }
+  if (replie) {
+    QVERIFY(ajouter->y() >= compte->geometry().bottom());
+    QCOMPARE(ajouter->x(), 0);
+  } else {
+    QCOMPARE(ajouter->geometry().right(), tete->width() - 1);
+    QCOMPARE(compte->x(), 0);
+    QVERIFY(qAbs(compte->geometry().center().y() - ajouter->geometry().center().y()) <= 1);
+  }
+  capturer(f, QStringLiteral("admin-utilisateurs-") + QString::fromLatin1(QTest::currentDataTag()));
 }
 
 void TestAdministrationUtilisateurs::listeSansCompte()

@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+Q_DECLARE_METATYPE(VueStock)
+
 namespace {
 
 ArticleStock article(const QByteArray& texte)
@@ -76,6 +78,10 @@ private Q_SLOTS:
   void inventaireRechargeEnSortant();
   void surlignageDepuisUneNotification();
   void actualisationRechargeSurPlace();
+  void actualiserRechargeLaVue_data();
+  void actualiserRechargeLaVue();
+  void enteteFournisseursSeReplie_data();
+  void enteteFournisseursSeReplie();
   void captures();
 
   void ficheSelonLesDroits_data();
@@ -443,6 +449,112 @@ void TestStock::actualisationRechargeSurPlace()
   QTRY_VERIFY(!e->chargeur()->etat().chargement);
   QCOMPARE(texteVueStock(*e->vue()), QStringLiteral("VueStock.plaques"));
   QCOMPARE(e->vueCourante(), vue);
+}
+
+void TestStock::actualiserRechargeLaVue_data()
+{
+  QTest::addColumn<VueStock>("vue");
+  QTest::addColumn<QString>("chemin");
+  QTest::addColumn<bool>("f5");
+  const std::pair<VueStock, const char*> vues[] = {{VueStock::mouvements, "stock/mouvements/"},
+                                                   {VueStock::pieces, "stock/pieces/"},
+                                                   {VueStock::parametrage, "stock/types/"},
+                                                   {VueStock::fournisseurs, "stock/fournisseurs/"}};
+  for (const auto& [vue, chemin] : vues)
+    for (const bool f5 : {false, true})
+      QTest::addRow("%s, %s", chemin, f5 ? "F5" : "bouton") << vue << QString::fromLatin1(chemin) << f5;
+}
+
+// The header's refresh (and F5) reloads the articles and the view under the header, which keeps
+// its filter and stays the view shown.
+void TestStock::actualiserRechargeLaVue()
+{
+  QFETCH(VueStock, vue);
+  QFETCH(QString, chemin);
+  QFETCH(bool, f5);
+  BancStock b(*serveur_, QStringLiteral("magasinier"));
+  EcranStock* e = ouvrirStock(b);
+  QVERIFY(e);
+  e->_choisir(vue);
+  QWidget* montree = e->vueCourante();
+  QTRY_VERIFY(!requetes(*serveur_, QStringLiteral("GET"), chemin).empty());
+  if (vue == VueStock::mouvements) {
+    auto* j = qobject_cast<JournalStock*>(montree);
+    QVERIFY(j);
+    QTRY_VERIFY(!j->chargement());
+    QTest::mouseClick(trouver<BoutonsChoixBase>(j, "filtreJournal")->puce(2),
+                      Qt::LeftButton); // consommations
+    QTRY_VERIFY(!j->chargement());
+  }
+  QTRY_VERIFY(!e->chargeur()->etat().chargement);
+  const auto articles = requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size();
+  const auto avant = requetes(*serveur_, QStringLiteral("GET"), chemin).size();
+  if (f5) {
+    QApplication::setActiveWindow(&b.fenetre);
+    QVERIFY(QTest::qWaitForWindowActive(&b.fenetre));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : e, Qt::Key_F5);
+  } else {
+    auto* bouton = trouver<QToolButton>(e, "actualiser");
+    QVERIFY(bouton);
+    QCOMPARE(bouton->toolTip(), QStringLiteral("Actualiser (F5)"));
+    QTest::mouseClick(bouton, Qt::LeftButton);
+  }
+  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), chemin).size(), avant + 1);
+  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size(),
+               articles + 1);
+  QCOMPARE(e->vueCourante(), montree);
+  QCOMPARE(*e->vue(), vue);
+  if (vue == VueStock::mouvements) {
+    const RequeteRecue derniere = requetes(*serveur_, QStringLiteral("GET"), chemin).back();
+    QVERIFY2(derniere.chemin.contains(QLatin1String("type=sortie")), qPrintable(derniere.chemin));
+    QCOMPARE(qobject_cast<JournalStock*>(montree)->filtre(),
+             std::optional<QString>(QStringLiteral("sortie")));
+  }
+}
+
+void TestStock::enteteFournisseursSeReplie_data()
+{
+  QTest::addColumn<int>("largeur");
+  QTest::addColumn<bool>("replie");
+  QTest::newRow("1280") << 1280 << false;
+  QTest::newRow("900") << 900 << false;
+  QTest::newRow("300") << 300 << true;
+}
+
+// The suppliers' header: the count and the button at both ends of one line, the button under the
+// count when the line is too narrow; nothing of it wider than the window.
+void TestStock::enteteFournisseursSeReplie()
+{
+  QFETCH(int, largeur);
+  QFETCH(bool, replie);
+  BancStock b(*serveur_, QStringLiteral("magasinier"), {largeur, 700});
+  EcranStock* e = ouvrirStock(b);
+  QVERIFY(e);
+  e->_choisir(VueStock::fournisseurs);
+  QWidget* tete = nullptr;
+  QTRY_VERIFY((tete = trouver(e->vueCourante(), "teteFournisseurs")));
+  QTRY_VERIFY(tete->width() > 0);
+  auto* compte = trouver(tete, "compteFournisseurs");
+  auto* ajouter = trouver(tete, "ajouterFournisseur");
+  QVERIFY(compte && ajouter);
+  const QRect fenetre = b.fenetre.rect();
+  for (QWidget* w : QList<QWidget*>{tete, compte, ajouter}) {
+    const QRect r(w->mapTo(&b.fenetre, QPoint()), w->size());
+    QVERIFY2(
+        r.width() <= fenetre.width() && r.left() >= 0 && r.right() <= fenetre.right(),
+        qPrintable(w->objectName() + u' ' + QString::number(r.left()) + u'-' + QString::number(r.right())));
+  }
+  QVERIFY2(tete->width() <= b.fenetre.width(), qPrintable(QString::number(tete->width())));
+  if (replie) {
+    QVERIFY(ajouter->y() >= compte->geometry().bottom());
+    QCOMPARE(ajouter->x(), 0);
+  } else {
+    // One line: the button at the header's right end, both centred on the line.
+    QCOMPARE(ajouter->geometry().right(), tete->width() - 1);
+    QCOMPARE(compte->x(), 0);
+    QVERIFY(qAbs(compte->geometry().center().y() - ajouter->geometry().center().y()) <= 1);
+  }
+  capturer(&b.fenetre, QStringLiteral("stock-fournisseurs-") + QString::fromLatin1(QTest::currentDataTag()));
 }
 
 void TestStock::captures()

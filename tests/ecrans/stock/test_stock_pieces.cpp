@@ -100,6 +100,8 @@ private Q_SLOTS:
   void ligneAjoutee();
   void sansVoirCouts();
   void piecesReceptionnee();
+  void pieceActualisee_data();
+  void pieceActualisee();
   void relireEtSupprimer();
   void lireUnePiece();
   void attenteDeLecture();
@@ -410,6 +412,51 @@ void TestStockPieces::piecesReceptionnee()
   QTest::mouseClick(trouver<QToolButton>(o.ecran, "retour"), Qt::LeftButton);
   QTRY_VERIFY(o.suivi->has_value());
   QCOMPARE(**o.suivi, false);
+}
+
+void TestStockPieces::pieceActualisee_data()
+{
+  QTest::addColumn<qint64>("id");
+  QTest::addColumn<bool>("f5");
+  QTest::addColumn<bool>("recharge");
+  QTest::newRow("réceptionnée, bouton") << qint64(4403) << false << true;
+  QTest::newRow("réceptionnée, F5") << qint64(4403) << true << true;
+  // What the user types on a document to check is never thrown away by a reload.
+  QTest::newRow("à vérifier") << qint64(4401) << false << false;
+}
+
+// A received document reads itself and the articles again, by its refresh button or F5.
+void TestStockPieces::pieceActualisee()
+{
+  QFETCH(qint64, id);
+  QFETCH(bool, f5);
+  QFETCH(bool, recharge);
+  BancStock b(*serveur_, QStringLiteral("magasinier"));
+  Ouverte o = ouvrir(b, pieceDuServeur(b, id));
+  QVERIFY(o.ecran);
+  const QString chemin = QStringLiteral("stock/pieces/%1/").arg(id);
+  const auto avant = requetes(*serveur_, QStringLiteral("GET"), chemin).size();
+  const auto articles = requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size();
+  auto* bouton = trouver<QToolButton>(o.ecran, "actualiser");
+  QCOMPARE(bouton != nullptr, recharge);
+  if (!recharge) {
+    // Neither a button nor F5 reloads it.
+    QVERIFY(!o.ecran->findChild<QObject*>(QStringLiteral("rechargement"), Qt::FindDirectChildrenOnly));
+    return;
+  }
+  if (f5) {
+    QApplication::setActiveWindow(&b.fenetre);
+    QVERIFY(QTest::qWaitForWindowActive(&b.fenetre));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : o.ecran, Qt::Key_F5);
+  } else {
+    QCOMPARE(bouton->toolTip(), QStringLiteral("Actualiser (F5)"));
+    QTest::mouseClick(bouton, Qt::LeftButton);
+  }
+  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), chemin).size(), avant + 1);
+  QTRY_COMPARE(requetes(*serveur_, QStringLiteral("GET"), QStringLiteral("stock/articles/")).size(),
+               articles + 1);
+  QTRY_VERIFY(o.ecran->charge() && trouver<Etiquette>(o.ecran, "etatPiece"));
+  QCOMPARE(trouver<Etiquette>(o.ecran, "etatPiece")->text(), QStringLiteral("✓ réceptionnée"));
 }
 
 void TestStockPieces::relireEtSupprimer()

@@ -66,6 +66,8 @@ private Q_SLOTS:
   void lignesDuJournal_data();
   void lignesDuJournal();
   void mouvementsDepuisLaFiche();
+  void mouvementsActualiser_data();
+  void mouvementsActualiser();
 
 private:
   std::unique_ptr<ServeurTest> serveur_;
@@ -305,6 +307,44 @@ void TestStockSaisies::mouvementsDepuisLaFiche()
   QTest::mouseClick(trouver<QToolButton>(page, "retour"), Qt::LeftButton);
   QTRY_VERIFY(suivi->has_value());
   QCOMPARE(**suivi, false);
+}
+
+void TestStockSaisies::mouvementsActualiser_data()
+{
+  QTest::addColumn<bool>("f5");
+  QTest::newRow("bouton") << false;
+  QTest::newRow("F5") << true;
+}
+
+// The movements page's refresh (and F5) loads the article's journal again from its first page,
+// with the filter chosen.
+void TestStockSaisies::mouvementsActualiser()
+{
+  QFETCH(bool, f5);
+  BancStock b(*serveur_, QStringLiteral("magasinier"));
+  const QList<ArticleStock> a = articlesDuServeur(b, {4001});
+  auto* page =
+      b.pousser<EcranMouvements>([a](QWidget* parent) { return new EcranMouvements(a.front(), parent); });
+  QVERIFY(page);
+  QTRY_VERIFY(!page->journal()->chargement());
+  QTest::mouseClick(trouver<BoutonsChoixBase>(page, "filtreJournal")->puce(4), Qt::LeftButton); // inventaires
+  QTRY_VERIFY(!page->journal()->chargement());
+  const qsizetype avant = pagesDemandees(*serveur_).size();
+  if (f5) {
+    QApplication::setActiveWindow(&b.fenetre);
+    QVERIFY(QTest::qWaitForWindowActive(&b.fenetre));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_F5);
+  } else {
+    auto* bouton = trouver<QToolButton>(page, "actualiser");
+    QVERIFY(bouton);
+    QCOMPARE(bouton->toolTip(), QStringLiteral("Actualiser (F5)"));
+    QTest::mouseClick(bouton, Qt::LeftButton);
+  }
+  QTRY_COMPARE(pagesDemandees(*serveur_).size(), avant + 1);
+  QCOMPARE(pagesDemandees(*serveur_).last(), QStringLiteral("article=4001&type=ajustement&page=1&taille=50"));
+  QTRY_VERIFY(!page->journal()->chargement());
+  QCOMPARE(page->journal()->filtre(), std::optional<QString>(QStringLiteral("ajustement")));
+  capturer(&b.fenetre, QStringLiteral("mouvements-actualiser"));
 }
 
 QTEST_MAIN(TestStockSaisies)
