@@ -267,6 +267,31 @@ std::vector<std::pair<std::string_view, Valeur>> Valeur::entrees() const
   return r;
 }
 
+void Valeur::champs(const std::string_view* cles, std::size_t n, Valeur* sortie) const
+{
+  if (!present_)
+    return;
+  dom::object o;
+  if (AccesValeur::element(*this).get_object().get(o))
+    return;
+  std::size_t restantes = n;
+  std::size_t prochaine = 0; // answers mostly list their keys in one order: tried first
+  for (dom::key_value_pair kv : o) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t i = prochaine + k < n ? prochaine + k : prochaine + k - n;
+      if (cles[i].size() != kv.key.size() || std::memcmp(cles[i].data(), kv.key.data(), kv.key.size()) != 0)
+        continue;
+      if (!sortie[i].present_) { // of a key given twice, the first
+        sortie[i] = AccesValeur::valeur(kv.value);
+        if (--restantes == 0)
+          return;
+      }
+      prochaine = i + 1 < n ? i + 1 : 0;
+      break;
+    }
+  }
+}
+
 // --- Document ---
 
 namespace {

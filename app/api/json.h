@@ -67,6 +67,14 @@ public:
   Valeur operator[](std::size_t index) const;    // absent unless a list long enough
   std::size_t taille() const;                    // items of a list, entries of an object, else 0
 
+  // The values of `n` distinct keys of an object in one pass over its entries: `sortie[i]` is what
+  // (*this)[cles[i]] gives, left as it is when the key is missing (absent when it was absent).
+  void champs(const std::string_view* cles, std::size_t n, Valeur* sortie) const;
+  template <std::size_t N> void champs(const std::string_view (&cles)[N], Valeur (&sortie)[N]) const
+  {
+    champs(cles, N, sortie);
+  }
+
   std::vector<Valeur> elements() const; // the items of a list, in order
   // An object's entries, in order; of a key given twice, the first (as lookups find it).
   std::vector<std::pair<std::string_view, Valeur>> entrees() const;
