@@ -204,9 +204,11 @@ QWidget* _colonne(const ColonneProduction& c, bool coteACote, const TableauProdu
     auto* dans = new QVBoxLayout(contenu);
     // Room under the last card, so that the floating button never covers it.
     dans->setContentsMargins(0, 0, 0, TableauProduction::placeSousColonne);
+    // In its place before the cards come: a widget moved into another parent is styled again with
+    // all it holds.
+    defilement->setWidget(contenu);
     dans->addWidget(pile);
     dans->addStretch(1);
-    defilement->setWidget(contenu);
     colonne->addWidget(defilement, 1);
   } else {
     pile->setParent(cadre);
@@ -304,13 +306,13 @@ void TableauProduction::_construire()
     auto* dans = new QHBoxLayout(rangee);
     dans->setContentsMargins(0, 0, 16, 12);
     dans->setSpacing(12);
+    horizontal_->setWidget(rangee); // before the columns, which are then styled once
     for (const ColonneProduction& c : std::as_const(visibles_)) {
       QWidget* w = _colonne(c, true, ouvrir_, rangee);
       dans->addWidget(w);
       colonnes_ << w;
     }
     dans->addStretch(1);
-    horizontal_->setWidget(rangee);
     horizontal_->viewport()->installEventFilter(this);
     colonne->addWidget(horizontal_, 1);
   } else {
@@ -322,6 +324,7 @@ void TableauProduction::_construire()
     auto* dans = new QVBoxLayout(contenu);
     dans->setContentsMargins(16, 12, 16, 96); // room for the floating button
     dans->setSpacing(0);
+    vertical_->setWidget(contenu); // before the columns, which are then styled once
     resume_->setParent(contenu);
     dans->addWidget(resume_);
     dans->addSpacing(12);
@@ -333,7 +336,6 @@ void TableauProduction::_construire()
       colonnes_ << w;
     }
     dans->addStretch(1);
-    vertical_->setWidget(contenu);
     colonne->addWidget(vertical_, 1);
   }
   layout()->addWidget(vue_);
