@@ -35,6 +35,7 @@ struct AccesValeur {
     Valeur v;
     std::memcpy(v.element_, static_cast<const void*>(&e), sizeof e);
     v.present_ = true;
+    v.type_ = Valeur::_typeDe(&e);
     return v;
   }
 };
@@ -96,11 +97,9 @@ QString texteDecimal(double valeur) { return QString::fromStdString(decimalEnTex
 
 // --- Valeur ---
 
-Type Valeur::type() const
+Type Valeur::_typeDe(const void* element)
 {
-  if (!present_)
-    return Type::Absent;
-  switch (AccesValeur::element(*this).type()) {
+  switch (static_cast<const dom::element*>(element)->type()) {
   case dom::element_type::ARRAY: return Type::Liste;
   case dom::element_type::OBJECT: return Type::Objet;
   case dom::element_type::INT64: return Type::Entier;
@@ -111,12 +110,6 @@ Type Valeur::type() const
   case dom::element_type::NULL_VALUE: return Type::Nul;
   }
   return Type::Nul;
-}
-
-bool Valeur::estNul() const
-{
-  const Type t = type();
-  return t == Type::Absent || t == Type::Nul;
 }
 
 bool Valeur::booleen() const

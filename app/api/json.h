@@ -34,9 +34,9 @@ class Valeur {
 public:
   Valeur() = default;
 
-  Type type() const;
+  Type type() const { return type_; }
   bool estAbsent() const { return !present_; }
-  bool estNul() const; // absent or null
+  bool estNul() const { return type_ == Type::Absent || type_ == Type::Nul; }
   bool estBooleen() const { return type() == Type::Booleen; }
   bool estEntier() const { return type() == Type::Entier; }
   bool estDecimal() const { return type() == Type::Decimal; }
@@ -82,8 +82,10 @@ public:
 private:
   friend class Document;
   friend struct AccesValeur;
+  static Type _typeDe(const void* element);
   alignas(void*) unsigned char element_[16] = {};
   bool present_ = false;
+  Type type_ = Type::Absent; // of the element, read once
 };
 
 // A parsed JSON text, or no value at all (an empty answer). Copies share the same parse.

@@ -202,19 +202,21 @@ struct _Memoire {
   }
 };
 
-_Memoire* _memoire(bool creer)
+// The memory of this thread, made at its first read.
+_Memoire* _memoire()
 {
   thread_local std::unique_ptr<_Memoire> m;
-  if (!m && creer)
+  if (!m)
     m = std::make_unique<_Memoire>();
   return m.get();
 }
 
-// The memory while a read lasts, or null.
+// The memory while a read lasts, or null (a plain pointer: no guard at each access).
+thread_local _Memoire* _active = nullptr;
+
 _Memoire* _memoireActive()
 {
-  _Memoire* m = _memoire(false);
-  return m && m->profondeur > 0 ? m : nullptr;
+  return _active;
 }
 
 std::optional<QDateTime> _analyserDate(std::string_view s, bool versLocal);
@@ -223,14 +225,17 @@ std::optional<QDateTime> _analyserDate(std::string_view s, bool versLocal);
 
 PorteeLecture::PorteeLecture()
 {
-  ++_memoire(true)->profondeur;
+  if (!_active)
+    _active = _memoire();
+  ++_active->profondeur;
 }
 
 PorteeLecture::~PorteeLecture()
 {
-  _Memoire* m = _memoire(false);
-  if (--m->profondeur == 0)
-    m->vider();
+  if (--_active->profondeur == 0) {
+    _active->vider();
+    _active = nullptr;
+  }
 }
 
 QString texteCommun(const json::Valeur& v)
