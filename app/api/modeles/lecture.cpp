@@ -158,7 +158,9 @@ struct _Memoire {
     std::optional<QDateTime> valeur;
   };
   Texte textes[512];
-  Date dates[128];
+  std::uint8_t recentsTextes[256] = {}; // of each pair of texts, the one met last
+  Date dates[256];
+  std::uint8_t recentes[128] = {}; // of each pair of dates, the one met last
   int profondeur = 0;
   bool utilisee = false;
 
@@ -171,8 +173,15 @@ struct _Memoire {
     const std::size_t n = s.size() < 8 ? s.size() : 8;
     std::memcpy(&debut, s.data(), n);
     std::memcpy(&fin, s.data() + s.size() - n, n);
-    std::uint64_t h = (debut ^ (fin * 0x9E3779B97F4A7C15ull) ^ s.size()) * 0xFF51AFD7ED558CCDull;
-    return static_cast<std::size_t>(h ^ (h >> 32));
+    std::uint64_t h = debut * 0x9E3779B97F4A7C15ull;
+    h ^= ((fin << 31) | (fin >> 33)) * 0xC2B2AE3D27D4EB4Full;
+    h ^= s.size();
+    h ^= h >> 33; // the 64-bit finaliser of MurmurHash3
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h);
   }
   template <class E> static bool meme(const E& e, std::string_view s)
   {
@@ -246,9 +255,15 @@ QString texteCommun(const json::Valeur& v)
   _Memoire* m = _memoireActive();
   if (!m || s.size() > _Memoire::longueurMax)
     return v.texte();
-  _Memoire::Texte& e = m->textes[_Memoire::empreinte(s) % std::size(m->textes)];
-  if (_Memoire::meme(e, s))
-    return e.valeur;
+  const std::size_t i = (_Memoire::empreinte(s) % std::size(m->textes)) & ~std::size_t(1);
+  for (std::size_t k = i; k < i + 2; ++k)
+    if (_Memoire::meme(m->textes[k], s)) {
+      m->recentsTextes[i / 2] = static_cast<std::uint8_t>(k - i);
+      return m->textes[k].valeur;
+    }
+  const std::size_t k = i + (1 - m->recentsTextes[i / 2]);
+  m->recentsTextes[i / 2] = static_cast<std::uint8_t>(k - i);
+  _Memoire::Texte& e = m->textes[k];
   _Memoire::noter(e, s);
   e.valeur = v.texte();
   m->utilisee = true;
@@ -260,9 +275,18 @@ std::optional<QDateTime> analyserDate(std::string_view s, bool versLocal)
   _Memoire* m = _memoireActive();
   if (!m || s.size() > _Memoire::longueurMax)
     return _analyserDate(s, versLocal);
-  _Memoire::Date& e = m->dates[(_Memoire::empreinte(s) + versLocal) % std::size(m->dates)];
-  if (_Memoire::meme(e, s) && e.versLocal == versLocal)
-    return e.valeur;
+  // Two places for each text: the one it was found in, else the older of the two is taken.
+  const std::size_t i = ((_Memoire::empreinte(s) + versLocal) % std::size(m->dates)) & ~std::size_t(1);
+  for (std::size_t k = i; k < i + 2; ++k) {
+    _Memoire::Date& d = m->dates[k];
+    if (_Memoire::meme(d, s) && d.versLocal == versLocal) {
+      m->recentes[i / 2] = static_cast<std::uint8_t>(k - i);
+      return d.valeur;
+    }
+  }
+  const std::size_t k = i + (1 - m->recentes[i / 2]);
+  m->recentes[i / 2] = static_cast<std::uint8_t>(k - i);
+  _Memoire::Date& e = m->dates[k];
   e.valeur = _analyserDate(s, versLocal);
   _Memoire::noter(e, s);
   e.versLocal = versLocal;
