@@ -140,8 +140,7 @@ QWidget* _colonne(const ColonneProduction& c, bool coteACote, const TableauProdu
   cadre->setObjectName(QStringLiteral("colonneProduction"));
   cadre->setProperty("pale", pale);
   cadre->setAccessibleName(c.nom);
-  cadre->setStyleSheet(QStringLiteral("QFrame#colonneProduction { background: %1; }")
-                           .arg(pale ? QStringLiteral("transparent") : theme::hex(couleurs::teinte)));
+  // Colours and fonts of the column and its heading: the theme's rules for these names.
   auto* colonne = new QVBoxLayout(cadre);
   colonne->setContentsMargins(10, 10, 10, 10);
   colonne->setSpacing(10);
@@ -157,24 +156,16 @@ QWidget* _colonne(const ColonneProduction& c, bool coteACote, const TableauProdu
   nom->setObjectName(QStringLiteral("nomColonne"));
   nom->setTextFormat(Qt::PlainText);
   nom->setText(c.nom + QStringLiteral("  "));
-  nom->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 600;")
-                         .arg(theme::hex(pale ? couleurs::texteSecondaire : couleurs::texte)));
   ligne->addWidget(nom);
   auto* role = new QLabel(entete);
   role->setObjectName(QStringLiteral("roleColonne"));
   role->setTextFormat(Qt::PlainText);
   role->setText(c.role);
-  role->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; letter-spacing: 1px;")
-                          .arg(theme::hex(couleurs::texteSecondaire)));
   ligne->addWidget(role, 1, Qt::AlignBottom);
   auto* badge = new QLabel(QString::number(c.travaux.size()), entete);
   badge->setObjectName(QStringLiteral("nombreColonne"));
   badge->setAlignment(Qt::AlignCenter);
   badge->setMinimumWidth(26);
-  badge->setStyleSheet(QStringLiteral("background: %1; color: %2; font-size: 13px; font-weight: 600; "
-                                      "padding: 1px 7px;")
-                           .arg(pale ? QStringLiteral("transparent") : QStringLiteral("white"),
-                                theme::hex(pale ? couleurs::desactive : couleurs::primaire)));
   ligne->addWidget(badge);
   colonne->addWidget(entete);
 
