@@ -23,6 +23,26 @@ struct Document::Impl {
   dom::element racine;
 };
 
+namespace {
+
+// The kind of an element (local, so that making a value inlines it).
+Type typeDe(const dom::element& e)
+{
+  switch (e.type()) {
+  case dom::element_type::ARRAY: return Type::Liste;
+  case dom::element_type::OBJECT: return Type::Objet;
+  case dom::element_type::INT64: return Type::Entier;
+  case dom::element_type::UINT64: return Type::Decimal; // beyond a signed 64-bit integer
+  case dom::element_type::DOUBLE: return Type::Decimal;
+  case dom::element_type::STRING: return Type::Texte;
+  case dom::element_type::BOOL: return Type::Booleen;
+  case dom::element_type::NULL_VALUE: return Type::Nul;
+  }
+  return Type::Nul;
+}
+
+} // namespace
+
 struct AccesValeur {
   static dom::element element(const Valeur& v)
   {
@@ -35,7 +55,7 @@ struct AccesValeur {
     Valeur v;
     std::memcpy(v.element_, static_cast<const void*>(&e), sizeof e);
     v.present_ = true;
-    v.type_ = Valeur::_typeDe(&e);
+    v.type_ = typeDe(e);
     return v;
   }
 };
@@ -97,20 +117,6 @@ QString texteDecimal(double valeur) { return QString::fromStdString(decimalEnTex
 
 // --- Valeur ---
 
-Type Valeur::_typeDe(const void* element)
-{
-  switch (static_cast<const dom::element*>(element)->type()) {
-  case dom::element_type::ARRAY: return Type::Liste;
-  case dom::element_type::OBJECT: return Type::Objet;
-  case dom::element_type::INT64: return Type::Entier;
-  case dom::element_type::UINT64: return Type::Decimal; // beyond a signed 64-bit integer
-  case dom::element_type::DOUBLE: return Type::Decimal;
-  case dom::element_type::STRING: return Type::Texte;
-  case dom::element_type::BOOL: return Type::Booleen;
-  case dom::element_type::NULL_VALUE: return Type::Nul;
-  }
-  return Type::Nul;
-}
 
 bool Valeur::booleen() const
 {

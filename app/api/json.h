@@ -82,7 +82,6 @@ public:
 private:
   friend class Document;
   friend struct AccesValeur;
-  static Type _typeDe(const void* element);
   alignas(void*) unsigned char element_[16] = {};
   bool present_ = false;
   Type type_ = Type::Absent; // of the element, read once
