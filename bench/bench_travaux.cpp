@@ -191,6 +191,9 @@ void BM_TableauJusquAuPremierCadre(benchmark::State& etat)
     if (!ok)
       break;
   }
+  // The first board of the process, before any title was measured.
+  if (!temps.ms.empty())
+    etat.counters["premier_ms"] = temps.ms.front();
   temps.publier(etat);
 }
 BENCHMARK(BM_TableauJusquAuPremierCadre)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);

@@ -23,6 +23,26 @@ struct Document::Impl {
   dom::element racine;
 };
 
+namespace {
+
+// The kind of an element (local, so that making a value inlines it).
+Type typeDe(const dom::element& e)
+{
+  switch (e.type()) {
+  case dom::element_type::ARRAY: return Type::Liste;
+  case dom::element_type::OBJECT: return Type::Objet;
+  case dom::element_type::INT64: return Type::Entier;
+  case dom::element_type::UINT64: return Type::Decimal; // beyond a signed 64-bit integer
+  case dom::element_type::DOUBLE: return Type::Decimal;
+  case dom::element_type::STRING: return Type::Texte;
+  case dom::element_type::BOOL: return Type::Booleen;
+  case dom::element_type::NULL_VALUE: return Type::Nul;
+  }
+  return Type::Nul;
+}
+
+} // namespace
+
 struct AccesValeur {
   static dom::element element(const Valeur& v)
   {
@@ -35,6 +55,7 @@ struct AccesValeur {
     Valeur v;
     std::memcpy(v.element_, static_cast<const void*>(&e), sizeof e);
     v.present_ = true;
+    v.type_ = typeDe(e);
     return v;
   }
 };
@@ -96,28 +117,6 @@ QString texteDecimal(double valeur) { return QString::fromStdString(decimalEnTex
 
 // --- Valeur ---
 
-Type Valeur::type() const
-{
-  if (!present_)
-    return Type::Absent;
-  switch (AccesValeur::element(*this).type()) {
-  case dom::element_type::ARRAY: return Type::Liste;
-  case dom::element_type::OBJECT: return Type::Objet;
-  case dom::element_type::INT64: return Type::Entier;
-  case dom::element_type::UINT64: return Type::Decimal; // beyond a signed 64-bit integer
-  case dom::element_type::DOUBLE: return Type::Decimal;
-  case dom::element_type::STRING: return Type::Texte;
-  case dom::element_type::BOOL: return Type::Booleen;
-  case dom::element_type::NULL_VALUE: return Type::Nul;
-  }
-  return Type::Nul;
-}
-
-bool Valeur::estNul() const
-{
-  const Type t = type();
-  return t == Type::Absent || t == Type::Nul;
-}
 
 bool Valeur::booleen() const
 {
@@ -265,6 +264,31 @@ std::vector<std::pair<std::string_view, Valeur>> Valeur::entrees() const
     r.emplace_back(kv.key, AccesValeur::valeur(kv.value));
   }
   return r;
+}
+
+void Valeur::champs(const std::string_view* cles, std::size_t n, Valeur* sortie) const
+{
+  if (!present_)
+    return;
+  dom::object o;
+  if (AccesValeur::element(*this).get_object().get(o))
+    return;
+  std::size_t restantes = n;
+  std::size_t prochaine = 0; // answers mostly list their keys in one order: tried first
+  for (dom::key_value_pair kv : o) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t i = prochaine + k < n ? prochaine + k : prochaine + k - n;
+      if (cles[i].size() != kv.key.size() || std::memcmp(cles[i].data(), kv.key.data(), kv.key.size()) != 0)
+        continue;
+      if (!sortie[i].present_) { // of a key given twice, the first
+        sortie[i] = AccesValeur::valeur(kv.value);
+        if (--restantes == 0)
+          return;
+      }
+      prochaine = i + 1 < n ? i + 1 : 0;
+      break;
+    }
+  }
 }
 
 // --- Document ---

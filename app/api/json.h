@@ -34,9 +34,9 @@ class Valeur {
 public:
   Valeur() = default;
 
-  Type type() const;
+  Type type() const { return type_; }
   bool estAbsent() const { return !present_; }
-  bool estNul() const; // absent or null
+  bool estNul() const { return type_ == Type::Absent || type_ == Type::Nul; }
   bool estBooleen() const { return type() == Type::Booleen; }
   bool estEntier() const { return type() == Type::Entier; }
   bool estDecimal() const { return type() == Type::Decimal; }
@@ -67,6 +67,14 @@ public:
   Valeur operator[](std::size_t index) const;    // absent unless a list long enough
   std::size_t taille() const;                    // items of a list, entries of an object, else 0
 
+  // The values of `n` distinct keys of an object in one pass over its entries: `sortie[i]` is what
+  // (*this)[cles[i]] gives, left as it is when the key is missing (absent when it was absent).
+  void champs(const std::string_view* cles, std::size_t n, Valeur* sortie) const;
+  template <std::size_t N> void champs(const std::string_view (&cles)[N], Valeur (&sortie)[N]) const
+  {
+    champs(cles, N, sortie);
+  }
+
   std::vector<Valeur> elements() const; // the items of a list, in order
   // An object's entries, in order; of a key given twice, the first (as lookups find it).
   std::vector<std::pair<std::string_view, Valeur>> entrees() const;
@@ -76,6 +84,7 @@ private:
   friend struct AccesValeur;
   alignas(void*) unsigned char element_[16] = {};
   bool present_ = false;
+  Type type_ = Type::Absent; // of the element, read once
 };
 
 // A parsed JSON text, or no value at all (an empty answer). Copies share the same parse.

@@ -54,6 +54,14 @@ QPushButton[role="texte"]:disabled { color: @desactive; }
 QPushButton[role="icone"], QToolButton[role="icone"] { background: transparent; border: none; padding: 0px; min-height: 0px; }
 QPushButton[role="icone"]:hover, QToolButton[role="icone"]:hover { background: rgba(255, 255, 255, 40); }
 
+QFrame#colonneProduction { background: @teinte; }
+QFrame#colonneProduction[pale="true"] { background: transparent; }
+QLabel#nomColonne { color: @texte; font-size: 15px; font-weight: 600; }
+QFrame#colonneProduction[pale="true"] QLabel#nomColonne { color: @texteSecondaire; }
+QLabel#roleColonne { color: @texteSecondaire; font-size: 11px; letter-spacing: 1px; }
+QLabel#nombreColonne { background: white; color: @primaire; font-size: 13px; font-weight: 600; padding: 1px 7px; }
+QFrame#colonneProduction[pale="true"] QLabel#nombreColonne { background: transparent; color: @desactive; }
+
 QWidget[role="photo"] { background: black; border: none; }
 QWidget[role="photo"] QLabel { color: white; font-size: 15px; }
 

@@ -88,6 +88,20 @@ std::pair<QRgb, QRgb> _couleursTon(TonEtiquette ton)
 
 // A tag or a pill: its text in a small tinted box, 2 px above and below, 8 px at the sides. Their
 // texts are few (machines, "pose", the tags): each is measured once.
+// The width of a compact card's title on one line, kept by text: a board made again (a reload, a
+// filter, another width) measures its titles once.
+int _largeurTitreEtape(const QString& titre)
+{
+  static QHash<QString, int> largeurs;
+  auto i = largeurs.constFind(titre);
+  if (i == largeurs.constEnd()) {
+    if (largeurs.size() > 8000)
+      largeurs.clear();
+    i = largeurs.insert(titre, _polices().mTitreEtape.horizontalAdvance(titre));
+  }
+  return *i;
+}
+
 QSize _taillePuce(const QString& texte)
 {
   static QHash<QString, int> largeurs;
@@ -535,7 +549,7 @@ int CarteEtape::_disposerContenu(const Contenu& contenu_, int largeur, QPainter*
   const QFontMetrics& fmTitre = f.mTitreEtape;
   // Most titles hold on one line: measured without a text layout.
   if (contenu_.largeurTitre < 0)
-    contenu_.largeurTitre = fmTitre.horizontalAdvance(contenu_.titre);
+    contenu_.largeurTitre = _largeurTitreEtape(contenu_.titre);
   int hTitre = fmTitre.height();
   if (contenu_.largeurTitre > w) {
     if (w < 120) {

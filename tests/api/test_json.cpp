@@ -3,6 +3,10 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 class TestJson : public QObject {
   Q_OBJECT
 
@@ -130,6 +134,45 @@ private Q_SLOTS:
       QCOMPARE(valeur.enJson(), doc[cle].enJson());
     QCOMPARE(json::Ecrit::depuis(doc.racine()).enTexte(), copie);
     QCOMPARE(entrees.size(), json::Document::analyser(copie).racine().entrees().size());
+    // One pass over the entries finds what each lookup finds, for keys asked in order, in reverse
+    // order, and missing.
+    std::vector<std::string_view> cles;
+    for (const auto& [cle, valeur] : entrees)
+      cles.push_back(cle);
+    cles.push_back("absente");
+    for (int sens = 0; sens < 2; ++sens) {
+      if (sens)
+        std::reverse(cles.begin(), cles.end());
+      std::vector<json::Valeur> valeurs(cles.size());
+      doc.racine().champs(cles.data(), cles.size(), valeurs.data());
+      for (std::size_t i = 0; i < cles.size(); ++i) {
+        QCOMPARE(valeurs[i].estAbsent(), doc[cles[i]].estAbsent());
+        QCOMPARE(valeurs[i].enJson(), doc[cles[i]].enJson());
+      }
+    }
+  }
+
+  // Anything but an object has no keys.
+  void champsHorsObjet_data()
+  {
+    QTest::addColumn<QByteArray>("texte");
+    QTest::newRow("liste") << QByteArray("[{\"a\":1}]");
+    QTest::newRow("texte") << QByteArray("\"a\"");
+    QTest::newRow("null") << QByteArray("null");
+    QTest::newRow("objet vide") << QByteArray("{}");
+  }
+  void champsHorsObjet()
+  {
+    QFETCH(QByteArray, texte);
+    const auto doc = json::Document::analyser(texte);
+    static constexpr std::string_view cles[] = {"a", "b"};
+    json::Valeur valeurs[2];
+    doc.racine().champs(cles, valeurs);
+    QVERIFY(valeurs[0].estAbsent());
+    QVERIFY(valeurs[1].estAbsent());
+    json::Valeur rien[2];
+    json::Valeur().champs(cles, rien);
+    QVERIFY(rien[0].estAbsent() && rien[1].estAbsent());
   }
 
   // Objects of many keys: each key once, in order, replaced in place, found and removed; at the

@@ -4,41 +4,61 @@ using namespace modeles;
 
 ElementTravail ElementTravail::json(const json::Valeur& v)
 {
+  // Each key looked up once, in one pass over the object; the reads below keep their order.
+  enum {
+    id, designation, largeur_cm, hauteur_cm, quantite, machine, machine_detail, matiere_detail,
+    plaque_detail, finitions, fichier, notes, besoin_matiere, plaques_estimees, besoin_plaques,
+    exemplaires_imprimes, imprime_le, imprime_par, consommation, gache, point_de_vente, machine_imposee,
+    type_matiere, type_matiere_nom, sans_impression, type_plaque, type_plaque_nom, epaisseur_plaque_mm,
+    ajoute_a_l_impression, sous_traitee, finitions_sous_traitees, sous_traitant, sous_traitant_nom,
+    cout_sous_traitance_ht, nombre
+  };
+  static constexpr std::string_view cles[nombre] = {
+      "id", "designation", "largeur_cm", "hauteur_cm", "quantite", "machine", "machine_detail",
+      "matiere_detail", "plaque_detail", "finitions", "fichier", "notes", "besoin_matiere",
+      "plaques_estimees", "besoin_plaques", "exemplaires_imprimes", "imprime_le", "imprime_par",
+      "consommation", "gache", "point_de_vente", "machine_imposee", "type_matiere", "type_matiere_nom",
+      "sans_impression", "type_plaque", "type_plaque_nom", "epaisseur_plaque_mm", "ajoute_a_l_impression",
+      "sous_traitee", "finitions_sous_traitees", "sous_traitant", "sous_traitant_nom",
+      "cout_sous_traitance_ht"};
+  json::Valeur c[nombre];
+  v.champs(cles, c);
+  namespace l = lire::champ;
   ElementTravail e;
-  e.id = lire::entierRequis(v, "id");
-  e.designation = lire::texte(v, "designation");
-  e.largeur_cm = lire::decimalOptionnel(v, "largeur_cm");
-  e.hauteur_cm = lire::decimalOptionnel(v, "hauteur_cm");
-  e.quantite = lire::entier(v, "quantite", 1);
-  e.machine = lire::entierOptionnel(v, "machine");
-  e.machine_nom_court = lire::texteOptionnel(lire::objetOuRien(v, "machine_detail"), "nom_court");
-  e.matiere_detail = ArticleCourt::ou(v["matiere_detail"]);
-  e.plaque_detail = ArticleCourt::ou(v["plaque_detail"]);
-  e.finitions = chaines(v["finitions"]);
-  e.fichier = lire::texte(v, "fichier");
-  e.notes = lire::texte(v, "notes");
-  e.besoin_matiere = lire::decimalOptionnel(v, "besoin_matiere");
-  const json::Valeur plaques = v["plaques_estimees"];
-  e.plaques_estimees = dec(plaques.estNul() ? v["besoin_plaques"] : plaques);
-  e.exemplaires_imprimes = lire::entier(v, "exemplaires_imprimes");
-  e.imprime_le = lire::date(v, "imprime_le");
-  e.imprime_par = Personne::ou(v["imprime_par"]);
-  e.consommation = lire::decimalOptionnel(v, "consommation");
-  e.gache = lire::decimalOptionnel(v, "gache");
-  e.point_de_vente = lire::entierOptionnel(v, "point_de_vente");
-  e.machine_imposee = lire::drapeau(v, "machine_imposee");
-  e.type_matiere = lire::entierOptionnel(v, "type_matiere");
-  (void)lire::texte(v, "type_matiere_nom"); // kind tested, not kept
-  e.sans_impression = lire::drapeau(v, "sans_impression");
-  e.type_plaque = lire::entierOptionnel(v, "type_plaque");
-  (void)lire::texte(v, "type_plaque_nom"); // kind tested, not kept
-  e.epaisseur_plaque_mm = lire::decimalOptionnel(v, "epaisseur_plaque_mm");
-  e.ajoute_a_l_impression = lire::drapeau(v, "ajoute_a_l_impression");
-  e.sous_traitee = lire::drapeau(v, "sous_traitee");
-  e.finitions_sous_traitees = chaines(v["finitions_sous_traitees"]);
-  e.sous_traitant = lire::entierOptionnel(v, "sous_traitant");
-  e.sous_traitant_nom = lire::texte(v, "sous_traitant_nom");
-  e.cout_sous_traitance_ht = lire::decimalOptionnel(v, "cout_sous_traitance_ht");
+  e.id = l::entierRequis(c[id], cles[id]);
+  e.designation = l::texte(c[designation], cles[designation]);
+  e.largeur_cm = dec(c[largeur_cm]);
+  e.hauteur_cm = dec(c[hauteur_cm]);
+  e.quantite = l::entier(c[quantite], cles[quantite], 1);
+  e.machine = l::entierOptionnel(c[machine], cles[machine]);
+  e.machine_nom_court =
+      lire::texteOptionnel(l::objetOuRien(c[machine_detail], cles[machine_detail]), "nom_court");
+  e.matiere_detail = ArticleCourt::ou(c[matiere_detail]);
+  e.plaque_detail = ArticleCourt::ou(c[plaque_detail]);
+  e.finitions = chaines(c[finitions]);
+  e.fichier = l::texte(c[fichier], cles[fichier]);
+  e.notes = l::texte(c[notes], cles[notes]);
+  e.besoin_matiere = dec(c[besoin_matiere]);
+  e.plaques_estimees = dec(c[plaques_estimees].estNul() ? c[besoin_plaques] : c[plaques_estimees]);
+  e.exemplaires_imprimes = l::entier(c[exemplaires_imprimes], cles[exemplaires_imprimes]);
+  e.imprime_le = lireDate(c[imprime_le]);
+  e.imprime_par = Personne::ou(c[imprime_par]);
+  e.consommation = dec(c[consommation]);
+  e.gache = dec(c[gache]);
+  e.point_de_vente = l::entierOptionnel(c[point_de_vente], cles[point_de_vente]);
+  e.machine_imposee = c[machine_imposee].estBooleen() && c[machine_imposee].booleen();
+  e.type_matiere = l::entierOptionnel(c[type_matiere], cles[type_matiere]);
+  (void)l::texte(c[type_matiere_nom], cles[type_matiere_nom]); // kind tested, not kept
+  e.sans_impression = c[sans_impression].estBooleen() && c[sans_impression].booleen();
+  e.type_plaque = l::entierOptionnel(c[type_plaque], cles[type_plaque]);
+  (void)l::texte(c[type_plaque_nom], cles[type_plaque_nom]); // kind tested, not kept
+  e.epaisseur_plaque_mm = dec(c[epaisseur_plaque_mm]);
+  e.ajoute_a_l_impression = c[ajoute_a_l_impression].estBooleen() && c[ajoute_a_l_impression].booleen();
+  e.sous_traitee = c[sous_traitee].estBooleen() && c[sous_traitee].booleen();
+  e.finitions_sous_traitees = chaines(c[finitions_sous_traitees]);
+  e.sous_traitant = l::entierOptionnel(c[sous_traitant], cles[sous_traitant]);
+  e.sous_traitant_nom = l::texte(c[sous_traitant_nom], cles[sous_traitant_nom]);
+  e.cout_sous_traitance_ht = dec(c[cout_sous_traitance_ht]);
   return e;
 }
 

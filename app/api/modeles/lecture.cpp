@@ -4,6 +4,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace modeles {
@@ -134,7 +137,166 @@ std::optional<double> dec(const json::Valeur& v)
   }
 }
 
+namespace {
+
+// What a read of a list keeps while it lasts: texts and dates seen before, given again as shared
+// copies. Emptied when the outermost read ends, so nothing outlives it and a change of zone
+// between two reads is followed.
+struct _Memoire {
+  static constexpr std::size_t longueurMax = 47;
+  struct Texte {
+    char octets[longueurMax];
+    std::uint8_t n = 0;
+    bool occupe = false;
+    QString valeur;
+  };
+  struct Date {
+    char octets[longueurMax];
+    std::uint8_t n = 0;
+    bool occupe = false;
+    bool versLocal = false;
+    std::optional<QDateTime> valeur;
+  };
+  Texte textes[512];
+  std::uint8_t recentsTextes[256] = {}; // of each pair of texts, the one met last
+  Date dates[256];
+  std::uint8_t recentes[128] = {}; // of each pair of dates, the one met last
+  int profondeur = 0;
+  bool utilisee = false;
+
+  // The length and up to eight bytes at each end, mixed.
+  static std::size_t empreinte(std::string_view s)
+  {
+    if (s.empty())
+      return 0;
+    std::uint64_t debut = 0, fin = 0;
+    const std::size_t n = s.size() < 8 ? s.size() : 8;
+    std::memcpy(&debut, s.data(), n);
+    std::memcpy(&fin, s.data() + s.size() - n, n);
+    std::uint64_t h = debut * 0x9E3779B97F4A7C15ull;
+    h ^= ((fin << 31) | (fin >> 33)) * 0xC2B2AE3D27D4EB4Full;
+    h ^= s.size();
+    h ^= h >> 33; // the 64-bit finaliser of MurmurHash3
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h);
+  }
+  template <class E> static bool meme(const E& e, std::string_view s)
+  {
+    return e.occupe && e.n == s.size() && std::memcmp(e.octets, s.data(), s.size()) == 0;
+  }
+  template <class E> static void noter(E& e, std::string_view s)
+  {
+    std::memcpy(e.octets, s.data(), s.size());
+    e.n = static_cast<std::uint8_t>(s.size());
+    e.occupe = true;
+  }
+  void vider()
+  {
+    if (!utilisee)
+      return;
+    for (Texte& e : textes)
+      if (e.occupe) {
+        e.occupe = false;
+        e.valeur = QString();
+      }
+    for (Date& e : dates)
+      if (e.occupe) {
+        e.occupe = false;
+        e.valeur.reset();
+      }
+    utilisee = false;
+  }
+};
+
+// The memory of this thread, made at its first read.
+_Memoire* _memoire()
+{
+  thread_local std::unique_ptr<_Memoire> m;
+  if (!m)
+    m = std::make_unique<_Memoire>();
+  return m.get();
+}
+
+// The memory while a read lasts, or null (a plain pointer: no guard at each access).
+thread_local _Memoire* _active = nullptr;
+
+_Memoire* _memoireActive()
+{
+  return _active;
+}
+
+std::optional<QDateTime> _analyserDate(std::string_view s, bool versLocal);
+
+} // namespace
+
+PorteeLecture::PorteeLecture()
+{
+  if (!_active)
+    _active = _memoire();
+  ++_active->profondeur;
+}
+
+PorteeLecture::~PorteeLecture()
+{
+  if (--_active->profondeur == 0) {
+    _active->vider();
+    _active = nullptr;
+  }
+}
+
+QString texteCommun(const json::Valeur& v)
+{
+  if (!v.estTexte())
+    return v.texteForme();
+  const std::string_view s = v.utf8();
+  _Memoire* m = _memoireActive();
+  if (!m || s.size() > _Memoire::longueurMax)
+    return v.texte();
+  const std::size_t i = (_Memoire::empreinte(s) % std::size(m->textes)) & ~std::size_t(1);
+  for (std::size_t k = i; k < i + 2; ++k)
+    if (_Memoire::meme(m->textes[k], s)) {
+      m->recentsTextes[i / 2] = static_cast<std::uint8_t>(k - i);
+      return m->textes[k].valeur;
+    }
+  const std::size_t k = i + (1 - m->recentsTextes[i / 2]);
+  m->recentsTextes[i / 2] = static_cast<std::uint8_t>(k - i);
+  _Memoire::Texte& e = m->textes[k];
+  _Memoire::noter(e, s);
+  e.valeur = v.texte();
+  m->utilisee = true;
+  return e.valeur;
+}
+
 std::optional<QDateTime> analyserDate(std::string_view s, bool versLocal)
+{
+  _Memoire* m = _memoireActive();
+  if (!m || s.size() > _Memoire::longueurMax)
+    return _analyserDate(s, versLocal);
+  // Two places for each text: the one it was found in, else the older of the two is taken.
+  const std::size_t i = ((_Memoire::empreinte(s) + versLocal) % std::size(m->dates)) & ~std::size_t(1);
+  for (std::size_t k = i; k < i + 2; ++k) {
+    _Memoire::Date& d = m->dates[k];
+    if (_Memoire::meme(d, s) && d.versLocal == versLocal) {
+      m->recentes[i / 2] = static_cast<std::uint8_t>(k - i);
+      return d.valeur;
+    }
+  }
+  const std::size_t k = i + (1 - m->recentes[i / 2]);
+  m->recentes[i / 2] = static_cast<std::uint8_t>(k - i);
+  _Memoire::Date& e = m->dates[k];
+  e.valeur = _analyserDate(s, versLocal);
+  _Memoire::noter(e, s);
+  e.versLocal = versLocal;
+  m->utilisee = true;
+  return e.valeur;
+}
+
+namespace {
+
+std::optional<QDateTime> _analyserDate(std::string_view s, bool versLocal)
 {
   plateforme::suivreFuseauLocal();
   const std::size_t n = s.size();
@@ -222,9 +384,14 @@ std::optional<QDateTime> analyserDate(std::string_view s, bool versLocal)
     return std::nullopt;
 
   if (zone) {
+    if (versLocal) {
+      // The instant, then local time: what toLocalTime() does with it, without the UTC value.
+      constexpr qint64 jourUnix = 2440588; // the Julian day of 1970-01-01
+      const qint64 ms =
+          (d.toJulianDay() - jourUnix) * 86400000 + t.msecsSinceStartOfDay() - qint64(decalage) * 1000;
+      return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    }
     const QDateTime instant = QDateTime(d, t, Qt::UTC).addSecs(-decalage);
-    if (versLocal)
-      return instant.toLocalTime();
     return decalage == 0 ? instant : QDateTime(d, t, Qt::OffsetFromUTC, decalage);
   }
   const QDateTime local(d, t, Qt::LocalTime);
@@ -240,6 +407,8 @@ std::optional<QDateTime> analyserDate(std::string_view s, bool versLocal)
   }
   return d.startOfDay();
 }
+
+} // namespace
 
 std::optional<QDateTime> lireDate(const json::Valeur& v)
 {
@@ -264,7 +433,7 @@ QStringList chaines(const json::Valeur& v)
   const auto items = v.elements();
   r.reserve(static_cast<qsizetype>(items.size()));
   for (const json::Valeur& item : items)
-    r.push_back(item.texteForme());
+    r.push_back(texteCommun(item));
   return r;
 }
 
@@ -295,7 +464,7 @@ std::optional<Pause> lirePause(const json::Valeur& v)
 {
   if (!v.estObjet())
     return std::nullopt;
-  return Pause{lireDate(v["debut"]), v["etape"].texteForme()};
+  return Pause{lireDate(v["debut"]), texteCommun(v["etape"])};
 }
 
 std::optional<Position> lirePosition(const json::Valeur& objet)
@@ -338,17 +507,17 @@ void echec(std::string_view cle, const char* attendu)
   throw json::ErreurLecture("Réponse inattendue du serveur : « " + std::string(cle) + " » " + attendu + ".");
 }
 
-qint64 entierRequis(const json::Valeur& o, std::string_view cle)
+namespace champ {
+
+qint64 entierRequis(const json::Valeur& v, std::string_view cle)
 {
-  const json::Valeur v = o[cle];
   if (!v.estEntier())
     echec(cle, "doit être un entier");
   return v.entier();
 }
 
-qint64 entier(const json::Valeur& o, std::string_view cle, qint64 defaut)
+qint64 entier(const json::Valeur& v, std::string_view cle, qint64 defaut)
 {
-  const json::Valeur v = o[cle];
   if (v.estEntier())
     return v.entier();
   if (!v.estNul())
@@ -356,9 +525,8 @@ qint64 entier(const json::Valeur& o, std::string_view cle, qint64 defaut)
   return defaut;
 }
 
-std::optional<qint64> entierOptionnel(const json::Valeur& o, std::string_view cle)
+std::optional<qint64> entierOptionnel(const json::Valeur& v, std::string_view cle)
 {
-  const json::Valeur v = o[cle];
   if (v.estEntier())
     return v.entier();
   if (!v.estNul())
@@ -366,17 +534,15 @@ std::optional<qint64> entierOptionnel(const json::Valeur& o, std::string_view cl
   return std::nullopt;
 }
 
-std::optional<qint64> entierSiEntier(const json::Valeur& o, std::string_view cle)
+std::optional<qint64> entierSiEntier(const json::Valeur& v, std::string_view)
 {
-  const json::Valeur v = o[cle];
   if (v.estEntier())
     return v.entier();
   return std::nullopt;
 }
 
-QString texte(const json::Valeur& o, std::string_view cle, const char* defaut)
+QString texte(const json::Valeur& v, std::string_view cle, const char* defaut)
 {
-  const json::Valeur v = o[cle];
   if (v.estTexte())
     return v.texte();
   if (!v.estNul())
@@ -384,17 +550,15 @@ QString texte(const json::Valeur& o, std::string_view cle, const char* defaut)
   return QString::fromUtf8(defaut);
 }
 
-QString texteDe(const json::Valeur& o, std::string_view cle, const char* defaut)
+QString texteDe(const json::Valeur& v, std::string_view, const char* defaut)
 {
-  const json::Valeur v = o[cle];
   if (v.estNul())
     return QString::fromUtf8(defaut);
   return v.texteForme();
 }
 
-std::optional<QString> texteOptionnel(const json::Valeur& o, std::string_view cle)
+std::optional<QString> texteOptionnel(const json::Valeur& v, std::string_view cle)
 {
-  const json::Valeur v = o[cle];
   if (v.estTexte())
     return v.texte();
   if (!v.estNul())
@@ -402,44 +566,40 @@ std::optional<QString> texteOptionnel(const json::Valeur& o, std::string_view cl
   return std::nullopt;
 }
 
-bool drapeau(const json::Valeur& o, std::string_view cle)
+bool drapeau(const json::Valeur& v, std::string_view)
 {
-  const json::Valeur v = o[cle];
   return v.estBooleen() && v.booleen();
 }
 
-bool drapeauSaufFaux(const json::Valeur& o, std::string_view cle)
+bool drapeauSaufFaux(const json::Valeur& v, std::string_view)
 {
-  const json::Valeur v = o[cle];
   return !(v.estBooleen() && !v.booleen());
 }
 
-double decimal(const json::Valeur& o, std::string_view cle, double defaut)
+double decimal(const json::Valeur& v, std::string_view, double defaut)
 {
-  return dec(o[cle]).value_or(defaut);
+  return dec(v).value_or(defaut);
 }
 
-std::optional<double> decimalOptionnel(const json::Valeur& o, std::string_view cle)
+std::optional<double> decimalOptionnel(const json::Valeur& v, std::string_view)
 {
-  return dec(o[cle]);
+  return dec(v);
 }
 
-std::optional<QDateTime> date(const json::Valeur& o, std::string_view cle)
+std::optional<QDateTime> date(const json::Valeur& v, std::string_view)
 {
-  return lireDate(o[cle]);
+  return lireDate(v);
 }
 
-json::Valeur objetRequis(const json::Valeur& o, std::string_view cle)
+json::Valeur objetRequis(const json::Valeur& v, std::string_view cle)
 {
-  const json::Valeur v = o[cle];
   if (!v.estObjet())
     echec(cle, "doit être un objet");
   return v;
 }
 
-json::Valeur objetOuRien(const json::Valeur& o, std::string_view cle)
+json::Valeur objetOuRien(const json::Valeur& v, std::string_view cle)
 {
-  const json::Valeur v = o[cle];
   if (v.estObjet())
     return v;
   if (!v.estNul())
@@ -447,9 +607,8 @@ json::Valeur objetOuRien(const json::Valeur& o, std::string_view cle)
   return {};
 }
 
-QList<qint64> entiers(const json::Valeur& o, std::string_view cle)
+QList<qint64> entiers(const json::Valeur& v, std::string_view cle)
 {
-  const json::Valeur v = o[cle];
   QList<qint64> r;
   if (v.estNul())
     return r;
@@ -461,6 +620,92 @@ QList<qint64> entiers(const json::Valeur& o, std::string_view cle)
     r.push_back(item.entier());
   }
   return r;
+}
+
+QString texteCommun(const json::Valeur& v, std::string_view cle, const char* defaut)
+{
+  if (v.estTexte())
+    return modeles::texteCommun(v);
+  if (!v.estNul())
+    echec(cle, "doit être un texte");
+  return QString::fromUtf8(defaut);
+}
+
+} // namespace champ
+
+qint64 entierRequis(const json::Valeur& o, std::string_view cle)
+{
+  return champ::entierRequis(o[cle], cle);
+}
+
+qint64 entier(const json::Valeur& o, std::string_view cle, qint64 defaut)
+{
+  return champ::entier(o[cle], cle, defaut);
+}
+
+std::optional<qint64> entierOptionnel(const json::Valeur& o, std::string_view cle)
+{
+  return champ::entierOptionnel(o[cle], cle);
+}
+
+std::optional<qint64> entierSiEntier(const json::Valeur& o, std::string_view cle)
+{
+  return champ::entierSiEntier(o[cle], cle);
+}
+
+QString texte(const json::Valeur& o, std::string_view cle, const char* defaut)
+{
+  return champ::texte(o[cle], cle, defaut);
+}
+
+QString texteDe(const json::Valeur& o, std::string_view cle, const char* defaut)
+{
+  return champ::texteDe(o[cle], cle, defaut);
+}
+
+std::optional<QString> texteOptionnel(const json::Valeur& o, std::string_view cle)
+{
+  return champ::texteOptionnel(o[cle], cle);
+}
+
+bool drapeau(const json::Valeur& o, std::string_view cle)
+{
+  return champ::drapeau(o[cle], cle);
+}
+
+bool drapeauSaufFaux(const json::Valeur& o, std::string_view cle)
+{
+  return champ::drapeauSaufFaux(o[cle], cle);
+}
+
+double decimal(const json::Valeur& o, std::string_view cle, double defaut)
+{
+  return champ::decimal(o[cle], cle, defaut);
+}
+
+std::optional<double> decimalOptionnel(const json::Valeur& o, std::string_view cle)
+{
+  return champ::decimalOptionnel(o[cle], cle);
+}
+
+std::optional<QDateTime> date(const json::Valeur& o, std::string_view cle)
+{
+  return champ::date(o[cle], cle);
+}
+
+json::Valeur objetRequis(const json::Valeur& o, std::string_view cle)
+{
+  return champ::objetRequis(o[cle], cle);
+}
+
+json::Valeur objetOuRien(const json::Valeur& o, std::string_view cle)
+{
+  return champ::objetOuRien(o[cle], cle);
+}
+
+QList<qint64> entiers(const json::Valeur& o, std::string_view cle)
+{
+  return champ::entiers(o[cle], cle);
 }
 
 } // namespace lire

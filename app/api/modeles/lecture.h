@@ -65,6 +65,20 @@ std::optional<QDateTime> lireDate(const json::Valeur& v);
 // a value without a zone is local time either way (a bare date is the start of that local day).
 std::optional<QDateTime> analyserDate(std::string_view texte, bool versLocal = true);
 
+// While one lives on this thread (the reads of lists hold one), texts and dates met again are given
+// as shared copies of the first result instead of being converted again. Whatever it kept is
+// dropped when the outermost one ends.
+class PorteeLecture {
+public:
+  PorteeLecture();
+  ~PorteeLecture();
+  PorteeLecture(const PorteeLecture&) = delete;
+  PorteeLecture& operator=(const PorteeLecture&) = delete;
+};
+
+// The text form of a value (as texteForme()), shared with the same text met before in the read.
+QString texteCommun(const json::Valeur& v);
+
 // The text form of every item of a list; empty for anything else.
 QStringList chaines(const json::Valeur& v);
 // The same, as a set.
@@ -86,6 +100,7 @@ template <class F> auto liste(const json::Valeur& v, F&& fabrique)
   QList<T> r;
   if (!v.estListe())
     return r;
+  const PorteeLecture portee;
   const auto items = v.elements();
   r.reserve(static_cast<qsizetype>(items.size()));
   for (const json::Valeur& item : items)
@@ -129,6 +144,29 @@ json::Valeur objetRequis(const json::Valeur& o, std::string_view cle);
 json::Valeur objetOuRien(const json::Valeur& o, std::string_view cle);
 // List of integers: empty when absent; fails unless a list of integers only.
 QList<qint64> entiers(const json::Valeur& o, std::string_view cle);
+
+// The same forms on the value of the key itself (as json::Valeur::champs gives it); `cle` names it
+// in the failure.
+namespace champ {
+qint64 entierRequis(const json::Valeur& v, std::string_view cle);
+qint64 entier(const json::Valeur& v, std::string_view cle, qint64 defaut = 0);
+std::optional<qint64> entierOptionnel(const json::Valeur& v, std::string_view cle);
+std::optional<qint64> entierSiEntier(const json::Valeur& v, std::string_view cle);
+QString texte(const json::Valeur& v, std::string_view cle, const char* defaut = "");
+QString texteDe(const json::Valeur& v, std::string_view cle, const char* defaut = "");
+std::optional<QString> texteOptionnel(const json::Valeur& v, std::string_view cle);
+bool drapeau(const json::Valeur& v, std::string_view cle);
+bool drapeauSaufFaux(const json::Valeur& v, std::string_view cle);
+double decimal(const json::Valeur& v, std::string_view cle, double defaut = 0);
+std::optional<double> decimalOptionnel(const json::Valeur& v, std::string_view cle);
+std::optional<QDateTime> date(const json::Valeur& v, std::string_view cle);
+json::Valeur objetRequis(const json::Valeur& v, std::string_view cle);
+json::Valeur objetOuRien(const json::Valeur& v, std::string_view cle);
+QList<qint64> entiers(const json::Valeur& v, std::string_view cle);
+// A text shared with the same text met before in the read (texteCommun); the default when absent
+// or null; fails on another kind.
+QString texteCommun(const json::Valeur& v, std::string_view cle, const char* defaut = "");
+} // namespace champ
 
 // Optional model by an object test: the model when the value is an object, absent otherwise.
 template <class T> std::optional<T> siObjet(const json::Valeur& v)

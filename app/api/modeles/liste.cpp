@@ -6,27 +6,34 @@ using namespace modeles;
 
 TravailCarte TravailCarte::json(const json::Valeur& v)
 {
+  // Each key looked up once, in one pass over the object; the reads below keep their order.
+  static constexpr std::string_view cles[] = {
+      "id",        "reference",      "titre",        "client",         "type_travail",     "priorite",
+      "statut",    "statut_libelle", "numero_etape", "date_livraison", "en_retard",        "pose_requise",
+      "date_pose", "machines",       "responsable",  "action",         "devis_montant_ht", "pause"};
+  json::Valeur c[std::size(cles)];
+  v.champs(cles, c);
   TravailCarte t;
-  t.id = lire::entierRequis(v, "id");
-  t.reference = lire::texte(v, "reference");
-  t.titre = lire::texte(v, "titre");
-  t.client = lire::texteDe(v, "client");
-  (void)lire::texte(v, "type_travail"); // kind tested, not kept
-  t.priorite = lire::entier(v, "priorite");
-  t.statut = lire::texte(v, "statut");
-  t.statut_libelle = lire::texte(v, "statut_libelle");
-  t.numero_etape = lire::entierOptionnel(v, "numero_etape");
-  t.date_livraison = lire::date(v, "date_livraison");
-  t.en_retard = lire::drapeau(v, "en_retard");
-  t.pose_requise = lire::drapeau(v, "pose_requise");
-  t.date_pose = lire::date(v, "date_pose");
-  t.machines = chaines(v["machines"]);
-  t.responsable = Personne::ou(v["responsable"]);
-  const json::Valeur action = v["action"];
+  t.id = lire::champ::entierRequis(c[0], cles[0]);
+  t.reference = lire::champ::texte(c[1], cles[1]);
+  t.titre = lire::champ::texte(c[2], cles[2]);
+  t.client = c[3].estNul() ? QString::fromUtf8("") : texteCommun(c[3]);
+  (void)lire::champ::texte(c[4], cles[4]); // kind tested, not kept
+  t.priorite = lire::champ::entier(c[5], cles[5]);
+  t.statut = lire::champ::texteCommun(c[6], cles[6]);
+  t.statut_libelle = lire::champ::texteCommun(c[7], cles[7]);
+  t.numero_etape = lire::champ::entierOptionnel(c[8], cles[8]);
+  t.date_livraison = lireDate(c[9]);
+  t.en_retard = c[10].estBooleen() && c[10].booleen();
+  t.pose_requise = c[11].estBooleen() && c[11].booleen();
+  t.date_pose = lireDate(c[12]);
+  t.machines = chaines(c[13]);
+  t.responsable = Personne::ou(c[14]);
+  const json::Valeur& action = c[15];
   if (action.estObjet())
-    t.action = ActionEnAttente{action["code"].texteForme(), action["libelle"].texteForme()};
-  t.devis_montant_ht = lire::decimalOptionnel(v, "devis_montant_ht");
-  t.pause = lirePause(v["pause"]);
+    t.action = ActionEnAttente{texteCommun(action["code"]), texteCommun(action["libelle"])};
+  t.devis_montant_ht = dec(c[16]);
+  t.pause = lirePause(c[17]);
   return t;
 }
 

@@ -1,14 +1,81 @@
 #include "ecrans/production/colonne_cartes.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QPointer>
-#include <QVBoxLayout>
+#include <QResizeEvent>
 
 ColonneCartesTravail::ColonneCartesTravail(int ecart, QString nomCartes, Ouvrir ouvrir, QWidget* parent)
-    : QWidget(parent), colonne_(new QVBoxLayout(this)), nomCartes_(std::move(nomCartes)),
-      ouvrir_(std::move(ouvrir))
+    : QWidget(parent), ecart_(ecart), nomCartes_(std::move(nomCartes)), ouvrir_(std::move(ouvrir))
 {
-  colonne_->setContentsMargins(0, 0, 0, 0);
-  colonne_->setSpacing(ecart);
+  QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  politique.setHeightForWidth(true);
+  setSizePolicy(politique);
+}
+
+int ColonneCartesTravail::heightForWidth(int largeur) const
+{
+  int h = 0;
+  for (const CarteTravail* c : cartes_)
+    h += c->heightForWidth(largeur);
+  if (cartes_.size() > 1)
+    h += ecart_ * static_cast<int>(cartes_.size() - 1);
+  return h;
+}
+
+QSize ColonneCartesTravail::sizeHint() const
+{
+  int l = 0;
+  for (const CarteTravail* c : cartes_)
+    l = std::max(l, c->sizeHint().width());
+  return {l, heightForWidth(width() > 0 ? width() : l)};
+}
+
+QSize ColonneCartesTravail::minimumSizeHint() const
+{
+  int l = 0;
+  for (const CarteTravail* c : cartes_)
+    l = std::max(l, c->minimumSizeHint().width());
+  return {l, 0};
+}
+
+bool ColonneCartesTravail::event(QEvent* e)
+{
+  // A card whose height changed asks this (it has no layout): the cards below move.
+  if (e->type() == QEvent::LayoutRequest) {
+    _placer();
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void ColonneCartesTravail::showEvent(QShowEvent* e)
+{
+  QWidget::showEvent(e);
+  _placer();
+}
+
+void ColonneCartesTravail::resizeEvent(QResizeEvent* e)
+{
+  QWidget::resizeEvent(e);
+  _placer();
+}
+
+void ColonneCartesTravail::_placer()
+{
+  const int largeur = width();
+  int y = 0;
+  for (CarteTravail* c : cartes_) {
+    const int h = c->heightForWidth(largeur);
+    const QRect ici(0, y, largeur, h);
+    if (c->geometry() != ici)
+      c->setGeometry(ici);
+    y += h + ecart_;
+  }
+  const int hauteur = cartes_.empty() ? 0 : y - ecart_;
+  if (hauteur != height())
+    updateGeometry(); // the parent's layout gives the new height
 }
 
 CarteTravail* ColonneCartesTravail::carte(qint64 id) const
@@ -55,19 +122,20 @@ bool ColonneCartesTravail::definir(const QList<TravailCarte>& travaux, ModeCarte
       change = true;
     }
 
-  // Only the cards out of place move in the layout.
   for (std::size_t i = 0; i < nouvelles.size(); ++i) {
-    CarteTravail* c = nouvelles[i];
-    QLayoutItem* ici = colonne_->itemAt(static_cast<int>(i));
-    if (ici && ici->widget() == c)
-      continue;
-    if (colonne_->indexOf(c) >= 0)
-      colonne_->removeWidget(c);
-    colonne_->insertWidget(static_cast<int>(i), c);
-    c->show();
-    change = true;
+    if (!change && (i >= cartes_.size() || cartes_[i] != nouvelles[i]))
+      change = true; // moved
   }
   cartes_ = std::move(nouvelles);
+  if (change) {
+    if (isVisible())
+      _placer();
+    else
+      updateGeometry(); // placed at the width its layout gives, once shown
+    for (CarteTravail* c : cartes_)
+      if (c->isHidden())
+        c->show();
+  }
   setVisible(!cartes_.empty());
   return change;
 }

@@ -143,8 +143,7 @@ QWidget* _colonne(const ColonneProduction& c, bool coteACote, const TableauProdu
   cadre->setObjectName(QStringLiteral("colonneProduction"));
   cadre->setProperty("pale", pale);
   cadre->setAccessibleName(c.nom);
-  cadre->setStyleSheet(QStringLiteral("QFrame#colonneProduction { background: %1; }")
-                           .arg(pale ? QStringLiteral("transparent") : theme::hex(couleurs::teinte)));
+  // Colours and fonts of the column and its heading: the theme's rules for these names.
   auto* colonne = new QVBoxLayout(cadre);
   colonne->setContentsMargins(10, 10, 10, 10);
   colonne->setSpacing(10);
@@ -160,24 +159,16 @@ QWidget* _colonne(const ColonneProduction& c, bool coteACote, const TableauProdu
   nom->setObjectName(QStringLiteral("nomColonne"));
   nom->setTextFormat(Qt::PlainText);
   nom->setText(c.nom + QStringLiteral("  "));
-  nom->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 600;")
-                         .arg(theme::hex(pale ? couleurs::texteSecondaire : couleurs::texte)));
   ligne->addWidget(nom);
   auto* role = new QLabel(entete);
   role->setObjectName(QStringLiteral("roleColonne"));
   role->setTextFormat(Qt::PlainText);
   role->setText(c.role);
-  role->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; letter-spacing: 1px;")
-                          .arg(theme::hex(couleurs::texteSecondaire)));
   ligne->addWidget(role, 1, Qt::AlignBottom);
   auto* badge = new QLabel(QString::number(c.travaux.size()), entete);
   badge->setObjectName(QStringLiteral("nombreColonne"));
   badge->setAlignment(Qt::AlignCenter);
   badge->setMinimumWidth(26);
-  badge->setStyleSheet(QStringLiteral("background: %1; color: %2; font-size: 13px; font-weight: 600; "
-                                      "padding: 1px 7px;")
-                           .arg(pale ? QStringLiteral("transparent") : QStringLiteral("white"),
-                                theme::hex(pale ? couleurs::desactive : couleurs::primaire)));
   ligne->addWidget(badge);
   colonne->addWidget(entete);
 
@@ -207,9 +198,11 @@ QWidget* _colonne(const ColonneProduction& c, bool coteACote, const TableauProdu
     auto* dans = new QVBoxLayout(contenu);
     // Room under the last card, so that the floating button never covers it.
     dans->setContentsMargins(0, 0, 0, TableauProduction::placeSousColonne);
+    // In its place before the cards come: a widget moved into another parent is styled again with
+    // all it holds.
+    defilement->setWidget(contenu);
     dans->addWidget(pile);
     dans->addStretch(1);
-    defilement->setWidget(contenu);
     colonne->addWidget(defilement, 1);
   } else {
     pile->setParent(cadre);
@@ -307,13 +300,13 @@ void TableauProduction::_construire()
     auto* dans = new QHBoxLayout(rangee);
     dans->setContentsMargins(0, 0, 16, 12);
     dans->setSpacing(12);
+    horizontal_->setWidget(rangee); // before the columns, which are then styled once
     for (const ColonneProduction& c : std::as_const(visibles_)) {
       QWidget* w = _colonne(c, true, ouvrir_, rangee);
       dans->addWidget(w);
       colonnes_ << w;
     }
     dans->addStretch(1);
-    horizontal_->setWidget(rangee);
     horizontal_->viewport()->installEventFilter(this);
     colonne->addWidget(horizontal_, 1);
   } else {
@@ -325,6 +318,7 @@ void TableauProduction::_construire()
     auto* dans = new QVBoxLayout(contenu);
     dans->setContentsMargins(16, 12, 16, 96); // room for the floating button
     dans->setSpacing(0);
+    vertical_->setWidget(contenu); // before the columns, which are then styled once
     resume_->setParent(contenu);
     dans->addWidget(resume_);
     dans->addSpacing(12);
@@ -336,7 +330,6 @@ void TableauProduction::_construire()
       colonnes_ << w;
     }
     dans->addStretch(1);
-    vertical_->setWidget(contenu);
     colonne->addWidget(vertical_, 1);
   }
   layout()->addWidget(vue_);
