@@ -222,10 +222,15 @@ public:
   QSize minimumSize() const override;
   QSize sizeHint() const override;
   void setGeometry(const QRect& rect) override;
+  // Each line's room left spread between its items, which are centred on the line's height.
+  void definirEtalement(bool etaler);
 
 private:
   int _disposer(const QRect& rect, bool appliquer) const;
+  void _placerLigne(const std::vector<std::pair<QLayoutItem*, QSize>>& ligne, const QRect& zone, int y,
+                    int hauteur) const;
   std::vector<QLayoutItem*> items_;
+  bool etaler_ = false;
   mutable std::array<std::pair<int, int>, 4> hauteurs_{
       {{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}}; // width → height
   mutable std::size_t prochaine_ = 0;
