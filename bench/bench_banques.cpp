@@ -1,5 +1,7 @@
-// The store and vehicle banks at scale: a key typed in the search of a bank of 2 000 stores or
-// 3 000 vehicles, up to the repainted list (filter, rows shown and hidden, layout, paint); a store
+// The store and vehicle banks at scale: a bank of 100 000 stores or vehicles opened, up to its
+// first painted frame, with the longest turn of the event loop on the way; a key typed in the
+// search of a bank of 2 000 stores, 3 000 vehicles or 100 000 of either, up to the repainted list
+// (filter, rows shown and hidden, layout, paint); a store
 // of 100 pieces of furniture replaced in place by an answer, up to its repainted frame. Each key
 // alternates between narrowing the search and widening it back, so that both directions count.
 // The floor is the same key in a lone search field.
@@ -194,10 +196,10 @@ struct Monde {
   Tenzal tenzal{client};
   QString echec; // why the world could not be set up; empty when it is
 
-  Monde()
+  explicit Monde(int vehicules = 3000, int magasins = 2000)
   {
-    const QByteArray donnees = "{\"vehicules/\": " + vehiculesJson(3000) +
-                               ", \"magasins/\": " + magasinsJson(2000) + ", \"magasins/" +
+    const QByteArray donnees = "{\"vehicules/\": " + vehiculesJson(vehicules) +
+                               ", \"magasins/\": " + magasinsJson(magasins) + ", \"magasins/" +
                                QByteArray::number(idMagasinMeuble) + "/\": " + magasinJson(100) + "}";
     echec = poserDonnees(donnees);
     if (echec.isEmpty())
@@ -347,6 +349,94 @@ void BM_RechercheVehicules3000(benchmark::State& etat)
   etat.counters["vehicules"] = 3000;
 }
 BENCHMARK(BM_RechercheVehicules3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// A bank of 100 000 entries opened: from the screen's creation, through the server's answer, to
+// the first frame painting the list with every entry; the longest turn of the event loop on the
+// way (the wait for the server is not one: the loop turns meanwhile).
+template <typename Ecran>
+void ouvertureBanque(benchmark::State& etat, int vehicules, int magasins, qsizetype attendus)
+{
+  Monde monde(vehicules, magasins);
+  if (!monde.echec.isEmpty())
+    return arreter(etat, monde.echec);
+  std::vector<double> pires;
+  std::vector<double> images;
+  for (auto _ : etat) {
+    Fenetre f;
+    f.montrer();
+    Ecran* ecran = nullptr;
+    const auto fini = [&] {
+      return ecran && !ecran->chargeur()->etat().chargement && ecran->liste() &&
+             ecran->liste()->nombreLignes() == attendus;
+    };
+    const cadre::Suivi suivi = cadre::suivre(
+        [&] {
+          ecran = new Ecran(true, &f.fenetre);
+          f.colonne->addWidget(ecran);
+        },
+        fini, [&]() -> QWidget* { return ecran ? ecran->liste() : nullptr; }, limiteMs);
+    if (!suivi.abouti)
+      return arreter(etat, QStringLiteral("la banque n’a pas montré ses %1 entrées").arg(attendus));
+    etat.SetIterationTime(suivi.imageMs / 1000);
+    pires.push_back(suivi.pireMs);
+    images.push_back(suivi.imageMs);
+  }
+  const auto publier = [&](std::vector<double> v, const char* mediane, const char* p99) {
+    std::sort(v.begin(), v.end());
+    etat.counters[mediane] = v[v.size() / 2];
+    etat.counters[p99] = v[static_cast<std::size_t>(0.99 * static_cast<double>(v.size() - 1))];
+  };
+  publier(pires, "pire_tour_ms", "pire_tour_p99_ms");
+  publier(images, "image_ms", "image_p99_ms");
+  etat.counters["entrees"] = static_cast<double>(attendus);
+}
+
+void BM_OuvertureMagasins100000(benchmark::State& etat)
+{
+  ouvertureBanque<EcranMagasins>(etat, 10, 100000, 100000);
+}
+BENCHMARK(BM_OuvertureMagasins100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OuvertureVehicules100000(benchmark::State& etat)
+{
+  ouvertureBanque<EcranVehicules>(etat, 100000, 10, 100000);
+}
+BENCHMARK(BM_OuvertureVehicules100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A key typed in the search of a bank of 100 000 entries.
+template <typename Ecran>
+void rechercheBanque(benchmark::State& etat, int vehicules, int magasins, qsizetype attendus,
+                     const QString& debut)
+{
+  Monde monde(vehicules, magasins);
+  if (!monde.echec.isEmpty())
+    return arreter(etat, monde.echec);
+  Fenetre f;
+  auto* ecran = new Ecran(true, &f.fenetre);
+  f.colonne->addWidget(ecran);
+  f.montrer();
+  if (const QString e = attendreChargement(ecran->chargeur()); !e.isEmpty())
+    return arreter(etat, e);
+  peindre(f.fenetre);
+  if (!ecran->liste() || ecran->liste()->nombreLignes() != attendus)
+    return arreter(etat, QStringLiteral("la banque ne montre pas ses %1 entrées").arg(attendus));
+  ecran->recherche()->setText(debut);
+  peindre(f.fenetre);
+  frappes(etat, ecran->recherche(), f.fenetre, ecran->liste(), QLatin1Char('2'), suitLaRecherche(ecran));
+  etat.counters["entrees"] = static_cast<double>(attendus);
+}
+
+void BM_RechercheMagasins100000(benchmark::State& etat)
+{
+  rechercheBanque<EcranMagasins>(etat, 10, 100000, 100000, QStringLiteral("magasin 1"));
+}
+BENCHMARK(BM_RechercheMagasins100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_RechercheVehicules100000(benchmark::State& etat)
+{
+  rechercheBanque<EcranVehicules>(etat, 100000, 10, 100000, QStringLiteral("modèle 1"));
+}
+BENCHMARK(BM_RechercheVehicules100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The floor: the same keys in a lone search field.
 void BM_FrappeRechercheSeule(benchmark::State& etat)

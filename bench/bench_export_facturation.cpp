@@ -1,5 +1,7 @@
-// The billing export with 1 500 jobs of 150 clients on screen: from a click on one job's box to
-// the updated boxes of its group and the export bar, up to the painted frame.
+// The billing export with many jobs (one client for every ten): the list given its jobs, from the
+// answer to the first painted frame with the longest turn of the event loop on the way; and from a
+// click on one job's box to the updated boxes of its group and the export bar, up to the painted
+// frame.
 #include "api/client.h"
 #include "api/tenzal.h"
 #include "cadre_bench.h"
@@ -7,6 +9,7 @@
 #include "socle/services.h"
 #include "socle/theme.h"
 #include "widgets/chargeur.h"
+#include "widgets/liste_groupee.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,17 +18,21 @@
 #include <QElapsedTimer>
 #include <QLabel>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
-QList<TravailAFacturer> travaux()
+QList<TravailAFacturer> travaux(int nombre)
 {
   QList<TravailAFacturer> r;
-  for (int i = 0; i < 1500; ++i) {
+  r.reserve(nombre);
+  for (int i = 0; i < nombre; ++i) {
     TravailAFacturer t;
     t.id = 1 + i;
     t.reference = QStringLiteral("TZ-%1").arg(t.id);
     t.titre = QStringLiteral("Travail %1").arg(t.id);
-    t.client = QStringLiteral("Client %1").arg(i % 150);
+    t.client = QStringLiteral("Client %1").arg(i % (nombre / 10));
     t.statut = QStringLiteral("a_facturer");
     if (i % 7)
       t.devis_montant_ht = 100.0 + i;
@@ -34,24 +41,84 @@ QList<TravailAFacturer> travaux()
   return r;
 }
 
+// The screen shown with its first load failed (nothing listens), as the benchmarks start from.
+bool attendreEcran(EcranExportFacturation& ecran)
+{
+  ecran.resize(1280, 800);
+  ecran.show();
+  QElapsedTimer attente;
+  attente.start();
+  while (ecran.chargeur()->etat().chargement && attente.elapsed() < 5000)
+    QCoreApplication::processEvents();
+  cadre::auRepos();
+  return !ecran.chargeur()->etat().chargement;
+}
+
+// The jobs given to the shown screen, as a load's answer, up to the first frame painting the first
+// job's row; the longest turn of the loop on the way.
+void BM_ListeDonnee(benchmark::State& etat)
+{
+  const int nombre = static_cast<int>(etat.range(0));
+  const QList<TravailAFacturer> donnees = travaux(nombre);
+  ClientApi client(QStringLiteral("http://127.0.0.1:9"));
+  Tenzal tenzal(client);
+  services() = Services{nullptr, &tenzal, nullptr};
+  const QString titre = QStringLiteral("travaux · %1").arg(nombre);
+  std::vector<double> pires;
+  std::vector<double> images;
+  for (auto _ : etat) {
+    EcranExportFacturation ecran(true);
+    if (!attendreEcran(ecran)) {
+      etat.SkipWithError("premier chargement sans fin");
+      break;
+    }
+    const auto fini = [&] {
+      if (!ecran.chargeur()->vue() || !ecran.findChild<QWidget*>(QStringLiteral("travail_1")))
+        return false;
+      for (QLabel* l : ecran.findChildren<QLabel*>(QStringLiteral("titreSection")))
+        if (l->text() == titre)
+          return true;
+      return false;
+    };
+    const cadre::Suivi suivi =
+        cadre::suivre([&] { ecran.chargeur()->remplacer(donnees); }, fini,
+                      [&] { return ecran.findChild<QWidget*>(QStringLiteral("travail_1")); });
+    if (!suivi.abouti) {
+      etat.SkipWithError("liste jamais peinte");
+      break;
+    }
+    etat.SetIterationTime(suivi.imageMs / 1000);
+    pires.push_back(suivi.pireMs);
+    images.push_back(suivi.imageMs);
+  }
+  const auto publier = [&](std::vector<double> v, const char* mediane, const char* p99) {
+    if (v.empty())
+      return;
+    std::sort(v.begin(), v.end());
+    etat.counters[mediane] = v[v.size() / 2];
+    etat.counters[p99] = v[static_cast<std::size_t>(0.99 * static_cast<double>(v.size() - 1))];
+  };
+  publier(pires, "pire_tour_ms", "pire_tour_p99_ms");
+  publier(images, "image_ms", "image_p99_ms");
+  etat.counters["travaux"] = nombre;
+  services() = Services{};
+}
+BENCHMARK(BM_ListeDonnee)->Arg(10000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListeDonnee)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_CocherUnTravail(benchmark::State& etat)
 {
+  const int nombre = static_cast<int>(etat.range(0));
   ClientApi client(QStringLiteral("http://127.0.0.1:9")); // nothing listens: the first load fails
   Tenzal tenzal(client);
   services() = Services{nullptr, &tenzal, nullptr};
   {
     EcranExportFacturation ecran(true);
-    ecran.resize(1280, 800);
-    ecran.show();
-    QElapsedTimer attente;
-    attente.start();
-    while (ecran.chargeur()->etat().chargement && attente.elapsed() < 5000)
-      QCoreApplication::processEvents();
-    ecran.chargeur()->remplacer(travaux());
+    attendreEcran(ecran);
+    ecran.chargeur()->remplacer(travaux(nombre));
     cadre::auRepos();
-    const QList<QCheckBox*> cases = ecran.findChildren<QCheckBox*>(QStringLiteral("caseTravail"));
     auto* resume = ecran.findChild<QLabel*>(QStringLiteral("resumeExport"));
-    if (cases.size() != 1500 || !resume) {
+    if (!ecran.liste() || ecran.liste()->nombreLignes() != nombre + nombre / 10 || !resume) {
       etat.SkipWithError("liste introuvable");
       services() = Services{};
       return;
@@ -59,8 +126,13 @@ void BM_CocherUnTravail(benchmark::State& etat)
     Temps temps;
     int n = 0;
     for (auto _ : etat) {
-      QCheckBox* boite = cases[(n * 37) % cases.size()];
-      cadre::amenerEnVue(boite);
+      // Jobs all along the list: each one's row is brought into view first, untimed.
+      QWidget* ligne = ecran.ligneTravail(1 + (n * 7919) % nombre);
+      QCheckBox* boite = ligne ? ligne->findChild<QCheckBox*>(QStringLiteral("caseTravail")) : nullptr;
+      if (!boite) {
+        etat.SkipWithError("ligne introuvable");
+        break;
+      }
       cadre::auRepos();
       const QString avant = resume->text();
       if (!cadre::mesurer(etat, temps, ecran, boite, [boite] { boite->click(); }))
@@ -72,10 +144,16 @@ void BM_CocherUnTravail(benchmark::State& etat)
       ++n;
     }
     temps.publier(etat);
+    etat.counters["travaux"] = nombre;
   }
   services() = Services{};
 }
-BENCHMARK(BM_CocherUnTravail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_CocherUnTravail)
+    ->Arg(1500)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 
 } // namespace
 

@@ -11,8 +11,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -120,6 +122,83 @@ inline bool mesurer(benchmark::State& etat, Temps& temps, QWidget& fenetre, QWid
   const bool ok = peindre(etat, fenetre, cible);
   temps.noter(etat, chrono);
   return ok;
+}
+
+// What the user lives through from an action on: the longest time between two returns to the
+// event loop (the longest stall) and the time to the first frame painting the widget once the
+// action's result is there.
+struct Suivi {
+  double pireMs = 0;
+  double imageMs = -1;
+  bool abouti = false;
+};
+
+class _PremiereImage : public QObject {
+public:
+  explicit _PremiereImage(std::function<QWidget*()> cible) : cible_(std::move(cible)) {}
+  bool peint = false;
+  bool eventFilter(QObject* objet, QEvent* e) override
+  {
+    if (!peint && e->type() == QEvent::Paint && objet->isWidgetType())
+      if (QWidget* c = cible_()) {
+        const auto* w = static_cast<const QWidget*>(objet);
+        peint = c->isVisible() && (w == c || c->isAncestorOf(w));
+      }
+    return false;
+  }
+
+private:
+  std::function<QWidget*()> cible_;
+};
+
+// Runs `action` as one turn of the event loop, then the loop until `fini` holds and `cible` (once
+// there) was painted after it, for at most `limiteMs`. A zero timer ticks at every return to the
+// loop: the time between two ticks is one turn.
+inline Suivi suivre(const std::function<void()>& action, const std::function<bool()>& fini,
+                    std::function<QWidget*()> cible, int limiteMs = 600000)
+{
+  Suivi suivi;
+  QEventLoop boucle;
+  QElapsedTimer chrono;
+  _PremiereImage temoin(std::move(cible));
+  QCoreApplication::instance()->installEventFilter(&temoin);
+  qint64 dernier = 0;
+  bool lance = false;
+  QTimer tic;
+  tic.setInterval(0);
+  QObject::connect(&tic, &QTimer::timeout, &boucle, [&] {
+    const qint64 maintenant = chrono.nsecsElapsed();
+    suivi.pireMs = std::max(suivi.pireMs, static_cast<double>(maintenant - dernier) / 1e6);
+    dernier = maintenant;
+    if (!lance) {
+      lance = true;
+      chrono.restart();
+      dernier = 0;
+      temoin.peint = false;
+      action();
+      return;
+    }
+    if (!fini()) {
+      temoin.peint = false; // a frame counts once the result is there
+      return;
+    }
+    if (temoin.peint && suivi.imageMs < 0) {
+      suivi.imageMs = static_cast<double>(maintenant) / 1e6;
+      suivi.abouti = true;
+      boucle.quit();
+    }
+    if (maintenant / 1000000 > limiteMs)
+      boucle.quit();
+  });
+  QTimer limite;
+  limite.setSingleShot(true);
+  QObject::connect(&limite, &QTimer::timeout, &boucle, &QEventLoop::quit);
+  chrono.start();
+  tic.start();
+  limite.start(limiteMs);
+  boucle.exec();
+  QCoreApplication::instance()->removeEventFilter(&temoin);
+  return suivi;
 }
 
 } // namespace cadre

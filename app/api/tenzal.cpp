@@ -1,4 +1,5 @@
 #include "api/tenzal.h"
+#include "api/en_fond.h"
 
 #include <QUrl>
 
@@ -95,6 +96,15 @@ template <class T> QCoro::Task<QList<T>> _liste(QCoro::Task<json::Document> tach
 {
   const json::Document reponse = co_await std::move(tache);
   co_return modeles::liste(reponse.racine(), &_lire<T>);
+}
+
+// The same, the models read on the thread pool: for the long lists of the banks.
+template <class T> QCoro::Task<QList<T>> _listeEnFond(QCoro::Task<json::Document> tache)
+{
+  const json::Document reponse = co_await std::move(tache);
+  // Started outside the await's expression: GCC destroys the temporaries of such an expression twice.
+  auto lecture = fond::executer([reponse] { return modeles::liste(reponse.racine(), &_lire<T>); });
+  co_return co_await std::move(lecture);
 }
 
 template <class T> QCoro::Task<QList<T>> _listeResultats(QCoro::Task<json::Document> tache)
@@ -589,7 +599,7 @@ QCoro::Task<json::Document> Tenzal::changerEtatMachine(qint64 machine, QString s
 
 QCoro::Task<QList<MagasinResume>> Tenzal::magasins()
 {
-  return _liste<MagasinResume>(api.get(QStringLiteral("magasins/")));
+  return _listeEnFond<MagasinResume>(api.get(QStringLiteral("magasins/")));
 }
 
 QCoro::Task<Magasin> Tenzal::magasin(qint64 id)
@@ -644,7 +654,7 @@ QCoro::Task<Magasin> Tenzal::supprimerFichierMagasin(qint64 fichier)
 
 QCoro::Task<QList<VehiculeResume>> Tenzal::vehicules()
 {
-  return _liste<VehiculeResume>(api.get(QStringLiteral("vehicules/")));
+  return _listeEnFond<VehiculeResume>(api.get(QStringLiteral("vehicules/")));
 }
 
 QCoro::Task<Vehicule> Tenzal::vehicule(qint64 id)

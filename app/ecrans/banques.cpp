@@ -18,25 +18,71 @@
 
 namespace banques {
 
+namespace {
+
+char16_t sansAccent(char16_t c)
+{
+  switch (c) {
+  case u'à':
+  case u'â':
+  case u'ä':
+  case u'á':
+    return u'a';
+  case u'é':
+  case u'è':
+  case u'ê':
+  case u'ë':
+    return u'e';
+  case u'î':
+  case u'ï':
+  case u'í':
+    return u'i';
+  case u'ô':
+  case u'ö':
+  case u'ò':
+  case u'ó':
+    return u'o';
+  case u'ù':
+  case u'û':
+  case u'ü':
+  case u'ú':
+    return u'u';
+  case u'ç':
+    return u'c';
+  case u'ñ':
+    return u'n';
+  default:
+    return c;
+  }
+}
+
+} // namespace
+
+// Folded for every entry of a bank at each load: plain ASCII text, the common case, in one pass
+// without the full Unicode lower-casing.
 QString normaliser(const QString& texte)
 {
-  static const std::pair<char16_t, char16_t> lettres[] = {
-      {u'à', u'a'}, {u'â', u'a'}, {u'ä', u'a'}, {u'á', u'a'}, {u'é', u'e'}, {u'è', u'e'}, {u'ê', u'e'},
-      {u'ë', u'e'}, {u'î', u'i'}, {u'ï', u'i'}, {u'í', u'i'}, {u'ô', u'o'}, {u'ö', u'o'}, {u'ò', u'o'},
-      {u'ó', u'o'}, {u'ù', u'u'}, {u'û', u'u'}, {u'ü', u'u'}, {u'ú', u'u'}, {u'ç', u'c'}, {u'ñ', u'n'}};
-  QString r = texte.toLower();
-  for (QChar& c : r)
-    for (const auto& [accentuee, simple] : lettres)
-      if (c.unicode() == accentuee) {
-        c = QChar(simple);
-        break;
-      }
+  const qsizetype n = texte.size();
+  const QChar* source = texte.constData();
+  QString r(n, Qt::Uninitialized);
+  QChar* cible = r.data();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = source[i].unicode();
+    if (c >= 0x80) { // a letter beyond ASCII: the full lower-casing, then the accents
+      r = texte.toLower();
+      for (QChar& l : r)
+        l = QChar(sansAccent(l.unicode()));
+      return r;
+    }
+    cible[i] = QChar(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);
+  }
   return r;
 }
 
 QStringList motsRecherche(const QString& recherche)
 {
-  static const QRegularExpression blancs(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+  static const QRegularExpression blancs(QStringLiteral("\\s+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
   return normaliser(recherche).split(blancs, Qt::SkipEmptyParts);
 }
 
@@ -98,7 +144,8 @@ QCoro::Task<QVariant> _pousser(QPointer<QWidget> ecran, std::function<QWidget*(Q
   co_return resultat;
 }
 
-QCoro::Task<> pousserPuis(QWidget* ecran, std::function<QWidget*(QWidget*)> construire, std::function<void()> ensuite)
+QCoro::Task<> pousserPuis(QWidget* ecran, std::function<QWidget*(QWidget*)> construire,
+                          std::function<void()> ensuite)
 {
   QPointer<QWidget> garde(ecran);
   Navigateur* navigateur = Navigateur::pour(ecran);
@@ -110,8 +157,8 @@ QCoro::Task<> pousserPuis(QWidget* ecran, std::function<QWidget*(QWidget*)> cons
     ensuite();
 }
 
-QCoro::Task<> supprimerFiche(QWidget* ecran, QuestionConfirmation question, std::function<QCoro::Task<json::Document>()> requete,
-                             QString message)
+QCoro::Task<> supprimerFiche(QWidget* ecran, QuestionConfirmation question,
+                             std::function<QCoro::Task<json::Document>()> requete, QString message)
 {
   QPointer<QWidget> garde(ecran);
   const bool oui = co_await Dialogues::courant().confirmer(ecran, question);

@@ -579,12 +579,6 @@ DispositionFlux::DispositionFlux(QWidget* parent, int ecartH, int ecartV)
   setContentsMargins(0, 0, 0, 0);
 }
 
-void DispositionFlux::definirAuxExtremites(bool oui)
-{
-  extremites_ = oui;
-  invalidate();
-}
-
 DispositionFlux::~DispositionFlux()
 {
   for (QLayoutItem* item : items_)
@@ -656,46 +650,66 @@ void DispositionFlux::setGeometry(const QRect& rect)
   _disposer(rect, true);
 }
 
+void DispositionFlux::definirEtalement(bool etaler)
+{
+  etaler_ = etaler;
+  invalidate();
+}
+
 int DispositionFlux::_disposer(const QRect& rect, bool appliquer) const
 {
   const QMargins m = contentsMargins();
   const QRect zone = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
-  std::vector<std::pair<QLayoutItem*, QSize>> ligne;
+  int x = zone.x();
   int y = zone.y();
-  int largeurLigne = 0; // the items of the line and the gaps between them
   int hauteurLigne = 0;
-  const auto poser = [&] {
-    if (!appliquer || ligne.empty())
-      return;
-    const int n = static_cast<int>(ligne.size());
-    const int reste = extremites_ && n > 1 ? qMax(0, zone.width() - largeurLigne) : 0;
-    int x = zone.x();
-    for (int i = 0; i < n; ++i) {
-      const auto& [item, s] = ligne[static_cast<std::size_t>(i)];
-      const int decalage = n > 1 ? reste * i / (n - 1) : 0;
-      const int haut = extremites_ ? (hauteurLigne - s.height()) / 2 : 0;
-      item->setGeometry(QRect(QPoint(x + decalage, y + haut), s));
-      x += s.width() + ecartH_;
-    }
-  };
+  std::vector<std::pair<QLayoutItem*, QSize>> ligne;
   for (QLayoutItem* item : items_) {
     if (item->isEmpty())
       continue;
     QSize s = item->sizeHint().expandedTo(item->minimumSize());
-    s.setWidth(qMin(s.width(), qMax(1, zone.width())));
-    if (!ligne.empty() && largeurLigne + ecartH_ + s.width() > zone.width()) {
-      poser();
-      y += hauteurLigne + ecartV_;
+    if (s.width() > zone.width()) {
+      s.setWidth(qMax(1, zone.width()));
+      if (etaler_ && item->hasHeightForWidth()) // a text wraps to the room there is
+        s.setHeight(item->heightForWidth(s.width()));
+    }
+    if (x > zone.x() && x + s.width() > zone.right() + 1) {
+      if (appliquer && etaler_)
+        _placerLigne(ligne, zone, y, hauteurLigne);
       ligne.clear();
-      largeurLigne = 0;
+      x = zone.x();
+      y += hauteurLigne + ecartV_;
       hauteurLigne = 0;
     }
-    largeurLigne += (ligne.empty() ? 0 : ecartH_) + s.width();
-    hauteurLigne = qMax(hauteurLigne, s.height());
+    if (appliquer && !etaler_)
+      item->setGeometry(QRect(QPoint(x, y), s));
     ligne.emplace_back(item, s);
+    x += s.width() + ecartH_;
+    hauteurLigne = qMax(hauteurLigne, s.height());
   }
-  poser();
+  if (appliquer && etaler_)
+    _placerLigne(ligne, zone, y, hauteurLigne);
   return y + hauteurLigne - rect.y() + m.bottom();
+}
+
+void DispositionFlux::_placerLigne(const std::vector<std::pair<QLayoutItem*, QSize>>& ligne,
+                                   const QRect& zone, int y, int hauteur) const
+{
+  if (ligne.empty())
+    return;
+  int occupe = 0;
+  for (const auto& [item, s] : ligne)
+    occupe += s.width();
+  const int intervalles = static_cast<int>(ligne.size()) - 1;
+  const int reste = std::max(0, zone.width() - occupe - intervalles * ecartH_);
+  int x = zone.x();
+  for (int i = 0; i < static_cast<int>(ligne.size()); ++i) {
+    const auto& [item, s] = ligne[static_cast<std::size_t>(i)];
+    item->setGeometry(QRect(QPoint(x, y + (hauteur - s.height()) / 2), s));
+    x += s.width() + ecartH_;
+    if (intervalles > 0)
+      x += reste / intervalles + (i < reste % intervalles ? 1 : 0);
+  }
 }
 
 // --- BoutonsChoixBase ---

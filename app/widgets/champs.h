@@ -210,9 +210,6 @@ class DispositionFlux : public QLayout {
 public:
   explicit DispositionFlux(QWidget* parent, int ecartH = 8, int ecartV = 8);
   ~DispositionFlux() override;
-  // Spreads each line's items to both ends (the space left goes between them) and centres them
-  // vertically in their line, as a header line's title and action.
-  void definirAuxExtremites(bool oui);
 
   void addItem(QLayoutItem* item) override;
   int count() const override { return static_cast<int>(items_.size()); }
@@ -225,16 +222,20 @@ public:
   QSize minimumSize() const override;
   QSize sizeHint() const override;
   void setGeometry(const QRect& rect) override;
+  // Each line's room left spread between its items, which are centred on the line's height.
+  void definirEtalement(bool etaler);
 
 private:
   int _disposer(const QRect& rect, bool appliquer) const;
+  void _placerLigne(const std::vector<std::pair<QLayoutItem*, QSize>>& ligne, const QRect& zone, int y,
+                    int hauteur) const;
   std::vector<QLayoutItem*> items_;
+  bool etaler_ = false;
   mutable std::array<std::pair<int, int>, 4> hauteurs_{
       {{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}}; // width → height
   mutable std::size_t prochaine_ = 0;
   int ecartH_;
   int ecartV_;
-  bool extremites_ = false;
 };
 
 // The chips without their value type.

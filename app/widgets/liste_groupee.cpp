@@ -1,8 +1,8 @@
 #include "widgets/liste_groupee.h"
 
 #include "socle/theme.h"
-#include "widgets/fiche.h"
 #include "widgets/communs.h"
+#include "widgets/fiche.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -45,6 +45,29 @@ void ListeGroupee::definir(const std::vector<Entree>& entrees, const QString& te
   _placer();
 }
 
+void ListeGroupee::definirTete(QWidget* tete)
+{
+  tete_ = tete;
+  tete_->setParent(contenu_);
+  tete_->installEventFilter(this);
+  _construireElements();
+  _appliquerHauteur();
+  _placerPlusTard();
+}
+
+void ListeGroupee::definirLargeurMax(int largeur)
+{
+  largeurMax_ = largeur;
+  largeur_ = -1; // measured again at the next pass
+  _placerPlusTard();
+}
+
+void ListeGroupee::actualiserLignes()
+{
+  for (auto it = lignes_.cbegin(); it != lignes_.cend(); ++it)
+    preparerLigne(*it, it.key());
+}
+
 void ListeGroupee::oublierLignes()
 {
   for (QWidget* l : std::as_const(lignes_)) {
@@ -68,13 +91,15 @@ void ListeGroupee::preparerLigne(QWidget*, qint64) {}
 void ListeGroupee::_construireElements()
 {
   elements_.clear();
-  elements_.reserve(entrees_.size() * 2 + 2);
-  if (entrees_.empty())
+  elements_.reserve(entrees_.size() * (sansEntetes_ ? 1 : 2) + 3);
+  if (tete_)
+    elements_.push_back({Genre::tete});
+  if (entrees_.empty() && !texteVide_.isEmpty())
     elements_.push_back({Genre::vide});
   const QString* groupe = nullptr;
   for (int i = 0; i < static_cast<int>(entrees_.size()); ++i) {
     const Entree& e = entrees_[static_cast<std::size_t>(i)];
-    if (!groupe || *groupe != e.groupe) {
+    if (!sansEntetes_ && (!groupe || *groupe != e.groupe)) {
       groupe = &e.groupe;
       elements_.push_back({Genre::entete, 0, i});
     }
@@ -90,6 +115,9 @@ void ListeGroupee::_calculerPositions()
   int y = 0;
   for (Element& e : elements_) {
     switch (e.genre) {
+    case Genre::tete:
+      e.hauteur = _mesurer(tete_);
+      break;
     case Genre::vide:
       if (hauteurVide_ < 0) {
         if (!vide_) {
@@ -140,11 +168,17 @@ int ListeGroupee::_hauteurLigne(qint64 id) const
 int ListeGroupee::_mesurer(QWidget* w) const
 {
   w->ensurePolished();
-  const int largeur = std::max(1, contenu_->width());
+  const int largeur = std::max(1, _largeurItems());
   int h = w->hasHeightForWidth() ? w->heightForWidth(largeur) : -1;
   if (h < 0)
     h = w->sizeHint().height();
   return std::clamp(h, w->minimumHeight(), w->maximumHeight());
+}
+
+int ListeGroupee::_largeurItems() const
+{
+  const int largeur = contenu_->width();
+  return largeurMax_ > 0 ? std::min(largeur, largeurMax_) : largeur;
 }
 
 int ListeGroupee::_hauteurEntete(const QString& texte)
@@ -240,11 +274,15 @@ void ListeGroupee::_unePasse()
       ancre = static_cast<int>(i);
       decalage = e.y - haut;
     }
-    const bool dedans = e.y + e.hauteur >= debut && e.y <= fin;
+    // The head is always placed: it holds fields that keep their focus and state.
+    const bool dedans = e.genre == Genre::tete || (e.y + e.hauteur >= debut && e.y <= fin);
     if (!dedans && !(e.genre == Genre::ligne && e.id == idFocus))
       continue;
     QWidget* w = nullptr;
     switch (e.genre) {
+    case Genre::tete:
+      w = tete_;
+      break;
     case Genre::vide:
       vide_->definirTexte(texteVide_);
       w = vide_;
@@ -269,6 +307,8 @@ void ListeGroupee::_unePasse()
       change = true;
       e.hauteur = h;
       switch (e.genre) {
+      case Genre::tete:
+        break;
       case Genre::vide:
         hauteurVide_ = h;
         break;
@@ -300,9 +340,11 @@ void ListeGroupee::_unePasse()
 
   QSet<QWidget*> places;
   places.reserve(static_cast<qsizetype>(choisis.size()));
+  const int largeurItems = _largeurItems();
+  const int gauche = (largeur - largeurItems) / 2;
   for (const auto& [i, w] : choisis) {
     const Element& e = elements_[i];
-    const QRect cadre(0, e.y, largeur, e.hauteur);
+    const QRect cadre(gauche, e.y, largeurItems, e.hauteur);
     if (w->geometry() != cadre)
       w->setGeometry(cadre);
     if (w->isHidden())
@@ -404,11 +446,13 @@ bool ListeGroupee::viewportEvent(QEvent* evenement)
 bool ListeGroupee::eventFilter(QObject* objet, QEvent* evenement)
 {
   const bool r = QScrollArea::eventFilter(objet, evenement);
+  if (objet == tete_ && evenement->type() == QEvent::LayoutRequest)
+    _placerPlusTard(); // its height is measured again
   if (objet == contenu_ && evenement->type() == QEvent::Resize && contenu_->width() != largeur_) {
     // The placed items take the new width at once; their heights are measured again right after.
     for (const QPointer<QWidget>& w : std::as_const(places_))
       if (w)
-        w->resize(contenu_->width(), w->height());
+        w->resize(_largeurItems(), w->height());
     _placerPlusTard();
   }
   return r;

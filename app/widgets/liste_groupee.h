@@ -47,8 +47,17 @@ public:
   ListeGroupee(const OptionsListeGroupee& options, Construire construire, Ajouter ajouter = {},
                QWidget* parent = nullptr);
 
-  // Shows these rows in order, or the empty state with that text when there is none.
+  // Shows these rows in order, or the empty state with that text when there is none (no empty
+  // state for an empty text).
   void definir(const std::vector<Entree>& entrees, const QString& texteVide);
+  // Without headings, the rows follow one another whatever their group (before `definir`).
+  void definirSansEntetes(bool sans) { sansEntetes_ = sans; }
+  // A widget above the items that scrolls with them (filters, a summary), measured at each pass.
+  void definirTete(QWidget* tete);
+  // The items (the head too) at most that wide, centred; 0 for the full width.
+  void definirLargeurMax(int largeur);
+  // The built rows brought up to date again (`preparerLigne`), after a change of what they show.
+  void actualiserLignes();
   // New data: the rows kept so far are dropped, to be built again from the next rows shown.
   void oublierLignes();
 
@@ -74,7 +83,7 @@ protected:
   bool focusNextPrevChild(bool suivant) override;
 
 private:
-  enum class Genre { vide, entete, ligne, ajouter };
+  enum class Genre { tete, vide, entete, ligne, ajouter };
   struct Element {
     Genre genre;
     qint64 id = 0;   // a row's
@@ -92,6 +101,7 @@ private:
   qint64 _idFocus() const;
   int _hauteurLigne(qint64 id) const;
   int _mesurer(QWidget* w) const;
+  int _largeurItems() const;
   int _hauteurEntete(const QString& texte);
   QWidget* _ligne(qint64 id);
   QLabel* _entete(int index);
@@ -124,6 +134,9 @@ private:
   QLabel* mesureEntete_ = nullptr;     // never shown: measures the headings
   Vide* vide_ = nullptr;
   QWidget* boutonAjouter_ = nullptr;
+  QWidget* tete_ = nullptr;
+  int largeurMax_ = 0;
+  bool sansEntetes_ = false;
   QList<QPointer<QWidget>> places_; // the widgets placed by the last pass
   int hauteurVide_ = -1;
   int hauteurAjouter_ = -1;

@@ -1,15 +1,15 @@
 #include "ecrans/administration/utilisateurs.h"
 
 #include "api/tenzal.h"
+#include "ecrans/administration/administration.h"
+#include "outils/format.h"
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
-#include "widgets/fiche.h"
-#include "ecrans/administration/administration.h"
-#include "widgets/icones.h"
-#include "outils/format.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
+#include "widgets/fiche.h"
+#include "widgets/icones.h"
 #include "widgets/texte.h"
 
 #include <QAbstractButton>
@@ -90,8 +90,8 @@ public:
     textes->addWidget(detail);
     rangee->addLayout(textes, 1);
     auto* crayon = new QLabel(this);
-    crayon->setPixmap(pixmapIcone(Icone::Modifier, QColor::fromRgba(couleurs::texteSecondaire), 20,
-                                       devicePixelRatioF()));
+    crayon->setPixmap(
+        pixmapIcone(Icone::Modifier, QColor::fromRgba(couleurs::texteSecondaire), 20, devicePixelRatioF()));
     rangee->addWidget(crayon, 0, Qt::AlignVCenter);
     for (QWidget* w : findChildren<QWidget*>())
       w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -147,7 +147,7 @@ QWidget* _Utilisateurs::_construire(QWidget* parent, const _DonneesUtilisateurs&
   auto* entete = new QWidget;
   entete->setObjectName(QStringLiteral("teteUtilisateurs"));
   auto* flux = new DispositionFlux(entete, 12, 8);
-  flux->definirAuxExtremites(true);
+  flux->definirEtalement(true);
   qint64 actifs = 0;
   for (const UtilisateurAdmin& c : d.comptes)
     actifs += c.is_active ? 1 : 0;
@@ -300,9 +300,8 @@ _FormulaireUtilisateur::_FormulaireUtilisateur(std::optional<UtilisateurAdmin> c
     motDePasse_->setObjectName(QStringLiteral("nouveauMotDePasse"));
     connect(motDePasse_, &QPushButton::clicked, this, [this] { _nouveauMotDePasse(); });
     ajouterAction(motDePasse_);
-    deconnecter_ =
-        new QPushButton(qicone(Icone::Effacement, QColor::fromRgba(couleurs::primaire), 20),
-                        QStringLiteral("Déconnecter tous ses appareils"), this);
+    deconnecter_ = new QPushButton(qicone(Icone::Effacement, QColor::fromRgba(couleurs::primaire), 20),
+                                   QStringLiteral("Déconnecter tous ses appareils"), this);
     deconnecter_->setObjectName(QStringLiteral("deconnecterAppareils"));
     connect(deconnecter_, &QPushButton::clicked, this, [this] { _deconnecter(); });
     ajouterAction(deconnecter_);
@@ -479,9 +478,8 @@ public:
     auto* boutons = new QHBoxLayout;
     boutons->setSpacing(8);
     boutons->addStretch(1);
-    auto* copier =
-        new QPushButton(qicone(Icone::Copier, QColor::fromRgba(couleurs::primaire), 18),
-                        QStringLiteral("Copier"), this);
+    auto* copier = new QPushButton(qicone(Icone::Copier, QColor::fromRgba(couleurs::primaire), 18),
+                                   QStringLiteral("Copier"), this);
     copier->setObjectName(QStringLiteral("copierMotDePasse"));
     definirRole(copier, Role::texte);
     auto* note2 = new QPushButton(QStringLiteral("C’est noté"), this);

@@ -4,17 +4,17 @@
 #include "outils/fichiers.h"
 #include "outils/format.h"
 #include "outils/horloge.h"
+#include "socle/mise_en_page.h"
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/theme.h"
-#include "socle/mise_en_page.h"
-#include "outils/fichiers.h"
-#include "outils/format.h"
 #include "widgets/boutons.h"
 #include "widgets/champ_recherche.h"
+#include "widgets/champs.h"
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
 #include "widgets/fiche.h"
+#include "widgets/liste_groupee.h"
 #include "widgets/texte.h"
 
 #include <QAction>
@@ -51,7 +51,10 @@ const std::vector<std::pair<Periode, QString>> periodes{
 
 QString styleTexte(int taille, QRgb couleur, int poids = 400)
 {
-  return QStringLiteral("font-size: %1px; color: %2; font-weight: %3;").arg(taille).arg(theme::hex(couleur)).arg(poids);
+  return QStringLiteral("font-size: %1px; color: %2; font-weight: %3;")
+      .arg(taille)
+      .arg(theme::hex(couleur))
+      .arg(poids);
 }
 
 } // namespace
@@ -106,9 +109,10 @@ QString nomExportFacturation(const QList<TravailAFacturer>& travaux, bool detail
   QString nom = QStringLiteral("Facturation");
   if (detail)
     nom += QStringLiteral(" détaillée");
-  const bool unClient = !travaux.isEmpty() && std::all_of(travaux.begin(), travaux.end(), [&](const TravailAFacturer& t) {
-    return t.client == travaux.first().client;
-  });
+  const bool unClient =
+      !travaux.isEmpty() && std::all_of(travaux.begin(), travaux.end(), [&](const TravailAFacturer& t) {
+        return t.client == travaux.first().client;
+      });
   if (unClient && !travaux.first().client.isEmpty())
     nom += QLatin1Char(' ') + travaux.first().client;
   return nom + QLatin1Char(' ') + aujourdhui.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".xlsx");
@@ -139,128 +143,234 @@ private:
   QCheckBox* case_ = nullptr;
 };
 
-class _ListeFacturation : public QWidget {
+// The bar's summary: one line as long as the bar has room for it, else wrapped.
+class _ResumeExport : public TexteMultiligne {
 public:
-  _ListeFacturation(const QList<TravailAFacturer>& travaux, EcranExportFacturation* ecran, QWidget* parent)
-      : QWidget(parent), travaux_(travaux)
+  using TexteMultiligne::TexteMultiligne;
+  QSize sizeHint() const override
   {
-    setObjectName(QStringLiteral("listeFacturation"));
-    auto* colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    if (travaux.isEmpty()) {
-      colonne->addWidget(new Vide(QStringLiteral("Aucun travail pour ces filtres."), Icone::Recu, this));
-      return;
-    }
-    tout_ = new QPushButton(this);
-    tout_->setObjectName(QStringLiteral("toutCocher"));
-    tout_->setFlat(true);
-    auto* section = new Section(QStringLiteral("travaux · %1").arg(travaux.size()), this, 4, tout_);
-    QObject::connect(tout_, &QPushButton::clicked, this, [this, ecran] {
-      QList<qint64> ids;
-      for (const TravailAFacturer& t : travaux_)
-        ids << t.id;
-      ecran->_cocherTous(ids, !tout_->property("tous").toBool());
-    });
-    qsizetype exportes = 0;
-    for (const TravailAFacturer& t : travaux)
-      exportes += t.exporte_facturation_le.has_value();
-    if (exportes > 0)
-      section->ajouter(texteFiche(Format::pluriel(exportes, QStringLiteral("travail déjà exporté"),
-                                                  QStringLiteral("travaux déjà exportés")) +
-                                      QStringLiteral(" : ") +
-                                      (exportes == 1 ? QStringLiteral("non coché") : QStringLiteral("non cochés")) +
-                                      QStringLiteral(" d’office."),
-                                  section, styleSecondaire(13), QStringLiteral("noteExportes")));
-    // Groups by client, in the order each client first appears.
-    QStringList clients;
-    std::map<QString, QList<TravailAFacturer>> groupes;
-    for (const TravailAFacturer& t : travaux) {
-      if (!groupes.count(t.client))
-        clients << t.client;
-      groupes[t.client] << t;
-    }
-    for (const QString& client : clients) {
-      const QList<TravailAFacturer>& groupe = groupes[client];
-      auto* ligne = new _LigneCochable(section);
-      ligne->setObjectName(QStringLiteral("client"));
-      ligne->setAttribute(Qt::WA_StyledBackground, true);
-      ligne->setStyleSheet(QStringLiteral("QWidget#client { background: %1; }").arg(theme::hex(couleurs::teinte)));
-      auto* rangee = new QHBoxLayout(ligne);
-      rangee->setContentsMargins(4, 2, 4, 2);
-      auto* boite = new QCheckBox(ligne);
-      boite->setObjectName(QStringLiteral("caseClient"));
-      boite->setTristate(true);
-      boite->setAccessibleName(client);
-      ligne->definirCase(boite);
-      rangee->addWidget(boite);
-      auto* nom = new QLabel(client, ligne);
-      nom->setStyleSheet(styleTexte(16, couleurs::primaire, 600));
-      rangee->addWidget(nom, 3);
-      QList<qint64> ids;
-      double somme = 0;
-      bool avecMontant = false;
-      for (const TravailAFacturer& t : groupe) {
-        ids << t.id;
-        if (const auto m = montantAFacturer(t)) {
-          somme += *m;
-          avecMontant = true;
-        }
-      }
-      auto* total = new QLabel(Format::pluriel(groupe.size(), QStringLiteral("travail"), QStringLiteral("travaux")) +
-                                   (avecMontant ? QStringLiteral(" · ") + Format::montant(somme) : QString()),
-                               ligne);
-      total->setObjectName(QStringLiteral("totalClient"));
-      total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      total->setStyleSheet(styleSecondaire(13));
-      rangee->addWidget(total, 2);
-      // The box only shows the group's state: a click ticks all, or unticks all when all are ticked.
-      boite->setFocusPolicy(Qt::StrongFocus);
-      QObject::connect(boite, &QCheckBox::clicked, this, [ecran, ids, boite](bool) {
-        const bool tous = boite->property("tous").toBool();
-        ecran->_cocherTous(ids, !tous);
-      });
-      section->ajouter(ligne);
-      clientsLignes_.push_back({boite, ids});
-      for (const TravailAFacturer& t : groupe)
-        section->ajouter(_ligneTravail(t, ecran, section));
-    }
-    colonne->addWidget(section);
+    const QMargins m = contentsMargins();
+    const int largeur = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2 * margin() + 2;
+    return {largeur, heightForWidth(largeur)};
+  }
+};
+
+// The jobs, grouped by client in the order each client first appears, a client's row before its
+// jobs. Only the rows near the view are built; the ticks are the screen's, and a row shows them when
+// it is built or brought up to date.
+class _ListeFacturation : public ListeGroupee {
+public:
+  _ListeFacturation(EcranExportFacturation* ecran, QWidget* parent)
+      : ListeGroupee(
+            options(), [this](qint64 id, QWidget* parent) { return _construire(id, parent); }, {}, parent),
+        ecran_(ecran)
+  {
+    definirSansEntetes(true);
+    definirLargeurMax(1000);
   }
 
-  void actualiser(const QSet<qint64>& coches)
+  static OptionsListeGroupee options()
   {
-    bool tous = true;
-    for (auto& [boite, id] : travauxLignes_) {
-      const bool coche = coches.contains(id);
-      tous = tous && coche;
+    OptionsListeGroupee o;
+    o.nom = QStringLiteral("listeFacturation");
+    o.iconeVide = Icone::Recu;
+    return o;
+  }
+
+  // New jobs: the rows built so far are dropped.
+  void definirTravaux(const QList<TravailAFacturer>& travaux)
+  {
+    travaux_ = travaux;
+    groupes_.clear();
+    index_.clear();
+    index_.reserve(travaux_.size());
+    QHash<QString, int> parClient;
+    for (int i = 0; i < travaux_.size(); ++i) {
+      const TravailAFacturer& t = travaux_.at(i);
+      index_.insert(t.id, i);
+      auto it = parClient.find(t.client);
+      if (it == parClient.end()) {
+        it = parClient.insert(t.client, static_cast<int>(groupes_.size()));
+        groupes_.push_back({t.client, {}, 0, false, 0});
+      }
+      Groupe& g = groupes_[static_cast<std::size_t>(*it)];
+      g.ids << t.id;
+      if (const auto m = montantAFacturer(t)) {
+        g.somme += *m;
+        g.avecMontant = true;
+      }
+    }
+    std::vector<Entree> entrees;
+    entrees.reserve(static_cast<std::size_t>(travaux_.size()) + groupes_.size());
+    for (std::size_t g = 0; g < groupes_.size(); ++g) {
+      entrees.push_back({_idClient(g), QString()});
+      for (qint64 id : std::as_const(groupes_[g].ids))
+        entrees.push_back({id, QString()});
+    }
+    dernier_ = entrees.empty() ? 0 : entrees.back().id;
+    oublierLignes();
+    _compter();
+    definir(entrees, QString());
+  }
+
+  void vider()
+  {
+    travaux_.clear();
+    groupes_.clear();
+    index_.clear();
+    dernier_ = 0;
+    oublierLignes();
+    definir({}, QString());
+  }
+
+  // The ticks changed: the groups' counts, then the built rows.
+  void actualiser()
+  {
+    _compter();
+    actualiserLignes();
+  }
+
+  const QList<TravailAFacturer>& travaux() const { return travaux_; }
+  // Every ticked job of the list.
+  bool tousCoches() const
+  {
+    for (const Groupe& g : groupes_)
+      if (g.coches != g.ids.size())
+        return false;
+    return true;
+  }
+  QList<qint64> ids() const
+  {
+    QList<qint64> r;
+    r.reserve(travaux_.size());
+    for (const TravailAFacturer& t : travaux_)
+      r << t.id;
+    return r;
+  }
+  // The client row's id of the group of that client; none when no job has it.
+  std::optional<qint64> idClient(const QString& client) const
+  {
+    for (std::size_t g = 0; g < groupes_.size(); ++g)
+      if (groupes_[g].client == client)
+        return _idClient(g);
+    return std::nullopt;
+  }
+
+protected:
+  int genreLigne(qint64 id) const override
+  {
+    // The last row has the list's end below it.
+    const int fin = id == dernier_ ? 10 : 0;
+    if (id < 0)
+      return fin;
+    const TravailAFacturer& t = travaux_.at(index_.value(id));
+    return fin + 1 + (t.exporte_facturation_le ? 1 : 0);
+  }
+
+  void preparerLigne(QWidget* ligne, qint64 id) override
+  {
+    auto* boite = ligne->property("caseLigne").value<QCheckBox*>();
+    if (!boite)
+      return;
+    if (id >= 0) {
+      const bool coche = ecran_->coches().contains(id);
       if (boite->isChecked() != coche) {
         const QSignalBlocker bloque(boite);
         boite->setChecked(coche);
       }
+      return;
     }
-    for (auto& [boite, ids] : clientsLignes_) {
-      qsizetype n = 0;
-      for (qint64 id : ids)
-        n += coches.contains(id);
-      const Qt::CheckState etat = n == 0 ? Qt::Unchecked : n == ids.size() ? Qt::Checked : Qt::PartiallyChecked;
-      if (boite->checkState() != etat) {
-        const QSignalBlocker bloque(boite);
-        boite->setCheckState(etat);
-      }
-      boite->setProperty("tous", n == ids.size());
+    const Groupe& g = groupes_[_groupe(id)];
+    const Qt::CheckState etat = g.coches == 0              ? Qt::Unchecked
+                                : g.coches == g.ids.size() ? Qt::Checked
+                                                           : Qt::PartiallyChecked;
+    if (boite->checkState() != etat) {
+      const QSignalBlocker bloque(boite);
+      boite->setCheckState(etat);
     }
-    const QString action = tous ? QStringLiteral("tout décocher") : QStringLiteral("tout cocher");
-    if (tout_) {
-      tout_->setProperty("tous", tous);
-      if (tout_->text() != action)
-        tout_->setText(action);
+    boite->setProperty("tous", g.coches == g.ids.size());
+  }
+
+private:
+  struct Groupe {
+    QString client;
+    QList<qint64> ids;
+    double somme;
+    bool avecMontant;
+    qsizetype coches;
+  };
+
+  static qint64 _idClient(std::size_t groupe) { return -1 - static_cast<qint64>(groupe); }
+  static std::size_t _groupe(qint64 idClient) { return static_cast<std::size_t>(-1 - idClient); }
+
+  void _compter()
+  {
+    const QSet<qint64>& coches = ecran_->coches();
+    for (Groupe& g : groupes_) {
+      g.coches = 0;
+      for (qint64 id : std::as_const(g.ids))
+        g.coches += coches.contains(id);
     }
   }
 
-  const QList<TravailAFacturer>& travaux() const { return travaux_; }
+  // The row in its place in the list: 4 px below the previous one, 16 px in from the sides.
+  QWidget* _construire(qint64 id, QWidget* parent)
+  {
+    auto* place = new QWidget(parent);
+    place->setObjectName(QStringLiteral("placeFacturation"));
+    place->setAttribute(Qt::WA_StyledBackground, true);
+    auto* marges = new QVBoxLayout(place);
+    marges->setContentsMargins(16, 4, 16, id == dernier_ ? 14 : 0);
+    place->setStyleSheet(
+        id == dernier_
+            ? QStringLiteral("QWidget#placeFacturation { background: white; border-bottom: 1px solid %1; }")
+                  .arg(theme::hex(couleurs::bordure))
+            : QStringLiteral("QWidget#placeFacturation { background: white; }"));
+    QCheckBox* boite = nullptr;
+    marges->addWidget(id < 0 ? _ligneClient(_groupe(id), place, &boite)
+                             : _ligneTravail(travaux_.at(index_.value(id)), place, &boite));
+    place->setProperty("caseLigne", QVariant::fromValue(boite));
+    return place;
+  }
 
-private:
-  QWidget* _ligneTravail(const TravailAFacturer& t, EcranExportFacturation* ecran, QWidget* parent)
+  QWidget* _ligneClient(std::size_t index, QWidget* parent, QCheckBox** caseLigne)
+  {
+    const Groupe& groupe = groupes_[index];
+    auto* ligne = new _LigneCochable(parent);
+    ligne->setObjectName(QStringLiteral("client"));
+    ligne->setAttribute(Qt::WA_StyledBackground, true);
+    ligne->setStyleSheet(
+        QStringLiteral("QWidget#client { background: %1; }").arg(theme::hex(couleurs::teinte)));
+    auto* rangee = new QHBoxLayout(ligne);
+    rangee->setContentsMargins(4, 2, 4, 2);
+    auto* boite = new QCheckBox(ligne);
+    boite->setObjectName(QStringLiteral("caseClient"));
+    boite->setTristate(true);
+    boite->setAccessibleName(groupe.client);
+    ligne->definirCase(boite);
+    rangee->addWidget(boite);
+    auto* nom = new QLabel(groupe.client, ligne);
+    nom->setStyleSheet(styleTexte(16, couleurs::primaire, 600));
+    rangee->addWidget(nom, 3);
+    auto* total = new QLabel(
+        Format::pluriel(groupe.ids.size(), QStringLiteral("travail"), QStringLiteral("travaux")) +
+            (groupe.avecMontant ? QStringLiteral(" · ") + Format::montant(groupe.somme) : QString()),
+        ligne);
+    total->setObjectName(QStringLiteral("totalClient"));
+    total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    total->setStyleSheet(styleSecondaire(13));
+    rangee->addWidget(total, 2);
+    // The box only shows the group's state: a click ticks all, or unticks all when all are ticked.
+    boite->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(boite, &QCheckBox::clicked, this, [this, index, boite](bool) {
+      const bool tous = boite->property("tous").toBool();
+      ecran_->_cocherTous(groupes_[index].ids, !tous);
+    });
+    *caseLigne = boite;
+    return ligne;
+  }
+
+  QWidget* _ligneTravail(const TravailAFacturer& t, QWidget* parent, QCheckBox** caseLigne)
   {
     auto* ligne = new _LigneCochable(parent);
     ligne->setObjectName(QStringLiteral("travail_%1").arg(t.id));
@@ -270,16 +380,17 @@ private:
     boite->setObjectName(QStringLiteral("caseTravail"));
     boite->setAccessibleName(t.titre);
     ligne->definirCase(boite);
-    QObject::connect(boite, &QCheckBox::clicked, this, [ecran, id = t.id] { ecran->_basculer(id); });
+    QObject::connect(boite, &QCheckBox::clicked, this, [this, id = t.id] { ecran_->_basculer(id); });
     rangee->addWidget(boite, 0, Qt::AlignTop);
     auto* colonne = new QVBoxLayout;
     colonne->setSpacing(2);
     auto* haut = new QHBoxLayout;
     haut->addWidget(texteFiche(t.titre, ligne, styleTexte(16, couleurs::texte, 500)), 3);
     if (t.facture_montant_ht || t.devis_montant_ht) {
-      auto* montant = new QLabel(t.facture_montant_ht ? QStringLiteral("facture ") + Format::montant(t.facture_montant_ht)
-                                                      : Format::montant(t.devis_montant_ht),
-                                 ligne);
+      auto* montant =
+          new QLabel(t.facture_montant_ht ? QStringLiteral("facture ") + Format::montant(t.facture_montant_ht)
+                                          : Format::montant(t.devis_montant_ht),
+                     ligne);
       montant->setObjectName(QStringLiteral("montantTravail"));
       montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       montant->setStyleSheet(styleTexte(15, couleurs::texte, 500));
@@ -292,35 +403,87 @@ private:
     colonne->addLayout(haut);
     QStringList parties{t.reference};
     if (t.date)
-      parties << (t.livre ? QStringLiteral("livré le ") : QStringLiteral("du ")) + Format::dateCourte(*t.date);
+      parties << (t.livre ? QStringLiteral("livré le ") : QStringLiteral("du ")) +
+                     Format::dateCourte(*t.date);
     if (t.statut != u"a_facturer" && !t.statut_libelle.isEmpty())
       parties << t.statut_libelle.toLower();
     if (!t.devis_numero.isEmpty())
       parties << QStringLiteral("devis ") + t.devis_numero;
     if (!t.facture_numero.isEmpty())
       parties << QStringLiteral("facture ") + t.facture_numero;
-    colonne->addWidget(texteFiche(parties.join(QStringLiteral(" · ")), ligne, styleSecondaire(13), QStringLiteral("detailTravail")));
+    colonne->addWidget(texteFiche(parties.join(QStringLiteral(" · ")), ligne, styleSecondaire(13),
+                                  QStringLiteral("detailTravail")));
     if (t.exporte_facturation_le)
-      colonne->addWidget(texteFiche(QStringLiteral("Exporté le ") + Format::dateCourte(*t.exporte_facturation_le) +
-                                        (t.exporte_facturation_par ? QStringLiteral(" par ") + t.exporte_facturation_par->nom
-                                                                   : QString()),
-                                    ligne, styleTexte(13, couleurs::succes), QStringLiteral("exporteTravail")));
+      colonne->addWidget(
+          texteFiche(QStringLiteral("Exporté le ") + Format::dateCourte(*t.exporte_facturation_le) +
+                         (t.exporte_facturation_par ? QStringLiteral(" par ") + t.exporte_facturation_par->nom
+                                                    : QString()),
+                     ligne, styleTexte(13, couleurs::succes), QStringLiteral("exporteTravail")));
     rangee->addLayout(colonne, 1);
     auto* fiche = new QToolButton(ligne);
     fiche->setToolTip(QStringLiteral("Ouvrir la fiche"));
     fiche->setAccessibleName(QStringLiteral("Ouvrir la fiche"));
     fiche->setIcon(qicone(Icone::ChevronDroite, QColor::fromRgba(couleurs::texteSecondaire), 20));
     fiche->setAutoRaise(true);
-    QObject::connect(fiche, &QToolButton::clicked, ligne, [ligne, id = t.id] { static_cast<void>(ouvrirTravail(ligne, id)); });
+    QObject::connect(fiche, &QToolButton::clicked, ligne,
+                     [ligne, id = t.id] { static_cast<void>(ouvrirTravail(ligne, id)); });
     rangee->addWidget(fiche, 0, Qt::AlignVCenter);
-    travauxLignes_.push_back({boite, t.id});
+    *caseLigne = boite;
     return ligne;
   }
 
+  EcranExportFacturation* ecran_;
   QList<TravailAFacturer> travaux_;
-  QPushButton* tout_ = nullptr;
-  std::vector<std::pair<QCheckBox*, qint64>> travauxLignes_;
-  std::vector<std::pair<QCheckBox*, QList<qint64>>> clientsLignes_;
+  QHash<qint64, int> index_; // a job's index in travaux_, by id
+  qint64 dernier_ = 0;       // the last row's id
+  std::vector<Groupe> groupes_;
+};
+
+// The head of the listed jobs: "travaux · <n>" with the tick-all button, and the note on the jobs
+// already exported.
+class _EnteteFacturation : public Section {
+public:
+  _EnteteFacturation(const QList<TravailAFacturer>& travaux, EcranExportFacturation* ecran,
+                     _ListeFacturation* liste, QWidget* parent)
+      : _EnteteFacturation(travaux, ecran, liste, parent, new QPushButton)
+  {
+  }
+
+  void actualiser(bool tous)
+  {
+    const QString action = tous ? QStringLiteral("tout décocher") : QStringLiteral("tout cocher");
+    tout_->setProperty("tous", tous);
+    if (tout_->text() != action)
+      tout_->setText(action);
+  }
+
+private:
+  _EnteteFacturation(const QList<TravailAFacturer>& travaux, EcranExportFacturation* ecran,
+                     _ListeFacturation* liste, QWidget* parent, QPushButton* tout)
+      : Section(QStringLiteral("travaux · %1").arg(travaux.size()), parent, 4, tout), tout_(tout)
+  {
+    setObjectName(QStringLiteral("enteteFacturation"));
+    // The rows follow in the list, right under it.
+    layout()->setContentsMargins(16, 14, 16, 0);
+    setStyleSheet(QStringLiteral("QFrame#enteteFacturation { border-bottom: none; }"));
+    tout_->setObjectName(QStringLiteral("toutCocher"));
+    tout_->setFlat(true);
+    QObject::connect(tout_, &QPushButton::clicked, this, [this, ecran, liste] {
+      ecran->_cocherTous(liste->ids(), !tout_->property("tous").toBool());
+    });
+    qsizetype exportes = 0;
+    for (const TravailAFacturer& t : travaux)
+      exportes += t.exporte_facturation_le.has_value();
+    if (exportes > 0)
+      ajouter(texteFiche(Format::pluriel(exportes, QStringLiteral("travail déjà exporté"),
+                                         QStringLiteral("travaux déjà exportés")) +
+                             QStringLiteral(" : ") +
+                             (exportes == 1 ? QStringLiteral("non coché") : QStringLiteral("non cochés")) +
+                             QStringLiteral(" d’office."),
+                         this, styleSecondaire(13), QStringLiteral("noteExportes")));
+  }
+
+  QPushButton* tout_;
 };
 
 // --- the client picker ---
@@ -509,30 +672,33 @@ private:
 
 // --- the screen ---
 
-EcranExportFacturation::EcranExportFacturation(bool integre, QWidget* parent) : QWidget(parent), integre_(integre)
+EcranExportFacturation::EcranExportFacturation(bool integre, QWidget* parent)
+    : QWidget(parent), integre_(integre)
 {
   setObjectName(QStringLiteral("EcranExportFacturation"));
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(0, 0, 0, 0);
   colonne->setSpacing(0);
-  entete_ = new EnTeteBleu(QStringLiteral("export"), this);
-  auto* actualiser = boutonActualiser(entete_);
+  enTete_ = new EnTeteBleu(QStringLiteral("export"), this);
+  auto* actualiser = boutonActualiser(enTete_);
   connect(actualiser, &QToolButton::clicked, this, [this] {
     if (chargeur_)
       static_cast<void>(chargeur_->recharger());
   });
-  entete_->ajouterAction(actualiser);
+  enTete_->ajouterAction(actualiser);
   if (!integre_) {
-    QToolButton* fermer = boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), entete_);
+    QToolButton* fermer =
+        boutonEnTete(Icone::Fermer, QStringLiteral("Fermer"), QStringLiteral("fermer"), enTete_);
     connect(fermer, &QToolButton::clicked, this, [this] {
       if (Route* r = routeDe(this))
         r->retour();
     });
-    entete_->ajouterAction(fermer);
+    enTete_->ajouterAction(fermer);
   }
-  entete_->ajouterLigne(texteFiche(QStringLiteral("Préparation de la facturation : cochez les travaux, puis exportez-les en Excel."),
-                                   entete_, styleTexte(15, couleurs::teinte)));
-  auto* puces = new QWidget(entete_);
+  enTete_->ajouterLigne(texteFiche(
+      QStringLiteral("Préparation de la facturation : cochez les travaux, puis exportez-les en Excel."),
+      enTete_, styleTexte(15, couleurs::teinte)));
+  auto* puces = new QWidget(enTete_);
   auto* rangee = new QHBoxLayout(puces);
   rangee->setContentsMargins(0, 0, 0, 0);
   rangee->setSpacing(8);
@@ -544,25 +710,17 @@ EcranExportFacturation::EcranExportFacturation(bool integre, QWidget* parent) : 
     puces_ << std::pair{code, p};
   }
   rangee->addStretch(1);
-  entete_->ajouterLigne(puces);
-  colonne->addWidget(entete_);
+  enTete_->ajouterLigne(puces);
+  colonne->addWidget(enTete_);
 
-  auto* defilement = new QScrollArea(this);
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget(defilement);
-  auto* dansCorps = new QVBoxLayout(corps);
-  dansCorps->setContentsMargins(0, 12, 0, 24);
-  dansCorps->setSpacing(12);
-  // Centred 1000 px wide once the list has more room.
-  suivreMiseEnPage(
-      corps,
-      [corps, dansCorps] {
-        const int marge = corps->width() > 1000 ? (corps->width() - 1000) / 2 : 0;
-        dansCorps->setContentsMargins(marge, 12, marge, 24);
-      },
-      {}, true);
-  auto* filtres = new Section(QStringLiteral("filtres"), corps, 10);
+  // The filters and the head of the jobs scroll with the jobs, centred 1000 px wide once the list
+  // has more room.
+  liste_ = new _ListeFacturation(this, this);
+  auto* tete = new QWidget;
+  auto* dansTete = new QVBoxLayout(tete);
+  dansTete->setContentsMargins(0, 12, 0, 0);
+  dansTete->setSpacing(12);
+  auto* filtres = new Section(QStringLiteral("filtres"), tete, 10);
   champClients_ = new ChampTexte(decorationChamp(QStringLiteral("Clients")), filtres);
   champClients_->setObjectName(QStringLiteral("champClients"));
   QLineEdit* ligneClients = champClients_->ligne();
@@ -592,37 +750,46 @@ EcranExportFacturation::EcranExportFacturation(bool integre, QWidget* parent) : 
       true, filtres);
   filtresPeriode_->setObjectName(QStringLiteral("periodes"));
   filtres->ajouter(filtresPeriode_);
-  filtres->ajouter(texteFiche(QStringLiteral("Date d’un travail : livraison ou pose (à défaut, clôture ou création du travail)."),
-                              filtres, styleSecondaire(13)));
-  dansCorps->addWidget(filtres);
+  filtres->ajouter(texteFiche(
+      QStringLiteral("Date d’un travail : livraison ou pose (à défaut, clôture ou création du travail)."),
+      filtres, styleSecondaire(13)));
+  dansTete->addWidget(filtres);
   place_ = new QVBoxLayout;
-  dansCorps->addLayout(place_, 1);
-  defilement->setWidget(corps);
-  colonne->addWidget(defilement, 1);
+  dansTete->addLayout(place_);
+  liste_->definirTete(tete);
+  colonne->addWidget(liste_, 1);
 
   auto* barre = new QFrame(this);
   barre->setObjectName(QStringLiteral("barreExport"));
   barre->setStyleSheet(QStringLiteral("QFrame#barreExport { background: white; border-top: 1px solid %1; }")
                            .arg(theme::hex(couleurs::bordure)));
-  auto* dansBarre = new QHBoxLayout(barre);
+  // Its parts wrap in a narrow window, spread apart on each line.
+  auto* dansBarre = new DispositionFlux(barre, 12, 8);
+  dansBarre->definirEtalement(true);
   dansBarre->setContentsMargins(16, 12, 16, 12);
-  dansBarre->setSpacing(12);
-  resume_ = new TexteMultiligne(barre); // wraps in a narrow window
+  resume_ = new _ResumeExport(barre); // wraps in a narrow window
   resume_->setWordWrap(true);
   resume_->setObjectName(QStringLiteral("resumeExport"));
   resume_->setStyleSheet(styleTexte(15, couleurs::texte));
-  dansBarre->addWidget(resume_, 1);
-  caseDetail_ = new QCheckBox(QStringLiteral("avec détail par matière et prestation"), barre);
+  dansBarre->addWidget(resume_);
+  // The detail's box and the button stay together at the right while they fit on one line.
+  auto* actions = new QWidget(barre);
+  auto* dansActions = new DispositionFlux(actions, 12, 8);
+  dansActions->definirEtalement(true);
+  dansBarre->addWidget(actions);
+  caseDetail_ = new QCheckBox(QStringLiteral("avec détail par matière et prestation"), actions);
   caseDetail_->setObjectName(QStringLiteral("detailExport"));
-  caseDetail_->setToolTip(QStringLiteral("Une ligne par matière ou prestation de chaque travail (« Impression sur bâche + œillets »…), au lieu d’une ligne par travail"));
+  caseDetail_->setToolTip(
+      QStringLiteral("Une ligne par matière ou prestation de chaque travail (« Impression sur bâche + "
+                     "œillets »…), au lieu d’une ligne par travail"));
   connect(caseDetail_, &QCheckBox::toggled, this, &EcranExportFacturation::_definirDetail);
-  dansBarre->addWidget(caseDetail_);
+  dansActions->addWidget(caseDetail_);
   exporter_ = new BoutonAttente(qicone(Icone::Telechargement, Qt::white, 20),
-                                QStringLiteral("Exporter en Excel"), Qt::white, barre);
+                                QStringLiteral("Exporter en Excel"), Qt::white, actions);
   exporter_->setObjectName(QStringLiteral("exporter"));
   definirRole(exporter_, Role::plein);
   connect(exporter_, &QPushButton::clicked, this, [this] { static_cast<void>(_exporter()); });
-  dansBarre->addWidget(exporter_);
+  dansActions->addWidget(exporter_);
   colonne->addWidget(barre);
 
   connect(&actualisation(), &Actualisation::notifie, this, [this] {
@@ -655,13 +822,21 @@ void EcranExportFacturation::_nouveauChargeur()
   cleChargeur_ = cle;
   if (chargeur_)
     chargeur_->deleteLater();
+  liste_->vider();
+  enteteListe_ = nullptr;
   chargeur_ = new Chargeur<QList<TravailAFacturer>>(
       [this] { return _charger(); },
-      [this](QWidget* parent, const QList<TravailAFacturer>& travaux, auto) {
-        auto* liste = new _ListeFacturation(travaux, this, parent);
-        liste->actualiser(coches_);
+      [this](QWidget* parent, const QList<TravailAFacturer>& travaux, auto) -> QWidget* {
+        liste_->definirTravaux(travaux);
+        if (travaux.isEmpty()) {
+          enteteListe_ = nullptr;
+          _actualiser();
+          return new Vide(QStringLiteral("Aucun travail pour ces filtres."), Icone::Recu, parent);
+        }
+        auto* entete = new _EnteteFacturation(travaux, this, liste_, parent);
+        enteteListe_ = entete;
         _actualiser(); // the bar follows the new list at once
-        return liste;
+        return entete;
       },
       this);
   chargeur_->setObjectName(QStringLiteral("chargeurFacturation"));
@@ -866,11 +1041,29 @@ QList<TravailAFacturer> EcranExportFacturation::_listes() const
   return r;
 }
 
+ListeGroupee* EcranExportFacturation::liste() const
+{
+  return liste_;
+}
+
+QWidget* EcranExportFacturation::ligneTravail(qint64 id)
+{
+  QWidget* place = liste_->ligne(id);
+  return place ? place->findChild<QWidget*>(QStringLiteral("travail_%1").arg(id)) : nullptr;
+}
+
+QWidget* EcranExportFacturation::ligneClient(const QString& client)
+{
+  const std::optional<qint64> id = liste_->idClient(client);
+  QWidget* place = id ? liste_->ligne(*id) : nullptr;
+  return place ? place->findChild<QWidget*>(QStringLiteral("client")) : nullptr;
+}
+
 void EcranExportFacturation::_actualiser()
 {
-  if (chargeur_)
-    if (auto* liste = dynamic_cast<_ListeFacturation*>(chargeur_->vue()))
-      liste->actualiser(coches_);
+  liste_->actualiser();
+  if (auto* entete = static_cast<_EnteteFacturation*>(enteteListe_.data()))
+    entete->actualiser(liste_->tousCoches());
   // Summed over the listed jobs without copying them.
   qsizetype nombre = 0;
   qsizetype sans = 0;
@@ -891,7 +1084,8 @@ void EcranExportFacturation::_actualiser()
   if (nombre == 0) {
     resume_->setText(QStringLiteral("Aucun travail coché"));
   } else {
-    QStringList parties{Format::pluriel(nombre, QStringLiteral("travail coché"), QStringLiteral("travaux cochés"))};
+    QStringList parties{
+        Format::pluriel(nombre, QStringLiteral("travail coché"), QStringLiteral("travaux cochés"))};
     if (avecMontant)
       parties << Format::montant(somme);
     if (sans > 0)
@@ -918,10 +1112,13 @@ QCoro::Task<> EcranExportFacturation::_exporter()
   _actualiser();
   try {
     const QByteArray octets = co_await services().tenzal->exporterFacturation(ids, detail_);
-    const QString chemin = co_await fichiers::exporterFichier(octets, nom, QStringLiteral("Préparation de la facturation"));
+    const QString chemin =
+        co_await fichiers::exporterFichier(octets, nom, QStringLiteral("Préparation de la facturation"));
     if (garde) {
-      afficherMessage(this, Format::pluriel(travaux.size(), QStringLiteral("travail exporté"), QStringLiteral("travaux exportés")) +
-                                QStringLiteral(" : ") + QFileInfo(chemin).fileName() + QStringLiteral(" dans Téléchargements."));
+      afficherMessage(this, Format::pluriel(travaux.size(), QStringLiteral("travail exporté"),
+                                            QStringLiteral("travaux exportés")) +
+                                QStringLiteral(" : ") + QFileInfo(chemin).fileName() +
+                                QStringLiteral(" dans Téléchargements."));
       coches_.clear();
       cochesInitialisees_ = false;
       occupe_ = false;

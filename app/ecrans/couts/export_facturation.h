@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -42,6 +43,7 @@ std::optional<double> montantAFacturer(const TravailAFacturer& t);
 QString nomExportFacturation(const QList<TravailAFacturer>& travaux, bool detail, QDate aujourdhui);
 
 class _ListeFacturation;
+class ListeGroupee;
 
 class EcranExportFacturation : public QWidget {
   Q_OBJECT
@@ -61,6 +63,12 @@ public:
   bool occupe() const { return occupe_; }
   Chargeur<QList<TravailAFacturer>>* chargeur() const { return chargeur_; }
   QString filtres() const;
+  // The jobs' list; only the rows near its view are built.
+  ListeGroupee* liste() const;
+  // A job's row ("travail_<id>"), or a client's ("client"), built and scrolled into view; null when
+  // it is not listed.
+  QWidget* ligneTravail(qint64 id);
+  QWidget* ligneClient(const QString& client);
 
   void _basculerEtat(const QString& code);
   void _choisirPeriode(Periode periode);
@@ -98,13 +106,15 @@ private:
   bool occupe_ = false;
   bool detail_ = false;
   QString cleChargeur_;
-  EnTeteBleu* entete_ = nullptr;
+  EnTeteBleu* enTete_ = nullptr;
   QList<std::pair<QString, OngletEnTete*>> puces_;
   QWidget* filtresPeriode_ = nullptr;
   ChampTexte* champClients_ = nullptr;
   QAction* actionClients_ = nullptr;
   QString texteClients_; // the clients field's text before it is cut to its width
   QVBoxLayout* place_ = nullptr;
+  _ListeFacturation* liste_ = nullptr;
+  QPointer<QWidget> enteteListe_; // the head of the listed jobs, when there are jobs
   Chargeur<QList<TravailAFacturer>>* chargeur_ = nullptr;
   QLabel* resume_ = nullptr;
   QCheckBox* caseDetail_ = nullptr;

@@ -1,24 +1,25 @@
 #include "ecrans/magasins/magasins.h"
 
+#include "api/en_fond.h"
 #include "api/tenzal.h"
-#include "socle/navigation.h"
-#include "socle/services.h"
-#include "socle/session.h"
 #include "ecrans/magasins/formulaires_magasin.h"
 #include "ecrans/magasins/magasin.h"
-#include "widgets/boutons.h"
-#include "widgets/rangee_puces.h"
 #include "outils/cartes.h"
 #include "outils/format.h"
 #include "socle/mise_en_page.h"
+#include "socle/navigation.h"
+#include "socle/services.h"
+#include "socle/session.h"
 #include "socle/theme.h"
+#include "widgets/boutons.h"
 #include "widgets/communs.h"
+#include "widgets/rangee_puces.h"
 #include "widgets/texte.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,11 +43,12 @@ const std::vector<TypeMobilier>& typesMobilier()
   static const std::vector<TypeMobilier> table{
       {QStringLiteral("tg"), QStringLiteral("Tête de gondole (TG)"), QStringLiteral("TG"),
        QStringLiteral("têtes de gondole"), false},
-      {QStringLiteral("cp"), QStringLiteral("Cache-palette (CP)"), QStringLiteral("CP"), QStringLiteral("cache-palettes"),
-       false},
-      {QStringLiteral("ac"), QStringLiteral("Allée centrale (AC)"), QStringLiteral("AC"), QStringLiteral("allée centrale"),
-       false},
-      {QStringLiteral("vitrine"), QStringLiteral("Vitrine"), QStringLiteral("Vitrine"), QStringLiteral("vitrines"), true},
+      {QStringLiteral("cp"), QStringLiteral("Cache-palette (CP)"), QStringLiteral("CP"),
+       QStringLiteral("cache-palettes"), false},
+      {QStringLiteral("ac"), QStringLiteral("Allée centrale (AC)"), QStringLiteral("AC"),
+       QStringLiteral("allée centrale"), false},
+      {QStringLiteral("vitrine"), QStringLiteral("Vitrine"), QStringLiteral("Vitrine"),
+       QStringLiteral("vitrines"), true},
       {QStringLiteral("mur"), QStringLiteral("Mur"), QStringLiteral("Mur"), QStringLiteral("murs"), true},
   };
   return table;
@@ -166,8 +168,8 @@ bool magasinCorrespond(const MagasinResume& magasin, const QString& recherche)
 // --- search field ---
 
 ChampRechercheMagasins::ChampRechercheMagasins(QWidget* parent)
-    : ChampRecherche(QStringLiteral("Enseigne, magasin, ville, gouvernorat…"), QStringLiteral("rechercheMagasins"),
-                     parent)
+    : ChampRecherche(QStringLiteral("Enseigne, magasin, ville, gouvernorat…"),
+                     QStringLiteral("rechercheMagasins"), parent)
 {
 }
 
@@ -246,22 +248,23 @@ LigneMagasin::LigneMagasin(const MagasinResume& magasin, QWidget* parent)
 // --- list ---
 
 ListeMagasins::ListeMagasins(Ouvrir ouvrir, Ajouter ajouter, QWidget* parent)
-    : ListeGroupee({.nom = QStringLiteral("listeMagasins"),
-                    .nomEntete = QStringLiteral("enteteEnseigne"),
-                    .nomVide = QStringLiteral("videMagasins"),
-                    .iconeVide = Icone::Magasin,
-                    .libelleAjouter = QStringLiteral("Ajouter un magasin"),
-                    .nomAjouter = QStringLiteral("ajouterMagasin")},
-                   // Rows are built later, from the stores of the call that shows them.
-                   [this](qint64 id, QWidget* parent) -> QWidget* {
-                     auto* ligne = new LigneMagasin(_magasin(id), parent);
-                     connect(ligne, &LigneMagasin::clicked, this, [this, id] {
-                       if (ouvrir_)
-                         ouvrir_(id);
-                     });
-                     return ligne;
-                   },
-                   std::move(ajouter), parent),
+    : ListeGroupee(
+          {.nom = QStringLiteral("listeMagasins"),
+           .nomEntete = QStringLiteral("enteteEnseigne"),
+           .nomVide = QStringLiteral("videMagasins"),
+           .iconeVide = Icone::Magasin,
+           .libelleAjouter = QStringLiteral("Ajouter un magasin"),
+           .nomAjouter = QStringLiteral("ajouterMagasin")},
+          // Rows are built later, from the stores of the call that shows them.
+          [this](qint64 id, QWidget* parent) -> QWidget* {
+            auto* ligne = new LigneMagasin(_magasin(id), parent);
+            connect(ligne, &LigneMagasin::clicked, this, [this, id] {
+              if (ouvrir_)
+                ouvrir_(id);
+            });
+            return ligne;
+          },
+          std::move(ajouter), parent),
       ouvrir_(std::move(ouvrir))
 {
 }
@@ -317,7 +320,8 @@ EcranMagasins::EcranMagasins(bool integre, QWidget* parent) : QWidget(parent), i
   connect(actualiser, &QToolButton::clicked, this, &EcranMagasins::_actualiser);
   entete->ajouterAction(actualiser);
   if (_peutModifier()) {
-    auto* nouveau = boutonEnTete(Icone::Plus, QStringLiteral("Nouveau magasin"), QStringLiteral("nouveauMagasin"), entete);
+    auto* nouveau = boutonEnTete(Icone::Plus, QStringLiteral("Nouveau magasin"),
+                                 QStringLiteral("nouveauMagasin"), entete);
     connect(nouveau, &QToolButton::clicked, this, &EcranMagasins::_nouveau);
     entete->ajouterAction(nouveau);
   }
@@ -327,10 +331,12 @@ EcranMagasins::EcranMagasins(bool integre, QWidget* parent) : QWidget(parent), i
     entete->ajouterAction(fermer);
   }
   explication_ = new QLabel(
-      QStringLiteral("Mobilier des magasins habillés : têtes de gondole, cache-palettes, allée centrale."), entete);
+      QStringLiteral("Mobilier des magasins habillés : têtes de gondole, cache-palettes, allée centrale."),
+      entete);
   explication_->setObjectName(QStringLiteral("explicationMagasins"));
   explication_->setWordWrap(true);
-  explication_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(theme::hex(couleurs::bordure)));
+  explication_->setStyleSheet(
+      QStringLiteral("color: %1; font-size: 15px;").arg(theme::hex(couleurs::bordure)));
   entete->ajouterLigne(explication_);
   recherche_ = new ChampRechercheMagasins(entete);
   connect(recherche_, &ChampRecherche::change, this, &EcranMagasins::_filtrer);
@@ -406,21 +412,47 @@ QCoro::Task<> EcranMagasins::_creer()
 void EcranMagasins::_donneesChargees()
 {
   entrees_.clear();
+  plies_ = false;
+  ++generation_;
   const auto& donnees = chargeur_->etat().donnees;
   if (!donnees) {
     puces_->hide();
     return;
   }
   enseignes_ = enseignesSuggerees(*donnees);
-  entrees_.reserve(static_cast<std::size_t>(donnees->size()));
-  for (const MagasinResume& m : *donnees)
-    entrees_.push_back({m, texteRecherche(m)});
-  puces_->definir(banques::pucesComptees(formatsMagasin(), entrees_, [](const Entree& e) { return e.magasin.format; }));
+  static_cast<void>(_plier(*donnees, generation_));
+  puces_->definir(
+      banques::pucesComptees(formatsMagasin(), *donnees, [](const MagasinResume& m) { return m.format; }));
   puces_->definirActive(format_);
   puces_->show();
   if (ListeMagasins* l = liste())
     l->oublierLignes();
   _filtrer();
+}
+
+std::vector<EcranMagasins::Entree> EcranMagasins::_entrees(const QList<MagasinResume>& magasins)
+{
+  std::vector<Entree> r;
+  r.reserve(static_cast<std::size_t>(magasins.size()));
+  for (const MagasinResume& m : magasins)
+    r.push_back({m, texteRecherche(m)});
+  return r;
+}
+
+QCoro::Task<> EcranMagasins::_plier(QList<MagasinResume> magasins, quint64 generation)
+{
+  QPointer<EcranMagasins> garde(this);
+  // Started outside the await's expression: GCC destroys the temporaries of such an expression twice.
+  auto pliage =
+      fond::executer([magasins] { return std::make_shared<std::vector<Entree>>(_entrees(magasins)); });
+  const auto entrees = co_await std::move(pliage);
+  if (!garde || generation != generation_ || plies_)
+    co_return;
+  entrees_ = std::move(*entrees);
+  plies_ = true;
+  // Only a search or a format needs them: the whole list is already shown.
+  if (!motsRecherche(recherche_->text()).isEmpty() || !format_.isEmpty())
+    _filtrer();
 }
 
 void EcranMagasins::_choisirFormat(const QString& format)
@@ -436,6 +468,16 @@ void EcranMagasins::_filtrer()
     return;
   const QString texte = recherche_->text();
   const QStringList mots = motsRecherche(texte);
+  if (mots.isEmpty() && format_.isEmpty()) {
+    if (ListeMagasins* l = liste())
+      l->definir(*chargeur_->etat().donnees, texte);
+    return;
+  }
+  if (!plies_) {
+    // Searched before the pool has folded the texts: folded here, once.
+    entrees_ = _entrees(*chargeur_->etat().donnees);
+    plies_ = true;
+  }
   QList<MagasinResume> montres;
   for (const Entree& e : entrees_)
     if ((format_.isEmpty() || e.magasin.format == format_) && correspond(e.texte, mots))

@@ -1,18 +1,15 @@
 #include "ecrans/stock/stock_parametrage.h"
 
 #include "api/tenzal.h"
-#include "socle/navigation.h"
-#include "socle/services.h"
-#include "socle/theme.h"
-#include "socle/mise_en_page.h"
 #include "ecrans/stock/stock.h"
 #include "ecrans/stock/stock_communs.h"
 #include "outils/format.h"
 #include "plateforme/dialogues.h"
+#include "socle/mise_en_page.h"
 #include "socle/navigation.h"
-#include "widgets/boutons.h"
 #include "socle/services.h"
 #include "socle/theme.h"
+#include "widgets/boutons.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
 #include "widgets/texte.h"
@@ -61,14 +58,17 @@ struct Forme {
 
 const Forme formes[] = {
     {u"rouleau", u"Rouleaux (laize × métrage)", u"laizes et métrages",
-     u"Chaque laize devient un article de stock. Le métrage sert à la réception : 2 rouleaux = 2 × le métrage."},
+     u"Chaque laize devient un article de stock. Le métrage sert à la réception : 2 rouleaux = 2 × le "
+     u"métrage."},
     {u"metre", u"Au mètre linéaire (laize)", u"laizes",
-     u"Chaque laize devient un article de stock, compté en mètres linéaires. Pas de rouleau : on achète les mètres "
+     u"Chaque laize devient un article de stock, compté en mètres linéaires. Pas de rouleau : on achète les "
+     u"mètres "
      u"nécessaires, reçus en mètres."},
     {u"plaque", u"Plaques (dimensions)", u"dimensions et épaisseurs",
      u"Chaque format devient un article de stock, compté en plaques."},
     {u"encre", u"Encres et pièces des machines", u"seuil d’alerte",
-     u"Article compté à l’unité. La production le retire du stock à chaque mise en machine (cartouche ou tête "
+     u"Article compté à l’unité. La production le retire du stock à chaque mise en machine (cartouche ou "
+     u"tête "
      u"changée, bouteille ou bidon versé), depuis la carte de la machine ou la fiche de l’article."},
     {u"unite", u"Unités", u"seuil d’alerte", u"Article compté à l’unité."}};
 
@@ -140,8 +140,8 @@ QString _LigneFormat::apercu(const QString& prefixe, const QString& forme) const
   if (forme == QLatin1String("rouleau") || forme == QLatin1String("metre")) {
     if (!va)
       return prefixe;
-    const QString largeur =
-        QString::number(*va / 100.0, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" m");
+    const QString largeur = QString::number(*va / 100.0, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) +
+                            QStringLiteral(" m");
     if (forme == QLatin1String("metre"))
       return prefixe + QStringLiteral(" · ") + largeur + QStringLiteral(" (au mètre)");
     QString t = prefixe + QStringLiteral(" · ") + largeur;
@@ -165,8 +165,9 @@ QString _resumeType(const TypeMatiere& t)
 {
   const qint64 n = t.formats.size();
   if (t.forme == QLatin1String("rouleau") || t.forme == QLatin1String("metre")) {
-    QString r = Format::pluriel(n, QStringLiteral("laize")) +
-                (t.forme == QLatin1String("rouleau") ? QStringLiteral(" · rouleaux") : QStringLiteral(" · au mètre"));
+    QString r =
+        Format::pluriel(n, QStringLiteral("laize")) +
+        (t.forme == QLatin1String("rouleau") ? QStringLiteral(" · rouleaux") : QStringLiteral(" · au mètre"));
     if (!t.imprimable)
       r += QStringLiteral(" · non imprimable");
     return r;
@@ -174,7 +175,8 @@ QString _resumeType(const TypeMatiere& t)
   if (t.forme == QLatin1String("plaque"))
     return Format::pluriel(n, QStringLiteral("format")) + QStringLiteral(" · plaques");
   if (t.forme == QLatin1String("encre"))
-    return t.machine_nom.value_or(QStringLiteral("sans machine")) + QStringLiteral(" · encre ou pièce, par ") + t.unite;
+    return t.machine_nom.value_or(QStringLiteral("sans machine")) +
+           QStringLiteral(" · encre ou pièce, par ") + t.unite;
   return QStringLiteral("à l’unité (") + t.unite + QStringLiteral(")");
 }
 
@@ -207,9 +209,10 @@ EditeurType::EditeurType(std::optional<TypeMatiere> type, Rappel apres, bool pag
   zone_->setContentsMargins(20, 16, 20, 32);
   zone_->setSpacing(10);
   zone_->addWidget(new LegendeObligatoire(contenu));
-  nom_ = new ChampTexte(decorationChamp(QStringLiteral("Nom du type"),
-                                        {.exemple = QStringLiteral("Ex. : Bâche laminée 440 g"), .obligatoire = true}),
-                        contenu);
+  nom_ = new ChampTexte(
+      decorationChamp(QStringLiteral("Nom du type"),
+                      {.exemple = QStringLiteral("Ex. : Bâche laminée 440 g"), .obligatoire = true}),
+      contenu);
   nom_->setObjectName(QStringLiteral("nomType"));
   mettreMajuscules(nom_, Majuscules::phrases);
   if (type_)
@@ -220,7 +223,8 @@ EditeurType::EditeurType(std::optional<TypeMatiere> type, Rappel apres, bool pag
   std::vector<std::pair<QString, QString>> options;
   for (const Forme& f : formes)
     options.emplace_back(QString::fromUtf16(f.code), QString::fromUtf16(f.choix));
-  formes_ = new BoutonsChoix<QString>(options, {forme_}, [this](const QString& f) { _changerForme(f); }, true, contenu);
+  formes_ = new BoutonsChoix<QString>(
+      options, {forme_}, [this](const QString& f) { _changerForme(f); }, true, contenu);
   formes_->setObjectName(QStringLiteral("formeType"));
   zone_->addWidget(formes_);
   dynamique_ = new QWidget(contenu);
@@ -273,8 +277,9 @@ void EditeurType::_construire()
   c->setSpacing(10);
   if (forme_ == QLatin1String("rouleau") || forme_ == QLatin1String("metre")) {
     auto* imprimable = new LigneInterrupteur(
-        QStringLiteral("Matière d’impression (sinon proposée au brief comme matière non imprimée, sans machine)"), {},
-        dynamique_);
+        QStringLiteral(
+            "Matière d’impression (sinon proposée au brief comme matière non imprimée, sans machine)"),
+        {}, dynamique_);
     imprimable->setObjectName(QStringLiteral("imprimable"));
     imprimable->definirEtat(imprimable_);
     connect(imprimable, &LigneInterrupteur::bascule, this, [this, imprimable](bool actif) {
@@ -350,9 +355,11 @@ void EditeurType::_construire()
       champ(QStringLiteral("largeur"), QStringLiteral("cm"), &_LigneFormat::a, QStringLiteral("a"));
       champ(QStringLiteral("hauteur"), QStringLiteral("cm"), &_LigneFormat::b, QStringLiteral("b"));
       champ(QStringLiteral("épaisseur"), QStringLiteral("mm"), &_LigneFormat::c, QStringLiteral("c"));
-      champ(QStringLiteral("seuil"), QStringLiteral("plaques"), &_LigneFormat::seuil, QStringLiteral("seuil"));
+      champ(QStringLiteral("seuil"), QStringLiteral("plaques"), &_LigneFormat::seuil,
+            QStringLiteral("seuil"));
     } else {
-      seuils_ << champ(QStringLiteral("seuil d’alerte"), _suffixeUnite(), &_LigneFormat::seuil, QStringLiteral("seuil"));
+      seuils_ << champ(QStringLiteral("seuil d’alerte"), _suffixeUnite(), &_LigneFormat::seuil,
+                       QStringLiteral("seuil"));
     }
     dans->addWidget(champs);
     auto* bas = new QHBoxLayout;
@@ -363,9 +370,8 @@ void EditeurType::_construire()
       retirer->setObjectName(QStringLiteral("retirerFormat"));
       definirRole(retirer, Role::texte);
       const int index = static_cast<int>(i);
-      connect(retirer, &QPushButton::clicked, this, [this, index] {
-        QTimer::singleShot(0, this, [this, index] { _retirer(index); });
-      });
+      connect(retirer, &QPushButton::clicked, this,
+              [this, index] { QTimer::singleShot(0, this, [this, index] { _retirer(index); }); });
       bas->addWidget(retirer);
     }
     dans->addLayout(bas);
@@ -375,16 +381,19 @@ void EditeurType::_construire()
     if (formats_.empty()) {
       auto* seuil = new QPushButton(QStringLiteral("Indiquer un seuil"), dynamique_);
       seuil->setObjectName(QStringLiteral("ajouterFormat"));
-      connect(seuil, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { _ajouter(); }); });
+      connect(seuil, &QPushButton::clicked, this,
+              [this] { QTimer::singleShot(0, this, [this] { _ajouter(); }); });
       c->addWidget(seuil);
     }
   } else {
-    auto* ajouter = new QPushButton(qicone(Icone::Plus, QColor::fromRgba(couleurs::primaire), 20),
-                                    forme_ == QLatin1String("plaque") ? QStringLiteral("Ajouter un format de plaque")
-                                                                       : QStringLiteral("Ajouter une laize"),
-                                    dynamique_);
+    auto* ajouter =
+        new QPushButton(qicone(Icone::Plus, QColor::fromRgba(couleurs::primaire), 20),
+                        forme_ == QLatin1String("plaque") ? QStringLiteral("Ajouter un format de plaque")
+                                                          : QStringLiteral("Ajouter une laize"),
+                        dynamique_);
     ajouter->setObjectName(QStringLiteral("ajouterFormat"));
-    connect(ajouter, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { _ajouter(); }); });
+    connect(ajouter, &QPushButton::clicked, this,
+            [this] { QTimer::singleShot(0, this, [this] { _ajouter(); }); });
     c->addWidget(ajouter);
   }
   c->addSpacing(10);
@@ -488,7 +497,8 @@ QCoro::Task<> EditeurType::_enregistrer()
   corps.inserer(QStringLiteral("forme"), forme_);
   corps.inserer(QStringLiteral("unite"), _aLUnite() ? _suffixeUnite() : QStringLiteral("u"));
   if (forme_ == QLatin1String("encre"))
-    corps.inserer(QStringLiteral("machine"), machine_ ? json::Ecrit(static_cast<long long>(*machine_)) : json::Ecrit());
+    corps.inserer(QStringLiteral("machine"),
+                  machine_ ? json::Ecrit(static_cast<long long>(*machine_)) : json::Ecrit());
   corps.inserer(QStringLiteral("imprimable"),
                 forme_ == QLatin1String("rouleau") || forme_ == QLatin1String("metre") ? imprimable_ : false);
   json::Ecrit lignes = json::Ecrit::liste();
@@ -502,14 +512,15 @@ QCoro::Task<> EditeurType::_enregistrer()
     supprimer_->setEnabled(false);
   std::optional<TypeMatiere> enregistre;
   try {
-    enregistre = co_await services().tenzal->enregistrerType(type_ ? std::optional<qint64>(type_->id) : std::nullopt,
-                                                            std::move(corps));
+    enregistre = co_await services().tenzal->enregistrerType(
+        type_ ? std::optional<qint64>(type_->id) : std::nullopt, std::move(corps));
   } catch (...) {
     if (garde)
       afficherErreur(garde, std::current_exception());
   }
   if (garde && enregistre) {
-    afficherMessage(garde, QStringLiteral("Paramétrage enregistré : les articles de stock sont créés ou mis à jour."));
+    afficherMessage(
+        garde, QStringLiteral("Paramétrage enregistré : les articles de stock sont créés ou mis à jour."));
     Rappel apres = garde->apres_;
     if (garde->pagePropre_)
       if (Route* r = routeDe(garde))
@@ -532,10 +543,11 @@ QCoro::Task<> EditeurType::_supprimer()
     co_return;
   QPointer<EditeurType> garde(this);
   const TypeMatiere type = *type_;
-  QuestionConfirmation q{QStringLiteral("Retirer « ") + type.nom + QStringLiteral(" » ?"),
-                         QStringLiteral("S’il a déjà servi (stock, travaux), il est seulement désactivé et reste dans "
-                                        "l’historique."),
-                         QStringLiteral("Retirer"), QStringLiteral("Annuler"), true};
+  QuestionConfirmation q{
+      QStringLiteral("Retirer « ") + type.nom + QStringLiteral(" » ?"),
+      QStringLiteral("S’il a déjà servi (stock, travaux), il est seulement désactivé et reste dans "
+                     "l’historique."),
+      QStringLiteral("Retirer"), QStringLiteral("Annuler"), true};
   const bool oui = co_await Dialogues::courant().confirmer(this, q);
   if (!oui || !garde)
     co_return;
@@ -574,17 +586,19 @@ public:
     r->setContentsMargins(16, 8, 12, 8);
     auto* textes = new QVBoxLayout;
     textes->setSpacing(2);
-    auto* nom = texte(t.nom, this, QStringLiteral("font-size: 16px; font-weight: 500; color: %1;")
-                                       .arg(choisi ? QStringLiteral("white") : theme::hex(couleurs::texte)));
+    auto* nom = texte(t.nom, this,
+                      QStringLiteral("font-size: 16px; font-weight: 500; color: %1;")
+                          .arg(choisi ? QStringLiteral("white") : theme::hex(couleurs::texte)));
     textes->addWidget(nom);
-    auto* resume = texte(_resumeType(t), this, QStringLiteral("font-size: 13px; color: %1;")
-                                                   .arg(theme::hex(choisi ? couleurs::teinte : couleurs::texteSecondaire)));
+    auto* resume = texte(_resumeType(t), this,
+                         QStringLiteral("font-size: 13px; color: %1;")
+                             .arg(theme::hex(choisi ? couleurs::teinte : couleurs::texteSecondaire)));
     resume->setObjectName(QStringLiteral("resumeType"));
     textes->addWidget(resume);
     r->addLayout(textes, 1);
     auto* chevron = new QLabel(this);
-    chevron->setPixmap(pixmapIcone(Icone::ChevronDroite,
-                                   choisi ? QColor(Qt::white) : QColor::fromRgba(couleurs::texteSecondaire), 20));
+    chevron->setPixmap(pixmapIcone(
+        Icone::ChevronDroite, choisi ? QColor(Qt::white) : QColor::fromRgba(couleurs::texteSecondaire), 20));
     r->addWidget(chevron);
     for (QLabel* l : findChildren<QLabel*>())
       l->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -714,10 +728,13 @@ void ParametrageStock::_disposer()
     trait->setFixedWidth(1);
     trait->setStyleSheet(QStringLiteral("background: %1;").arg(theme::hex(couleurs::bordure)));
     ligne->addWidget(trait);
-    auto* editeur = new EditeurType(type, [garde](std::optional<TypeMatiere> t) -> QCoro::Task<> {
-      if (garde)
-        co_await garde->_enregistre(t);
-    }, false, vue_);
+    auto* editeur = new EditeurType(
+        type,
+        [garde](std::optional<TypeMatiere> t) -> QCoro::Task<> {
+          if (garde)
+            co_await garde->_enregistre(t);
+        },
+        false, vue_);
     editeur->setProperty("cle", static_cast<qlonglong>(*choisi));
     ligne->addWidget(editeur, 1);
   } else {
@@ -750,13 +767,18 @@ void ParametrageStock::_choisir(qint64 id)
     auto* c = new QVBoxLayout(w);
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(0);
-    auto* barre = new BarreDetail(type ? QStringLiteral("type de matière") : QStringLiteral("nouveau type"), {}, w);
+    auto* barre =
+        new BarreDetail(type ? QStringLiteral("type de matière") : QStringLiteral("nouveau type"), {}, w);
     barre->definirDebut(boutonRetour(w, barre));
     c->addWidget(barre);
-    c->addWidget(new EditeurType(type, [garde](std::optional<TypeMatiere>) -> QCoro::Task<> {
-      if (garde)
-        co_await garde->_enregistre(std::nullopt);
-    }, true, w), 1);
+    c->addWidget(new EditeurType(
+                     type,
+                     [garde](std::optional<TypeMatiere>) -> QCoro::Task<> {
+                       if (garde)
+                         co_await garde->_enregistre(std::nullopt);
+                     },
+                     true, w),
+                 1);
     return w;
   });
   n->pousser(page);
@@ -777,10 +799,11 @@ QCoro::Task<> ParametrageStock::_enregistre(std::optional<TypeMatiere> type)
 // --- suppliers ---
 
 _FormulaireFournisseur::_FormulaireFournisseur(std::optional<Fournisseur> f, QWidget* parent)
-    : Formulaire(f ? QStringLiteral("fournisseur") : QStringLiteral("nouveau fournisseur"),
-                 {.legende = true,
-                  .libelleSoumission = f ? QStringLiteral("Enregistrer") : QStringLiteral("Ajouter le fournisseur")},
-                 parent),
+    : Formulaire(
+          f ? QStringLiteral("fournisseur") : QStringLiteral("nouveau fournisseur"),
+          {.legende = true,
+           .libelleSoumission = f ? QStringLiteral("Enregistrer") : QStringLiteral("Ajouter le fournisseur")},
+          parent),
       fournisseur_(std::move(f))
 {
   setObjectName(QStringLiteral("formulaireFournisseur"));
@@ -828,9 +851,8 @@ QCoro::Task<> _FormulaireFournisseur::_enregistrer()
                                           {"email", email_->texte().trimmed()},
                                           {"notes", notes_->texte().trimmed()}});
   const std::function<QCoro::Task<>()> requete = [&]() -> QCoro::Task<> {
-    co_await services().tenzal->enregistrerFournisseur(fournisseur_ ? std::optional<qint64>(fournisseur_->id)
-                                                                    : std::nullopt,
-                                                       std::move(corps));
+    co_await services().tenzal->enregistrerFournisseur(
+        fournisseur_ ? std::optional<qint64>(fournisseur_->id) : std::nullopt, std::move(corps));
   };
   if (co_await stock::executer(this, requete))
     fermerFormulaire(this, true);
@@ -898,11 +920,13 @@ ListeFournisseurs::ListeFournisseurs(QWidget* parent) : QWidget(parent)
         auto* tete = new QWidget(contenu);
         tete->setObjectName(QStringLiteral("teteFournisseurs"));
         auto* flux = new DispositionFlux(tete, 12, 8);
-        flux->definirAuxExtremites(true);
-        auto* compte = titreSection(Format::pluriel(fournisseurs.size(), QStringLiteral("fournisseur")), tete);
+        flux->definirEtalement(true);
+        auto* compte =
+            titreSection(Format::pluriel(fournisseurs.size(), QStringLiteral("fournisseur")), tete);
         compte->setObjectName(QStringLiteral("compteFournisseurs"));
         flux->addWidget(compte);
-        auto* ajouter = new QPushButton(qicone(Icone::Plus, Qt::white, 20), QStringLiteral("Ajouter un fournisseur"), tete);
+        auto* ajouter = new QPushButton(qicone(Icone::Plus, Qt::white, 20),
+                                        QStringLiteral("Ajouter un fournisseur"), tete);
         ajouter->setObjectName(QStringLiteral("ajouterFournisseur"));
         definirRole(ajouter, Role::plein);
         ajouter->setMinimumHeight(42);
@@ -934,7 +958,9 @@ ListeFournisseurs::ListeFournisseurs(QWidget* parent) : QWidget(parent)
 QCoro::Task<> ListeFournisseurs::_ouvrir(std::optional<Fournisseur> fournisseur)
 {
   QPointer<ListeFournisseurs> garde(this);
-  std::function<QWidget*(QWidget*)> c = [fournisseur](QWidget* p) { return new _FormulaireFournisseur(fournisseur, p); };
+  std::function<QWidget*(QWidget*)> c = [fournisseur](QWidget* p) {
+    return new _FormulaireFournisseur(fournisseur, p);
+  };
   const std::optional<bool> r = co_await afficherFormulaire<bool>(this, std::move(c));
   if (garde && r.value_or(false))
     co_await garde->chargeur_->recharger();

@@ -1,15 +1,16 @@
 #include "ecrans/vehicules/vehicules.h"
 
+#include "api/en_fond.h"
 #include "api/tenzal.h"
+#include "ecrans/vehicules/formulaires_vehicule.h"
+#include "ecrans/vehicules/vehicule.h"
+#include "outils/format.h"
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/session.h"
 #include "socle/theme.h"
-#include "ecrans/vehicules/formulaires_vehicule.h"
-#include "ecrans/vehicules/vehicule.h"
-#include "outils/format.h"
-#include "widgets/champ_recherche.h"
 #include "widgets/boutons.h"
+#include "widgets/champ_recherche.h"
 #include "widgets/chargeur.h"
 #include "widgets/rangee_puces.h"
 #include "widgets/texte.h"
@@ -97,10 +98,10 @@ TonEtiquette tonFiabilite(const QString& code)
 
 QString texteRechercheVehicule(const VehiculeResume& v, bool avecJumeaux)
 {
-  QStringList champs{v.marque, v.modele, v.generation, v.annees, v.carrosserie, v.version};
-  if (avecJumeaux)
-    champs << v.jumeaux;
-  return vehicules::normaliser(champs.join(QLatin1Char(' ')));
+  const QString sans = vehicules::normaliser(
+      QStringList{v.marque, v.modele, v.generation, v.annees, v.carrosserie, v.version}.join(
+          QLatin1Char(' ')));
+  return avecJumeaux ? sans + QLatin1Char(' ') + vehicules::normaliser(v.jumeaux) : sans;
 }
 
 QStringList motsRechercheVehicule(const QString& recherche)
@@ -184,22 +185,23 @@ bool _LigneVehicule::parJumeaux() const
 // --- list ---
 
 _ListeVehicules::_ListeVehicules(Ouvrir ouvrir, Ajouter ajouter, QWidget* parent)
-    : ListeGroupee({.nom = QStringLiteral("listeVehicules"),
-                    .nomEntete = QStringLiteral("enteteMarque"),
-                    .nomVide = QStringLiteral("videVehicules"),
-                    .iconeVide = Icone::Camion,
-                    .libelleAjouter = QStringLiteral("Ajouter un véhicule"),
-                    .nomAjouter = QStringLiteral("ajouterVehicule")},
-                   // Rows are built later, from the vehicles of the call that shows them.
-                   [this](qint64 id, QWidget* parent) -> QWidget* {
-                     auto* ligne = new _LigneVehicule(_vehicule(id), parent);
-                     connect(ligne, &_LigneVehicule::clicked, this, [this, id] {
-                       if (ouvrir_)
-                         ouvrir_(id);
-                     });
-                     return ligne;
-                   },
-                   std::move(ajouter), parent),
+    : ListeGroupee(
+          {.nom = QStringLiteral("listeVehicules"),
+           .nomEntete = QStringLiteral("enteteMarque"),
+           .nomVide = QStringLiteral("videVehicules"),
+           .iconeVide = Icone::Camion,
+           .libelleAjouter = QStringLiteral("Ajouter un véhicule"),
+           .nomAjouter = QStringLiteral("ajouterVehicule")},
+          // Rows are built later, from the vehicles of the call that shows them.
+          [this](qint64 id, QWidget* parent) -> QWidget* {
+            auto* ligne = new _LigneVehicule(_vehicule(id), parent);
+            connect(ligne, &_LigneVehicule::clicked, this, [this, id] {
+              if (ouvrir_)
+                ouvrir_(id);
+            });
+            return ligne;
+          },
+          std::move(ajouter), parent),
       ouvrir_(std::move(ouvrir))
 {
 }
@@ -278,8 +280,8 @@ EcranVehicules::EcranVehicules(bool integre, QWidget* parent) : QWidget(parent),
   connect(actualiser, &QToolButton::clicked, this, &EcranVehicules::_actualiser);
   entete_->ajouterAction(actualiser);
   if (_peutModifier()) {
-    auto* nouveau = boutonEnTete(Icone::Plus, QStringLiteral("Nouveau véhicule"), QStringLiteral("nouveauVehicule"),
-                                 entete_);
+    auto* nouveau = boutonEnTete(Icone::Plus, QStringLiteral("Nouveau véhicule"),
+                                 QStringLiteral("nouveauVehicule"), entete_);
     connect(nouveau, &QToolButton::clicked, this, &EcranVehicules::_nouveau);
     entete_->ajouterAction(nouveau);
   }
@@ -299,14 +301,16 @@ EcranVehicules::EcranVehicules(bool integre, QWidget* parent) : QWidget(parent),
   }
 
   explication_ = new QLabel(
-      QStringLiteral("Mesures des pièces de carrosserie habillées, gabarits et photos des véhicules."), entete_);
+      QStringLiteral("Mesures des pièces de carrosserie habillées, gabarits et photos des véhicules."),
+      entete_);
   explication_->setObjectName(QStringLiteral("explicationVehicules"));
   explication_->setWordWrap(true);
-  explication_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(theme::hex(couleurs::bordure)));
+  explication_->setStyleSheet(
+      QStringLiteral("color: %1; font-size: 15px;").arg(theme::hex(couleurs::bordure)));
   entete_->ajouterLigne(explication_);
 
-  recherche_ = new ChampRecherche(QStringLiteral("Marque, modèle, version…"), QStringLiteral("rechercheVehicules"),
-                                  entete_);
+  recherche_ = new ChampRecherche(QStringLiteral("Marque, modèle, version…"),
+                                  QStringLiteral("rechercheVehicules"), entete_);
   connect(recherche_, &ChampRecherche::change, this, &EcranVehicules::_filtrer);
   entete_->ajouterLigne(recherche_);
 
@@ -379,23 +383,50 @@ QCoro::Task<> EcranVehicules::_creer()
 void EcranVehicules::_donneesChargees()
 {
   entrees_.clear();
+  plies_ = false;
+  ++generation_;
   const auto& donnees = chargeur_->etat().donnees;
   if (!donnees) {
     puces_->hide();
     return;
   }
-  entrees_.reserve(static_cast<std::size_t>(donnees->size()));
-  for (const VehiculeResume& v : *donnees)
-    entrees_.push_back({v, texteRechercheVehicule(v, true), texteRechercheVehicule(v, false)});
+  static_cast<void>(_plier(*donnees, generation_));
 
   // The chips count the whole list: the search and the chosen category aside.
-  puces_->definir(
-      banques::pucesComptees(categoriesVehicule(), entrees_, [](const Entree& e) { return e.vehicule.categorie; }));
+  puces_->definir(banques::pucesComptees(categoriesVehicule(), *donnees,
+                                         [](const VehiculeResume& v) { return v.categorie; }));
   puces_->definirActive(categorie_);
   puces_->show();
   if (_ListeVehicules* l = liste())
     l->oublierLignes();
   _filtrer();
+}
+
+std::vector<EcranVehicules::Entree> EcranVehicules::_entrees(const QList<VehiculeResume>& vehicules)
+{
+  std::vector<Entree> r;
+  r.reserve(static_cast<std::size_t>(vehicules.size()));
+  for (const VehiculeResume& v : vehicules) {
+    const QString sans = texteRechercheVehicule(v, false);
+    r.push_back({v, sans + QLatin1Char(' ') + banques::normaliser(v.jumeaux), sans});
+  }
+  return r;
+}
+
+QCoro::Task<> EcranVehicules::_plier(QList<VehiculeResume> vehicules, quint64 generation)
+{
+  QPointer<EcranVehicules> garde(this);
+  // Started outside the await's expression: GCC destroys the temporaries of such an expression twice.
+  auto pliage =
+      fond::executer([vehicules] { return std::make_shared<std::vector<Entree>>(_entrees(vehicules)); });
+  const auto entrees = co_await std::move(pliage);
+  if (!garde || generation != generation_ || plies_)
+    co_return;
+  entrees_ = std::move(*entrees);
+  plies_ = true;
+  // Only a search or a category needs them: the whole list is already shown.
+  if (!motsRechercheVehicule(recherche_->text()).isEmpty() || !categorie_.isEmpty())
+    _filtrer();
 }
 
 void EcranVehicules::_choisirCategorie(const QString& code)
@@ -411,6 +442,16 @@ void EcranVehicules::_filtrer()
     return;
   const QString texte = recherche_->text();
   const QStringList mots = motsRechercheVehicule(texte);
+  if (mots.isEmpty() && categorie_.isEmpty()) {
+    if (_ListeVehicules* l = liste())
+      l->definir(*chargeur_->etat().donnees, texte, {});
+    return;
+  }
+  if (!plies_) {
+    // Searched before the pool has folded the texts: folded here, once.
+    entrees_ = _entrees(*chargeur_->etat().donnees);
+    plies_ = true;
+  }
   QList<VehiculeResume> montres;
   QSet<qint64> parJumeaux;
   for (const Entree& e : entrees_) {

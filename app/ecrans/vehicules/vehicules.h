@@ -80,7 +80,8 @@ public:
   _ListeVehicules(Ouvrir ouvrir, Ajouter ajouter, QWidget* parent = nullptr);
   // Shows these vehicles (already filtered) for that search; `parJumeaux` gives, by id, the rows
   // found only through their twin models.
-  void definir(const QList<VehiculeResume>& vehicules, const QString& recherche, const QSet<qint64>& parJumeaux);
+  void definir(const QList<VehiculeResume>& vehicules, const QString& recherche,
+               const QSet<qint64>& parJumeaux);
   // Every shown vehicle's row, built when it was not (see `ListeGroupee::lignesMontrees`).
   QList<_LigneVehicule*> lignes();
 
@@ -95,7 +96,7 @@ private:
   const VehiculeResume& _vehicule(qint64 id);
   QList<VehiculeResume> vehicules_;
   qsizetype suivant_ = 0;
-  QSet<qint64> parJumeaux_;                 // of the last call
+  QSet<qint64> parJumeaux_; // of the last call
 };
 
 // The vehicle bank: the tab of the home screen when `integre`, else a page with a close button.
@@ -126,11 +127,14 @@ private:
   // A loaded vehicle with its searched texts, folded once per load.
   struct Entree {
     VehiculeResume vehicule;
-    QString texte;        // with the twin models
+    QString texte; // with the twin models
     QString sansJumeaux;
   };
   QCoro::Task<> _creer();
   void _donneesChargees();
+  // The searched texts folded on the thread pool; a search before they are there folds them at once.
+  QCoro::Task<> _plier(QList<VehiculeResume> vehicules, quint64 generation);
+  static std::vector<Entree> _entrees(const QList<VehiculeResume>& vehicules);
   void _filtrer();
   void _actualiserMode();
   bool _peutModifier() const;
@@ -143,5 +147,7 @@ private:
   RangeePuces* puces_ = nullptr;
   Chargeur<QList<VehiculeResume>>* chargeur_ = nullptr;
   std::vector<Entree> entrees_;
+  bool plies_ = false;     // entrees_ hold the loaded vehicles
+  quint64 generation_ = 0; // of the loaded data
   QString categorie_;
 };

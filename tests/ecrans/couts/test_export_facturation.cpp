@@ -11,6 +11,7 @@
 #include "support/monde_test.h"
 #include "support/serveur_test.h"
 #include "widgets/chargeur.h"
+#include "widgets/liste_groupee.h"
 #include "widgets/communs.h"
 #include "widgets/plage_dates.h"
 
@@ -78,7 +79,9 @@ class TestExportFacturation : public QObject {
       e = new EcranExportFacturation(false, parent);
       return e;
     }));
-    [&] { QTRY_VERIFY(e && e->chargeur() && e->chargeur()->etat().donnees && !e->chargeur()->etat().chargement); }();
+    [&] {
+      QTRY_VERIFY(e && e->chargeur() && e->chargeur()->etat().donnees && !e->chargeur()->etat().chargement);
+    }();
     return e;
   }
 
@@ -130,6 +133,7 @@ private Q_SLOTS:
   void exportRefuse();
   void exportIllisible_data();
   void exportIllisible();
+  void grandeListe();
   void captures();
 };
 
@@ -139,12 +143,13 @@ void TestExportFacturation::periodes_data()
   QTest::addColumn<QDate>("aujourdhui");
   QTest::addColumn<QDate>("du");
   QTest::addColumn<QDate>("au");
-  QTest::newRow("mois dernier en janvier") << Periode::moisPrecedent << QDate(2026, 1, 14) << QDate(2025, 12, 1)
-                                           << QDate(2025, 12, 31);
-  QTest::newRow("mois dernier en mars") << Periode::moisPrecedent << QDate(2024, 3, 31) << QDate(2024, 2, 1)
-                                        << QDate(2024, 2, 29);
+  QTest::newRow("mois dernier en janvier")
+      << Periode::moisPrecedent << QDate(2026, 1, 14) << QDate(2025, 12, 1) << QDate(2025, 12, 31);
+  QTest::newRow("mois dernier en mars")
+      << Periode::moisPrecedent << QDate(2024, 3, 31) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
   QTest::newRow("ce mois") << Periode::mois << QDate(2026, 5, 17) << QDate(2026, 5, 1) << QDate(2026, 5, 17);
-  QTest::newRow("cette année") << Periode::annee << QDate(2026, 5, 17) << QDate(2026, 1, 1) << QDate(2026, 5, 17);
+  QTest::newRow("cette année") << Periode::annee << QDate(2026, 5, 17) << QDate(2026, 1, 1)
+                               << QDate(2026, 5, 17);
   QTest::newRow("toutes dates") << Periode::toutes << QDate(2026, 5, 17) << QDate() << QDate();
 }
 
@@ -215,7 +220,8 @@ void TestExportFacturation::cochesEtSommes()
   auto* resume = e->findChild<QLabel*>("resumeExport");
   QTRY_COMPARE(resume->text(), QStringLiteral("2 travaux cochés · ") + Format::montant(1200.5) +
                                    QStringLiteral(" · 1 sans montant"));
-  QCOMPARE(e->findChild<QLabel*>("noteExportes")->text(), QStringLiteral("1 travail déjà exporté : non coché d’office."));
+  QCOMPARE(e->findChild<QLabel*>("noteExportes")->text(),
+           QStringLiteral("1 travail déjà exporté : non coché d’office."));
   QList<QCheckBox*> clients = e->findChildren<QCheckBox*>("caseClient");
   QCOMPARE(clients.size(), 2);
   QCOMPARE(clients[0]->accessibleName(), QStringLiteral("Garage Horizon"));
@@ -235,7 +241,8 @@ void TestExportFacturation::cochesEtSommes()
   QTest::mouseClick(clients[0], Qt::LeftButton);
   QCOMPARE(e->coches(), (QSet<qint64>{9403}));
   QCOMPARE(resume->text(), QStringLiteral("1 travail coché · 1 sans montant"));
-  QTest::mouseClick(e->findChild<QWidget*>("travail_9403")->findChild<QCheckBox*>("caseTravail"), Qt::LeftButton);
+  QTest::mouseClick(e->findChild<QWidget*>("travail_9403")->findChild<QCheckBox*>("caseTravail"),
+                    Qt::LeftButton);
   QCOMPARE(resume->text(), QStringLiteral("Aucun travail coché"));
   QVERIFY(!e->findChild<QPushButton*>("exporter")->isEnabled());
   QVERIFY(requetes("/api/v1/facturation/export/").empty());
@@ -277,7 +284,8 @@ void TestExportFacturation::filtres()
   QCOMPARE(e->coches(), (QSet<qint64>{9401, 9403, 9404, 9001, 9002}));
   e->definirAujourdhui(QDate(2026, 1, 14));
   e->_choisirPeriode(Periode::moisPrecedent);
-  QTRY_VERIFY(requetes("/api/v1/facturation/travaux/").back().chemin.contains(QStringLiteral("du=2025-12-01")));
+  QTRY_VERIFY(
+      requetes("/api/v1/facturation/travaux/").back().chemin.contains(QStringLiteral("du=2025-12-01")));
   QVERIFY(requetes("/api/v1/facturation/travaux/").back().chemin.contains(QStringLiteral("au=2025-12-31")));
 }
 
@@ -482,7 +490,8 @@ void TestExportFacturation::exportEnregistre()
   QVERIFY(exporter->occupe() && !exporter->isEnabled());
   QVERIFY(exporter->indicateur()->isVisible());
   QCOMPARE(exporter->indicateur()->size(), QSize(18, 18));
-  QTRY_COMPARE(message(m.vue.get()), QStringLiteral("2 travaux exportés : ") + nom + QStringLiteral(".xlsx dans Téléchargements."));
+  QTRY_COMPARE(message(m.vue.get()),
+               QStringLiteral("2 travaux exportés : ") + nom + QStringLiteral(".xlsx dans Téléchargements."));
   QVERIFY(!exporter->indicateur()->isVisible());
   const auto envois = requetes("/api/v1/facturation/export/");
   QCOMPARE(envois.size(), std::size_t(1));
@@ -519,7 +528,8 @@ void TestExportFacturation::dossierEnLectureSeule()
   if (essai.open(QIODevice::WriteOnly)) {
     // The rights do not bind an administrator: /proc is a folder that no one can add a file to.
     essai.remove();
-    QFile::setPermissions(telechargements(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(telechargements(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile proc(QStringLiteral("/proc/tenzal-essai"));
     if (!QFileInfo(QStringLiteral("/proc")).isDir() || proc.open(QIODevice::WriteOnly))
       QSKIP("aucun dossier en lecture seule ici");
@@ -529,7 +539,8 @@ void TestExportFacturation::dossierEnLectureSeule()
   }
   QTest::mouseClick(e->findChild<QPushButton*>("exporter"), Qt::LeftButton);
   QTRY_VERIFY(message(m.vue.get()).startsWith(QStringLiteral("Impossible de créer")));
-  QFile::setPermissions(telechargements(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(telechargements(),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   QCOMPARE(e->coches(), (QSet<qint64>{9401, 9403}));
   QVERIFY(!e->occupe());
   QVERIFY(e->findChild<QPushButton*>("exporter")->isEnabled());
@@ -542,7 +553,8 @@ void TestExportFacturation::exportRefuse()
   LanceurEnregistreur lanceur;
   Monde m(serveur->adresse());
   EcranExportFacturation* e = ouvrir(m);
-  serveur->scripter(QByteArray(R"([{"chemin": "/api/v1/facturation/export/", "statut": 400, "json": {"detail": "Export impossible."}}])"));
+  serveur->scripter(QByteArray(
+      R"([{"chemin": "/api/v1/facturation/export/", "statut": 400, "json": {"detail": "Export impossible."}}])"));
   QTest::mouseClick(e->findChild<QPushButton*>("exporter"), Qt::LeftButton);
   QTRY_COMPARE(message(m.vue.get()), QStringLiteral("Export impossible."));
   QCOMPARE(e->coches(), (QSet<qint64>{9401, 9403}));
@@ -605,6 +617,95 @@ void TestExportFacturation::exportIllisible()
   QVERIFY(e->findChild<QPushButton*>("exporter")->isEnabled());
   QVERIFY(lanceur.ouverts.isEmpty());
   QVERIFY(QDir(telechargements()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// 20 000 jobs of 2 000 clients (client k has jobs k + 1, k + 2 001, … k + 18 001, its last one
+// already exported): only the rows near the view are built, a client's tick reaches its jobs never
+// built, and the export sends exactly the ticked jobs.
+void TestExportFacturation::grandeListe()
+{
+  constexpr int clients = 2000;
+  constexpr int nombre = 20000;
+  json::Ecrit liste = json::Ecrit::liste();
+  for (int i = 0; i < nombre; ++i) {
+    const bool exporte = i >= nombre - clients;
+    liste.ajouter(json::Ecrit::objet(
+        {{"id", i + 1},
+         {"reference", QStringLiteral("TZ-%1").arg(i + 1)},
+         {"titre", QStringLiteral("Travail %1").arg(i + 1)},
+         {"client", QStringLiteral("Client %1").arg(i % clients)},
+         {"statut", "a_facturer"},
+         {"statut_libelle", "À facturer"},
+         {"date", nullptr},
+         {"livre", false},
+         {"devis_numero", ""},
+         {"devis_montant_ht", 100.0},
+         {"facture_numero", ""},
+         {"facture_montant_ht", nullptr},
+         {"exporte_facturation_le", exporte ? json::Ecrit("2026-12-01T10:00:00+01:00") : json::Ecrit()},
+         {"exporte_facturation_par", nullptr},
+         {"etat", "a_facturer"}}));
+  }
+  serveur->donnees(json::Ecrit::objet({{"couts/facturation/", liste}}));
+  LanceurEnregistreur lanceur;
+  Monde m(serveur->adresse());
+  EcranExportFacturation* e = ouvrir(m);
+  QCOMPARE(e->chargeur()->etat().donnees->size(), nombre);
+  QCOMPARE(e->liste()->nombreLignes(), nombre + clients);
+  QCOMPARE(e->coches().size(), nombre - clients);
+  auto* resume = e->findChild<QLabel*>("resumeExport");
+  QTRY_VERIFY(resume->text().startsWith(QStringLiteral("18")));
+  const auto construites = [e] { return e->findChildren<QCheckBox*>("caseTravail").size(); };
+  QVERIFY2(construites() < 500, qPrintable(QString::number(construites())));
+
+  // Everything unticked from the list's button, then one client far down the list ticked.
+  auto* tout = e->findChild<QPushButton*>("toutCocher");
+  QCOMPARE(tout->text(), QStringLiteral("tout cocher"));
+  QTest::mouseClick(tout, Qt::LeftButton);
+  QCOMPARE(e->coches().size(), nombre);
+  QCOMPARE(tout->text(), QStringLiteral("tout décocher"));
+  QTest::mouseClick(tout, Qt::LeftButton);
+  QVERIFY(e->coches().isEmpty());
+  QCOMPARE(resume->text(), QStringLiteral("Aucun travail coché"));
+  constexpr int client = 1500;
+  QList<qint64> groupe;
+  for (int j = 0; j < nombre / clients; ++j)
+    groupe << client + 1 + j * clients;
+  QWidget* ligneClient = e->ligneClient(QStringLiteral("Client %1").arg(client));
+  QVERIFY(ligneClient && ligneClient->isVisible());
+  QVERIFY(!e->findChild<QWidget*>(QStringLiteral("travail_%1").arg(groupe.back()))); // never built
+  auto* caseClient = ligneClient->findChild<QCheckBox*>("caseClient");
+  QCOMPARE(caseClient->checkState(), Qt::Unchecked);
+  QTest::mouseClick(caseClient, Qt::LeftButton);
+  QCOMPARE(e->coches(), QSet<qint64>(groupe.begin(), groupe.end()));
+  QCOMPARE(caseClient->checkState(), Qt::Checked);
+  QCOMPARE(resume->text(), QStringLiteral("10 travaux cochés · ") + Format::montant(1000));
+  QVERIFY(construites() < 500);
+  // Its last job, built now, shows its tick; a tap on its row unticks it and the client is mixed.
+  QWidget* dernier = e->ligneTravail(groupe.back());
+  QVERIFY(dernier && dernier->isVisible());
+  QVERIFY(dernier->findChild<QCheckBox*>("caseTravail")->isChecked());
+  QVERIFY(dernier->findChild<QLabel*>("exporteTravail"));
+  QTest::mouseClick(dernier->findChild<QLabel*>("exporteTravail"), Qt::LeftButton);
+  QVERIFY(!dernier->findChild<QCheckBox*>("caseTravail")->isChecked());
+  groupe.removeLast();
+  QCOMPARE(e->coches(), QSet<qint64>(groupe.begin(), groupe.end()));
+  ligneClient = e->ligneClient(QStringLiteral("Client %1").arg(client));
+  QCOMPARE(ligneClient->findChild<QCheckBox*>("caseClient")->checkState(), Qt::PartiallyChecked);
+  // A job of another client, ticked from its box.
+  QWidget* autre = e->ligneTravail(7);
+  QTest::mouseClick(autre->findChild<QCheckBox*>("caseTravail"), Qt::LeftButton);
+  QCOMPARE(e->coches().size(), groupe.size() + 1);
+
+  QTest::mouseClick(e->findChild<QPushButton*>("exporter"), Qt::LeftButton);
+  QTRY_COMPARE(lanceur.ouverts.size(), 1);
+  const auto envois = requetes("/api/v1/facturation/export/");
+  QCOMPARE(envois.size(), std::size_t(1));
+  QStringList ids{QStringLiteral("7")};
+  for (qint64 id : std::as_const(groupe))
+    ids << QString::number(id);
+  QCOMPARE(envois[0].corps,
+           QStringLiteral(R"({"travaux":[%1],"detail":false})").arg(ids.join(QLatin1Char(','))).toUtf8());
 }
 
 void TestExportFacturation::captures()
