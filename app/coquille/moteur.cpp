@@ -35,7 +35,8 @@ _Racine _creerVueRacine(const QString& dossierAssets)
 {
   if (!dossierAssets.isEmpty()) {
     theme::definirDossierAssets(dossierAssets);
-    theme::chargerPolices(dossierAssets);
+    // The login screen's fonts now, the others once its first frame is on screen.
+    theme::chargerPolicesDuDemarrage(dossierAssets);
   }
   theme::appliquer(*qApp);
   // The root view is live, on its start screen, before the session's restore ends.
@@ -88,10 +89,20 @@ public:
 protected:
   bool eventFilter(QObject* objet, QEvent* evenement) override
   {
-    if (evenement->type() == QEvent::Paint)
+    if (evenement->type() == QEvent::Paint) {
+      if (!premiereImage_) {
+        premiereImage_ = true;
+        // After this frame, ahead of the next one (whose update request comes later, at a lower
+        // priority).
+        QTimer::singleShot(0, this, [] { theme::chargerPolicesRestantes(); });
+      }
       annoncer();
+    }
     return QObject::eventFilter(objet, evenement);
   }
+
+private:
+  bool premiereImage_ = false;
 };
 
 } // namespace
