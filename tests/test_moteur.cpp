@@ -42,6 +42,9 @@ class TestMoteur : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
+  // The cache of the first frame's drawings goes to the test folders.
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
   void demarrage()
   {
     const TzProprietes p = proprietes();

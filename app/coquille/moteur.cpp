@@ -5,6 +5,7 @@
 #include "coquille/app.h"
 #include "coquille/main.h"
 #include "coquille/traductions.h"
+#include "plateforme/images_svg.h"
 #include "plateforme/vue_native.h"
 #include "socle/theme.h"
 
@@ -39,6 +40,8 @@ _Racine _creerVueRacine(const QString& dossierAssets)
     theme::chargerPolicesDuDemarrage(dossierAssets);
   }
   theme::appliquer(*qApp);
+  // The first frame's drawings come from the cache, written after that frame when missing.
+  imagesSvg::ouvrir();
   // The root view is live, on its start screen, before the session's restore ends.
   std::shared_ptr<Application> application = creerApplication();
   QWidget* vue = application->vue.get();
@@ -94,7 +97,10 @@ protected:
         premiereImage_ = true;
         // After this frame, ahead of the next one (whose update request comes later, at a lower
         // priority).
-        QTimer::singleShot(0, this, [] { theme::chargerPolicesRestantes(); });
+        QTimer::singleShot(0, this, [] {
+          theme::chargerPolicesRestantes();
+          imagesSvg::enregistrer();
+        });
       }
       annoncer();
     }

@@ -1,5 +1,6 @@
 #include "socle/theme.h"
 
+#include "plateforme/images_svg.h"
 #include "widgets/saisie.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QSvgRenderer>
 #include <QWidget>
 
 #include <utility>
@@ -337,17 +337,12 @@ QPixmap logo(int cote, qreal ratio)
 {
   if (_dossierAssets().isEmpty())
     return {};
-  QSvgRenderer rendu(cheminLogo(_dossierAssets()));
-  if (!rendu.isValid())
+  QFile fichier(cheminLogo(_dossierAssets()));
+  if (!fichier.open(QIODevice::ReadOnly))
     return {};
-  const int c = qMax(1, qRound(cote * ratio));
-  QPixmap image(c, c);
-  image.fill(Qt::transparent);
-  {
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    rendu.render(&p);
-  }
+  QPixmap image = QPixmap::fromImage(imagesSvg::image(fichier.readAll(), qMax(1, qRound(cote * ratio))));
+  if (image.isNull())
+    return {};
   image.setDevicePixelRatio(ratio);
   return image;
 }
