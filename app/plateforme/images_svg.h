@@ -1,5 +1,6 @@
-// SVG drawings of the first frame, kept as PNG files in the user's cache folder: read at the next
-// start instead of drawn again. The key is the drawing's text, its size in pixels and opacity.
+// SVG drawings of the first frame, kept as files of their pixels in the user's cache folder: read at
+// the next start instead of drawn again. The key is the drawing's text, its size in pixels and
+// opacity. The pixels are stored as drawn (no image format: no decoder, nor its plug-ins, to load).
 #pragma once
 
 #include <QByteArray>
@@ -22,5 +23,9 @@ void enregistrer();
 
 // The cache file of a drawing.
 QString chemin(const QByteArray& svg, int cote, qreal opacite = 1.0);
+// A cache file: its square image of `cote` pixels, null when the file is missing, damaged or of
+// another size.
+QImage lire(const QString& fichier, int cote);
+bool ecrire(const QString& fichier, const QImage& image);
 
 } // namespace imagesSvg

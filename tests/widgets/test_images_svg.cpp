@@ -109,13 +109,16 @@ private Q_SLOTS:
   }
 
   // The file is what the next start shows; a damaged one or one of another size is drawn over.
+  // The file is what the next start shows; a damaged one or one of another size is drawn over.
   void fichierDuCache_data()
   {
     QTest::addColumn<QString>("contenu");
     QTest::addColumn<bool>("lue");
     QTest::newRow("image de la bonne taille") << QStringLiteral("rouge 20") << true;
     QTest::newRow("image d’une autre taille") << QStringLiteral("rouge 21") << false;
-    QTest::newRow("fichier abîmé") << QStringLiteral("abime") << false;
+    QTest::newRow("image coupée") << QStringLiteral("coupee") << false;
+    QTest::newRow("autre signature") << QStringLiteral("signature") << false;
+    QTest::newRow("image PNG") << QStringLiteral("png") << false;
     QTest::newRow("fichier vide") << QStringLiteral("vide") << false;
   }
 
@@ -125,16 +128,24 @@ private Q_SLOTS:
     QFETCH(bool, lue);
     const QByteArray svg = svgIcone(Icone::Oeil, Qt::black);
     const QString fichier = imagesSvg::chemin(svg, 20);
-    QVERIFY(QDir().mkpath(QFileInfo(fichier).absolutePath()));
-    QImage rouge(contenu == QLatin1String("rouge 21") ? 21 : 20, 20, QImage::Format_ARGB32_Premultiplied);
-    rouge.fill(Qt::red);
-    if (contenu.startsWith(QLatin1String("rouge"))) {
+    QImage rouge(contenu == QLatin1String("rouge 21") ? 21 : 20,
+                 contenu == QLatin1String("rouge 21") ? 21 : 20, QImage::Format_ARGB32_Premultiplied);
+    rouge.fill(QColor(255, 0, 0, 128));
+    QVERIFY(imagesSvg::ecrire(fichier, rouge));
+    if (contenu == QLatin1String("png")) {
       QVERIFY(rouge.save(fichier, "PNG"));
-    } else {
+    } else if (contenu != QLatin1String("rouge 20") && contenu != QLatin1String("rouge 21")) {
       QFile f(fichier);
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      if (contenu == QLatin1String("abime"))
-        f.write("\x89PNG\r\n\x1a\n pas une image");
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QByteArray octets = f.readAll();
+      if (contenu == QLatin1String("coupee"))
+        octets.chop(4);
+      else if (contenu == QLatin1String("signature"))
+        octets[0] = 'X';
+      else
+        octets.clear();
+      f.resize(0);
+      f.write(octets);
     }
     imagesSvg::ouvrir();
     const QImage image = imagesSvg::image(svg, 20);
@@ -145,7 +156,7 @@ private Q_SLOTS:
     }
     QCOMPARE(ecart(image, reference(svg, 20, 1.0)), 0);
     // Written again, right.
-    QCOMPARE(ecart(QImage(fichier, "PNG"), reference(svg, 20, 1.0)), 0);
+    QCOMPARE(ecart(imagesSvg::lire(fichier, 20), reference(svg, 20, 1.0)), 0);
   }
 
   // The logo and the icons of the screens come through the cache while it is open.
