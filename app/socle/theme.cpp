@@ -144,6 +144,15 @@ ErreurChargement QLabel#texteErreurChargement { color: @texte; }
 QCalendarWidget QWidget#qt_calendar_navigationbar { background: @primaire; }
 QCalendarWidget QToolButton { color: white; background: transparent; border: none; padding: 6px; font-weight: 600; }
 QCalendarWidget QAbstractItemView { selection-background-color: @primaire; selection-color: white; }
+
+/* Login and password */
+#EcranConnexion { background: @accent; }
+#EcranConnexion QScrollArea, #EcranConnexion QScrollArea > QWidget > QWidget { background: transparent; }
+#carteConnexion { background: white; }
+QLabel#sousTitreConnexion { color: white; letter-spacing: 2px; }
+QLabel#oubliConnexion { color: rgba(255,255,255,0.85); }
+QLabel#libelleChamp { color: @texte; font-weight: 500; }
+_Alerte { color: @erreur; background: #FBEAE8; padding: 10px 12px; }
 )";
 
 } // namespace
