@@ -1,9 +1,16 @@
 // The engine side of the executable's interface: start, the callback after the next frame,
 // the plug-in registry, shutdown.
 #include "coquille/moteur.h"
+#include "socle/theme.h"
 #include "support/fin_requetes.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -36,6 +43,9 @@ class TestMoteur : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
+  // The cache of the first frame's drawings goes to the test folders.
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
   void demarrage()
   {
     const TzProprietes p = proprietes();
@@ -101,6 +111,71 @@ private Q_SLOTS:
     QCOMPARE(etat.peinturesAvant, 0);
     QVERIFY(racine->testAttribute(Qt::WA_WState_Polished));
     QTRY_VERIFY(peintures.n > 0);
+    tz_controleur_detruire(c);
+  }
+
+  // The login screen's fonts are there for its first frame; every other weight of the theme once
+  // that frame is on screen, and no text of the login screen falls back to another family.
+  void policesApresLaPremiereImage()
+  {
+    const QByteArray assets = QByteArrayLiteral(TZ_ASSETS);
+    TzProprietes p = proprietes();
+    p.dossierAssets = assets.constData();
+    TzControleur* c = tz_controleur_creer(1280, 800, &p);
+    QVERIFY(c);
+    const auto poids = [](const QString& famille) {
+      QSet<int> poids;
+      for (const QString& style : QFontDatabase::styles(famille))
+        poids.insert(QFontDatabase::weight(famille, style));
+      return poids;
+    };
+    QCOMPARE(poids(theme::famille), QSet<int>{QFont::Normal});
+    QVERIFY(!QFontDatabase::families().contains(theme::familleEtendue));
+
+    QWidget* racine = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QLatin1String("TenzalApp"))
+        racine = w;
+    QVERIFY(racine);
+    const TzRappel montrer = [](void* donnees) { static_cast<QWidget*>(donnees)->show(); };
+    tz_moteur_apres_image(tz_controleur_moteur(c), montrer, racine);
+    tz_vue_redessiner(tz_controleur_vue(c));
+    QWidget* connexion = nullptr;
+    QTRY_VERIFY((connexion = racine->findChild<QWidget*>(QStringLiteral("EcranConnexion"))) &&
+                connexion->isVisible());
+    traiterEvenements(); // the fonts registered after the first frame
+
+    // Every weight that the style sheet or the code asks for (Light aside: no file, Jost's nearest).
+    QSet<int> attendus{QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold};
+    const QRegularExpression graisse(QStringLiteral("font-weight:\\s*(\\d+)"));
+    for (const auto& m : graisse.globalMatch(theme::feuilleDeStyle()))
+      attendus.insert(m.captured(1).toInt());
+    QCOMPARE(poids(theme::famille), (QSet<int>{QFont::Normal, QFont::Bold}));
+    QCOMPARE(poids(theme::familleEtendue), (QSet<int>{QFont::Normal, QFont::Bold}));
+    for (const QString& famille : {theme::famille, theme::familleEtendue}) {
+      for (const int w : attendus) {
+        QFont f(famille);
+        f.setWeight(QFont::Weight(w));
+        const QFontInfo info(f);
+        QVERIFY2(info.family() == famille && QFontDatabase::styles(famille).contains(info.styleName()),
+                 qPrintable(QStringLiteral("%1 %2").arg(famille).arg(w)));
+      }
+      for (const char* graisse : {" Medium", " SemiBold"})
+        QVERIFY(QFontDatabase::families().contains(famille + QLatin1String(graisse)));
+    }
+    QCOMPARE(theme::chargerPolicesRestantes(), 0);
+
+    int textes = 0;
+    for (QWidget* w : connexion->findChildren<QWidget*>()) {
+      if (!w->isVisible() ||
+          !(qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w)))
+        continue;
+      const QFontInfo info(w->font());
+      QCOMPARE(info.family(), theme::famille);
+      QVERIFY(QFontDatabase::styles(theme::famille).contains(info.styleName()));
+      ++textes;
+    }
+    QVERIFY(textes >= 6);
     tz_controleur_detruire(c);
   }
 

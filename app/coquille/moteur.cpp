@@ -5,6 +5,7 @@
 #include "coquille/app.h"
 #include "coquille/main.h"
 #include "coquille/traductions.h"
+#include "plateforme/images_svg.h"
 #include "plateforme/vue_native.h"
 #include "socle/theme.h"
 
@@ -35,9 +36,12 @@ _Racine _creerVueRacine(const QString& dossierAssets)
 {
   if (!dossierAssets.isEmpty()) {
     theme::definirDossierAssets(dossierAssets);
-    theme::chargerPolices(dossierAssets);
+    // The login screen's fonts now, the others once its first frame is on screen.
+    theme::chargerPolicesDuDemarrage(dossierAssets);
   }
   theme::appliquer(*qApp);
+  // The first frame's drawings come from the cache, written after that frame when missing.
+  imagesSvg::ouvrir();
   // The root view is live, on its start screen, before the session's restore ends.
   std::shared_ptr<Application> application = creerApplication();
   QWidget* vue = application->vue.get();
@@ -88,10 +92,23 @@ public:
 protected:
   bool eventFilter(QObject* objet, QEvent* evenement) override
   {
-    if (evenement->type() == QEvent::Paint)
+    if (evenement->type() == QEvent::Paint) {
+      if (!premiereImage_) {
+        premiereImage_ = true;
+        // After this frame, ahead of the next one (whose update request comes later, at a lower
+        // priority).
+        QTimer::singleShot(0, this, [] {
+          theme::chargerPolicesRestantes();
+          imagesSvg::enregistrer();
+        });
+      }
       annoncer();
+    }
     return QObject::eventFilter(objet, evenement);
   }
+
+private:
+  bool premiereImage_ = false;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "socle/theme.h"
 
+#include "plateforme/images_svg.h"
 #include "widgets/saisie.h"
 
 #include <QApplication>
@@ -8,10 +9,12 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QSvgRenderer>
 #include <QWidget>
+
+#include <utility>
 
 namespace {
 
@@ -149,6 +152,15 @@ ErreurChargement QLabel#texteErreurChargement { color: @texte; }
 QCalendarWidget QWidget#qt_calendar_navigationbar { background: @primaire; }
 QCalendarWidget QToolButton { color: white; background: transparent; border: none; padding: 6px; font-weight: 600; }
 QCalendarWidget QAbstractItemView { selection-background-color: @primaire; selection-color: white; }
+
+/* Login and password */
+#EcranConnexion { background: @accent; }
+#EcranConnexion QScrollArea, #EcranConnexion QScrollArea > QWidget > QWidget { background: transparent; }
+#carteConnexion { background: white; }
+QLabel#sousTitreConnexion { color: white; letter-spacing: 2px; }
+QLabel#oubliConnexion { color: rgba(255,255,255,0.85); }
+QLabel#libelleChamp { color: @texte; font-weight: 500; }
+_Alerte { color: @erreur; background: #FBEAE8; padding: 10px 12px; }
 )";
 
 } // namespace
@@ -251,16 +263,68 @@ QString hex(QRgb couleur)
   return QColor::fromRgba(couleur).name(QColor::HexRgb);
 }
 
-int chargerPolices(const QString& dossierAssets)
+namespace {
+
+// The font files registered so far, by path, and the folder of those still to come.
+struct _Polices {
+  QSet<QString> chargees;
+  QString dossierRestant;
+};
+
+_Polices& _polices()
+{
+  static _Polices p;
+  return p;
+}
+
+QStringList _fichiersPolices(const QDir& dossier)
+{
+  return dossier.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
+}
+
+// Registers the folder's files that `garder` accepts; answers how many of them are registered.
+template <typename Filtre> int _chargerPolices(const QString& dossierAssets, Filtre garder)
 {
   const QDir dossier(QDir(dossierAssets).filePath(QStringLiteral("fonts")));
   int chargees = 0;
-  const QStringList fichiers =
-      dossier.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
-  for (const QString& nom : fichiers)
-    if (QFontDatabase::addApplicationFont(dossier.filePath(nom)) >= 0)
+  for (const QString& nom : _fichiersPolices(dossier)) {
+    if (!garder(nom))
+      continue;
+    const QString chemin = dossier.filePath(nom);
+    if (_polices().chargees.contains(chemin) || QFontDatabase::addApplicationFont(chemin) >= 0) {
+      _polices().chargees.insert(chemin);
       ++chargees;
+    }
+  }
   return chargees;
+}
+
+// What the login screen's first frame draws: Jost regular, latin subset. Its medium texts take the
+// family's nearest face, the same one, since the medium file names a family of its own.
+bool _policeDuDemarrage(const QString& nom)
+{
+  return nom == QLatin1String("jost-latin-400-normal.ttf");
+}
+
+} // namespace
+
+int chargerPolices(const QString& dossierAssets)
+{
+  return _chargerPolices(dossierAssets, [](const QString&) { return true; });
+}
+
+int chargerPolicesDuDemarrage(const QString& dossierAssets)
+{
+  _polices().dossierRestant = dossierAssets;
+  return _chargerPolices(dossierAssets, _policeDuDemarrage);
+}
+
+int chargerPolicesRestantes()
+{
+  const QString dossier = std::exchange(_polices().dossierRestant, QString());
+  return dossier.isEmpty()
+             ? 0
+             : _chargerPolices(dossier, [](const QString& nom) { return !_policeDuDemarrage(nom); });
 }
 
 QString cheminLogo(const QString& dossierAssets)
@@ -290,17 +354,12 @@ QPixmap logo(int cote, qreal ratio)
 {
   if (_dossierAssets().isEmpty())
     return {};
-  QSvgRenderer rendu(cheminLogo(_dossierAssets()));
-  if (!rendu.isValid())
+  QFile fichier(cheminLogo(_dossierAssets()));
+  if (!fichier.open(QIODevice::ReadOnly))
     return {};
-  const int c = qMax(1, qRound(cote * ratio));
-  QPixmap image(c, c);
-  image.fill(Qt::transparent);
-  {
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    rendu.render(&p);
-  }
+  QPixmap image = QPixmap::fromImage(imagesSvg::image(fichier.readAll(), qMax(1, qRound(cote * ratio))));
+  if (image.isNull())
+    return {};
   image.setDevicePixelRatio(ratio);
   return image;
 }

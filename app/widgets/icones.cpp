@@ -1,11 +1,11 @@
 #include "widgets/icones.h"
 
+#include "plateforme/images_svg.h"
 #include "socle/theme.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -201,20 +201,8 @@ namespace {
 
 QPixmap _dessiner(Icone icone, const QColor& couleur, int taille, qreal ratio)
 {
-  QString figure = QString::fromLatin1(_figure(icone));
-  figure.replace(QLatin1String("\"C\""), QLatin1Char('"') + couleur.name(QColor::HexRgb) + QLatin1Char('"'));
-  const QString svg =
-      QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">%1</svg>)").arg(figure);
-  QSvgRenderer rendu(svg.toUtf8());
-  const int cote = qMax(1, qRound(taille * ratio));
-  QPixmap pixmap(cote, cote);
-  pixmap.fill(Qt::transparent);
-  {
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(couleur.alphaF());
-    rendu.render(&p);
-  }
+  QPixmap pixmap = QPixmap::fromImage(
+      imagesSvg::image(svgIcone(icone, couleur), qMax(1, qRound(taille * ratio)), couleur.alphaF()));
   pixmap.setDevicePixelRatio(ratio);
   return pixmap;
 }
@@ -254,6 +242,15 @@ Dessins& _dessins()
 }
 
 } // namespace
+
+QByteArray svgIcone(Icone icone, const QColor& couleur)
+{
+  QString figure = QString::fromLatin1(_figure(icone));
+  figure.replace(QLatin1String("\"C\""), QLatin1Char('"') + couleur.name(QColor::HexRgb) + QLatin1Char('"'));
+  return QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">%1</svg>)")
+      .arg(figure)
+      .toUtf8();
+}
 
 QPixmap pixmapIcone(Icone icone, const QColor& couleur, int taille, qreal ratio)
 {

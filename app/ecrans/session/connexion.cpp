@@ -2,8 +2,8 @@
 
 #include "api/client.h"
 #include "socle/navigation.h"
-#include "socle/theme.h"
 #include "socle/session.h"
+#include "socle/theme.h"
 #include "widgets/chargeur.h"
 #include "widgets/communs.h"
 #include "widgets/couches.h"
@@ -41,7 +41,7 @@ QLineEdit* champ(QWidget* parent, const QString& nom, const QString& texteIndica
 QLabel* libelle(const QString& texte, QWidget* parent)
 {
   auto* l = new QLabel(texte, parent);
-  l->setStyleSheet(QStringLiteral("color: %1; font-weight: 500;").arg(QColor(couleurs::texte).name()));
+  l->setObjectName(QStringLiteral("libelleChamp"));
   return l;
 }
 
@@ -50,7 +50,6 @@ QLabel* libelle(const QString& texte, QWidget* parent)
 _Alerte::_Alerte(QWidget* parent) : QLabel(parent)
 {
   setWordWrap(true);
-  setStyleSheet(QStringLiteral("QLabel { color: %1; background: #FBEAE8; padding: 10px 12px; }").arg(QColor(couleurs::erreur).name()));
   hide();
 }
 
@@ -59,13 +58,12 @@ _Alerte::_Alerte(QWidget* parent) : QLabel(parent)
 EcranConnexion::EcranConnexion(Session& session, QWidget* parent) : QWidget(parent), session_(session)
 {
   setObjectName(QStringLiteral("EcranConnexion"));
+  // Its look, and that of its parts, is in the application's style sheet.
   setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QStringLiteral("#EcranConnexion { background: %1; }").arg(QColor(couleurs::accent).name()));
 
   auto* defilement = new QScrollArea(this);
   defilement->setFrameShape(QFrame::NoFrame);
   defilement->setWidgetResizable(true);
-  defilement->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->addWidget(defilement);
@@ -90,12 +88,11 @@ EcranConnexion::EcranConnexion(Session& session, QWidget* parent) : QWidget(pare
   colonne->addWidget(logo, 0, Qt::AlignHCenter);
   auto* sousTitre = new QLabel(QStringLiteral("gestion de production"), colonneW);
   sousTitre->setAlignment(Qt::AlignCenter);
-  sousTitre->setStyleSheet(QStringLiteral("color: white; letter-spacing: 2px;"));
+  sousTitre->setObjectName(QStringLiteral("sousTitreConnexion"));
   colonne->addWidget(sousTitre);
 
   auto* carte = new QFrame(colonneW);
   carte->setObjectName(QStringLiteral("carteConnexion"));
-  carte->setStyleSheet(QStringLiteral("#carteConnexion { background: white; }"));
   auto* formulaire = new QVBoxLayout(carte);
   formulaire->setContentsMargins(24, 24, 24, 24);
   formulaire->setSpacing(10);
@@ -113,13 +110,15 @@ EcranConnexion::EcranConnexion(Session& session, QWidget* parent) : QWidget(pare
   motDePasse_ = champ(carte, QStringLiteral("motDePasse"), QString());
   motDePasse_->setEchoMode(QLineEdit::Password);
   motDePasse_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-  oeil_ = motDePasse_->addAction(qicone(Icone::Oeil, QColor(couleurs::texteSecondaire), 20), QLineEdit::TrailingPosition);
+  oeil_ = motDePasse_->addAction(qicone(Icone::Oeil, QColor(couleurs::texteSecondaire), 20),
+                                 QLineEdit::TrailingPosition);
   oeil_->setObjectName(QStringLiteral("oeil"));
   connect(oeil_, &QAction::triggered, this, [this] {
     masque_ = !masque_;
     motDePasse_->setEchoMode(masque_ ? QLineEdit::Password : QLineEdit::Normal);
     oeil_->setIcon(qicone(masque_ ? Icone::Oeil : Icone::OeilBarre, QColor(couleurs::texteSecondaire), 20));
-    oeil_->setToolTip(masque_ ? QStringLiteral("Afficher le mot de passe") : QStringLiteral("Masquer le mot de passe"));
+    oeil_->setToolTip(masque_ ? QStringLiteral("Afficher le mot de passe")
+                              : QStringLiteral("Masquer le mot de passe"));
   });
   oeil_->setToolTip(QStringLiteral("Afficher le mot de passe"));
   formulaire->addWidget(motDePasse_);
@@ -142,10 +141,11 @@ EcranConnexion::EcranConnexion(Session& session, QWidget* parent) : QWidget(pare
   formulaire->addWidget(bouton_);
   colonne->addWidget(carte);
 
-  auto* oubli = new QLabel(QStringLiteral("Identifiant ou mot de passe oublié : demandez à la direction."), colonneW);
+  auto* oubli =
+      new QLabel(QStringLiteral("Identifiant ou mot de passe oublié : demandez à la direction."), colonneW);
   oubli->setAlignment(Qt::AlignCenter);
   oubli->setWordWrap(true);
-  oubli->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85);"));
+  oubli->setObjectName(QStringLiteral("oubliConnexion"));
   colonne->addWidget(oubli);
   colonne->addStretch(1);
   defilement->setWidget(contenu);
@@ -186,7 +186,8 @@ void EcranConnexion::_connecter()
   erreur_.reset();
   majAlertes();
   majOccupe();
-  [](QPointer<EcranConnexion> ecran, Session& session, QString identifiant, QString motDePasse) -> QCoro::Task<void> {
+  [](QPointer<EcranConnexion> ecran, Session& session, QString identifiant,
+     QString motDePasse) -> QCoro::Task<void> {
     std::exception_ptr echec;
     try {
       co_await session.connecter(identifiant, motDePasse);
@@ -238,11 +239,13 @@ EcranMotDePasse::EcranMotDePasse(Session& session, bool obligatoire, QWidget* pa
     const QString prenom = session_.moi() ? session_.moi()->prenom.toLower() : QString();
     auto* bienvenue = new QLabel(QStringLiteral("bienvenue ") + prenom, colonneW);
     bienvenue->setObjectName(QStringLiteral("bienvenue"));
-    bienvenue->setStyleSheet(QStringLiteral("color: %1; font-size: 30px; font-weight: 300;").arg(QColor(couleurs::primaire).name()));
+    bienvenue->setStyleSheet(QStringLiteral("color: %1; font-size: 30px; font-weight: 300;")
+                                 .arg(QColor(couleurs::primaire).name()));
     colonne->addWidget(bienvenue);
-    auto* explication =
-      new QLabel(QStringLiteral("Choisissez votre mot de passe personnel. Le mot de passe provisoire ne servira plus."),
-                 colonneW);
+    auto* explication = new QLabel(
+        QStringLiteral(
+            "Choisissez votre mot de passe personnel. Le mot de passe provisoire ne servira plus."),
+        colonneW);
     explication->setWordWrap(true);
     colonne->addWidget(explication);
     colonne->addSpacing(8);
@@ -256,13 +259,16 @@ EcranMotDePasse::EcranMotDePasse(Session& session, bool obligatoire, QWidget* pa
     colonne->addWidget(c);
     return c;
   };
-  actuel_ = ajouterChamp(obligatoire_ ? QStringLiteral("Mot de passe provisoire") : QStringLiteral("Mot de passe actuel"),
+  actuel_ = ajouterChamp(obligatoire_ ? QStringLiteral("Mot de passe provisoire")
+                                      : QStringLiteral("Mot de passe actuel"),
                          QStringLiteral("actuel"));
   nouveau_ = ajouterChamp(QStringLiteral("Nouveau mot de passe"), QStringLiteral("nouveau"));
   auto* aide = new QLabel(QStringLiteral("8 caractères au moins, pas uniquement des chiffres"), colonneW);
-  aide->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(QColor(couleurs::texteSecondaire).name()));
+  aide->setStyleSheet(
+      QStringLiteral("color: %1; font-size: 12px;").arg(QColor(couleurs::texteSecondaire).name()));
   colonne->addWidget(aide);
-  confirmation_ = ajouterChamp(QStringLiteral("Nouveau mot de passe, encore une fois"), QStringLiteral("confirmation"));
+  confirmation_ =
+      ajouterChamp(QStringLiteral("Nouveau mot de passe, encore une fois"), QStringLiteral("confirmation"));
 
   erreur_ = new _Alerte(colonneW);
   erreur_->setObjectName(QStringLiteral("erreurMotDePasse"));
@@ -294,7 +300,8 @@ EcranMotDePasse::EcranMotDePasse(Session& session, bool obligatoire, QWidget* pa
 void EcranMotDePasse::majEtat()
 {
   enregistrer_->setEnabled(!occupe_);
-  enregistrer_->setText(occupe_ ? QStringLiteral("Enregistrement…") : QStringLiteral("Enregistrer le mot de passe"));
+  enregistrer_->setText(occupe_ ? QStringLiteral("Enregistrement…")
+                                : QStringLiteral("Enregistrer le mot de passe"));
   if (deconnecter_)
     deconnecter_->setEnabled(!occupe_);
 }
@@ -319,7 +326,8 @@ void EcranMotDePasse::_valider()
   occupe_ = true;
   erreur_->hide();
   majEtat();
-  [](QPointer<EcranMotDePasse> ecran, Session& session, QString actuel, QString nouveau) -> QCoro::Task<void> {
+  [](QPointer<EcranMotDePasse> ecran, Session& session, QString actuel,
+     QString nouveau) -> QCoro::Task<void> {
     std::exception_ptr echec;
     try {
       co_await session.changerMotDePasse(actuel, nouveau);
@@ -342,7 +350,8 @@ void EcranMotDePasse::_valider()
       if (Route* page = routeDe(ecran))
         page->fermer();
       if (dessous)
-        afficherMessage(dessous, QStringLiteral("Mot de passe changé. Vos autres appareils sont déconnectés."));
+        afficherMessage(dessous,
+                        QStringLiteral("Mot de passe changé. Vos autres appareils sont déconnectés."));
     }
   }(this, session_, actuel_->text(), nouveau_->text());
 }
