@@ -58,6 +58,9 @@ for s in "${SOUS_ENSEMBLES[@]}"; do
     [ -s "assets/fonts/jost-$s-$w-normal.ttf" ] || polices_manquantes=1
   done
 done
+# Converted by an older scripts/woff_ttf.py: converted again.
+VERSION_POLICES=2
+[ "$(cat assets/fonts/VERSION 2>/dev/null)" = "$VERSION_POLICES" ] || polices_manquantes=1
 if ((polices_manquantes)); then
   if [ -f assets/package-lock.json ]; then
     (cd assets && npm ci --no-audit --no-fund --silent)
@@ -78,4 +81,5 @@ if ((polices_manquantes)); then
     "$PYTHON" scripts/woff_ttf.py "${famille[@]}" "${paires[@]}"
   done
   cp assets/node_modules/@fontsource/jost/LICENSE assets/fonts/LICENSE-Jost.txt
+  echo "$VERSION_POLICES" >assets/fonts/VERSION
 fi

@@ -49,6 +49,52 @@ def renommer(table: bytes, ancienne: str, nouvelle: str) -> bytes:
             + b"".join(struct.pack(">6H", *e) for e in enregistrements) + reste + chaines)
 
 
+GRAISSES = ("Thin", "ExtraLight", "Light", "Medium", "SemiBold", "ExtraBold", "Black")
+
+
+def regrouper(table: bytes) -> bytes:
+    """Puts a weight named in the family ("Jost Medium", style "Regular") back into the style
+    ("Jost", style "Medium"), so that every weight is one family and a renderer picks the face by
+    its weight."""
+    format_, nombre, debut = struct.unpack(">HHH", table[:6])
+    graisse = None
+    for i in range(nombre):
+        pid, _, _, nid, longueur, decalage = struct.unpack(">6H", table[6 + 12 * i:18 + 12 * i])
+        if nid == 1:
+            brut = table[debut + decalage:debut + decalage + longueur]
+            texte = brut.decode("utf-16-be" if pid in (0, 3) else "latin-1")
+            graisse = next((g for g in GRAISSES if texte.endswith(" " + g)), None)
+            if graisse:
+                break
+    if not graisse:
+        return table
+    enregistrements, chaines = [], b""
+    for i in range(nombre):
+        pid, eid, lid, nid, longueur, decalage = struct.unpack(">6H", table[6 + 12 * i:18 + 12 * i])
+        brut = table[debut + decalage:debut + decalage + longueur]
+        if nid in (1, 2):
+            utf16 = pid in (0, 3)
+            texte = brut.decode("utf-16-be" if utf16 else "latin-1")
+            texte = texte[: -len(graisse) - 1] if nid == 1 and texte.endswith(" " + graisse) else texte
+            texte = graisse if nid == 2 and texte == "Regular" else texte
+            brut = texte.encode("utf-16-be" if utf16 else "latin-1")
+        enregistrements.append((pid, eid, lid, nid, len(brut), len(chaines)))
+        chaines += brut
+    entete_taille = 6 + 12 * nombre
+    reste = table[entete_taille:debut] if format_ == 1 else b""
+    if format_ == 1:  # language tags: their strings follow the records' in the new storage
+        nb_langues = struct.unpack(">H", reste[:2])[0]
+        langues = []
+        for i in range(nb_langues):
+            longueur, decalage = struct.unpack(">HH", reste[2 + 4 * i:6 + 4 * i])
+            langues.append((longueur, len(chaines)))
+            chaines += table[debut + decalage:debut + decalage + longueur]
+        reste = struct.pack(">H", nb_langues) + b"".join(struct.pack(">HH", *l) for l in langues)
+        entete_taille += len(reste)
+    return (struct.pack(">HHH", format_, nombre, entete_taille)
+            + b"".join(struct.pack(">6H", *e) for e in enregistrements) + reste + chaines)
+
+
 def convertir(woff: bytes, famille: str = None) -> bytes:
     if len(woff) < 44 or woff[:4] != b"wOFF":
         raise ValueError("not a WOFF 1 file")
@@ -65,8 +111,10 @@ def convertir(woff: bytes, famille: str = None) -> bytes:
         donnees = zlib.decompress(brut) if long_comp < long_orig else brut
         if len(donnees) != long_orig:
             raise ValueError(f"table {etiquette!r}: wrong length after inflating")
-        if famille and etiquette == b"name":
-            donnees = renommer(donnees, "Jost", famille)
+        if etiquette == b"name":
+            donnees = regrouper(donnees)
+            if famille:
+                donnees = renommer(donnees, "Jost", famille)
         tables.append((etiquette, donnees))
     tables.sort(key=lambda t: t[0])
 

@@ -150,8 +150,10 @@ private Q_SLOTS:
     const QRegularExpression graisse(QStringLiteral("font-weight:\\s*(\\d+)"));
     for (const auto& m : graisse.globalMatch(theme::feuilleDeStyle()))
       attendus.insert(m.captured(1).toInt());
-    QCOMPARE(poids(theme::famille), (QSet<int>{QFont::Normal, QFont::Bold}));
-    QCOMPARE(poids(theme::familleEtendue), (QSet<int>{QFont::Normal, QFont::Bold}));
+    // Each weight has its own face in the family, drawn for that weight.
+    const QSet<int> faces{QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold};
+    QCOMPARE(poids(theme::famille), faces);
+    QCOMPARE(poids(theme::familleEtendue), faces);
     for (const QString& famille : {theme::famille, theme::familleEtendue}) {
       for (const int w : attendus) {
         QFont f(famille);
@@ -159,9 +161,11 @@ private Q_SLOTS:
         const QFontInfo info(f);
         QVERIFY2(info.family() == famille && QFontDatabase::styles(famille).contains(info.styleName()),
                  qPrintable(QStringLiteral("%1 %2").arg(famille).arg(w)));
+        if (faces.contains(w))
+          QCOMPARE(QFontDatabase::weight(famille, info.styleName()), w);
       }
       for (const char* graisse : {" Medium", " SemiBold"})
-        QVERIFY(QFontDatabase::families().contains(famille + QLatin1String(graisse)));
+        QVERIFY(!QFontDatabase::families().contains(famille + QLatin1String(graisse)));
     }
     QCOMPARE(theme::chargerPolicesRestantes(), 0);
 
