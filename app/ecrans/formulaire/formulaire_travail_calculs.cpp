@@ -279,17 +279,17 @@ bool Brouillon::sousTraitance() const
 
 std::optional<double> Brouillon::largeurLue() const
 {
-  return Format::lire(largeur);
+  return largeurLue_(largeur);
 }
 
 std::optional<double> Brouillon::hauteurLue() const
 {
-  return Format::lire(hauteur);
+  return hauteurLue_(hauteur);
 }
 
 std::optional<qint64> Brouillon::quantiteLue() const
 {
-  return Format::lireEntier(quantite);
+  return quantiteLue_(quantite);
 }
 
 json::Ecrit Brouillon::json(bool couts) const

@@ -9,6 +9,7 @@
 #include "api/modeles/machine.h"
 #include "api/modeles/stock.h"
 #include "api/modeles/travail.h"
+#include "outils/format.h"
 #include "outils/repartition.h"
 
 #include <functional>
@@ -62,6 +63,25 @@ Repartition::Machine versRepartition(const Machine& m);
 // The set of codes kept in insertion order.
 using Codes = QStringList;
 
+// A number read from a typed text, read again only when the text changed.
+template <typename T, std::optional<T> (*Lire)(const QString&)> class NombreLu {
+public:
+  std::optional<T> operator()(const QString& texte) const
+  {
+    if (!lu_ || texte != texte_) {
+      texte_ = texte;
+      valeur_ = Lire(texte);
+      lu_ = true;
+    }
+    return valeur_;
+  }
+
+private:
+  mutable QString texte_;
+  mutable std::optional<T> valeur_;
+  mutable bool lu_ = false;
+};
+
 // The editing copy of one element.
 struct Brouillon {
   std::optional<ElementTravail> element; // the saved element; absent for a new draft
@@ -110,6 +130,12 @@ struct Brouillon {
 
   Repartition::Element aRepartir(const References& r) const;
   Repartition::ElementEnPlace enPlace() const;
+
+private:
+  // Read once per text: every computation of the form reads them for every element.
+  NombreLu<double, &Format::lire> largeurLue_;
+  NombreLu<double, &Format::lire> hauteurLue_;
+  NombreLu<std::int64_t, &Format::lireEntier> quantiteLue_;
 };
 
 // The editing copy of one point of sale.

@@ -629,6 +629,17 @@ ListeCartes::Mesure& ListeCartes::_mesure(const CarteElement* c) const
   if (!m.valide) {
     m = Mesure{};
     m.valide = true;
+  }
+  return m;
+}
+
+// The size hints are asked only by the form's layout: a card's height for the list's width is
+// measured without them (a hint at another width would drop the layouts' kept height).
+const ListeCartes::Mesure& ListeCartes::_indications(const CarteElement* c) const
+{
+  Mesure& m = _mesure(c);
+  if (!m.indications) {
+    m.indications = true;
     m.indication = c->sizeHint();
     m.minimum = c->minimumSizeHint();
   }
@@ -642,7 +653,7 @@ int ListeCartes::_hauteur(const CarteElement* c, int largeur) const
   for (int k = 0; k < 2; ++k)
     if (m.largeurs[k] == largeur)
       return m.hauteurs[k];
-  int h = c->hasHeightForWidth() ? c->heightForWidth(largeur) : m.indication.height();
+  int h = c->hasHeightForWidth() ? c->heightForWidth(largeur) : _indications(c).indication.height();
   h = std::clamp(h, c->minimumHeight(), std::max(c->minimumHeight(), c->maximumHeight()));
   m.largeurs[1] = m.largeurs[0];
   m.hauteurs[1] = m.hauteurs[0];
@@ -700,7 +711,7 @@ QSize ListeCartes::sizeHint() const
   int largeur = 0;
   for (const auto& [b, c] : cartes_)
     if (!c->isHidden())
-      largeur = std::max(largeur, _mesure(c).indication.width());
+      largeur = std::max(largeur, _indications(c).indication.width());
   return {largeur, heightForWidth(width() > 0 ? width() : largeur)};
 }
 
@@ -709,7 +720,7 @@ QSize ListeCartes::minimumSizeHint() const
   int largeur = 0;
   for (const auto& [b, c] : cartes_)
     if (!c->isHidden())
-      largeur = std::max(largeur, _mesure(c).minimum.width());
+      largeur = std::max(largeur, _indications(c).minimum.width());
   return {largeur, 0};
 }
 

@@ -200,6 +200,7 @@ private:
   // A card's height at up to two widths, and its size hints; `valide` false once it changed.
   struct Mesure {
     bool valide = false;
+    bool indications = false; // `indication` and `minimum` measured
     int largeurs[2] = {-1, -1};
     int hauteurs[2] = {0, 0};
     QSize indication;
@@ -213,6 +214,7 @@ private:
     bool aJour = false; // the card shows the last inputs
   };
   Mesure& _mesure(const CarteElement* c) const;
+  const Mesure& _indications(const CarteElement* c) const;
   int _hauteur(const CarteElement* c, int largeur) const;
   int _hauteurLigne(const Ligne& l, int largeur) const;
   int _estimation(int largeur) const;

@@ -2,17 +2,17 @@
 
 #include "api/client.h"
 #include "api/tenzal.h"
-#include "widgets/alerte_poseurs.h"
-#include "widgets/message_vocal.h"
 #include "outils/format.h"
 #include "outils/mobilier.h"
 #include "socle/navigation.h"
 #include "socle/services.h"
 #include "socle/theme.h"
+#include "widgets/alerte_poseurs.h"
 #include "widgets/choix.h"
 #include "widgets/communs.h"
 #include "widgets/couches.h"
 #include "widgets/icones.h"
+#include "widgets/message_vocal.h"
 #include "widgets/texte.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -102,17 +102,6 @@ std::optional<QDateTime> _moment(const std::optional<QDate>& d)
 std::optional<QDate> _jour(const std::optional<QDateTime>& d)
 {
   return d ? std::optional<QDate>(d->date()) : std::nullopt;
-}
-
-void _vider(QLayout* disposition)
-{
-  while (QLayoutItem* item = disposition->takeAt(0)) {
-    if (QWidget* w = item->widget())
-      delete w;
-    else if (QLayout* l = item->layout())
-      _vider(l);
-    delete item;
-  }
 }
 
 // The new-client sheet.
@@ -227,6 +216,111 @@ private:
 };
 
 } // namespace
+
+// --- ColonneLignes ---
+
+ColonneLignes::ColonneLignes(int ecart, QWidget* parent) : QWidget(parent), ecart_(ecart)
+{
+  QSizePolicy politique(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  politique.setHeightForWidth(true);
+  setSizePolicy(politique);
+}
+
+void ColonneLignes::ajouter(QWidget* ligne)
+{
+  if (ligne->parentWidget() != this)
+    ligne->setParent(this);
+  lignes_.push_back(ligne);
+  updateGeometry();
+}
+
+void ColonneLignes::vider()
+{
+  for (QWidget* w : lignes_)
+    delete w;
+  lignes_.clear();
+  updateGeometry();
+}
+
+// As a vertical box layout measures a widget item.
+int ColonneLignes::_hauteur(const QWidget* w, int largeur)
+{
+  const int h = w->hasHeightForWidth() ? w->heightForWidth(largeur) : w->sizeHint().height();
+  return std::clamp(h, w->minimumHeight(), std::max(w->minimumHeight(), w->maximumHeight()));
+}
+
+int ColonneLignes::heightForWidth(int largeur) const
+{
+  int total = 0;
+  int visibles = 0;
+  for (const QWidget* w : lignes_) {
+    if (w->isHidden())
+      continue;
+    total += _hauteur(w, largeur);
+    ++visibles;
+  }
+  return visibles > 1 ? total + ecart_ * (visibles - 1) : total;
+}
+
+QSize ColonneLignes::sizeHint() const
+{
+  int largeur = 0;
+  for (const QWidget* w : lignes_)
+    if (!w->isHidden())
+      largeur = std::max(largeur, w->sizeHint().width());
+  return {largeur, heightForWidth(width() > 0 ? width() : largeur)};
+}
+
+QSize ColonneLignes::minimumSizeHint() const
+{
+  int largeur = 0;
+  for (const QWidget* w : lignes_)
+    if (!w->isHidden())
+      largeur = std::max(largeur, w->minimumSizeHint().width());
+  return {largeur, 0};
+}
+
+bool ColonneLignes::event(QEvent* evenement)
+{
+  if (evenement->type() == QEvent::LayoutRequest) {
+    _placer();
+    return true;
+  }
+  const bool r = QWidget::event(evenement);
+  if (evenement->type() == QEvent::Show) {
+    hauteurAnnoncee_ = -1; // lines may have changed while the column was hidden, unheard
+    _placer();
+  }
+  return r;
+}
+
+void ColonneLignes::resizeEvent(QResizeEvent* evenement)
+{
+  QWidget::resizeEvent(evenement);
+  _placer();
+}
+
+void ColonneLignes::_placer()
+{
+  const int largeur = width();
+  int y = 0;
+  bool premiere = true;
+  for (QWidget* w : lignes_) {
+    if (w->isHidden())
+      continue;
+    if (!premiere)
+      y += ecart_;
+    premiere = false;
+    const QRect place(0, y, largeur, _hauteur(w, largeur));
+    if (w->geometry() != place)
+      w->setGeometry(place);
+    y += place.height();
+  }
+  if (y != hauteurAnnoncee_) {
+    hauteurAnnoncee_ = y;
+    updateGeometry();
+  }
+}
 
 // --- the page's column ---
 
@@ -887,11 +981,8 @@ QWidget* EcranFormulaireTravail::Etat::construireResume(QWidget* parent)
 {
   sectionResume = new Section(QStringLiteral("résumé"), parent);
   sectionResume->setObjectName(QStringLiteral("sectionResume"));
-  auto* conteneur = new QWidget(sectionResume);
-  lignesResume = new QVBoxLayout(conteneur);
-  lignesResume->setContentsMargins(0, 0, 0, 0);
-  lignesResume->setSpacing(8);
-  sectionResume->ajouter(conteneur);
+  lignesResume = new ColonneLignes(8, sectionResume);
+  sectionResume->ajouter(lignesResume);
   return sectionResume;
 }
 
@@ -978,8 +1069,8 @@ void EcranFormulaireTravail::Etat::actualiserResume()
     memeForme = lignes[i].genre == lignesAffichees[i].genre && lignes[i].nom == lignesAffichees[i].nom &&
                 lignes[i].couleur == lignesAffichees[i].couleur;
   if (!memeForme) {
-    _vider(lignesResume);
-    QWidget* parent = lignesResume->parentWidget();
+    lignesResume->vider();
+    QWidget* parent = lignesResume;
     for (const LigneResume& l : lignes) {
       QWidget* w = nullptr;
       if (l.genre == LigneResume::Genre::valeur) {
@@ -999,12 +1090,12 @@ void EcranFormulaireTravail::Etat::actualiserResume()
         colonne->addWidget(etat);
       }
       w->setObjectName(l.nom);
-      lignesResume->addWidget(w);
+      lignesResume->ajouter(w);
       w->show();
     }
   } else {
     for (std::size_t i = 0; i < lignes.size(); ++i) {
-      QWidget* w = lignesResume->itemAt(static_cast<int>(i))->widget();
+      QWidget* w = lignesResume->ligne(static_cast<int>(i));
       const LigneResume& l = lignes[i];
       if (l.genre == LigneResume::Genre::valeur) {
         auto* v = static_cast<LigneValeur*>(w);
@@ -1052,13 +1143,17 @@ QWidget* EcranFormulaireTravail::Etat::construireDevis(QWidget* parent)
     actualiser();
   });
   sectionDevis->ajouter(devisMontant);
-  ligneConseil = new QWidget(sectionDevis);
-  auto* ligne = new QHBoxLayout(ligneConseil);
+  // The advised price changes at each key press in an element: its row tells the section only
+  // when its height changed.
+  auto* colonneConseil = new ColonneLignes(0, sectionDevis);
+  ligneConseil = colonneConseil;
+  auto* rangee = new QWidget(colonneConseil);
+  auto* ligne = new QHBoxLayout(rangee);
   ligne->setContentsMargins(0, 0, 0, 0);
-  texteConseil = new QLabel(ligneConseil);
+  texteConseil = new QLabel(rangee);
   texteConseil->setObjectName(QStringLiteral("texteConseil"));
   ligne->addWidget(texteConseil, 1);
-  auto* reprendre = _bouton(QStringLiteral("Reprendre"), ligneConseil, QStringLiteral("reprendreConseil"));
+  auto* reprendre = _bouton(QStringLiteral("Reprendre"), rangee, QStringLiteral("reprendreConseil"));
   definirRole(reprendre, Role::texte);
   QObject::connect(reprendre, &QPushButton::clicked, ecran, [this] {
     if (!conseil)
@@ -1067,6 +1162,7 @@ QWidget* EcranFormulaireTravail::Etat::construireDevis(QWidget* parent)
     actualiser();
   });
   ligne->addWidget(reprendre);
+  colonneConseil->ajouter(rangee);
   sectionDevis->ajouter(ligneConseil);
   return sectionDevis;
 }
@@ -1080,8 +1176,11 @@ void EcranFormulaireTravail::Etat::actualiserDevis()
   devisMontant->definirTexte(f.saisie.devisMontant);
   const bool avecConseil = f.droits.couts && f.droits.montants && conseil;
   ligneConseil->setVisible(avecConseil);
-  if (avecConseil)
-    texteConseil->setText(QStringLiteral("Prix conseillé : ") + Format::montant(conseil));
+  if (avecConseil) {
+    const QString texte = QStringLiteral("Prix conseillé : ") + Format::montant(conseil);
+    if (texteConseil->text() != texte)
+      texteConseil->setText(texte);
+  }
 }
 
 // --- people ---

@@ -29,6 +29,37 @@ struct Moi;
 
 namespace formulaire {
 
+// Widgets one below the other at the column's width, `ecart` px apart, as a vertical box layout
+// without margins places them. A change inside a line places the lines again; the layouts above
+// hear of it only when the column's height for its width changed, so that a new value in a line
+// does not lay out the whole page again.
+class ColonneLignes : public QWidget {
+public:
+  explicit ColonneLignes(int ecart, QWidget* parent = nullptr);
+
+  void ajouter(QWidget* ligne);
+  void vider(); // the lines are deleted
+  int nombre() const { return static_cast<int>(lignes_.size()); }
+  QWidget* ligne(int i) const { return lignes_[static_cast<std::size_t>(i)]; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int largeur) const override;
+
+protected:
+  bool event(QEvent* evenement) override;
+  void resizeEvent(QResizeEvent* evenement) override;
+
+private:
+  static int _hauteur(const QWidget* w, int largeur);
+  void _placer();
+
+  int ecart_;
+  std::vector<QWidget*> lignes_;
+  int hauteurAnnoncee_ = -1; // the height the layouts above were last told of
+};
+
 // One point of sale's block: its header, store strip, texts and element cards.
 class BlocPoint : public QFrame {
   Q_OBJECT
@@ -147,7 +178,7 @@ struct EcranFormulaireTravail::Etat {
 
   // Summary and quote.
   Section* sectionResume = nullptr;
-  QVBoxLayout* lignesResume = nullptr;
+  formulaire::ColonneLignes* lignesResume = nullptr;
   struct LigneResume {
     enum class Genre { valeur, texte, besoin };
     Genre genre;

@@ -89,6 +89,8 @@ private Q_SLOTS:
   void variantesPlaque();
   void cleVariante_data();
   void cleVariante();
+  void lecturesSuivies_data();
+  void lecturesSuivies();
 };
 
 void TestFormulaireCalculs::jsonNouveauBrouillon_data()
@@ -461,6 +463,48 @@ void TestFormulaireCalculs::cleVariante()
   QCOMPARE(cle.has_value(), !attendu.isNull());
   if (cle)
     QCOMPARE(*cle, attendu);
+}
+
+// The numbers read from a draft follow its texts as they are typed, copies included.
+void TestFormulaireCalculs::lecturesSuivies_data()
+{
+  QTest::addColumn<QString>("avant");
+  QTest::addColumn<QString>("apres");
+  QTest::addColumn<double>("attendu"); // negative: not a number
+  QTest::newRow("chiffre ajouté") << "12"
+                                  << "125" << 125.0;
+  QTest::newRow("virgule") << "12"
+                           << "12,5" << 12.5;
+  QTest::newRow("effacé") << "12"
+                          << "" << -1.0;
+  QTest::newRow("illisible") << "12"
+                             << "12a" << -1.0;
+  QTest::newRow("redevenu lisible") << "x"
+                                    << "80" << 80.0;
+}
+
+void TestFormulaireCalculs::lecturesSuivies()
+{
+  QFETCH(QString, avant);
+  QFETCH(QString, apres);
+  QFETCH(double, attendu);
+  const auto nombre = [](std::optional<double> v) { return v ? *v : -1.0; };
+  Brouillon b;
+  b.largeur = avant;
+  b.hauteur = avant;
+  b.quantite = avant;
+  const std::optional<double> lu = b.largeurLue();
+  QCOMPARE(b.hauteurLue(), lu);
+  const Brouillon copie = b;
+  b.largeur = apres;
+  b.hauteur = apres;
+  b.quantite = apres;
+  QCOMPARE(nombre(b.largeurLue()), attendu);
+  QCOMPARE(nombre(b.hauteurLue()), attendu);
+  const std::optional<qint64> entier = Format::lireEntier(apres);
+  QCOMPARE(b.quantiteLue(), entier);
+  QCOMPARE(copie.largeurLue(), lu); // the copy keeps its own text
+  QCOMPARE(nombre(surface(b)), attendu > 0 && entier ? attendu * attendu * double(*entier) / 10000 : 0.0);
 }
 
 QTEST_MAIN(TestFormulaireCalculs)

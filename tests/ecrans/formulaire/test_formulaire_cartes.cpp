@@ -1,4 +1,5 @@
 #include "ecrans/formulaire/formulaire_travail_elements.h"
+#include "ecrans/formulaire/formulaire_travail_sections.h"
 
 #include "outils/format.h"
 #include "support/fenetre_test.h"
@@ -7,6 +8,7 @@
 #include "widgets/communs.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -14,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QVBoxLayout>
 
 using namespace formulaire;
 
@@ -180,6 +183,7 @@ private Q_SLOTS:
   void listeCacheePuisMontree();
   void listeLongue();
   void repartition();
+  void colonneLignes();
   void captures();
 
 private:
@@ -916,6 +920,57 @@ void TestFormulaireCartes::repartition()
   c.actualiser(true, false);
   QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(10, 10));
   QCOMPARE(bascules.count(), 1);
+}
+
+// The summary's column: a line that grows or hides moves the lines below it and what follows the
+// column in the page; a new text of the same height leaves the page's layout alone.
+void TestFormulaireCartes::colonneLignes()
+{
+  FenetreTest fenetre({400, 600});
+  auto* page = new QWidget;
+  auto* colonne = new QVBoxLayout(page);
+  colonne->setContentsMargins(0, 0, 0, 0);
+  colonne->setSpacing(0);
+  auto* lignes = new ColonneLignes(8, page);
+  const auto ligne = [lignes](const QString& texte) {
+    auto* l = new QLabel(texte, lignes);
+    l->setWordWrap(true);
+    lignes->ajouter(l);
+    return l;
+  };
+  QLabel* premiere = ligne(QStringLiteral("Surface totale"));
+  QLabel* seconde = ligne(QStringLiteral("Prix de revient"));
+  colonne->addWidget(lignes);
+  auto* apres = new QLabel(QStringLiteral("après"), page);
+  colonne->addWidget(apres);
+  colonne->addStretch(1);
+  fenetre.poser(page);
+  QVERIFY(fenetre.montrer());
+  QTRY_COMPARE(seconde->y(), premiere->height() + 8);
+  QTRY_COMPARE(apres->y(), lignes->y() + seconde->geometry().bottom() + 1);
+  const int hauteur = premiere->height();
+  QVERIFY(hauteur > 0);
+  QCOMPARE(premiere->width(), lignes->width());
+
+  premiere->setText(QStringLiteral("Une ligne assez longue pour passer à la ligne plusieurs fois dans une "
+                                   "colonne de quatre cents pixels de large, et même davantage encore."));
+  QTRY_VERIFY(premiere->height() > hauteur);
+  QTRY_COMPARE(seconde->y(), premiere->height() + 8);
+  QTRY_COMPARE(apres->y(), lignes->y() + seconde->geometry().bottom() + 1);
+  QCOMPARE(lignes->heightForWidth(lignes->width()), seconde->geometry().bottom() + 1);
+
+  const QRect place = apres->geometry();
+  seconde->setText(QStringLiteral("Prix conseillé"));
+  QTest::qWait(0);
+  QCoreApplication::sendPostedEvents();
+  QCOMPARE(apres->geometry(), place);
+
+  premiere->hide();
+  QTRY_COMPARE(seconde->y(), 0);
+  QTRY_COMPARE(apres->y(), lignes->y() + seconde->height());
+  lignes->vider();
+  QCOMPARE(lignes->nombre(), 0);
+  QTRY_COMPARE(apres->y(), lignes->y());
 }
 
 void TestFormulaireCartes::captures()
