@@ -48,9 +48,7 @@ bool _windows10()
                             conditions) != FALSE;
 }
 
-} // namespace
-
-int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
+int _executer()
 {
   // Libraries loaded by name come from the system's folders and the executable's own, never
   // from the current directory.
@@ -89,4 +87,18 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
   }
   CoUninitialize();
   return lu == -1 ? 1 : 0;
+}
+
+} // namespace
+
+int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
+{
+  const int code = _executer();
+  // Everything of ours is closed and written by now. The process ends without the libraries'
+  // detach calls: the system stops the other threads first, whatever they hold, and a thread
+  // stopped inside the threads library's own exit leaves its key lock taken; the C++ runtime's
+  // detach then waits on that lock forever, with no window left.
+  std::fflush(nullptr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+  return code;
 }

@@ -166,6 +166,14 @@ class EssaisHote(unittest.TestCase):
         self.d.effacer()
         regler_theme(None)
 
+    def test_fin_avec_un_fil_arrete_dans_sa_sortie(self):
+        # The system stops the other threads before the libraries' detach calls; one stopped inside
+        # the threads library's exit keeps that library's key lock. The process still ends, with
+        # its code.
+        code = self.d.executer(env={"TZ_SUBST_FERMER": "1", "TZ_SUBST_FIL": "bloque"}, timeout=30)
+        self.assertEqual(code, 0, self.d.lignes())
+        self.assertIn("fil bloque", self.d.lignes())
+
     def test_demarrage_description_plugins_et_fermeture(self):
         code = self.d.executer("un", "deux mots", "été", env={"TZ_SUBST_FERMER": "1"})
         self.assertEqual(code, 0, self.d.lignes())

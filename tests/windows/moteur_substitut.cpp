@@ -8,8 +8,11 @@
 //   TZ_SUBST_IMAGE    "non": the callback after the next frame is never called
 //   TZ_SUBST_MESSAGE  "<message>=<result>": handles that message (numbers, 0x allowed)
 //   TZ_SUBST_FERMER   "1": looks at the window after its first frame, then closes it
+//   TZ_SUBST_FIL      "bloque": when destroyed, leaves a thread stuck in its exit, inside the
+//                     threads library (a key's destructor that never returns)
 #include "coquille/moteur.h"
 
+#include <pthread.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -79,6 +82,41 @@ void _etatHote(const char* quand)
   GetWindowRect(h, &r);
   _journal("%s rect=%ld,%ld,%ld,%ld visible=%d zoom=%d", quand, r.left, r.top, r.right - r.left,
            r.bottom - r.top, IsWindowVisible(h) ? 1 : 0, IsZoomed(h) ? 1 : 0);
+}
+
+// A key deleted when the library is detached, as the C++ runtime deletes its own.
+struct _Cle {
+  pthread_key_t cle{};
+  bool creee = false;
+  ~_Cle()
+  {
+    if (creee)
+      pthread_key_delete(cle);
+  }
+};
+_Cle _cle;
+
+// A thread whose exit never ends: the threads library runs the key's destructor with its key
+// lock taken, and the destructor waits forever. Returns once the destructor has started.
+void _laisserUnFilBloque()
+{
+  HANDLE commence = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  _cle.creee = pthread_key_create(&_cle.cle, [](void* evenement) {
+                 SetEvent(static_cast<HANDLE>(evenement));
+                 Sleep(INFINITE);
+               }) == 0;
+  pthread_t fil;
+  if (pthread_create(
+          &fil, nullptr,
+          [](void* evenement) -> void* {
+            pthread_setspecific(_cle.cle, evenement);
+            return nullptr;
+          },
+          commence) != 0)
+    return;
+  pthread_detach(fil);
+  if (WaitForSingleObject(commence, 10000) == WAIT_OBJECT_0)
+    _journal("fil bloque");
 }
 
 constexpr UINT_PTR kImage = 1;
@@ -266,6 +304,8 @@ TZ_MOTEUR_API int tz_controleur_message(TzControleur* c, void*, uint32_t message
 TZ_MOTEUR_API void tz_controleur_detruire(TzControleur* c)
 {
   _journal("detruire");
+  if (_env("TZ_SUBST_FIL") == "bloque")
+    _laisserUnFilBloque();
   if (!c)
     return;
   if (c->vue.fenetre)
