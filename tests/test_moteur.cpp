@@ -129,7 +129,9 @@ private Q_SLOTS:
         poids.insert(QFontDatabase::weight(famille, style));
       return poids;
     };
-    QCOMPARE(poids(theme::famille), QSet<int>{QFont::Normal});
+    // What the login screen draws (regular, and medium for its labels and button) is there before
+    // its first frame, so that no text of it changes face at its next paint.
+    QCOMPARE(poids(theme::famille), (QSet<int>{QFont::Normal, QFont::Medium}));
     QVERIFY(!QFontDatabase::families().contains(theme::familleEtendue));
 
     QWidget* racine = nullptr;

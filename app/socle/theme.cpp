@@ -299,11 +299,12 @@ template <typename Filtre> int _chargerPolices(const QString& dossierAssets, Fil
   return chargees;
 }
 
-// What the login screen's first frame draws: Jost regular, latin subset. Its medium texts take the
-// family's nearest face, the same one, since the medium file names a family of its own.
+// What the login screen's first frame draws: Jost regular and medium (its labels and button), latin
+// subset. A face registered later would change those texts at their next paint.
 bool _policeDuDemarrage(const QString& nom)
 {
-  return nom == QLatin1String("jost-latin-400-normal.ttf");
+  return nom == QLatin1String("jost-latin-400-normal.ttf") ||
+         nom == QLatin1String("jost-latin-500-normal.ttf");
 }
 
 } // namespace

@@ -64,9 +64,9 @@ QString hex(QRgb couleur);
 // Loads every TrueType font of `dossierAssets`/fonts; answers how many were loaded. The engine
 // passes its data/assets folder; tests pass the source tree's assets folder.
 int chargerPolices(const QString& dossierAssets);
-// At start: loads only what the login screen's first frame draws (Jost regular, latin), and
-// answers how many. `chargerPolicesRestantes` loads the folder's other files, once that frame is
-// shown and before anything else is drawn; it answers how many it registered (0 once done).
+// At start: loads only what the login screen's first frame draws (Jost regular and medium, latin),
+// and answers how many. `chargerPolicesRestantes` loads the folder's other files, once that frame
+// is shown and before anything else is drawn; it answers how many it registered (0 once done).
 int chargerPolicesDuDemarrage(const QString& dossierAssets);
 int chargerPolicesRestantes();
 // The logo's SVG file in an assets folder.
