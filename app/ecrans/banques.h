@@ -3,6 +3,7 @@
 // screens, and the request run of their forms.
 #pragma once
 
+#include "api/en_fond.h"
 #include "api/json.h"
 #include "plateforme/dialogues.h"
 #include "widgets/chargeur.h"
@@ -11,11 +12,12 @@
 #include <QAbstractButton>
 #include <QCoroTask>
 #include <QPointer>
-#include <QVariant>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -89,6 +91,57 @@ std::vector<std::pair<QString, QString>> pucesComptees(const Table& table, const
   return puces;
 }
 
+// The searched texts of a list screen's entries, folded on the thread pool after each load, so that
+// a long list is shown before they are there; a search that comes first folds them at once.
+// `plier` makes the entries of a list; on the pool it reads only the list it is given.
+template <typename Donnee, typename Entree> class TextesPlies {
+public:
+  using Plier = std::vector<Entree> (*)(const QList<Donnee>&);
+  explicit TextesPlies(Plier plier) : plier_(plier) {}
+
+  // A new load, of `donnees` (none: nothing to fold). Once the pool has folded them, `prets` runs,
+  // unless `ecran` has gone, another load came, or they were folded here meanwhile.
+  void charger(QObject* ecran, const std::optional<QList<Donnee>>& donnees, std::function<void()> prets)
+  {
+    entrees_.clear();
+    plies_ = false;
+    ++generation_;
+    if (donnees)
+      static_cast<void>(_plierEnFond(ecran, *donnees, generation_, std::move(prets)));
+  }
+  // The entries of `donnees`, the list of the last load.
+  const std::vector<Entree>& entrees(const QList<Donnee>& donnees)
+  {
+    if (!plies_) {
+      entrees_ = plier_(donnees);
+      plies_ = true;
+    }
+    return entrees_;
+  }
+
+private:
+  QCoro::Task<> _plierEnFond(QObject* ecran, QList<Donnee> donnees, quint64 generation,
+                             std::function<void()> prets)
+  {
+    QPointer<QObject> garde(ecran);
+    // Started outside the await's expression: GCC destroys the temporaries of such an expression
+    // twice.
+    auto pliage = fond::executer(
+        [plier = plier_, donnees] { return std::make_shared<std::vector<Entree>>(plier(donnees)); });
+    const auto entrees = co_await std::move(pliage);
+    if (!garde || generation != generation_ || plies_)
+      co_return;
+    entrees_ = std::move(*entrees);
+    plies_ = true;
+    prets();
+  }
+
+  Plier plier_;
+  std::vector<Entree> entrees_;
+  bool plies_ = false;     // entrees_ hold the list of the last load
+  quint64 generation_ = 0; // of the last load
+};
+
 // Pushes a page made by `construire` over the screen and answers, once it is closed, the value it
 // closed with when that value is a T; nothing without a navigator or once the screen has gone.
 QCoro::Task<QVariant> _pousser(QPointer<QWidget> ecran, std::function<QWidget*(QWidget*)> construire);
@@ -104,12 +157,13 @@ QCoro::Task<std::optional<T>> pousserPage(QWidget* ecran, std::function<QWidget*
 
 // Pushes a page made by `construire`, then, once it is closed and if the screen is still there,
 // runs `ensuite` (a list reloads after a record was seen).
-QCoro::Task<> pousserPuis(QWidget* ecran, std::function<QWidget*(QWidget*)> construire, std::function<void()> ensuite);
+QCoro::Task<> pousserPuis(QWidget* ecran, std::function<QWidget*(QWidget*)> construire,
+                          std::function<void()> ensuite);
 
 // A record's deletion: the question; on yes, the request; on success the message and the page
 // closed; a failure is shown and the screen stays. Nothing once the screen has gone.
-QCoro::Task<> supprimerFiche(QWidget* ecran, QuestionConfirmation question, std::function<QCoro::Task<json::Document>()> requete,
-                             QString message);
+QCoro::Task<> supprimerFiche(QWidget* ecran, QuestionConfirmation question,
+                             std::function<QCoro::Task<json::Document>()> requete, QString message);
 
 // A form's request: `occupe(true)` while it runs, and the layer or page holding the form closes
 // by none of the user's ways back; a failure is shown and the form stays usable (`occupe(false)`);

@@ -46,15 +46,15 @@ ElementTravail ElementTravail::json(const json::Valeur& v)
   e.consommation = dec(c[consommation]);
   e.gache = dec(c[gache]);
   e.point_de_vente = l::entierOptionnel(c[point_de_vente], cles[point_de_vente]);
-  e.machine_imposee = c[machine_imposee].estBooleen() && c[machine_imposee].booleen();
+  e.machine_imposee = l::drapeau(c[machine_imposee], cles[machine_imposee]);
   e.type_matiere = l::entierOptionnel(c[type_matiere], cles[type_matiere]);
   (void)l::texte(c[type_matiere_nom], cles[type_matiere_nom]); // kind tested, not kept
-  e.sans_impression = c[sans_impression].estBooleen() && c[sans_impression].booleen();
+  e.sans_impression = l::drapeau(c[sans_impression], cles[sans_impression]);
   e.type_plaque = l::entierOptionnel(c[type_plaque], cles[type_plaque]);
   (void)l::texte(c[type_plaque_nom], cles[type_plaque_nom]); // kind tested, not kept
   e.epaisseur_plaque_mm = dec(c[epaisseur_plaque_mm]);
-  e.ajoute_a_l_impression = c[ajoute_a_l_impression].estBooleen() && c[ajoute_a_l_impression].booleen();
-  e.sous_traitee = c[sous_traitee].estBooleen() && c[sous_traitee].booleen();
+  e.ajoute_a_l_impression = l::drapeau(c[ajoute_a_l_impression], cles[ajoute_a_l_impression]);
+  e.sous_traitee = l::drapeau(c[sous_traitee], cles[sous_traitee]);
   e.finitions_sous_traitees = chaines(c[finitions_sous_traitees]);
   e.sous_traitant = l::entierOptionnel(c[sous_traitant], cles[sous_traitant]);
   e.sous_traitant_nom = l::texte(c[sous_traitant_nom], cles[sous_traitant_nom]);

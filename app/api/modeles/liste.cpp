@@ -24,8 +24,8 @@ TravailCarte TravailCarte::json(const json::Valeur& v)
   t.statut_libelle = lire::champ::texteCommun(c[7], cles[7]);
   t.numero_etape = lire::champ::entierOptionnel(c[8], cles[8]);
   t.date_livraison = lireDate(c[9]);
-  t.en_retard = c[10].estBooleen() && c[10].booleen();
-  t.pose_requise = c[11].estBooleen() && c[11].booleen();
+  t.en_retard = lire::champ::drapeau(c[10], cles[10]);
+  t.pose_requise = lire::champ::drapeau(c[11], cles[11]);
   t.date_pose = lireDate(c[12]);
   t.machines = chaines(c[13]);
   t.responsable = Personne::ou(c[14]);

@@ -1,6 +1,5 @@
 #include "ecrans/magasins/magasins.h"
 
-#include "api/en_fond.h"
 #include "api/tenzal.h"
 #include "ecrans/magasins/formulaires_magasin.h"
 #include "ecrans/magasins/magasin.h"
@@ -411,16 +410,17 @@ QCoro::Task<> EcranMagasins::_creer()
 
 void EcranMagasins::_donneesChargees()
 {
-  entrees_.clear();
-  plies_ = false;
-  ++generation_;
   const auto& donnees = chargeur_->etat().donnees;
+  // Only a search or a format needs the folded texts: the whole list is shown without them.
+  textes_.charger(this, donnees, [this] {
+    if (!motsRecherche(recherche_->text()).isEmpty() || !format_.isEmpty())
+      _filtrer();
+  });
   if (!donnees) {
     puces_->hide();
     return;
   }
   enseignes_ = enseignesSuggerees(*donnees);
-  static_cast<void>(_plier(*donnees, generation_));
   puces_->definir(
       banques::pucesComptees(formatsMagasin(), *donnees, [](const MagasinResume& m) { return m.format; }));
   puces_->definirActive(format_);
@@ -437,22 +437,6 @@ std::vector<EcranMagasins::Entree> EcranMagasins::_entrees(const QList<MagasinRe
   for (const MagasinResume& m : magasins)
     r.push_back({m, texteRecherche(m)});
   return r;
-}
-
-QCoro::Task<> EcranMagasins::_plier(QList<MagasinResume> magasins, quint64 generation)
-{
-  QPointer<EcranMagasins> garde(this);
-  // Started outside the await's expression: GCC destroys the temporaries of such an expression twice.
-  auto pliage =
-      fond::executer([magasins] { return std::make_shared<std::vector<Entree>>(_entrees(magasins)); });
-  const auto entrees = co_await std::move(pliage);
-  if (!garde || generation != generation_ || plies_)
-    co_return;
-  entrees_ = std::move(*entrees);
-  plies_ = true;
-  // Only a search or a format needs them: the whole list is already shown.
-  if (!motsRecherche(recherche_->text()).isEmpty() || !format_.isEmpty())
-    _filtrer();
 }
 
 void EcranMagasins::_choisirFormat(const QString& format)
@@ -473,13 +457,8 @@ void EcranMagasins::_filtrer()
       l->definir(*chargeur_->etat().donnees, texte);
     return;
   }
-  if (!plies_) {
-    // Searched before the pool has folded the texts: folded here, once.
-    entrees_ = _entrees(*chargeur_->etat().donnees);
-    plies_ = true;
-  }
   QList<MagasinResume> montres;
-  for (const Entree& e : entrees_)
+  for (const Entree& e : textes_.entrees(*chargeur_->etat().donnees))
     if ((format_.isEmpty() || e.magasin.format == format_) && correspond(e.texte, mots))
       montres << e.magasin;
   if (ListeMagasins* l = liste())

@@ -147,8 +147,6 @@ private:
   };
   QCoro::Task<> _creer();
   void _donneesChargees();
-  // The searched texts folded on the thread pool; a search before they are there folds them at once.
-  QCoro::Task<> _plier(QList<MagasinResume> magasins, quint64 generation);
   static std::vector<Entree> _entrees(const QList<MagasinResume>& magasins);
   void _filtrer();
   bool _peutModifier() const;
@@ -158,9 +156,7 @@ private:
   ChampRechercheMagasins* recherche_ = nullptr;
   RangeePuces* puces_ = nullptr;
   Chargeur<QList<MagasinResume>>* chargeur_ = nullptr;
-  std::vector<Entree> entrees_;
-  bool plies_ = false;     // entrees_ hold the loaded stores
-  quint64 generation_ = 0; // of the loaded data
+  banques::TextesPlies<MagasinResume, Entree> textes_{&EcranMagasins::_entrees};
   QString format_;
   QStringList enseignes_;
 };

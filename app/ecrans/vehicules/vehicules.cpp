@@ -1,6 +1,5 @@
 #include "ecrans/vehicules/vehicules.h"
 
-#include "api/en_fond.h"
 #include "api/tenzal.h"
 #include "ecrans/vehicules/formulaires_vehicule.h"
 #include "ecrans/vehicules/vehicule.h"
@@ -382,15 +381,16 @@ QCoro::Task<> EcranVehicules::_creer()
 
 void EcranVehicules::_donneesChargees()
 {
-  entrees_.clear();
-  plies_ = false;
-  ++generation_;
   const auto& donnees = chargeur_->etat().donnees;
+  // Only a search or a category needs the folded texts: the whole list is shown without them.
+  textes_.charger(this, donnees, [this] {
+    if (!motsRechercheVehicule(recherche_->text()).isEmpty() || !categorie_.isEmpty())
+      _filtrer();
+  });
   if (!donnees) {
     puces_->hide();
     return;
   }
-  static_cast<void>(_plier(*donnees, generation_));
 
   // The chips count the whole list: the search and the chosen category aside.
   puces_->definir(banques::pucesComptees(categoriesVehicule(), *donnees,
@@ -413,22 +413,6 @@ std::vector<EcranVehicules::Entree> EcranVehicules::_entrees(const QList<Vehicul
   return r;
 }
 
-QCoro::Task<> EcranVehicules::_plier(QList<VehiculeResume> vehicules, quint64 generation)
-{
-  QPointer<EcranVehicules> garde(this);
-  // Started outside the await's expression: GCC destroys the temporaries of such an expression twice.
-  auto pliage =
-      fond::executer([vehicules] { return std::make_shared<std::vector<Entree>>(_entrees(vehicules)); });
-  const auto entrees = co_await std::move(pliage);
-  if (!garde || generation != generation_ || plies_)
-    co_return;
-  entrees_ = std::move(*entrees);
-  plies_ = true;
-  // Only a search or a category needs them: the whole list is already shown.
-  if (!motsRechercheVehicule(recherche_->text()).isEmpty() || !categorie_.isEmpty())
-    _filtrer();
-}
-
 void EcranVehicules::_choisirCategorie(const QString& code)
 {
   categorie_ = code;
@@ -447,14 +431,9 @@ void EcranVehicules::_filtrer()
       l->definir(*chargeur_->etat().donnees, texte, {});
     return;
   }
-  if (!plies_) {
-    // Searched before the pool has folded the texts: folded here, once.
-    entrees_ = _entrees(*chargeur_->etat().donnees);
-    plies_ = true;
-  }
   QList<VehiculeResume> montres;
   QSet<qint64> parJumeaux;
-  for (const Entree& e : entrees_) {
+  for (const Entree& e : textes_.entrees(*chargeur_->etat().donnees)) {
     if (!categorie_.isEmpty() && e.vehicule.categorie != categorie_)
       continue;
     if (!banques::correspond(e.texte, mots))

@@ -132,8 +132,6 @@ private:
   };
   QCoro::Task<> _creer();
   void _donneesChargees();
-  // The searched texts folded on the thread pool; a search before they are there folds them at once.
-  QCoro::Task<> _plier(QList<VehiculeResume> vehicules, quint64 generation);
   static std::vector<Entree> _entrees(const QList<VehiculeResume>& vehicules);
   void _filtrer();
   void _actualiserMode();
@@ -146,8 +144,6 @@ private:
   ChampRecherche* recherche_ = nullptr;
   RangeePuces* puces_ = nullptr;
   Chargeur<QList<VehiculeResume>>* chargeur_ = nullptr;
-  std::vector<Entree> entrees_;
-  bool plies_ = false;     // entrees_ hold the loaded vehicles
-  quint64 generation_ = 0; // of the loaded data
+  banques::TextesPlies<VehiculeResume, Entree> textes_{&EcranVehicules::_entrees};
   QString categorie_;
 };
